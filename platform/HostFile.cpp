@@ -1,0 +1,134 @@
+#include "platform/HostFile.h"
+
+#include "platform/WinPath.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace qv::platform {
+
+namespace {
+bool Host(const std::string& win, std::string& host) {
+    if (WinToHostPath(win, host)) return true;
+    errno = ENOENT;
+    return false;
+}
+} // namespace
+
+int OpenFd(const std::string& winPath, int flags, mode_t mode) {
+    std::string host;
+    if (!Host(winPath, host)) return -1;
+    int fd;
+    do {
+        fd = open(host.c_str(), flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+bool WriteAll(int fd, const void* data, size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = write(fd, p, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+ssize_t ReadFull(int fd, void* data, size_t size) {
+    char* p = static_cast<char*>(data);
+    size_t got = 0;
+    while (got < size) {
+        ssize_t n = read(fd, p + got, size - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(got);
+}
+
+bool ReadWholeFile(const std::string& winPath, std::string& bytes) {
+    int fd = OpenFd(winPath, O_RDONLY);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    bytes.clear();
+    if (ok) {
+        char buf[65536];
+        for (;;) {
+            ssize_t n = ReadFull(fd, buf, sizeof buf);
+            if (n < 0) { ok = false; break; }
+            bytes.append(buf, static_cast<size_t>(n));
+            if (static_cast<size_t>(n) < sizeof buf) break;
+        }
+    }
+    close(fd);
+    return ok;
+}
+
+bool WriteFileAtomic(const std::string& winPath, const std::string& bytes) {
+    std::string host;
+    if (!Host(winPath, host)) return false;
+    std::string tmpl = host + ".tmp-XXXXXX";
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back('\0');
+    int fd = mkstemp(name.data());
+    if (fd < 0) return false;
+    // Keep the mode of the file being replaced; a new file gets 0644.
+    struct stat st;
+    fchmod(fd, stat(host.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+    bool ok = WriteAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    if (ok && rename(name.data(), host.c_str()) == 0) return true;
+    unlink(name.data());
+    return false;
+}
+
+bool PathExists(const std::string& winPath) {
+    std::string host;
+    struct stat st;
+    return Host(winPath, host) && stat(host.c_str(), &st) == 0;
+}
+
+bool IsDirectory(const std::string& winPath) {
+    std::string host;
+    struct stat st;
+    return Host(winPath, host) && stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool GetFileSize64(const std::string& winPath, uint64_t& size) {
+    std::string host;
+    struct stat st;
+    if (!Host(winPath, host) || stat(host.c_str(), &st) != 0) return false;
+    size = static_cast<uint64_t>(st.st_size);
+    return true;
+}
+
+bool RemoveFile(const std::string& winPath) {
+    std::string host;
+    return Host(winPath, host) && unlink(host.c_str()) == 0;
+}
+
+bool RenamePath(const std::string& fromWin, const std::string& toWin) {
+    std::string from, to;
+    return Host(fromWin, from) && Host(toWin, to) && rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool MakeDirectory(const std::string& winPath) {
+    std::string host;
+    return Host(winPath, host) && mkdir(host.c_str(), 0755) == 0;
+}
+
+} // namespace qv::platform

@@ -1,0 +1,34 @@
+#pragma once
+// Basic file access by Windows-form path. Everything below goes through the
+// drive map; a path on an unmapped drive fails with ENOENT.
+
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+
+namespace qv::platform {
+
+// open(2) on the mapped host path; -1 with errno set on failure. With O_CREAT
+// an existing file of another case is opened rather than a second one made.
+int OpenFd(const std::string& winPath, int flags, mode_t mode = 0644);
+
+// Whole-file read; false when the file cannot be opened or read.
+bool ReadWholeFile(const std::string& winPath, std::string& bytes);
+
+// Writes a temporary file beside the target and renames it over the target,
+// so a failed write leaves an existing file whole.
+bool WriteFileAtomic(const std::string& winPath, const std::string& bytes);
+
+bool PathExists(const std::string& winPath);
+bool IsDirectory(const std::string& winPath);
+bool GetFileSize64(const std::string& winPath, uint64_t& size);
+bool RemoveFile(const std::string& winPath);
+bool RenamePath(const std::string& fromWin, const std::string& toWin);
+bool MakeDirectory(const std::string& winPath);
+
+// Writes all of the buffer, retrying short writes and EINTR.
+bool WriteAll(int fd, const void* data, size_t size);
+// Reads up to size bytes, retrying short reads; returns the count or -1.
+ssize_t ReadFull(int fd, void* data, size_t size);
+
+} // namespace qv::platform

@@ -1,0 +1,309 @@
+#include "platform/WinPath.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qv::platform {
+
+namespace {
+
+std::mutex g_mapMutex;
+std::vector<DriveMapping> g_map;
+bool g_loaded = false;
+
+std::string TrimBlanks(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t");
+    if (b == std::string::npos) return {};
+    size_t e = s.find_last_not_of(" \t");
+    return s.substr(b, e - b + 1);
+}
+
+std::string StripTrailingSlashes(std::string h) {
+    while (!h.empty() && h.back() == '/') h.pop_back();
+    return h;
+}
+
+void LoadLocked() {
+    g_map.clear();
+    g_map.push_back({"Z:", ""});
+    if (const char* env = getenv("QUORVANE_DRIVES")) {
+        std::string all = env;
+        size_t pos = 0;
+        while (pos <= all.size()) {
+            size_t semi = all.find(';', pos);
+            std::string entry = all.substr(pos, semi == std::string::npos ? std::string::npos : semi - pos);
+            pos = semi == std::string::npos ? all.size() + 1 : semi + 1;
+            size_t eq = entry.find('=');
+            if (eq == std::string::npos) continue;
+            std::string key = TrimBlanks(entry.substr(0, eq));
+            std::string host = TrimBlanks(entry.substr(eq + 1));
+            if (key.empty() || host.empty() || host[0] != '/') continue;
+            std::string root;
+            if (key.size() <= 2 && isalpha(static_cast<unsigned char>(key[0])) && (key.size() == 1 || key[1] == ':')) {
+                root = std::string(1, ToUpperAscii(key[0])) + ":";
+            } else if (key.size() > 2 && (key[0] == '\\' || key[0] == '/') && (key[1] == '\\' || key[1] == '/')) {
+                std::string k = key;
+                std::replace(k.begin(), k.end(), '/', '\\');
+                while (k.size() > 2 && k.back() == '\\') k.pop_back();
+                root = ToUpperAscii(k);
+            } else {
+                continue;
+            }
+            host = StripTrailingSlashes(host);
+            auto it = std::find_if(g_map.begin(), g_map.end(), [&](const DriveMapping& m) { return m.root == root; });
+            if (it != g_map.end()) it->host = host;
+            else g_map.push_back({root, host});
+        }
+    }
+    g_loaded = true;
+}
+
+bool HostExistsNoFollow(const std::string& p) {
+    struct stat st;
+    return lstat(p.empty() ? "/" : p.c_str(), &st) == 0;
+}
+
+// The entry of folder `dir` whose name equals `name` ignoring case, first in
+// byte order; empty when none.
+std::string FindNoCase(const std::string& dir, const std::string& name) {
+    DIR* d = opendir(dir.empty() ? "/" : dir.c_str());
+    if (!d) return {};
+    std::string best;
+    bool found = false;
+    while (dirent* e = readdir(d)) {
+        const char* n = e->d_name;
+        if (!strcmp(n, ".") || !strcmp(n, "..")) continue;
+        if (EqualsNoCase(n, name) && (!found || strcmp(n, best.c_str()) < 0)) {
+            best = n;
+            found = true;
+        }
+    }
+    closedir(d);
+    return best;
+}
+
+std::string CurrentWinFolder() {
+    char buf[4096];
+    if (!getcwd(buf, sizeof buf)) return "Z:\\";
+    return HostToWinPath(buf);
+}
+
+} // namespace
+
+void ReloadDriveMap() {
+    std::lock_guard<std::mutex> lock(g_mapMutex);
+    LoadLocked();
+}
+
+std::vector<DriveMapping> GetDriveMappings() {
+    std::lock_guard<std::mutex> lock(g_mapMutex);
+    if (!g_loaded) LoadLocked();
+    return g_map;
+}
+
+char ToUpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+std::string ToUpperAscii(const std::string& s) {
+    std::string r = s;
+    for (auto& c : r) c = ToUpperAscii(c);
+    return r;
+}
+
+std::string ToLowerAscii(const std::string& s) {
+    std::string r = s;
+    for (auto& c : r)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return r;
+}
+
+bool EqualsNoCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (ToUpperAscii(a[i]) != ToUpperAscii(b[i])) return false;
+    return true;
+}
+
+int CompareNoCase(const std::string& a, const std::string& b) {
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char x = static_cast<unsigned char>(ToUpperAscii(a[i]));
+        unsigned char y = static_cast<unsigned char>(ToUpperAscii(b[i]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    if (a.size() == b.size()) return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+bool IsAbsoluteWinPath(const std::string& p) {
+    if (p.size() >= 3 && isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':' && (p[2] == '\\' || p[2] == '/'))
+        return true;
+    return p.size() > 2 && (p[0] == '\\' || p[0] == '/') && (p[1] == '\\' || p[1] == '/');
+}
+
+std::string NormalizeWinPath(const std::string& input) {
+    std::string p = input;
+    std::replace(p.begin(), p.end(), '/', '\\');
+    std::string root, rest;
+    if (p.size() >= 2 && p[0] == '\\' && p[1] == '\\') {
+        // \\server\share\rest
+        size_t s1 = p.find('\\', 2);
+        if (s1 == std::string::npos) return p;
+        size_t s2 = p.find('\\', s1 + 1);
+        root = p.substr(0, s2);
+        rest = s2 == std::string::npos ? "" : p.substr(s2 + 1);
+    } else if (p.size() >= 2 && isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':') {
+        root = std::string(1, ToUpperAscii(p[0])) + ":";
+        rest = p.substr(2);
+    } else {
+        std::string cwd = CurrentWinFolder();
+        if (!p.empty() && p[0] == '\\') {
+            std::string cr, crest;
+            SplitWinRoot(cwd, cr, crest);
+            return NormalizeWinPath(cr + p);
+        }
+        return NormalizeWinPath(cwd + "\\" + p);
+    }
+    std::vector<std::string> parts;
+    size_t pos = 0;
+    while (pos <= rest.size()) {
+        size_t n = rest.find('\\', pos);
+        std::string c = rest.substr(pos, n == std::string::npos ? std::string::npos : n - pos);
+        pos = n == std::string::npos ? rest.size() + 1 : n + 1;
+        if (c.empty() || c == ".") continue;
+        if (c == "..") {
+            if (!parts.empty()) parts.pop_back();
+            continue;
+        }
+        parts.push_back(c);
+    }
+    std::string out = root;
+    if (parts.empty()) return root[0] == '\\' ? root : root + "\\";
+    for (const auto& c : parts) out += "\\" + c;
+    return out;
+}
+
+bool SplitWinRoot(const std::string& n, std::string& root, std::string& rest) {
+    if (n.size() >= 2 && n[0] == '\\' && n[1] == '\\') {
+        size_t s1 = n.find('\\', 2);
+        if (s1 == std::string::npos || s1 == 2) return false;
+        size_t s2 = n.find('\\', s1 + 1);
+        root = n.substr(0, s2);
+        if (root.size() == s1 + 1) return false;
+        rest = s2 == std::string::npos ? "" : n.substr(s2 + 1);
+        return true;
+    }
+    if (n.size() >= 2 && isalpha(static_cast<unsigned char>(n[0])) && n[1] == ':') {
+        root = n.substr(0, 2);
+        rest = n.size() > 3 ? n.substr(3) : "";
+        return true;
+    }
+    return false;
+}
+
+bool WinToHostPath(const std::string& winPath, std::string& hostPath) {
+    if (winPath.empty()) return false;
+    std::string n = NormalizeWinPath(winPath);
+    std::string root, rest;
+    if (!SplitWinRoot(n, root, rest)) return false;
+    std::string key = ToUpperAscii(root);
+    std::string base;
+    bool mapped = false;
+    for (const auto& m : GetDriveMappings())
+        if (m.root == key) {
+            base = m.host;
+            mapped = true;
+            break;
+        }
+    if (!mapped) return false;
+    std::string cur = base;
+    bool exists = true;
+    size_t pos = 0;
+    while (pos < rest.size()) {
+        size_t s = rest.find('\\', pos);
+        std::string comp = rest.substr(pos, s == std::string::npos ? std::string::npos : s - pos);
+        pos = s == std::string::npos ? rest.size() : s + 1;
+        if (exists) {
+            std::string exact = cur + "/" + comp;
+            if (HostExistsNoFollow(exact)) {
+                cur = exact;
+                continue;
+            }
+            std::string alt = FindNoCase(cur, comp);
+            if (!alt.empty()) {
+                cur += "/" + alt;
+                continue;
+            }
+            exists = false;
+        }
+        cur += "/" + comp;
+    }
+    hostPath = cur.empty() ? "/" : cur;
+    return true;
+}
+
+std::string HostToWinPath(const std::string& hostIn) {
+    std::string h = hostIn;
+    if (h.empty() || h[0] != '/') {
+        char buf[4096];
+        std::string cwd = getcwd(buf, sizeof buf) ? buf : "/";
+        h = cwd + "/" + h;
+    }
+    // Lexical clean-up: fold slashes, resolve "." and "..".
+    std::vector<std::string> parts;
+    size_t pos = 1;
+    while (pos <= h.size()) {
+        size_t s = h.find('/', pos);
+        std::string c = h.substr(pos, s == std::string::npos ? std::string::npos : s - pos);
+        pos = s == std::string::npos ? h.size() + 1 : s + 1;
+        if (c.empty() || c == ".") continue;
+        if (c == "..") {
+            if (!parts.empty()) parts.pop_back();
+            continue;
+        }
+        parts.push_back(c);
+    }
+    std::string clean;
+    for (const auto& c : parts) clean += "/" + c;
+
+    const DriveMapping* best = nullptr;
+    auto maps = GetDriveMappings();
+    for (const auto& m : maps) {
+        bool match = m.host.empty() ||
+                     (clean.compare(0, m.host.size(), m.host) == 0 &&
+                      (clean.size() == m.host.size() || clean[m.host.size()] == '/'));
+        if (match && (!best || m.host.size() > best->host.size())) best = &m;
+    }
+    std::string rest = clean.substr(best->host.size());
+    std::replace(rest.begin(), rest.end(), '/', '\\');
+    if (rest.empty()) return best->root[0] == '\\' ? best->root : best->root + "\\";
+    return best->root + rest;
+}
+
+bool IsWindowsSafeName(const std::string& name) {
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(name.data());
+    size_t n = name.size();
+    for (size_t i = 0; i < n;) {
+        unsigned char c = s[i];
+        if (c < 0x20 || strchr("\\:*?\"<>|", c) != nullptr) return false;
+        if (c < 0x80) { ++i; continue; }
+        int len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        if (!len || i + len > n) return false;
+        unsigned cp = c & (0x7F >> len);
+        for (int k = 1; k < len; ++k) {
+            if ((s[i + k] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (s[i + k] & 0x3F);
+        }
+        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+            (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+} // namespace qv::platform

@@ -1,0 +1,76 @@
+#include "support/TestSupport.h"
+
+#include "platform/WinPath.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace qvtest {
+
+TempDir::TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "qvtest-XXXXXX").string();
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data()))
+        throw std::runtime_error("mkdtemp failed");
+    m_host = buf.data();
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    // Read-only folders left by a test must not stop the clean-up.
+    for (auto it = fs::recursive_directory_iterator(m_host, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(m_host, ec);
+}
+
+std::string TempDir::win() const { return qv::platform::HostToWinPath(m_host); }
+std::string TempDir::hostPath(const std::string& rel) const { return m_host + "/" + rel; }
+std::string TempDir::winPath(const std::string& rel) const {
+    std::string r = rel;
+    for (auto& c : r)
+        if (c == '/') c = '\\';
+    return win() + "\\" + r;
+}
+
+bool WriteHostFile(const std::string& hostPath, const std::string& bytes) {
+    fs::create_directories(fs::path(hostPath).parent_path());
+    std::ofstream f(hostPath, std::ios::binary | std::ios::trunc);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(f);
+}
+
+std::string ReadHostFile(const std::string& hostPath) {
+    std::ifstream f(hostPath, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+bool HostExists(const std::string& hostPath) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(hostPath, ec));
+}
+
+ScopedEnv::ScopedEnv(const char* name, const char* value) : m_name(name) {
+    const char* old = getenv(name);
+    m_had = old != nullptr;
+    if (old) m_old = old;
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
+    qv::platform::ReloadDriveMap();
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (m_had) setenv(m_name.c_str(), m_old.c_str(), 1);
+    else unsetenv(m_name.c_str());
+    qv::platform::ReloadDriveMap();
+}
+
+} // namespace qvtest

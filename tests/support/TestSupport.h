@@ -1,0 +1,40 @@
+#pragma once
+#include <string>
+
+namespace qvtest {
+
+// A fresh host folder, removed with everything in it when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& host() const { return m_host; }
+    // The folder in Windows form (through the drive map).
+    std::string win() const;
+    // host()/rel and its Windows form.
+    std::string hostPath(const std::string& rel) const;
+    std::string winPath(const std::string& rel) const;
+
+private:
+    std::string m_host;
+};
+
+// Whole-file helpers on host paths.
+bool WriteHostFile(const std::string& hostPath, const std::string& bytes);
+std::string ReadHostFile(const std::string& hostPath);
+bool HostExists(const std::string& hostPath);
+
+// Sets an environment variable for the life of the object and restores it.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value);
+    ~ScopedEnv();
+private:
+    std::string m_name, m_old;
+    bool m_had;
+};
+
+} // namespace qvtest
