@@ -93,19 +93,19 @@ std::vector<Part> SplitVersion(const std::string& s) {
     for (;;) {
         if (parts.size() == 200) break;
         size_t dot = s.find('.', i);
-        std::string piece = s.substr(i, dot == std::string::npos ? std::string::npos : dot - i);
+        std::string field = s.substr(i, dot == std::string::npos ? std::string::npos : dot - i);
         Part part;
         size_t k = 0;
-        bool sign = !piece.empty() && (piece[0] == '+' || piece[0] == '-');
+        bool sign = !field.empty() && (field[0] == '+' || field[0] == '-');
         if (sign) k = 1;
-        bool numeric = k < piece.size();
-        for (size_t j = k; j < piece.size(); ++j)
-            if (piece[j] < '0' || piece[j] > '9') numeric = false;
+        bool numeric = k < field.size();
+        for (size_t j = k; j < field.size(); ++j)
+            if (field[j] < '0' || field[j] > '9') numeric = false;
         if (numeric) {
-            size_t nz = piece.find_first_not_of('0', k);
+            size_t nz = field.find_first_not_of('0', k);
             if (nz != std::string::npos) {
-                part.digits = piece.substr(nz);
-                part.negative = piece[0] == '-';
+                part.digits = field.substr(nz);
+                part.negative = field[0] == '-';
             }
         }
         parts.push_back(part);
