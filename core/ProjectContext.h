@@ -1,0 +1,44 @@
+#pragma once
+// What lower layers may ask of the open project. The document installs its
+// implementation; tests install their own. Before a document exists there
+// is none, and callers skip what needs it.
+
+#include <string>
+
+class PreferencesData;
+
+class IProjectContext {
+public:
+    virtual ~IProjectContext() = default;
+
+    // The text with the project's session variables expanded.
+    virtual std::string ExpandSessionVars(const std::string& text) { return text; }
+    // Non-zero while a build runs.
+    virtual bool IsBuildRunning() const { return false; }
+    // Path of the project file; empty for a project never saved.
+    virtual std::string GetProjectPath() const { return {}; }
+    // Program version the project file was last saved with; empty when new.
+    virtual std::string GetSavedWithVersion() const { return {}; }
+    // The user's preferences, or nullptr.
+    virtual const PreferencesData* GetPreferences() const { return nullptr; }
+    // Folder of the program (parent of Data and Languages), Windows form.
+    virtual std::string GetProgramFolder() const;
+};
+
+// The installed context, or nullptr.
+IProjectContext* GetProjectContext();
+void SetProjectContext(IProjectContext* context);
+
+// The program folder: the context's answer when one is installed, else the
+// folder of the running executable (QUORVANE_PROGRAM_FOLDER, a host path,
+// overrides it; tests point it at the build's bin folder).
+std::string GetProgramFolderPath();
+
+// Installs a context for the life of the object.
+class ScopedProjectContext {
+public:
+    explicit ScopedProjectContext(IProjectContext* c) : m_old(GetProjectContext()) { SetProjectContext(c); }
+    ~ScopedProjectContext() { SetProjectContext(m_old); }
+private:
+    IProjectContext* m_old;
+};
