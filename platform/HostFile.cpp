@@ -136,6 +136,11 @@ bool RemoveEmptyDirectory(const std::string& winPath) {
     return Host(winPath, host) && rmdir(host.c_str()) == 0;
 }
 
+bool CopyPermissions(int fromFd, int toFd) {
+    struct stat st;
+    return fstat(fromFd, &st) == 0 && fchmod(toFd, st.st_mode & 0777) == 0;
+}
+
 bool IsSameFile(const std::string& aWin, const std::string& bWin) {
     std::string a, b;
     struct stat sa, sb;

@@ -27,6 +27,8 @@ bool RenamePath(const std::string& fromWin, const std::string& toWin);
 bool MakeDirectory(const std::string& winPath);
 // rmdir(2): only an empty folder goes.
 bool RemoveEmptyDirectory(const std::string& winPath);
+// Gives toFd the permission bits of fromFd.
+bool CopyPermissions(int fromFd, int toFd);
 // True when both paths exist and name the same file (links followed).
 bool IsSameFile(const std::string& aWin, const std::string& bWin);
 
