@@ -263,6 +263,16 @@ TEST(FileInfoList, ProgressWindowsShowShortenedPaths) {
     EXPECT_EQ(pumps, 4);  // once per entry of the folder pass, once per file shown
 }
 
+TEST(FileInfoList, LinkLoopEndsAtThePathLimit) {
+    TempDir t;
+    ASSERT_TRUE(WriteHostFile(t.hostPath("d/f.txt"), "x"));
+    ASSERT_EQ(symlink("..", t.hostPath("d/up").c_str()), 0);  // d/up/d/up/... for ever
+    CFileInfoList list;
+    int n = list.AddDirectory(t.winPath("d"), "*.txt", true);
+    EXPECT_GT(n, 1);
+    for (int i = 0; i < list.GetSize(); ++i) EXPECT_LT(list.GetAt(i)->m_path.size(), 260u + 10u);
+}
+
 TEST(FileStatusHelpers, GetFileStatus) {
     TempDir t;
     ASSERT_TRUE(WriteHostFile(t.hostPath("f.bin"), "123"));
