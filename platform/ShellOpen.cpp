@@ -4,9 +4,12 @@
 #include "platform/SystemInfo.h"
 #include "platform/WinPath.h"
 
+#include <chrono>
+
 namespace qv::platform {
 
-uint32_t ShellOpen(const std::string& target, const std::string& verb, const std::function<void()>& onIdle) {
+uint32_t ShellOpen(const std::string& target, const std::string& verb, const std::function<void()>& onIdle,
+                   int waitMs) {
     if (!verb.empty() && !EqualsNoCase(verb, "open")) return kShellNoAssociation;
     if (target.empty()) return kShellFileNotFound;
 
@@ -26,7 +29,15 @@ uint32_t ShellOpen(const std::string& target, const std::string& verb, const std
     case kProcessTooManyOpenFiles: return kShellOutOfResources;
     default: return kShellUnknownError;
     }
-    child.WaitForExit({}, onIdle);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    while (!child.HasExited()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            child.Detach();
+            return kShellOpened;
+        }
+        child.WaitForActivity(100);
+        if (onIdle) onIdle();
+    }
     // xdg-open: 0 success, 1 bad command line, 2 file not found, 3 a needed
     // tool is missing, 4 the action failed.
     switch (child.ExitCode()) {

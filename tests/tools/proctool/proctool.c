@@ -16,7 +16,8 @@
  *   --exit N         exits with N
  * With QV_PROCTOOL_OPENER set it acts as a document opener instead: appends
  * each argument as a line to the file QV_PROCTOOL_OPENER names and exits
- * with the code in QV_PROCTOOL_EXIT. */
+ * with the code in QV_PROCTOOL_EXIT, after sleeping QV_PROCTOOL_OPENER_SLEEP
+ * milliseconds when that is set. */
 #define _GNU_SOURCE
 #include <errno.h>
 #include <fcntl.h>
@@ -42,6 +43,8 @@ static int Opener(const char* log, int argc, char** argv) {
     if (!f) return 99;
     for (int i = 1; i < argc; ++i) fprintf(f, "%s\n", argv[i]);
     fclose(f);
+    const char* pause = getenv("QV_PROCTOOL_OPENER_SLEEP");
+    if (pause) Sleep(atol(pause));
     const char* code = getenv("QV_PROCTOOL_EXIT");
     return code ? atoi(code) : 0;
 }
