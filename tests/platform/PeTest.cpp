@@ -73,35 +73,6 @@ void ExpectSoundImage(const std::string& file, const std::vector<PeResource>& ex
     }
 }
 
-std::string ResourceArg(const PeResId& id) {
-    return id.IsName() ? "+" + id.ToString() : "-" + std::to_string(id.id);
-}
-
-// The outside tools read the file as Windows would: objdump parses all of
-// it, wrestool finds every resource with its exact bytes.
-void ExpectToolsAccept(const std::string& hostPath, const std::vector<PeResource>& expected) {
-    std::string objdump = qvtest::FindTool("x86_64-w64-mingw32-objdump");
-    if (!objdump.empty()) {
-        auto r = qvtest::RunTool({objdump, "-x", hostPath});
-        EXPECT_EQ(r.exitCode, 0) << r.err;
-        EXPECT_EQ(r.err, "");
-        EXPECT_NE(r.out.find("Resource Directory [.rsrc]"), std::string::npos);
-    }
-    std::string wrestool = qvtest::FindTool("wrestool");
-    if (wrestool.empty()) return;
-    auto list = qvtest::RunTool({wrestool, "-l", hostPath});
-    EXPECT_EQ(list.exitCode, 0) << list.err;
-    size_t lines = 0;
-    for (char c : list.out) lines += c == '\n';
-    EXPECT_EQ(lines, expected.size()) << list.out;
-    for (const auto& res : expected) {
-        auto x = qvtest::RunTool({wrestool, "-x", "--raw", "--type=" + ResourceArg(res.type),
-                                  "--name=" + ResourceArg(res.name), "--language=" + std::to_string(res.lang), hostPath});
-        EXPECT_EQ(x.exitCode, 0) << x.err;
-        EXPECT_EQ(x.out, res.data) << "wrestool " << res.type.ToString() << "/" << res.name.ToString();
-    }
-}
-
 std::string BaseRelocListing(const std::string& hostPath) {
     std::string objdump = qvtest::FindTool("x86_64-w64-mingw32-objdump");
     if (objdump.empty()) return "";
@@ -238,9 +209,11 @@ TEST(PeResourceEditor, GrowingResourcesMovesTheSectionsBehind) {
         TempDir t;
         qvtest::WriteHostFile(t.hostPath("grown.exe"), out);
         qvtest::WriteHostFile(t.hostPath("orig.exe"), file);
-        ExpectToolsAccept(t.hostPath("grown.exe"), ed.ListResources());
+        qvtest::ExpectToolsAccept(t.hostPath("grown.exe"), ed.ListResources());
         const std::string relocs = BaseRelocListing(t.hostPath("orig.exe"));
-        if (!qvtest::FindTool("x86_64-w64-mingw32-objdump").empty()) EXPECT_NE(relocs, "");
+        if (!qvtest::FindTool("x86_64-w64-mingw32-objdump").empty()) {
+            EXPECT_NE(relocs, "");
+        }
         EXPECT_EQ(BaseRelocListing(t.hostPath("grown.exe")), relocs);
     }
 }
@@ -283,7 +256,7 @@ TEST(PeResourceEditor, PlacesResourcesLastWhenTheNextSectionCannotMove) {
         EXPECT_EQ(rva, last.virtualAddress);
         TempDir t;
         qvtest::WriteHostFile(t.hostPath("out.exe"), out);
-        ExpectToolsAccept(t.hostPath("out.exe"), ed.ListResources());
+        qvtest::ExpectToolsAccept(t.hostPath("out.exe"), ed.ListResources());
     }
 }
 
@@ -324,7 +297,7 @@ TEST(PeResourceEditor, ReplacesIconGroupFromIcoFile) {
     ExpectSoundImage(out, ed.ListResources());
     TempDir t;
     qvtest::WriteHostFile(t.hostPath("icon.exe"), out);
-    ExpectToolsAccept(t.hostPath("icon.exe"), ed.ListResources());
+    qvtest::ExpectToolsAccept(t.hostPath("icon.exe"), ed.ListResources());
     std::string wrestool = qvtest::FindTool("wrestool");
     if (!wrestool.empty()) {
         // wrestool rebuilds the .ico from the group (it writes a few bytes
@@ -515,20 +488,12 @@ TEST(PeResourceEditor, CorruptedBytesNeverBreakTheEditor) {
 
 TEST(PeResourceEditor, DropsSignatureAndTheResultSignsAgain) {
     REQUIRE_FIXTURE("app64.exe");
-    std::string ossl = qvtest::FindTool("osslsigncode"), openssl = qvtest::FindTool("openssl");
-    if (ossl.empty() || openssl.empty()) GTEST_SKIP() << "osslsigncode or openssl is missing";
+    if (qvtest::FindTool("osslsigncode").empty() || qvtest::FindTool("openssl").empty())
+        GTEST_SKIP() << "osslsigncode or openssl is missing";
     TempDir t;
-    auto req = qvtest::RunTool({openssl, "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", t.hostPath("key.pem"),
-                                "-out", t.hostPath("cert.pem"), "-days", "2", "-subj", "/CN=Quorvane Test",
-                                "-addext", "extendedKeyUsage=codeSigning"});
-    ASSERT_EQ(req.exitCode, 0) << req.err;
-    auto sign = [&](const std::string& in, const std::string& out) {
-        auto r = qvtest::RunTool({ossl, "sign", "-certs", t.hostPath("cert.pem"), "-key", t.hostPath("key.pem"), "-in", in,
-                                  "-out", out});
-        EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
-        auto v = qvtest::RunTool({ossl, "verify", "-CAfile", t.hostPath("cert.pem"), "-in", out});
-        EXPECT_EQ(v.exitCode, 0) << v.out << v.err;
-    };
+    qvtest::CodeSigner signer(t);
+    ASSERT_TRUE(signer.Ready());
+    auto sign = [&](const std::string& in, const std::string& out) { signer.SignAndVerify(in, out); };
 
     qvtest::WriteHostFile(t.hostPath("a.exe"), Fixture("app64.exe"));
     sign(t.hostPath("a.exe"), t.hostPath("signed.exe"));
@@ -547,7 +512,7 @@ TEST(PeResourceEditor, DropsSignatureAndTheResultSignsAgain) {
     EXPECT_EQ(certSize, 0u);
     EXPECT_EQ(edited.size(), pe.EndOfSectionData());
     ExpectSoundImage(edited, ed.ListResources());
-    ExpectToolsAccept(t.hostPath("signed.exe"), ed.ListResources());
+    qvtest::ExpectToolsAccept(t.hostPath("signed.exe"), ed.ListResources());
     sign(t.hostPath("signed.exe"), t.hostPath("resigned.exe"));
 }
 

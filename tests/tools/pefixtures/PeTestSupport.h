@@ -2,6 +2,11 @@
 // Helpers of the PE tests: fixture paths and running the outside tools
 // (objdump, wrestool, osslsigncode, openssl) directly, without a shell.
 
+#include "platform/PeResourceEditor.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -103,5 +108,62 @@ inline ToolResult RunTool(const std::vector<std::string>& argv) {
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
 }
+
+inline std::string ResourceArg(const qv::platform::PeResId& id) {
+    return id.IsName() ? "+" + id.ToString() : "-" + std::to_string(id.id);
+}
+
+// The outside tools read the file as Windows would: objdump parses all of
+// it, wrestool finds every resource with its exact bytes. Each check is
+// left out when its tool is missing.
+inline void ExpectToolsAccept(const std::string& hostPath, const std::vector<qv::platform::PeResource>& expected) {
+    std::string objdump = FindTool("x86_64-w64-mingw32-objdump");
+    if (!objdump.empty()) {
+        auto r = RunTool({objdump, "-x", hostPath});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_NE(r.out.find("Resource Directory [.rsrc]"), std::string::npos);
+    }
+    std::string wrestool = FindTool("wrestool");
+    if (wrestool.empty()) return;
+    auto list = RunTool({wrestool, "-l", hostPath});
+    EXPECT_EQ(list.exitCode, 0) << list.err;
+    size_t lines = 0;
+    for (char c : list.out) lines += c == '\n';
+    EXPECT_EQ(lines, expected.size()) << list.out;
+    for (const auto& res : expected) {
+        auto x = RunTool({wrestool, "-x", "--raw", "--type=" + ResourceArg(res.type), "--name=" + ResourceArg(res.name),
+                          "--language=" + std::to_string(res.lang), hostPath});
+        EXPECT_EQ(x.exitCode, 0) << x.err;
+        EXPECT_EQ(x.out, res.data) << "wrestool " << res.type.ToString() << "/" << res.name.ToString();
+    }
+}
+
+// A throwaway self-signed code-signing key in a test folder, and signing
+// and verifying with osslsigncode.
+class CodeSigner {
+public:
+    explicit CodeSigner(const TempDir& dir) : m_key(dir.hostPath("key.pem")), m_cert(dir.hostPath("cert.pem")) {
+        m_tool = FindTool("osslsigncode");
+        std::string openssl = FindTool("openssl");
+        if (m_tool.empty() || openssl.empty()) return;
+        auto r = RunTool({openssl, "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", m_key, "-out", m_cert,
+                          "-days", "2", "-subj", "/CN=Quorvane Test", "-addext", "extendedKeyUsage=codeSigning"});
+        m_ready = r.exitCode == 0;
+        EXPECT_TRUE(m_ready) << r.err;
+    }
+    bool Ready() const { return m_ready; }
+    void SignAndVerify(const std::string& in, const std::string& out) const {
+        auto s = RunTool({m_tool, "sign", "-certs", m_cert, "-key", m_key, "-in", in, "-out", out});
+        EXPECT_EQ(s.exitCode, 0) << s.out << s.err;
+        auto v = RunTool({m_tool, "verify", "-CAfile", m_cert, "-in", out});
+        EXPECT_EQ(v.exitCode, 0) << v.out << v.err;
+        EXPECT_NE(v.out.find("Signature verification: ok"), std::string::npos) << v.out;
+    }
+
+private:
+    std::string m_tool, m_key, m_cert;
+    bool m_ready = false;
+};
 
 } // namespace qvtest
