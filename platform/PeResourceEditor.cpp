@@ -2,11 +2,12 @@
 
 #include "platform/HostFile.h"
 #include "platform/MappedFileView.h"
+#include "platform/WinPath.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <map>
 #include <set>
+#include <sys/stat.h>
 
 namespace qv::platform {
 
@@ -597,6 +598,11 @@ bool PeResourceEditor::Build(std::string& out) {
 bool PeResourceEditor::Save(const std::string& winPath) {
     std::string out;
     if (!Build(out)) return false;
+    // The rename below would pass over a read-only file; Windows refuses it.
+    std::string host;
+    struct stat st;
+    if (WinToHostPath(winPath, host) && stat(host.c_str(), &st) == 0 && !(st.st_mode & S_IWUSR))
+        return Fail(kWinErrorAccessDenied, winPath + " is read-only");
     errno = 0;
     if (!WriteFileAtomic(winPath, out)) {
         int e = errno ? errno : EIO;

@@ -87,6 +87,8 @@ TEST(ManifestEmbedder, FailuresLeaveTheExecutableAlone) {
     qvtest::WriteHostFile(t.hostPath("m.bin"), kAdminManifest);
     qvtest::WriteHostFile(t.hostPath("empty.manifest"), "");
     mkdir(t.hostPath("folder").c_str(), 0755);
+    qvtest::WriteHostFile(t.hostPath("readonly.exe"), stub);
+    chmod(t.hostPath("readonly.exe").c_str(), 0444);
 
     struct Case {
         const char* exe;
@@ -99,6 +101,7 @@ TEST(ManifestEmbedder, FailuresLeaveTheExecutableAlone) {
         {"stub.exe", "empty.manifest", kWinErrorInvalidData},
         {"stub.exe", "folder", kWinErrorAccessDenied},
         {"folder", "m.bin", kWinErrorAccessDenied},
+        {"readonly.exe", "m.bin", kWinErrorAccessDenied},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.exe) + " / " + c.manifest);
@@ -107,6 +110,7 @@ TEST(ManifestEmbedder, FailuresLeaveTheExecutableAlone) {
         EXPECT_EQ(embedder.GetLastError(), c.error);
         EXPECT_EQ(qvtest::ReadHostFile(t.hostPath("stub.exe")), stub);
         EXPECT_EQ(qvtest::ReadHostFile(t.hostPath("notpe.exe")), "just some text, not a program");
+        EXPECT_EQ(qvtest::ReadHostFile(t.hostPath("readonly.exe")), stub);
     }
     // A later path failure keeps the error of the earlier failure.
     CManifestEmbedder embedder;

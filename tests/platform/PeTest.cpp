@@ -9,8 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <map>
-#include <random>
+#include <sys/stat.h>
 
 using namespace qv::platform;
 using qvtest::PeFixture;
@@ -530,6 +529,10 @@ TEST(PeResourceEditor, SaveKeepsDataAfterTheSectionsAndFailsWithoutHarm) {
     EXPECT_EQ(saved.substr(saved.size() - overlay.size()), overlay);
     ExpectSoundImage(saved, ed.ListResources());
 
+    chmod(t.hostPath("x.exe").c_str(), 0444);
+    EXPECT_FALSE(ed.Save(t.winPath("x.exe")));
+    EXPECT_EQ(ed.LastError(), kWinErrorAccessDenied);
+    chmod(t.hostPath("x.exe").c_str(), 0644);
     EXPECT_FALSE(ed.Save(t.winPath("missing\\x.exe")));
     EXPECT_TRUE(ed.LastError() == kWinErrorFileNotFound || ed.LastError() == kWinErrorPathNotFound) << ed.LastError();
     EXPECT_EQ(qvtest::ReadHostFile(t.hostPath("x.exe")), saved);
