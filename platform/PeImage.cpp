@@ -101,7 +101,9 @@ std::u16string PeText::FromUtf8(const std::string& s) {
 
 std::string PeResId::ToString() const {
     if (IsName()) return PeText::ToUtf8(name);
-    return "#" + std::to_string(id);
+    std::string s = "#";
+    s += std::to_string(id);
+    return s;
 }
 
 bool PeResId::Matches(const PeResId& other) const {

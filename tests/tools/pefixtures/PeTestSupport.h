@@ -110,7 +110,9 @@ inline ToolResult RunTool(const std::vector<std::string>& argv) {
 }
 
 inline std::string ResourceArg(const qv::platform::PeResId& id) {
-    return id.IsName() ? "+" + id.ToString() : "-" + std::to_string(id.id);
+    std::string s = id.IsName() ? "+" : "-";
+    s += id.IsName() ? id.ToString() : std::to_string(id.id);
+    return s;
 }
 
 // The outside tools read the file as Windows would: objdump parses all of
