@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <thread>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -451,6 +453,8 @@ TEST_F(ImageObjectTest, ReadsTheRequestedTiffPage) {
     ASSERT_EQ(img.LoadFile(path), 0u);
     EXPECT_EQ(img.GetPage(), 0u);
     EXPECT_EQ(img.GetWidth(), 4u);
+    EXPECT_EQ(img.LoadFile(path, false, CImageObject::kTypeTiff, 2), 20u);
+    EXPECT_TRUE(img.IsEmpty());
 }
 
 TEST_F(ImageObjectTest, LoadMemoryDetectsAndNamesTheSource) {
@@ -885,6 +889,27 @@ TEST_F(ImageObjectTest, DrawGoesThroughTheHook) {
     CImageObject::SetDrawHook(nullptr);
 }
 
+// Not in the fixture, whose set-up touches the imaging library: in a test
+// process of its own this is the library's first use, from four threads.
+TEST(ImageObjectThreads, FirstUseFromSeveralThreads) {
+    TempDir dir;
+    std::atomic<int> done{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            CImageObject img;
+            if (img.Create(16, 16, 24) != 0) return;
+            std::memset(img.GetBits(), 40 * t, img.GetBufferSize());
+            const std::string path = dir.winPath("thread" + std::to_string(t) + ".png");
+            CImageObject back;
+            if (img.SaveFile(path) == 0 && back.LoadFile(path) == 0 && back.Resize({8, 8}, 1) == 0 &&
+                back.GetBits()[0] == 40 * t)
+                ++done;
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(done.load(), 4);
+}
+
 // ---------------------------------------------------------------------------
 // Metafiles
 
@@ -892,11 +917,12 @@ void PutLe(std::string& s, uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) s += char((v >> (8 * i)) & 0xFF);
 }
 
-// A placeable metafile of 1 by 0.5 inch with one red rectangle filling it.
-std::string RedRectangleWmf() {
+// A placeable metafile of 1 by 0.5 inch with one red rectangle filling it;
+// unitsPerInch scales the declared size.
+std::string RedRectangleWmf(uint32_t unitsPerInch = 1440) {
     std::string placeable;
     PutLe(placeable, 0x9AC6CDD7, 4);
-    for (uint32_t v : {0u, 0u, 0u, 1440u, 720u, 1440u}) PutLe(placeable, v, 2);
+    for (uint32_t v : {0u, 0u, 0u, 1440u, 720u, unitsPerInch}) PutLe(placeable, v, 2);
     PutLe(placeable, 0, 4);
     uint16_t checksum = 0;
     for (size_t i = 0; i < placeable.size(); i += 2)
@@ -947,6 +973,11 @@ TEST_F(ImageObjectTest, MetafilesAreRenderedTo24Bits) {
     EXPECT_EQ(bad.LoadFile(Put("bad.wmf", wmf.substr(0, 30))), 27u);
     EXPECT_TRUE(bad.GetSourceName().empty());
     EXPECT_EQ(img.SaveFile(dir.winPath("out.wmf"), CImageObject::kTypeUnknown), 5u);
+
+    // Declaring 1440 inches renders past the pixel limit: refused, not drawn.
+    CImageObject huge;
+    EXPECT_EQ(huge.LoadFile(Put("huge.wmf", RedRectangleWmf(1))), 1u);
+    EXPECT_TRUE(huge.IsEmpty());
 }
 
 // ---------------------------------------------------------------------------
