@@ -233,7 +233,7 @@ bool ReadTiff(const uint8_t* d, size_t size, HeaderInfo& info) {
     bool haveX = false, haveY = false;
     for (uint32_t i = 0; i < count; ++i) {
         const size_t e = static_cast<size_t>(ifd) + 2 + static_cast<size_t>(i) * 12;
-        uint32_t tag;
+        uint32_t tag = 0;
         t.U16(e, tag);
         switch (tag) {
         case 256: if (!t.Integer(e, width)) return false; break;
