@@ -131,4 +131,21 @@ bool MakeDirectory(const std::string& winPath) {
     return Host(winPath, host) && mkdir(host.c_str(), 0755) == 0;
 }
 
+bool RemoveEmptyDirectory(const std::string& winPath) {
+    std::string host;
+    return Host(winPath, host) && rmdir(host.c_str()) == 0;
+}
+
+bool CopyPermissions(int fromFd, int toFd) {
+    struct stat st;
+    return fstat(fromFd, &st) == 0 && fchmod(toFd, st.st_mode & 0777) == 0;
+}
+
+bool IsSameFile(const std::string& aWin, const std::string& bWin) {
+    std::string a, b;
+    struct stat sa, sb;
+    return Host(aWin, a) && Host(bWin, b) && stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 } // namespace qv::platform

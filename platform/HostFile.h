@@ -25,6 +25,12 @@ bool GetFileSize64(const std::string& winPath, uint64_t& size);
 bool RemoveFile(const std::string& winPath);
 bool RenamePath(const std::string& fromWin, const std::string& toWin);
 bool MakeDirectory(const std::string& winPath);
+// rmdir(2): only an empty folder goes.
+bool RemoveEmptyDirectory(const std::string& winPath);
+// Gives toFd the permission bits of fromFd.
+bool CopyPermissions(int fromFd, int toFd);
+// True when both paths exist and name the same file (links followed).
+bool IsSameFile(const std::string& aWin, const std::string& bWin);
 
 // Writes all of the buffer, retrying short writes and EINTR.
 bool WriteAll(int fd, const void* data, size_t size);

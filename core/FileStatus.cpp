@@ -1,0 +1,80 @@
+#include "core/FileStatus.h"
+
+#include "core/PathHelpers.h"
+#include "platform/FileFind.h"
+#include "platform/HostFile.h"
+#include "platform/WinPath.h"
+
+#include <climits>
+#include <ctime>
+#include <vector>
+
+using namespace qv::platform;
+
+namespace {
+constexpr size_t kMaxPath = 260;
+
+bool FitsTime32(time_t t) { return t >= INT32_MIN && t <= INT32_MAX; }
+} // namespace
+
+int32_t CurrentTime32() {
+    time_t now = time(nullptr);
+    return FitsTime32(now) ? static_cast<int32_t>(now) : INT32_MAX;
+}
+
+int32_t FileTimeToTime32(FileTime time) {
+    int32_t result = CurrentTime32();
+    std::tm tm{};
+    if (!FileTimeToLocalCalendar(time, tm)) return result;
+    if (tm.tm_mday < 1 || tm.tm_mday > 31) tm.tm_mday = 1;
+    if (tm.tm_mon < 0) tm.tm_mon = 0;
+    if (tm.tm_mon > 11) tm.tm_mon = 11;
+    if (tm.tm_year < 0) tm.tm_year = 0;
+    if (tm.tm_year > 137) tm.tm_year = 137;
+    tm.tm_isdst = -1;
+    time_t t = mktime(&tm);
+    if (t == static_cast<time_t>(-1) || !FitsTime32(t)) return result;
+    return static_cast<int32_t>(t);
+}
+
+bool GetFullPathWithVolumeCase(std::string& buffer, const std::string& path) {
+    std::string full = path.empty() ? std::string() : NormalizeWinPath(path);
+    if (full.empty() || full.size() >= kMaxPath) {
+        buffer = path.substr(0, kMaxPath - 1);
+        return false;
+    }
+    buffer = full;
+    std::string root;
+    GetPathRoot(full, root);
+    while (!root.empty() && root.back() == '\\') root.pop_back();
+    root += '\\';
+    // The volume is there when its root is; host volumes keep case and
+    // store names in Unicode, so the name stays as given.
+    return IsDirectory(root);
+}
+
+bool GetFileStatus(const std::string& path, CFileStatus& status) {
+    if (!GetFullPathWithVolumeCase(status.m_szFullName, path)) {
+        status.m_szFullName.clear();
+        return false;
+    }
+    if (GetFileAttributes(path) == kInvalidFileAttributes) {
+        status.m_szFullName.clear();
+        return false;
+    }
+    status.m_szFullName = path;
+    std::string pattern = path;
+    std::string root;
+    GetPathRoot(path, root);
+    while (!root.empty() && root.back() == '\\') root.pop_back();
+    if (pattern == root) pattern += "\\*";
+    std::vector<FindData> found;
+    if (!FindFiles(pattern, found) || found.empty()) return false;
+    const FindData& e = found.front();
+    status.m_attribute = static_cast<uint8_t>(e.attributes & 0x7F);
+    status.m_size = e.size;
+    status.m_mtime = FileTimeToTime32(e.lastWriteTime);
+    status.m_ctime = e.creationTime ? FileTimeToTime32(e.creationTime) : status.m_mtime;
+    status.m_atime = e.lastAccessTime ? FileTimeToTime32(e.lastAccessTime) : status.m_mtime;
+    return true;
+}

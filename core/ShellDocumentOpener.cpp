@@ -1,0 +1,57 @@
+#include "core/ShellDocumentOpener.h"
+
+#include "platform/HostFile.h"
+#include "platform/ShellOpen.h"
+#include "platform/UserPrompt.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+std::string Format(const char* fmt, const std::string& a) {
+    int n = snprintf(nullptr, 0, fmt, a.c_str());
+    std::vector<char> buf(static_cast<size_t>(n) + 1);
+    snprintf(buf.data(), buf.size(), fmt, a.c_str());
+    return std::string(buf.data(), static_cast<size_t>(n));
+}
+
+} // namespace
+
+std::string CShellDocumentOpener::ErrorTextForShellResult(uint32_t result) {
+    switch (result) {
+    case 0:
+    case 8: return "The operating system is out of memory or resources.";
+    case 2:
+    case 3: return "The specified file was not found.";
+    case 5: return "You do not have access permission to open that file.";
+    case 11: return "The .exe file is invalid (non-Win32\xC2\xAE .exe or error in .exe image).";
+    case 26: return "The document is already in use and is locked by another user.";
+    case 27:
+    case 31:
+        return "Windows cannot find a PDF file viewer on your system.\r\n"
+               "You can download Adobe Acrobat Reader for free from:\r\n"
+               "https://get.adobe.com/reader/";
+    case 28:
+    case 29:
+    case 30: return "DDE Error";
+    default: return "Unknown";
+    }
+}
+
+bool CShellDocumentOpener::Open(const std::string& path, const std::string& title, bool showError) {
+    if (!qv::platform::PathExists(path)) {
+        m_lastError = Format("File not found: %s", path);
+    } else {
+        if (qv::platform::ShellOpen(path, "open") > 32) return true;
+        uint32_t r = qv::platform::ShellOpen(path, "");
+        if (r > 32) return true;
+        m_lastError = ErrorTextForShellResult(r);
+    }
+    if (showError) {
+        std::string text = "Failed to open " + (title.empty() ? std::string("PDF Document") : title) + ":\r\n\r\n" +
+                           m_lastError;
+        qv::platform::ShowPrompt(text, "Error", qv::platform::PromptButtons::Ok, qv::platform::PromptIcon::Warning);
+    }
+    return false;
+}

@@ -1,0 +1,757 @@
+#include "core/XmlDocument.h"
+
+#include "core/TextEncoding.h"
+#include "platform/HostFile.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace {
+
+bool IsWs(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+bool IsTokenDelimiter(char c) {
+    switch (c) {
+    case ' ': case '\t': case '\n': case '\r':
+    case '<': case '>': case '=': case '\\': case '/': case '?': case '!':
+        return true;
+    default:
+        return false;
+    }
+}
+
+int DigitValue(char c, int base) {
+    int v;
+    if (c >= '0' && c <= '9') v = c - '0';
+    else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+    else return -1;
+    return v < base ? v : -1;
+}
+
+const char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+int Base64Value(char c) {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return 0; // '=' and anything outside the alphabet
+}
+
+} // namespace
+
+CXmlDocument::CXmlDocument() { SetDocument(nullptr); }
+
+CXmlDocument::CXmlDocument(const CXmlDocument& o)
+    : m_text(o.m_text), m_pos(o.m_pos), m_parent(o.m_parent), m_current(o.m_current), m_child(o.m_child),
+      m_nextFree(o.m_nextFree), m_nodeKind(o.m_nodeKind), m_nodeOffset(o.m_nodeOffset),
+      m_nodeLength(o.m_nodeLength) {}
+
+CXmlDocument& CXmlDocument::operator=(const CXmlDocument& o) {
+    if (this != &o) {
+        m_text = o.m_text;
+        m_pos = o.m_pos;
+        m_parent = o.m_parent;
+        m_current = o.m_current;
+        m_child = o.m_child;
+        m_nextFree = o.m_nextFree;
+        m_nodeKind = o.m_nodeKind;
+        m_nodeOffset = o.m_nodeOffset;
+        m_nodeLength = o.m_nodeLength;
+    }
+    return *this;
+}
+
+CXmlDocument::~CXmlDocument() = default;
+
+// ---------------------------------------------------------------- loading
+
+bool CXmlDocument::SetDocument(const char* text) {
+    return SetDocument(text ? std::string(text) : std::string());
+}
+
+bool CXmlDocument::SetDocument(const std::string& text) {
+    m_parent = m_current = m_child = 0;
+    m_nodeKind = m_nodeOffset = m_nodeLength = 0;
+    m_nextFree = 1;
+    m_text = text;
+    size_t want = m_text.size() / 64 + 8;
+    if (m_pos.size() < want) m_pos.resize(want);
+
+    bool ok = false;
+    if (m_text.size() > kMaxTextSize) {
+        m_parseError = "Document too large";
+    } else if (!m_text.empty()) {
+        m_pos[0] = CXmlElementPos();
+        int root = ParseElement(0, 1);
+        if (root > 0) {
+            m_pos[0].firstChild = root;
+            ok = true;
+        }
+    }
+    if (!ok) {
+        m_pos[0] = CXmlElementPos();
+        m_nextFree = 1;
+    }
+    m_parent = m_current = m_child = 0;
+    m_nodeKind = m_nodeOffset = m_nodeLength = 0;
+    return ok;
+}
+
+bool CXmlDocument::LoadFile(const std::string& path) {
+    std::string bytes;
+    if (!qv::platform::ReadWholeFile(path, bytes)) return false;
+    return SetDocument(qv::text::ExternalTextToUtf8(bytes));
+}
+
+bool CXmlDocument::SaveFile(const std::string& path) const {
+    return qv::platform::WriteFileAtomic(path, m_text);
+}
+
+bool CXmlDocument::HasRootElement() const { return !m_pos.empty() && m_pos[0].firstChild != 0; }
+
+// ---------------------------------------------------------------- parsing
+
+int CXmlDocument::AllocPosition() {
+    if (static_cast<size_t>(m_nextFree) >= m_pos.size()) m_pos.resize(m_pos.size() + m_pos.size() / 2 + 1);
+    int r = m_nextFree++;
+    m_pos[r] = CXmlElementPos();
+    return r;
+}
+
+void CXmlDocument::ReleasePosition() {
+    if (m_nextFree > 1) --m_nextFree;
+}
+
+int CXmlDocument::Fail(const char* message, std::string_view name) {
+    std::string msg = message;
+    size_t p = msg.find("%s");
+    if (p != std::string::npos) msg.replace(p, 2, name);
+    m_parseError = msg;
+    ReleasePosition();
+    return -1;
+}
+
+int CXmlDocument::FindChar(int from, char c) const {
+    if (from < 0 || from >= Size()) return -1;
+    size_t p = m_text.find(c, static_cast<size_t>(from));
+    return p == std::string::npos ? -1 : static_cast<int>(p);
+}
+
+int CXmlDocument::SkipWhitespace(int from) const {
+    int i = std::max(from, 0);
+    while (i < Size() && IsWs(m_text[i])) ++i;
+    return i;
+}
+
+bool CXmlDocument::NextToken(Token& t) const {
+    int n = Size();
+    int i = SkipWhitespace(t.next);
+    t.quoted = false;
+    if (i >= n) {
+        t.start = t.end = t.next = n;
+        return false;
+    }
+    char c = m_text[i];
+    if (c == '"' || c == '\'') {
+        t.quoted = true;
+        t.start = i + 1;
+        int q = FindChar(i + 1, c);
+        if (q < 0) {
+            t.end = t.next = n;
+        } else {
+            t.end = q;
+            t.next = q + 1;
+        }
+        return true;
+    }
+    t.start = i;
+    if (IsTokenDelimiter(c)) {
+        t.end = t.next = i + 1;
+        return true;
+    }
+    int j = i;
+    while (j < n && !IsTokenDelimiter(m_text[j])) ++j;
+    t.end = t.next = j;
+    return true;
+}
+
+std::string_view CXmlDocument::TokenText(const Token& t) const {
+    return std::string_view(m_text).substr(static_cast<size_t>(t.start), static_cast<size_t>(t.end - t.start));
+}
+
+int CXmlDocument::ParseNode(int offset, int& next) const {
+    int n = Size();
+    next = offset;
+    if (offset >= n) return 0;
+    if (m_text[offset] != '<') {
+        int i = SkipWhitespace(offset);
+        if (i >= n || m_text[i] == '<') {
+            next = i;
+            return kNodeWhitespace;
+        }
+        int lt = FindChar(i, '<');
+        next = lt < 0 ? n : lt;
+        return kNodeText;
+    }
+    if (n - offset < 3) return 0;
+    auto closeAt = [&](int from, const char* seq) {
+        size_t p = m_text.find(seq, static_cast<size_t>(from));
+        if (p == std::string::npos) return false;
+        next = static_cast<int>(p + std::strlen(seq));
+        return true;
+    };
+    char c1 = m_text[offset + 1];
+    if (c1 == '?') return closeAt(offset + 2, "?>") ? kNodeProcessingInstruction : 0;
+    if (c1 == '!') {
+        char c2 = m_text[offset + 2];
+        if (c2 == '[') return closeAt(offset + 3, "]]>") ? kNodeCData : 0;
+        if (c2 == '-') return closeAt(offset + 3, "-->") ? kNodeComment : 0;
+        Token t;
+        t.next = offset;
+        int depth = 0;
+        while (NextToken(t)) {
+            if (t.quoted) continue;
+            std::string_view tok = TokenText(t);
+            if (tok == ">" && depth == 0) {
+                next = t.end;
+                return kNodeDocType;
+            }
+            for (char ch : tok) {
+                if (ch == '[') ++depth;
+                else if (ch == ']' && depth > 0) --depth;
+            }
+        }
+        return 0;
+    }
+    if (c1 == '/') return 0;
+    return kNodeElement;
+}
+
+int CXmlDocument::ParseElement(int P, int depth) {
+    int r = AllocPosition();
+    m_pos[r].parent = P;
+    int scan = m_pos[P].endTagBegin;
+    Token t;
+    for (;;) {
+        int lt = FindChar(scan, '<');
+        if (lt < 0) return Fail("Element tag not found", {});
+        m_pos[r].startTagBegin = lt;
+        m_pos[P].endTagBegin = lt;
+        t = Token();
+        t.next = lt + 1;
+        if (!NextToken(t)) return Fail("Abrupt end within tag", {});
+        if (t.quoted) return Fail("Tag starts with quote", {});
+        char c = m_text[t.start];
+        if (c == '?' || c == '!') {
+            int next;
+            int kind = ParseNode(lt, next);
+            // Only nodes that were closed and stepped over count; anything
+            // else would leave the scan where it was.
+            if (kind < kNodeCData || next <= lt) return Fail("Invalid node", {});
+            scan = next;
+            continue;
+        }
+        if (c == '/') {
+            ReleasePosition();
+            return 0;
+        }
+        break;
+    }
+    const std::string name(TokenText(t));
+    if (depth > kMaxDepth) return Fail("Elements nested too deeply in %s", name);
+
+    int gt = FindChar(t.end, '>');
+    if (gt < 0) return Fail("End of tag not found", name);
+    m_pos[r].startTagEnd = gt;
+    if (m_text[gt - 1] == '/') {
+        m_pos[r].endTagBegin = gt - 1;
+        m_pos[r].endTagEnd = gt;
+        return r;
+    }
+
+    m_pos[r].endTagBegin = gt + 1;
+    int last = 0;
+    for (;;) {
+        int c = ParseElement(r, depth + 1);
+        if (c < 0) return -1;
+        if (c == 0) break;
+        if (last) m_pos[last].nextSibling = c;
+        else m_pos[r].firstChild = c;
+        last = c;
+        m_pos[r].endTagBegin = m_pos[c].endTagEnd + 1;
+    }
+
+    Token e;
+    e.next = m_pos[r].endTagBegin + 1;
+    int count = 0;
+    while (NextToken(e)) {
+        if (e.quoted) continue;
+        ++count;
+        std::string_view tok = TokenText(e);
+        if (count == 1) {
+            if (tok != "/") return Fail("Expecting end tag of element %s", name);
+        } else if (count == 2) {
+            if (tok != name) return Fail("End tag does not correspond to %s", name);
+        } else if (tok == ">") {
+            m_pos[r].endTagEnd = e.start;
+            return r;
+        }
+    }
+    return Fail("End tag not completed for element %s", name);
+}
+
+// ---------------------------------------------------------------- navigation
+
+void CXmlDocument::SetPos(int parent, int current, int child) {
+    m_parent = parent;
+    m_current = current;
+    m_child = child;
+    m_nodeOffset = m_nodeLength = 0;
+    m_nodeKind = current ? kNodeElement : 0;
+}
+
+void CXmlDocument::SetPosition(int parent, int current, int child) {
+    auto fix = [&](int i) { return Valid(i) ? i : 0; };
+    SetPos(fix(parent), fix(current), fix(child));
+}
+
+int CXmlDocument::FindElementAt(int P, int after, const char* path) const {
+    const char* p = path;
+    int el;
+    if (p && *p == '/') {
+        el = m_pos[0].firstChild;
+        ++p;
+    } else {
+        el = after ? m_pos[after].nextSibling : m_pos[P].firstChild;
+    }
+    for (;;) {
+        if (!p || !*p) return el;
+        bool descended = false;
+        for (; el; el = m_pos[el].nextSibling) {
+            size_t len;
+            if (p[0] == '*') {
+                len = 1;
+            } else {
+                std::string name = GetTagNameAt(el);
+                len = name.size();
+                if (std::strncmp(p, name.c_str(), len) != 0) continue;
+                char term = p[len];
+                if (term != '\0' && term != ' ' && term != '=' && term != '[' && term != '/') continue;
+            }
+            if (p[len] == '/') {
+                p += len + 1;
+                el = m_pos[el].firstChild;
+                descended = true;
+                break;
+            }
+            return el;
+        }
+        if (!descended) return 0;
+    }
+}
+
+bool CXmlDocument::FindElement(const char* path) {
+    if (m_pos.empty()) return false;
+    int r = FindElementAt(m_parent, m_current, path);
+    if (!r) return false;
+    SetPos(m_pos[r].parent, r, 0);
+    return true;
+}
+
+bool CXmlDocument::FindChildElement(const char* path) {
+    if (m_current == 0 && !FindElement(nullptr)) return false;
+    int r = FindElementAt(m_current, m_child, path);
+    if (!r) return false;
+    int cur = m_pos[r].parent;
+    SetPos(m_pos[cur].parent, cur, r);
+    return true;
+}
+
+bool CXmlDocument::EnterElement() {
+    if (m_nodeKind != kNodeElement || m_current == 0) return false;
+    SetPos(m_current, m_child, 0);
+    return true;
+}
+
+bool CXmlDocument::LeaveElement() {
+    if (m_parent == 0) return false;
+    SetPos(m_pos[m_parent].parent, m_parent, m_current);
+    return true;
+}
+
+// ---------------------------------------------------------------- reading
+
+std::string CXmlDocument::GetTagNameAt(int i) const {
+    if (!Valid(i)) return {};
+    Token t;
+    t.next = m_pos[i].startTagBegin + 1;
+    if (!NextToken(t)) return {};
+    return std::string(TokenText(t));
+}
+
+std::string CXmlDocument::GetDataAt(int i) const {
+    if (!Valid(i)) return {};
+    const CXmlElementPos& e = m_pos[i];
+    if (e.firstChild || IsEmptyTag(i)) return {};
+    int begin = e.startTagEnd + 1, end = e.endTagBegin;
+    if (begin >= end) return {};
+    int s = SkipWhitespace(begin);
+    if (s < end && m_text.compare(static_cast<size_t>(s), 9, "<![CDATA[") == 0 && end - s >= 12) {
+        size_t q = m_text.find("]]>", static_cast<size_t>(s) + 9);
+        if (q != std::string::npos && static_cast<int>(q) + 3 <= end)
+            return m_text.substr(static_cast<size_t>(s) + 9, q - static_cast<size_t>(s) - 9);
+    }
+    return UnescapeText(begin, end);
+}
+
+std::string CXmlDocument::UnescapeText(int begin, int end) const {
+    static const struct { const char* name; size_t len; char ch; } kEntities[] = {
+        {"lt;", 3, '<'}, {"amp;", 4, '&'}, {"gt;", 3, '>'}, {"apos;", 5, '\''}, {"quot;", 5, '"'},
+    };
+    std::string out;
+    out.reserve(static_cast<size_t>(std::max(end - begin, 0)));
+    int i = begin;
+    while (i < end) {
+        char c = m_text[i];
+        if (c != '&') {
+            out += c;
+            ++i;
+            continue;
+        }
+        bool done = false;
+        for (const auto& ent : kEntities) {
+            if (i + 1 + static_cast<int>(ent.len) <= end &&
+                m_text.compare(static_cast<size_t>(i) + 1, ent.len, ent.name) == 0) {
+                out += ent.ch;
+                i += 1 + static_cast<int>(ent.len);
+                done = true;
+                break;
+            }
+        }
+        if (done) continue;
+        if (i + 1 < end && m_text[i + 1] == '#') {
+            // &#ddd; or &#xhh; with 1 to 7 digits; codes 1..255 only.
+            int j = i + 2, base = 10;
+            if (j < end && m_text[j] == 'x') {
+                base = 16;
+                ++j;
+            }
+            int k = j;
+            long value = 0;
+            while (k < end && k - j < 7 && DigitValue(m_text[k], base) >= 0) {
+                value = value * base + DigitValue(m_text[k], base);
+                ++k;
+            }
+            if (k > j && k < end && m_text[k] == ';' && value >= 1 && value <= 255) {
+                qv::text::AppendUtf8(out, static_cast<uint32_t>(value));
+                i = k + 1;
+                continue;
+            }
+        }
+        out += '&';
+        ++i;
+    }
+    return out;
+}
+
+bool CXmlDocument::FindAttribute(int i, std::string_view name, int& valueBegin, int& valueEnd) const {
+    const int limit = m_pos[i].startTagEnd;
+    Token t;
+    t.next = m_pos[i].startTagBegin + 1;
+    if (!NextToken(t)) return false; // the tag name
+    while (NextToken(t)) {
+        if (t.start >= limit) return false;
+        if (t.quoted) continue;
+        std::string_view tok = TokenText(t);
+        if (tok[0] == '>' || tok[0] == '/' || tok[0] == '?') return false;
+        if (tok != name) continue;
+        Token eq = t;
+        if (!NextToken(eq) || eq.quoted || TokenText(eq) != "=") continue;
+        Token v = eq;
+        if (!NextToken(v)) return false;
+        if (!v.quoted) continue;
+        // A value whose closing quote lies beyond the start tag is no value.
+        if (v.next > limit) return false;
+        valueBegin = v.start;
+        valueEnd = v.end;
+        return true;
+    }
+    return false;
+}
+
+std::string CXmlDocument::GetAttributeAt(int i, const std::string& name) const {
+    if (!Valid(i) || m_nodeKind != kNodeElement) return {};
+    int b, e;
+    if (!FindAttribute(i, name, b, e)) return {};
+    return UnescapeText(b, e);
+}
+
+std::string CXmlDocument::GetSubDocumentAt(int i) const {
+    if (!Valid(i)) return {};
+    int s = m_pos[i].startTagBegin;
+    int e = m_pos[i].endTagEnd + 1;
+    int w = SkipWhitespace(e);
+    if (w >= Size() || m_text[w] == '<') e = w;
+    return m_text.substr(static_cast<size_t>(s), static_cast<size_t>(e - s));
+}
+
+// ---------------------------------------------------------------- editing
+
+std::string CXmlDocument::EscapeText(std::string_view text, bool forAttribute) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 10 + 7);
+    for (char c : text) {
+        switch (c) {
+        case '<': out += "&lt;"; break;
+        case '&': out += "&amp;"; break;
+        case '>': out += "&gt;"; break;
+        case '\'': if (forAttribute) out += "&apos;"; else out += c; break;
+        case '"': if (forAttribute) out += "&quot;"; else out += c; break;
+        default: out += c; break;
+        }
+    }
+    return out;
+}
+
+void CXmlDocument::ReplaceText(int offset, int length, std::string_view text) {
+    size_t off = static_cast<size_t>(std::clamp(offset, 0, Size()));
+    size_t len = static_cast<size_t>(std::clamp(length, 0, Size() - static_cast<int>(off)));
+    size_t newSize = m_text.size() - len + text.size();
+    if (newSize > m_text.capacity())
+        m_text.reserve(std::max({m_text.capacity() + m_text.capacity() / 2, newSize, size_t(200)}));
+    m_text.replace(off, len, text);
+}
+
+void CXmlDocument::ShiftSubtree(int root, int shift) {
+    int k = root;
+    for (;;) {
+        CXmlElementPos& e = m_pos[k];
+        e.startTagBegin += shift;
+        e.startTagEnd += shift;
+        e.endTagBegin += shift;
+        e.endTagEnd += shift;
+        if (e.firstChild) {
+            k = e.firstChild;
+            continue;
+        }
+        while (k != root && !m_pos[k].nextSibling) k = m_pos[k].parent;
+        if (k == root) return;
+        k = m_pos[k].nextSibling;
+    }
+}
+
+void CXmlDocument::AdjustOffsets(int i, int shift, bool skipOwnChildren) {
+    if (!skipOwnChildren)
+        for (int c = m_pos[i].firstChild; c; c = m_pos[c].nextSibling) ShiftSubtree(c, shift);
+    for (int node = i; node != 0;) {
+        for (int s = m_pos[node].nextSibling; s; s = m_pos[s].nextSibling) ShiftSubtree(s, shift);
+        int p = m_pos[node].parent;
+        if (p != 0) {
+            m_pos[p].endTagBegin += shift;
+            m_pos[p].endTagEnd += shift;
+        }
+        node = p;
+    }
+}
+
+bool CXmlDocument::SetAttributeAt(int i, const std::string& name, const std::string& value) {
+    if (!Valid(i) || m_nodeKind != kNodeElement || name.empty()) return false;
+    std::string esc = EscapeText(value, true);
+    int delta;
+    int b, e;
+    if (FindAttribute(i, name, b, e)) {
+        if (!CanGrow(esc.size())) return false;
+        ReplaceText(b, e - b, esc);
+        delta = static_cast<int>(esc.size()) - (e - b);
+    } else {
+        std::string ins = " " + name + "=\"" + esc + "\"";
+        if (!CanGrow(ins.size())) return false;
+        int at = IsEmptyTag(i) ? m_pos[i].endTagBegin : m_pos[i].startTagEnd;
+        ReplaceText(at, 0, ins);
+        delta = static_cast<int>(ins.size());
+    }
+    m_pos[i].startTagEnd += delta;
+    m_pos[i].endTagBegin += delta;
+    m_pos[i].endTagEnd += delta;
+    AdjustOffsets(i, delta, false);
+    return true;
+}
+
+bool CXmlDocument::SetAttributeIntAt(int i, const std::string& name, int value) {
+    return SetAttributeAt(i, name, std::to_string(value));
+}
+
+bool CXmlDocument::SetDataAt(int i, const std::string& text, bool asCData) {
+    if (!Valid(i) || m_pos[i].firstChild) return false;
+    std::string content = asCData && text.find("]]>") == std::string::npos ? "<![CDATA[" + text + "]]>"
+                                                                           : EscapeText(text, false);
+    CXmlElementPos& e = m_pos[i];
+    int delta;
+    if (IsEmptyTag(i)) {
+        if (content.empty()) return true;
+        std::string name = GetTagNameAt(i);
+        std::string rep = ">" + content + "</" + name + ">";
+        if (!CanGrow(rep.size())) return false;
+        int slash = e.endTagBegin;
+        ReplaceText(slash, 2, rep);
+        e.startTagEnd = slash;
+        e.endTagBegin = slash + 1 + static_cast<int>(content.size());
+        e.endTagEnd = e.endTagBegin + 2 + static_cast<int>(name.size());
+        delta = static_cast<int>(rep.size()) - 2;
+    } else {
+        if (!CanGrow(content.size())) return false;
+        int begin = e.startTagEnd + 1;
+        int len = e.endTagBegin - begin;
+        ReplaceText(begin, len, content);
+        delta = static_cast<int>(content.size()) - len;
+        e.endTagBegin += delta;
+        e.endTagEnd += delta;
+    }
+    AdjustOffsets(i, delta, true);
+    return true;
+}
+
+bool CXmlDocument::AddElement(const std::string& name, const char* value, bool insertBefore, bool asChild) {
+    if (insertBefore || name.empty()) return false;
+    if (asChild) {
+        if (!Valid(m_current)) return false;
+    } else if (m_parent == 0) {
+        if (HasRootElement()) return false;
+        m_pos[0].endTagBegin = Size();
+    }
+    const int E = asChild ? m_current : m_parent;
+    const int S = asChild ? m_child : m_current;
+    if (E != 0 && !Valid(E)) return false;
+    if (S != 0 && (!Valid(S) || m_pos[S].parent != E)) return false;
+
+    const bool hasValue = value && *value;
+    const std::string esc = hasValue ? EscapeText(value, false) : std::string();
+    const std::string elem = hasValue ? "<" + name + ">" + esc + "</" + name + ">\r\n" : "<" + name + "/>\r\n";
+    const std::string parentName = E ? GetTagNameAt(E) : std::string();
+    if (!CanGrow(elem.size() + parentName.size() + 5)) return false;
+
+    // Where the element goes.
+    const bool eEmpty = E != 0 && IsEmptyTag(E);
+    const bool eTight = E != 0 && !eEmpty && m_pos[E].startTagEnd + 1 == m_pos[E].endTagBegin;
+    int off;
+    if (S) off = m_pos[S].endTagEnd + 1;
+    else if (E == 0) off = Size();
+    else if (eEmpty) off = m_pos[E].startTagEnd;
+    else off = m_pos[E].endTagBegin;
+    if (!eEmpty) {
+        int w = SkipWhitespace(off);
+        if (w >= Size() || m_text[w] == '<') off = w;
+    }
+    const int start = off + ((eEmpty || eTight) ? 2 : 0);
+
+    // The record, linked into the tree.
+    const int r = AllocPosition();
+    CXmlElementPos& rec = m_pos[r];
+    const int nameLen = static_cast<int>(name.size());
+    rec.parent = E;
+    rec.startTagBegin = start;
+    if (hasValue) {
+        rec.startTagEnd = start + nameLen + 1;
+        rec.endTagBegin = rec.startTagEnd + 1 + static_cast<int>(esc.size());
+        rec.endTagEnd = rec.endTagBegin + nameLen + 2;
+    } else {
+        rec.startTagEnd = start + nameLen + 2;
+        rec.endTagBegin = rec.startTagEnd - 1;
+        rec.endTagEnd = rec.startTagEnd;
+    }
+    if (S) {
+        rec.nextSibling = m_pos[S].nextSibling;
+        m_pos[S].nextSibling = r;
+    } else if (!m_pos[E].firstChild) {
+        m_pos[E].firstChild = r;
+    } else {
+        int last = m_pos[E].firstChild;
+        while (m_pos[last].nextSibling) last = m_pos[last].nextSibling;
+        m_pos[last].nextSibling = r;
+    }
+
+    // The text.
+    if (eEmpty) {
+        const int slash = m_pos[E].endTagBegin;
+        const std::string ins = ">\r\n" + elem + "</" + parentName;
+        ReplaceText(slash, 1, ins);
+        AdjustOffsets(r, static_cast<int>(ins.size()) - 1, true);
+        m_pos[E].startTagEnd = slash;
+        m_pos[E].endTagBegin = slash + 3 + static_cast<int>(elem.size());
+        m_pos[E].endTagEnd = m_pos[E].endTagBegin + 2 + static_cast<int>(parentName.size());
+    } else if (eTight) {
+        ReplaceText(m_pos[E].startTagEnd + 1, 0, "\r\n" + elem);
+        AdjustOffsets(r, static_cast<int>(elem.size()) + 2, true);
+    } else {
+        ReplaceText(off, 0, elem);
+        AdjustOffsets(r, static_cast<int>(elem.size()), true);
+    }
+
+    if (asChild) SetPos(m_parent, m_current, r);
+    else SetPos(m_parent, r, 0);
+    return true;
+}
+
+// ---------------------------------------------------------------- Base64
+
+std::string CXmlDocument::BytesToBase64Text(const void* bytes, size_t count) {
+    const auto* p = static_cast<const unsigned char*>(bytes);
+    std::string out = "\r\n";
+    out.reserve(2 + (count + 2) / 3 * 4 + (count / 48 + 1) * 2);
+    size_t full = count / 3;
+    int col = 0;
+    for (size_t g = 0; g < full; ++g, p += 3) {
+        out += kBase64Alphabet[p[0] >> 2];
+        out += kBase64Alphabet[((p[0] & 3) << 4) | (p[1] >> 4)];
+        out += kBase64Alphabet[((p[1] & 15) << 2) | (p[2] >> 6)];
+        out += kBase64Alphabet[p[2] & 63];
+        col += 4;
+        if (col == 64) {
+            out += "\r\n";
+            col = 0;
+        }
+    }
+    size_t rem = count % 3;
+    if (rem) {
+        unsigned b0 = p[0], b1 = rem > 1 ? p[1] : 0;
+        out += kBase64Alphabet[b0 >> 2];
+        out += kBase64Alphabet[((b0 & 3) << 4) | (b1 >> 4)];
+        out += rem > 1 ? kBase64Alphabet[(b1 & 15) << 2] : '=';
+        out += '=';
+        out += "\r\n";
+    }
+    return out;
+}
+
+int CXmlDocument::Base64TextToBytes(const std::string& text, void* buffer, int bufferSize) {
+    if (bufferSize == 0) {
+        size_t need = (text.size() / 4 + 1) * 3;
+        return need > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(need);
+    }
+    if (!buffer || bufferSize < 0) return 0;
+    auto* out = static_cast<unsigned char*>(buffer);
+    int written = 0, k = 0, pad = 0;
+    int v[4];
+    for (char c : text) {
+        if (c == '\r' || c == '\n') continue;
+        if (c == '=') ++pad;
+        v[k++] = Base64Value(c);
+        if (k < 4) continue;
+        unsigned char b[3] = {
+            static_cast<unsigned char>((v[0] << 2) | (v[1] >> 4)),
+            static_cast<unsigned char>((v[1] << 4) | (v[2] >> 2)),
+            static_cast<unsigned char>((v[2] << 6) | v[3]),
+        };
+        int carried = std::max(3 - pad, 0);
+        // A group fits when the bytes it carries fit.
+        if (carried > bufferSize - written) return 0;
+        std::memcpy(out + written, b, static_cast<size_t>(carried));
+        written += carried;
+        k = pad = 0;
+    }
+    return written;
+}

@@ -1,0 +1,171 @@
+#pragma once
+// The program's XML document: the whole text as one string plus an index of
+// element positions. Parsing builds the index once; edits change the text in
+// place and shift the offsets behind the change, so bytes that no edit
+// touches are written back exactly as they were read.
+//
+// Navigation keeps three record indexes: the parent (whose children form the
+// current level, 0 = the document level), the current element at that level
+// and the current child of the current element. Index 0 means none.
+//
+// The parser is lenient: it checks that tags nest and that end tags match,
+// and steps over declarations, comments, processing instructions, CDATA
+// sections and document type declarations. Only the first element of the
+// text is parsed; whatever lies before or after it stays in the text.
+// Elements nested deeper than kMaxDepth are refused, and texts larger than
+// kMaxTextSize are kept but not parsed.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One element's byte offsets into the document text and its tree links.
+// For an empty-element tag (<a/>) end-tag begin is the '/' before the final
+// '>' and end-tag end equals start-tag end.
+struct CXmlElementPos {
+    int32_t startTagBegin = 0; // '<' of the start tag
+    int32_t startTagEnd = 0;   // '>' closing the start tag
+    int32_t endTagBegin = 0;   // '<' of the end tag
+    int32_t endTagEnd = 0;     // '>' closing the end tag
+    int32_t parent = 0;
+    int32_t firstChild = 0;
+    int32_t nextSibling = 0;
+};
+
+class CXmlDocument {
+public:
+    // Node kinds, as bits.
+    enum {
+        kNodeElement = 1,
+        kNodeText = 2,
+        kNodeWhitespace = 4,
+        kNodeCData = 8,
+        kNodeProcessingInstruction = 16,
+        kNodeComment = 32,
+        kNodeDocType = 64,
+    };
+    static constexpr int kMaxDepth = 256;
+    static constexpr size_t kMaxTextSize = 0x3FFFFFFF;
+
+    CXmlDocument();
+    // Copies the text, the records and the position; not the parse error.
+    CXmlDocument(const CXmlDocument& other);
+    CXmlDocument& operator=(const CXmlDocument& other);
+    virtual ~CXmlDocument();
+
+    // Replaces the text (null = empty), resets the position and parses.
+    // True when a root element was parsed.
+    bool SetDocument(const char* text);
+    bool SetDocument(const std::string& text);
+    // Reads a whole file (Windows-form path). A UTF-8 byte-order mark is
+    // dropped; a file that is not valid UTF-8 is taken as Windows-1252 and
+    // converted. False when the file cannot be read, else as SetDocument.
+    bool LoadFile(const std::string& path);
+    // Writes the text byte for byte (no byte-order mark), replacing the file
+    // atomically. False when it cannot be written.
+    bool SaveFile(const std::string& path) const;
+    std::string GetDocument() const { return m_text; }
+    bool HasRootElement() const;
+    // Text of the last parse failure; kept across later successful parses.
+    const std::string& GetParseError() const { return m_parseError; }
+
+    // Path: a tag name, "a/b/c", "/root/..." from the root, "*" for any
+    // element; null or empty matches the next element whatever its name.
+    bool FindElement(const char* path = nullptr);
+    bool FindElement(const std::string& path) { return FindElement(path.c_str()); }
+    bool FindChildElement(const char* path = nullptr);
+    bool FindChildElement(const std::string& path) { return FindChildElement(path.c_str()); }
+    bool EnterElement();
+    bool LeaveElement();
+    // Indexes outside the records in use are taken as 0.
+    void SetPosition(int parent, int current, int child);
+    int GetParentIndex() const { return m_parent; }
+    int GetCurrentIndex() const { return m_current; }
+    int GetChildIndex() const { return m_child; }
+
+    std::string GetNodeName() const { return GetTagNameAt(m_current); }
+    std::string GetChildElementName() const { return GetTagNameAt(m_child); }
+    // Unescaped content of the current child, or the raw inside of a CDATA
+    // section; empty for an element with child elements or an empty tag.
+    std::string GetChildText() const { return GetDataAt(m_child); }
+    std::string GetChildAttribute(const std::string& name) const { return GetAttributeAt(m_child, name); }
+    std::string GetAttributeAt(int index, const std::string& name) const;
+    bool SetAttributeAt(int index, const std::string& name, const std::string& value);
+    bool SetAttributeIntAt(int index, const std::string& name, int value);
+    // Replaces the content of an element that has no child elements with
+    // escaped text, or with a CDATA section when asked and the text holds
+    // no "]]>". <a/> becomes <a>content</a>.
+    bool SetDataAt(int index, const std::string& text, bool asCData = false);
+
+    // Adds an element on a line of its own (followed by CR LF). With asChild
+    // it goes behind the current child of the current element and becomes
+    // the current child; otherwise behind the current element at the
+    // current level, becoming current (at the document level only while
+    // there is no root). A null or empty value gives an empty-element tag.
+    // Only the insert-behind mode exists: insertBefore = true fails.
+    bool AddElement(const std::string& name, const char* value = nullptr, bool insertBefore = false,
+                    bool asChild = false);
+    bool AddElement(const std::string& name, const std::string& value, bool insertBefore = false,
+                    bool asChild = false) {
+        return AddElement(name, value.c_str(), insertBefore, asChild);
+    }
+
+    // The current child's text from its '<' to the end of its end tag, plus
+    // the white space behind it when a tag or the end of the text follows.
+    std::string GetChildSubDocument() const { return GetSubDocumentAt(m_child); }
+
+    // Base64 in the document's layout: starts with CR LF, a CR LF after
+    // every full line of 64 characters and after a padded last group.
+    static std::string BytesToBase64Text(const void* bytes, size_t count);
+    // Decodes into the buffer, skipping CR and LF; returns the bytes
+    // written, 0 when a group's bytes do not fit. With bufferSize 0 returns
+    // a size that is always enough.
+    static int Base64TextToBytes(const std::string& text, void* buffer, int bufferSize);
+
+    // '<', '&', '>' as entities; with forAttribute also ' and ".
+    static std::string EscapeText(std::string_view text, bool forAttribute);
+
+private:
+    struct Token {
+        int start = 0, end = 0, next = 0;
+        bool quoted = false;
+    };
+
+    bool Valid(int i) const { return i > 0 && i < m_nextFree; }
+    bool IsEmptyTag(int i) const { return m_pos[i].startTagEnd == m_pos[i].endTagBegin + 1; }
+    int Size() const { return static_cast<int>(m_text.size()); }
+    void SetPos(int parent, int current, int child);
+
+    int ParseElement(int parentIndex, int depth);
+    int ParseNode(int offset, int& next) const;
+    bool NextToken(Token& t) const;
+    std::string_view TokenText(const Token& t) const;
+    int FindChar(int from, char c) const;
+    int SkipWhitespace(int from) const;
+    int FindElementAt(int parentIndex, int after, const char* path) const;
+    bool FindAttribute(int index, std::string_view name, int& valueBegin, int& valueEnd) const;
+    std::string GetTagNameAt(int index) const;
+    std::string GetDataAt(int index) const;
+    std::string UnescapeText(int begin, int end) const;
+    std::string GetSubDocumentAt(int index) const;
+    void ReplaceText(int offset, int length, std::string_view text);
+    void AdjustOffsets(int index, int shift, bool skipOwnChildren);
+    void ShiftSubtree(int root, int shift);
+    int AllocPosition();
+    void ReleasePosition();
+    int Fail(const char* message, std::string_view name); // gives back the record just taken
+    bool CanGrow(size_t extra) const { return m_text.size() + extra <= kMaxTextSize; }
+
+    std::string m_text;
+    std::string m_parseError;
+    std::vector<CXmlElementPos> m_pos;
+    int32_t m_parent = 0;
+    int32_t m_current = 0;
+    int32_t m_child = 0;
+    int32_t m_nextFree = 1;
+    int32_t m_nodeKind = 0;
+    int32_t m_nodeOffset = 0;
+    int32_t m_nodeLength = 0;
+};

@@ -1,0 +1,42 @@
+#pragma once
+// Folder listings with the rules of the Windows file search.
+//
+// Names match a mask case-insensitively (ASCII) with the search's wildcard
+// rules: '*' matches any run of characters, '?' one character (none at a
+// dot or at the end of the name), a '.' before a wildcard or at the end of
+// the mask also matches the end of a name, and a '*' before a '.' stops at
+// the name's last dot. So "*.*" matches every name, also one without a
+// dot, "*." matches names without an extension, and '[' is an ordinary
+// character. "." and ".." are never listed.
+//
+// Listings are sorted by name folded to upper case, ties broken by bytes.
+// Names that a Windows path cannot hold are left out with a warning;
+// entries that are neither files nor folders (sockets, broken links) are
+// left out silently.
+
+#include "platform/FileAttributes.h"
+
+#include <string>
+#include <vector>
+
+namespace qv::platform {
+
+struct FindData : FileInfo {
+    std::string name;  // the entry's name as stored on disk
+};
+
+bool MatchFileMask(const std::string& name, const std::string& mask);
+
+// The entries of folderWin whose names match mask. False (and nothing
+// listed) when the folder cannot be read; true with an empty list when
+// nothing matches.
+bool FindFiles(const std::string& folderWin, const std::string& mask, std::vector<FindData>& out);
+
+// The same for a search pattern "folder\mask" as the Windows search takes
+// it; a pattern without a backslash has no folder and finds nothing.
+bool FindFiles(const std::string& patternWin, std::vector<FindData>& out);
+
+// Less-than of the listing order.
+bool ListingOrderLess(const std::string& a, const std::string& b);
+
+} // namespace qv::platform

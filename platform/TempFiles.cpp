@@ -1,0 +1,66 @@
+#include "platform/TempFiles.h"
+
+#include "platform/WinPath.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+namespace qv::platform {
+
+namespace {
+
+bool PlainPart(const std::string& s) {
+    return s.find('/') == std::string::npos && IsWindowsSafeName(s);
+}
+
+bool Template(const std::string& folderWin, const std::string& prefix, const std::string& suffix,
+              std::vector<char>& buf) {
+    std::string host;
+    if (!PlainPart(prefix) || !PlainPart(suffix)) {
+        errno = EINVAL;
+        return false;
+    }
+    if (!WinToHostPath(folderWin, host)) {
+        errno = ENOENT;
+        return false;
+    }
+    std::string t = (host == "/" ? "" : host) + "/" + prefix + "XXXXXX" + suffix;
+    buf.assign(t.begin(), t.end());
+    buf.push_back('\0');
+    return true;
+}
+
+} // namespace
+
+std::string GetTempFolder() {
+    const char* env = getenv("TMPDIR");
+    std::string host = (env && env[0] == '/') ? env : "/tmp";
+    std::string win = HostToWinPath(host);
+    if (win.empty() || win.back() != '\\') win += '\\';
+    return win;
+}
+
+bool CreateTempFile(const std::string& folderWin, const std::string& prefix, const std::string& suffix,
+                    std::string& pathWin, int* fd) {
+    std::vector<char> buf;
+    if (!Template(folderWin, prefix, suffix, buf)) return false;
+    int f = mkostemps(buf.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+    if (f < 0) return false;
+    pathWin = HostToWinPath(buf.data());
+    if (fd) *fd = f;
+    else close(f);
+    return true;
+}
+
+bool CreateTempFolder(const std::string& folderWin, const std::string& prefix, std::string& pathWin) {
+    std::vector<char> buf;
+    if (!Template(folderWin, prefix, "", buf)) return false;
+    if (!mkdtemp(buf.data())) return false;
+    pathWin = HostToWinPath(buf.data());
+    return true;
+}
+
+} // namespace qv::platform

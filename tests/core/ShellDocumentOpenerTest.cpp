@@ -1,0 +1,78 @@
+#include "core/ShellDocumentOpener.h"
+
+#include "platform/UserPrompt.h"
+#include "support/TestSupport.h"
+#include "tools/proctool/ProcTool.h"
+
+#include <gtest/gtest.h>
+
+using namespace qv::platform;
+
+class ShellDocumentOpenerTest : public ::testing::Test {
+protected:
+    qvtest::TempDir dir;
+    qvtest::ScopedEnv opener{"QUORVANE_XDG_OPEN", qvtest::ProcToolHost().c_str()};
+    qvtest::ScopedEnv log{"QV_PROCTOOL_OPENER", (dir.host() + "/opened.log").c_str()};
+    RecordingPrompt prompt;
+    ScopedUserPrompt installed{&prompt};
+    std::string Log() { return qvtest::ReadHostFile(dir.hostPath("opened.log")); }
+};
+
+TEST_F(ShellDocumentOpenerTest, AMissingFileIsReportedWithTheDefaultTitle) {
+    CShellDocumentOpener o;
+    std::string path = dir.winPath("Docs\\User's Guide.pdf");
+    EXPECT_FALSE(o.Open(path, ""));
+    EXPECT_EQ(o.GetLastErrorText(), "File not found: " + path);
+    ASSERT_EQ(prompt.requests.size(), 1u);
+    EXPECT_EQ(prompt.requests[0].text, "Failed to open PDF Document:\r\n\r\nFile not found: " + path);
+    EXPECT_EQ(prompt.requests[0].caption, "Error");
+    EXPECT_EQ(prompt.requests[0].icon, PromptIcon::Warning);
+    EXPECT_FALSE(qvtest::HostExists(dir.hostPath("opened.log")));
+}
+
+TEST_F(ShellDocumentOpenerTest, OpensAnExistingDocument) {
+    qvtest::WriteHostFile(dir.hostPath("guide.pdf"), "%PDF");
+    qvtest::ScopedEnv code("QV_PROCTOOL_EXIT", "0");
+    CShellDocumentOpener o;
+    EXPECT_TRUE(o.Open(dir.winPath("guide.pdf"), "Quorvane User's Guide"));
+    EXPECT_EQ(Log(), dir.hostPath("guide.pdf") + "\n");
+    EXPECT_TRUE(prompt.requests.empty());
+    EXPECT_EQ(o.GetLastErrorText(), "");
+}
+
+TEST_F(ShellDocumentOpenerTest, TriesTheDefaultVerbThenExplainsTheFailure) {
+    qvtest::WriteHostFile(dir.hostPath("guide.pdf"), "%PDF");
+    qvtest::ScopedEnv code("QV_PROCTOOL_EXIT", "3");
+    CShellDocumentOpener o;
+    EXPECT_FALSE(o.Open(dir.winPath("guide.pdf"), "Quorvane User's Guide", false));
+    EXPECT_EQ(Log(), dir.hostPath("guide.pdf") + "\n" + dir.hostPath("guide.pdf") + "\n");
+    EXPECT_EQ(o.GetLastErrorText(), CShellDocumentOpener::ErrorTextForShellResult(31));
+    EXPECT_TRUE(prompt.requests.empty());
+
+    EXPECT_FALSE(o.Open(dir.winPath("guide.pdf"), "Quorvane User's Guide"));
+    ASSERT_EQ(prompt.requests.size(), 1u);
+    EXPECT_EQ(prompt.requests[0].text, "Failed to open Quorvane User's Guide:\r\n\r\n" + o.GetLastErrorText());
+}
+
+TEST(ShellDocumentOpener, ErrorTexts) {
+    const std::pair<uint32_t, std::string> cases[] = {
+        {0, "The operating system is out of memory or resources."},
+        {8, "The operating system is out of memory or resources."},
+        {2, "The specified file was not found."},
+        {3, "The specified file was not found."},
+        {5, "You do not have access permission to open that file."},
+        {11, "The .exe file is invalid (non-Win32\xC2\xAE .exe or error in .exe image)."},
+        {26, "The document is already in use and is locked by another user."},
+        {28, "DDE Error"},
+        {30, "DDE Error"},
+        {1, "Unknown"},
+        {32, "Unknown"},
+    };
+    for (const auto& [code, text] : cases) EXPECT_EQ(CShellDocumentOpener::ErrorTextForShellResult(code), text) << code;
+    for (uint32_t code : {27u, 31u}) {
+        std::string t = CShellDocumentOpener::ErrorTextForShellResult(code);
+        EXPECT_EQ(t.rfind("Windows cannot find a PDF file viewer on your system.\r\n"
+                          "You can download Adobe Acrobat Reader for free from:\r\nhttps://", 0),
+                  0u);
+    }
+}
