@@ -1,6 +1,7 @@
 #include "core/FileDeleteEngine.h"
 
 #include "core/PathHelpers.h"
+#include "platform/Trash.h"
 #include "platform/FileAttributes.h"
 #include "platform/HostFile.h"
 #include "platform/MessagePump.h"
@@ -12,7 +13,8 @@ using namespace qv::platform;
 
 namespace {
 
-RecycleBinHandler g_recycleBin;
+// The freedesktop trash stands in for the recycle bin; tests may install their own.
+RecycleBinHandler g_recycleBin = [](const std::string& winPath) { return qv::platform::MoveToTrash(winPath); };
 
 std::string WithoutTrailingBackslashes(std::string s) {
     while (!s.empty() && s.back() == '\\') s.pop_back();

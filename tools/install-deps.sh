@@ -8,8 +8,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libssl-dev uuid-dev zlib1g-dev libzip-dev
   libgraphicsmagick++1-dev graphicsmagick
-  gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
-  icoutils osslsigncode
+  gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
+  icoutils osslsigncode openssl
   xvfb xauth
 )
 
