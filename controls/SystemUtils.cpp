@@ -1,12 +1,17 @@
 #include "controls/SystemUtils.h"
 
 #include "core/IniFile.h"
+#include "core/ProjectContext.h"
 #include "core/ShellFolders.h"
 #include "platform/DiskSpace.h"
 #include "platform/HostFile.h"
+#include "platform/MappedFileView.h"
 #include "platform/MessagePump.h"
+#include "platform/PeImage.h"
 #include "platform/Process.h"
+#include "platform/WinPath.h"
 
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -146,6 +151,51 @@ int ReadIniSection(std::vector<std::string>* list, const std::string& iniPath, c
         list->push_back(std::move(value));
     }
     return 1;
+}
+
+namespace {
+
+// True when the export table of the image names `wanted`.
+bool ExportsName(const PeImage& image, const char* wanted) {
+    uint32_t dirRva = 0, dirSize = 0, dir = 0;
+    if (!image.GetDataDirectory(kDirExport, dirRva, dirSize) || dirRva == 0) return false;
+    if (!image.RvaToOffset(dirRva, 40, dir)) return false;
+    const uint8_t* data = image.Data();
+    uint32_t count = PeRead32(data + dir + 24);
+    uint32_t namesRva = PeRead32(data + dir + 32);
+    uint32_t names = 0;
+    if (count == 0 || count > image.Size() / 4 || !image.RvaToOffset(namesRva, count * 4, names)) return false;
+    const uint32_t len = static_cast<uint32_t>(std::strlen(wanted)) + 1;  // with its zero
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t name = 0;
+        if (image.RvaToOffset(PeRead32(data + names + 4 * i), len, name) &&
+            std::memcmp(data + name, wanted, len) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool IsSelfRegisteringLibrary(std::string path, uint32_t* lastError) {
+    if (IProjectContext* context = GetProjectContext()) path = context->ExpandSessionVars(path);
+    if (path.size() < 3) return false;
+    const std::string ext = ToLowerAscii(path.substr(path.size() - 3));
+    if (ext != "dll" && ext != "ocx") return false;
+
+    auto fail = [lastError](uint32_t code) {
+        if (lastError) *lastError = code;
+        return false;
+    };
+    CMappedFileView view(path);
+    if (view.GetStatus() != CMappedFileView::kReady) {
+        // An empty file cannot be mapped: it exists but is no library.
+        return fail(PathExists(path) && !IsDirectory(path) ? kLibraryBadFormat : kLibraryNotFound);
+    }
+    PeImage image;
+    if (!image.Parse(view.GetView(), view.GetSize())) return fail(kLibraryBadFormat);
+    if (!ExportsName(image, "DllRegisterServer")) return fail(kLibraryNoExport);
+    return true;
 }
 
 void PumpAppMessagesAndIdle() { PumpPendingMessages(); }

@@ -54,5 +54,19 @@ int ReadRegistryValueByRootIndex(int rootIndex, const std::string& subKey, const
 // section is empty, or the file cannot be read.
 int ReadIniSection(std::vector<std::string>* list, const std::string& iniPath, const std::string& section);
 
+// Last-error numbers of IsSelfRegisteringLibrary.
+enum : uint32_t {
+    kLibraryNotFound = 126,     // ERROR_MOD_NOT_FOUND: missing or unreadable
+    kLibraryNoExport = 127,     // ERROR_PROC_NOT_FOUND: no DllRegisterServer
+    kLibraryBadFormat = 193,    // ERROR_BAD_EXE_FORMAT: not a PE image
+};
+
+// True when the library (its path with the project's session variables
+// expanded; only names ending in "dll" or "ocx" are tested) exports
+// "DllRegisterServer". The export table is read from the file; the library
+// is never loaded. On failure lastError (when given) receives one of the
+// numbers above; names of other kinds give false and leave it alone.
+bool IsSelfRegisteringLibrary(std::string path, uint32_t* lastError);
+
 // Lets pending window messages run, then the idle processing.
 void PumpAppMessagesAndIdle();
