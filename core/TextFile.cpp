@@ -1,6 +1,7 @@
 #include "core/TextFile.h"
 
 #include "core/TextEncoding.h"
+#include "platform/Utf8.h"
 
 #include "platform/HostFile.h"
 
@@ -15,34 +16,7 @@ bool IsValidUtf8(const std::string& s) { return qv::text::IsValidUtf8(s); }
 std::string Windows1252ToUtf8(const std::string& bytes) { return qv::text::Cp1252ToUtf8(bytes); }
 
 std::string Utf16ToUtf8(const char* data, size_t size, bool bigEndian) {
-    const auto* p = reinterpret_cast<const unsigned char*>(data);
-    auto unit = [&](size_t i) -> uint32_t {
-        return bigEndian ? (uint32_t(p[i]) << 8) | p[i + 1] : (uint32_t(p[i + 1]) << 8) | p[i];
-    };
-    std::string out;
-    out.reserve(size + size / 2);
-    size_t i = 0;
-    while (i + 1 < size) {
-        uint32_t u = unit(i);
-        i += 2;
-        if (u >= 0xD800 && u <= 0xDBFF) {
-            if (i + 1 < size) {
-                uint32_t lo = unit(i);
-                if (lo >= 0xDC00 && lo <= 0xDFFF) {
-                    i += 2;
-                    AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
-                    continue;
-                }
-            }
-            AppendUtf8(out, 0xFFFD);
-        } else if (u >= 0xDC00 && u <= 0xDFFF) {
-            AppendUtf8(out, 0xFFFD);
-        } else {
-            AppendUtf8(out, u);
-        }
-    }
-    if (i < size) AppendUtf8(out, 0xFFFD);
-    return out;
+    return qv::platform::Utf16BytesToUtf8(data, size, bigEndian);
 }
 
 std::string DecodeTextBytes(const std::string& bytes, TextEncoding* found) {

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -278,6 +279,38 @@ int XmlReadWordArray(CXmlDocument& doc, const std::string& name, std::vector<uin
         words->push_back(static_cast<uint16_t>(XmlParseDecimalWrap(doc.GetChildText())));
     doc.LeaveElement();
     return 1;
+}
+
+bool XmlWriteEvents(CXmlDocument& doc, const CQXEventList* events) {
+    if (!events || !doc.AddElement("Events", nullptr, false, true) || !doc.EnterElement()) return false;
+    bool ok = true;
+    for (const auto& e : *events) {
+        if (e && !e->WriteXml(doc)) {
+            ok = false;
+            break;
+        }
+    }
+    doc.LeaveElement();
+    return ok;
+}
+
+bool XmlReadEvents(CXmlDocument& doc, CQXEventList* events) {
+    if (!events) return false;
+    events->clear();
+    if (!SeekFromFirst(doc, "Events")) return true;
+    if (!doc.EnterElement()) return false;
+    bool ok = true;
+    while (doc.FindChildElement("Event")) {
+        try {
+            events->push_back(std::make_unique<CQXEvent>());
+        } catch (const std::bad_alloc&) {
+            doc.LeaveElement();
+            return false;
+        }
+        if (!events->back()->ReadXml(doc)) ok = false;
+    }
+    doc.LeaveElement();
+    return ok;
 }
 
 // ---------------------------------------------------------------- others

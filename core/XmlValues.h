@@ -11,6 +11,7 @@
 // read. A text that is no number reads as the number its leading digits
 // form, or 0.
 
+#include "core/QXEvent.h"
 #include "core/XmlDocument.h"
 
 #include <cstdint>
@@ -75,6 +76,15 @@ int XmlReadStringList(CXmlDocument& doc, std::vector<std::string>* list, const s
 // untouched when the element is absent.
 bool XmlWriteWordArray(CXmlDocument& doc, const std::string& name, const std::vector<uint16_t>& words);
 int XmlReadWordArray(CXmlDocument& doc, const std::string& name, std::vector<uint16_t>* words);
+
+// <Events><Event>...</Event>...</Events>. The writer stops after the first
+// event that fails to write. The reader empties the list first; without an
+// Events child the result is true with the list empty. Every Event child
+// becomes one list entry and reads itself fully, also after one that failed
+// (that one keeps what it read); the result is false when any read failed.
+// A null list gives false; null entries are not written.
+bool XmlWriteEvents(CXmlDocument& doc, const CQXEventList* events);
+bool XmlReadEvents(CXmlDocument& doc, CQXEventList* events);
 
 // The string's bytes as the document's Base64 text; read back up to the
 // first zero byte.
