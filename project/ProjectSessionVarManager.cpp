@@ -1,5 +1,6 @@
 #include "project/ProjectSessionVarManager.h"
 
+#include "controls/SystemUtils.h"
 #include "core/OsVersionInfo.h"
 #include "core/ShellFolders.h"
 #include "platform/Registry.h"
@@ -21,9 +22,7 @@ void StripTrailingBackslashes(std::string& s) {
     while (!s.empty() && s.back() == '\\') s.pop_back();
 }
 
-// The shell folder of a CSIDL number, one trailing backslash removed; empty
-// when there is none.
-std::string CsidlFolder(int csidl) { return CShellFolders::GetSpecialFolderPath(csidl); }
+std::string CsidlFolder(int csidl) { return GetCsidlFolderPath(csidl); }
 
 // A registry key opened for reading, closed with the object.
 class ReadKey {
