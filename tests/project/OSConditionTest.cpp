@@ -209,7 +209,7 @@ TEST(OSConditionMask, HasAndHasAny) {
     EXPECT_TRUE(IsValidNibbleBits(4, 0x6000));
 }
 
-TEST(OSConditionNames, DescriptionsOfThePartsExamples) {
+TEST(OSConditionNames, DescriptionsOfMasks) {
     struct Case {
         size_t word;
         uint16_t value;
