@@ -6,6 +6,7 @@
 #include "core/XmlValues.h"
 #include "platform/Diagnostics.h"
 #include "platform/WinPath.h"
+#include "project/SessionVarManager.h"
 #include "screens/CtrlMessage.h"
 #include "screens/ScreenXml.h"
 
@@ -228,15 +229,14 @@ void CKLNScreenBase::RemoveMessageFromAllLanguages(const std::string& id) {
     }
 }
 
-void CKLNScreenBase::ExpandSessionVariables(const std::function<std::string(const std::string&)>& expand) {
-    if (!expand) return;
-    Name = expand(Name);
+void CKLNScreenBase::ExpandSessionVariables(const CSessionVarManager& vars) {
+    Name = vars.Expand(Name);
     for (auto& e : Events)
-        if (e) e->Script = expand(e->Script);
+        if (e) e->Script = vars.Expand(e->Script);
     for (auto& f : Languages)
         if (f)
             for (auto& m : f->Messages)
-                if (m) m->Text = expand(m->Text);
+                if (m) m->Text = vars.Expand(m->Text);
 }
 
 void CKLNScreenBase::SetPreviewVariable(const std::string& name, const std::string& value) {

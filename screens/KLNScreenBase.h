@@ -26,6 +26,7 @@
 
 class CArchive;
 class CCtrlMessage;
+class CSessionVarManager;
 class CXmlDocument;
 
 // Screen type codes.
@@ -93,7 +94,7 @@ public:
     virtual void PruneItemMessages();
     virtual void EnsureItemMessages();
     // Expands the name, the event scripts and every message text.
-    virtual void ExpandSessionVariables(const std::function<std::string(const std::string&)>& expand);
+    virtual void ExpandSessionVariables(const CSessionVarManager& vars);
 
     // Hooks of the screen types: a control's rectangle changed (custom
     // screens keep a placement record of each control), and the session

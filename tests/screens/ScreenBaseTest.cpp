@@ -11,6 +11,7 @@
 #include "core/XmlDocument.h"
 #include "platform/Diagnostics.h"
 #include "platform/UserPrompt.h"
+#include "project/SessionVarManager.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -175,13 +176,13 @@ TEST(ScreenBase, MessageHelpersAndExpansion) {
 
     s.Name = "N %V%";
     s.AddDefaultEvent("On Next", "", "print('%V%')");
-    s.ExpandSessionVariables([](const std::string& t) {
-        std::string r = t;
-        for (size_t p; (p = r.find("%V%")) != std::string::npos;) r.replace(p, 3, "v");
-        return r;
-    });
+    s.Languages[1]->Messages.push_back(std::make_unique<CKLNMessageID>("IDS_T", "%V% Setup"));
+    CSessionVarManager vars;
+    vars.Set("%V%", "v", 10);
+    s.ExpandSessionVariables(vars);
     EXPECT_EQ(s.Name, "N v");
     EXPECT_EQ(s.Events[0]->Script, "print('v')");
+    EXPECT_EQ(TextOf(*s.Languages[1], "IDS_T"), "v Setup");
 
     FolderContext ctx;
     ScopedProjectContext scoped(&ctx);
