@@ -2,12 +2,23 @@
 
 #include "core/Archive.h"
 #include "core/ProjectContext.h"
+#include "core/StringMatch.h"
 #include "core/XmlDocument.h"
 #include "core/XmlValues.h"
 #include "platform/Diagnostics.h"
 #include "platform/WinPath.h"
 #include "project/SessionVarManager.h"
 #include "screens/CtrlMessage.h"
+#include "screens/KLNCtrlButton.h"
+#include "screens/KLNCtrlCheckBox.h"
+#include "screens/KLNCtrlComboBox.h"
+#include "screens/KLNCtrlEditField.h"
+#include "screens/KLNCtrlGroupBox.h"
+#include "screens/KLNCtrlListBox.h"
+#include "screens/KLNCtrlProgressBar.h"
+#include "screens/KLNCtrlRadioButton.h"
+#include "screens/KLNCtrlScrollingText.h"
+#include "screens/KLNCtrlStaticText.h"
 #include "screens/ScreenXml.h"
 
 IMPLEMENT_SERIAL(CKLNScreenBase, CArchivable, VERSIONABLE_SCHEMA | 1)
@@ -122,10 +133,141 @@ void CKLNScreenBase::FreePreviewImages() {
     ImagesLoaded = 0;
 }
 
-// The persistent forms belong to the screen reader and writer.
-void CKLNScreenBase::Serialize(CArchive& ar) { CArchivable::Serialize(ar); }
-bool CKLNScreenBase::ReadXml(CXmlDocument&, bool) { return false; }
-bool CKLNScreenBase::WriteXml(CXmlDocument&, bool) { return false; }
+// ---------------------------------------------------------------- persistent forms
+
+void CKLNScreenBase::Serialize(CArchive& ar) {
+    ar.Version();
+    ar.Dword(Type);
+    ar.Text(Name);
+    ar.Dword(BannerStyle);
+    ar.Text(TemplateName);
+    ar.Dword(OverrideProjTheme);
+    if (ar.IsStoring()) {
+        // The configuration file of a patch never carries the designer's pages.
+        IProjectContext* ctx = GetProjectContext();
+        const bool building = ctx && ctx->IsBuildRunning();
+        ar.WriteLong(building ? 0 : LastEventTab);
+        ar.WriteLong(building ? 0 : LastPropertyPage);
+        ar.WriteObjectList(Controls);
+        ar.WriteObjectList(Events);
+        ar.WriteObjectList(Languages);
+    } else {
+        ar.Dword(LastEventTab);
+        ar.Dword(LastPropertyPage);
+        DestroyControlWindows();
+        Controls.clear();
+        Events.clear();
+        Languages.clear();
+        ar.ReadObjectList(Controls);
+        ar.ReadObjectList(Events);
+        ar.ReadObjectList(Languages);
+        CreateDefaultEvents();
+    }
+    StyleData.Serialize(ar);
+}
+
+bool CKLNScreenBase::WriteXml(CXmlDocument& doc, bool writeLanguages) {
+    PruneItemMessages();
+    if (!AddChildAndEnter(doc, "Screen")) return false;
+    XmlWriteUInt(doc, "Type", Type);
+    XmlWriteString(doc, "Name", Name);
+    XmlWriteInt(doc, "BannerStyle", BannerStyle);
+    XmlWriteString(doc, "TemplateName", TemplateName);
+    XmlWriteInt(doc, "OverrideProjTheme", OverrideProjTheme);
+    StyleData.WriteXml(doc);
+    WriteTypeXml(doc);
+    if (AddChildAndEnter(doc, "Events")) {
+        for (const auto& e : Events)
+            if (e) e->WriteXml(doc);
+        doc.LeaveElement();
+    }
+    if (AddChildAndEnter(doc, "Controls")) {
+        for (const auto& c : Controls)
+            if (c) c->WriteXml(doc, false);
+        doc.LeaveElement();
+    }
+    if (writeLanguages) {
+        WriteLanguagesBlock(doc, Languages);
+        EnsureItemMessages();
+    }
+    doc.LeaveElement();
+    return true;
+}
+
+namespace {
+
+// Group boxes of projects saved by version 3.7.0.0 or older use the legacy reader.
+bool UseLegacyGroupBoxReader() {
+    IProjectContext* ctx = GetProjectContext();
+    if (!ctx) return false;
+    const std::string saved = ctx->GetSavedWithVersion();
+    return !saved.empty() && VersionStringCompare(saved, "3.7.0.0") <= 0;
+}
+
+} // namespace
+
+bool CKLNScreenBase::ReadXml(CXmlDocument& doc, bool readLanguages) {
+    if (doc.GetChildElementName() != "Screen" && !FindChildFromFirst(doc, "Screen")) return false;
+    if (!doc.EnterElement()) return false;
+    if (!XmlReadUInt(doc, "Type", &Type) || !XmlReadString(doc, "Name", &Name)) {
+        doc.LeaveElement();
+        return false;
+    }
+    XmlReadInt(doc, "BannerStyle", &BannerStyle);
+    XmlReadString(doc, "TemplateName", &TemplateName);
+    XmlReadInt(doc, "OverrideProjTheme", &OverrideProjTheme);
+    StyleData.ReadXml(doc);
+    ReadTypeXml(doc);
+
+    if (FindChildFromFirst(doc, "Events") && doc.EnterElement()) {
+        Events.clear();
+        while (doc.FindChildElement("Event")) {
+            auto e = std::make_unique<CQXEvent>();
+            if (e->ReadXml(doc)) Events.push_back(std::move(e));
+        }
+        doc.LeaveElement();
+    }
+
+    if (FindChildFromFirst(doc, "Controls") && doc.EnterElement()) {
+        DestroyControlWindows();
+        Controls.clear();
+        const bool legacy = UseLegacyGroupBoxReader();
+        while (doc.FindChildElement("Control")) {
+            // Every reader is put back on this Control afterwards, whatever
+            // it did with the position.
+            const int parent = doc.GetParentIndex(), current = doc.GetCurrentIndex(), child = doc.GetChildIndex();
+            if (!doc.EnterElement()) break;
+            int32_t type = 0;
+            const bool hasType = XmlReadInt(doc, "Type", &type) != 0;
+            doc.SetPosition(parent, current, child);
+            if (!hasType) continue;
+            std::unique_ptr<CKLNCtrlBase> control = CreateControlByType(type);
+            if (!control) continue;
+            const bool ok = legacy && type == kCtrlGroupBox ? control->ReadXmlLegacy(doc) : control->ReadXml(doc);
+            doc.SetPosition(parent, current, child);
+            if (ok) Controls.push_back(std::move(control));
+        }
+        doc.LeaveElement();
+    }
+
+    if (readLanguages) {
+        if (FindChildFromFirst(doc, "Languages")) {
+            Languages.clear();
+            ReadLanguagesBlock(doc, Languages);
+        }
+        EnsureItemMessages();
+    }
+
+    for (auto& c : Controls) {
+        auto* text = dynamic_cast<CKLNCtrlScrollingText*>(c.get());
+        if (!text || !text->HasFilePath) continue;
+        text->HasFilePath = 0;
+        text->SetScreen(this);
+        text->ConvertFilePath(text->FilePath);
+    }
+    doc.LeaveElement();
+    return true;
+}
 
 // ---------------------------------------------------------------- events and messages
 
@@ -431,3 +573,19 @@ void RunPreviewEventScript(const std::string& displayName, const std::string& ar
 void SetPreviewScriptHandler(PreviewScriptHandler handler) { ScriptHandler() = std::move(handler); }
 
 std::unique_ptr<CKLNScreenBase> CreateScreenByType(uint32_t) { return nullptr; }
+
+std::unique_ptr<CKLNCtrlBase> CreateControlByType(int32_t type) {
+    switch (type) {
+    case kCtrlButton: return std::make_unique<CKLNCtrlButton>();
+    case kCtrlStaticText: return std::make_unique<CKLNCtrlStaticText>();
+    case kCtrlScrollingText: return std::make_unique<CKLNCtrlScrollingText>();
+    case kCtrlComboBox: return std::make_unique<CKLNCtrlComboBox>();
+    case kCtrlRadioButton: return std::make_unique<CKLNCtrlRadioButton>();
+    case kCtrlEditField: return std::make_unique<CKLNCtrlEditField>();
+    case kCtrlProgressBar: return std::make_unique<CKLNCtrlProgressBar>();
+    case kCtrlCheckBox: return std::make_unique<CKLNCtrlCheckBox>();
+    case kCtrlListBox: return std::make_unique<CKLNCtrlListBox>();
+    case kCtrlGroupBox: return std::make_unique<CKLNCtrlGroupBox>();
+    default: return nullptr;
+    }
+}

@@ -71,6 +71,10 @@ public:
     CKLNScreenBase& operator=(const CKLNScreenBase&) = delete;
 
     // ---- Virtual operations.
+    // Archive form: version DWORD 1, Type, Name, BannerStyle, TemplateName,
+    // OverrideProjTheme, LastEventTab, LastPropertyPage (both 0 while a
+    // build runs), the controls, events and languages as object lists, the
+    // style data.
     void Serialize(CArchive& ar) override;
     // Back to a new screen of the class (the style stays).
     virtual void InitNew();
@@ -87,7 +91,13 @@ public:
     // Sets the three screen messages in a list of messages.
     virtual void AddDefaultMessages(CKLNMessageList* list);
     virtual void UpdateDefaultButton();
+    // The Screen element (the current child, else the first Screen child):
+    // false without it, its Type or its Name. Events, controls and (when
+    // asked) languages are replaced only when their element is there.
     virtual bool ReadXml(CXmlDocument& doc, bool readLanguages);
+    // Adds a Screen child: Type, Name, BannerStyle, TemplateName,
+    // OverrideProjTheme, StyleData, the type's own elements, Events,
+    // Controls (without rectangles) and, when asked, Languages.
     virtual bool WriteXml(CXmlDocument& doc, bool writeLanguages);
     virtual bool ReadTypeXml(CXmlDocument& doc);
     virtual bool WriteTypeXml(CXmlDocument& doc) const;
@@ -210,3 +220,7 @@ void SetPreviewScriptHandler(PreviewScriptHandler handler);
 // Makes a screen of the class of a type code; nullptr for a code without a
 // class.
 std::unique_ptr<CKLNScreenBase> CreateScreenByType(uint32_t type);
+
+// Makes a control of the class of a type code; nullptr for 8, 9, 13 and
+// every code without a class.
+std::unique_ptr<CKLNCtrlBase> CreateControlByType(int32_t type);
