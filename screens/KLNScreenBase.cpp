@@ -167,7 +167,6 @@ void CKLNScreenBase::Serialize(CArchive& ar) {
 }
 
 bool CKLNScreenBase::WriteXml(CXmlDocument& doc, bool writeLanguages) {
-    PruneItemMessages();
     if (!AddChildAndEnter(doc, "Screen")) return false;
     XmlWriteUInt(doc, "Type", Type);
     XmlWriteString(doc, "Name", Name);
@@ -187,8 +186,23 @@ bool CKLNScreenBase::WriteXml(CXmlDocument& doc, bool writeLanguages) {
         doc.LeaveElement();
     }
     if (writeLanguages) {
-        WriteLanguagesBlock(doc, Languages);
-        EnsureItemMessages();
+        // The messages of items the screen does not show stay out of the
+        // file; the screen in memory keeps them (user texts included), so
+        // the type prunes a copy of the languages.
+        CKLNLanguageFileList copy;
+        for (const auto& f : Languages) {
+            if (!f) continue;
+            auto c = std::make_unique<CKLNLanguageFile>();
+            c->Language = f->Language;
+            c->Language.HasMsgFile = f->Language.HasMsgFile;
+            for (const auto& m : f->Messages)
+                if (m) c->Messages.push_back(std::make_unique<CKLNMessageID>(m->ID, m->Text));
+            copy.push_back(std::move(c));
+        }
+        Languages.swap(copy);
+        PruneItemMessages();
+        Languages.swap(copy);
+        WriteLanguagesBlock(doc, copy);
     }
     doc.LeaveElement();
     return true;
@@ -572,7 +586,7 @@ void RunPreviewEventScript(const std::string& displayName, const std::string& ar
 
 void SetPreviewScriptHandler(PreviewScriptHandler handler) { ScriptHandler() = std::move(handler); }
 
-std::unique_ptr<CKLNScreenBase> CreateScreenByType(uint32_t) { return nullptr; }
+// CreateScreenByType lives with the screen types (ScreenFactory.cpp).
 
 std::unique_ptr<CKLNCtrlBase> CreateControlByType(int32_t type) {
     switch (type) {

@@ -96,7 +96,7 @@ TEST(ScreenBase, NewScreenAndReset) {
     EXPECT_EQ(CKLNScreenBase::ScreenTypeName(175), "Custom Progress");
     EXPECT_EQ(CKLNScreenBase::ScreenTypeName(999), "Unknown Screen");
     EXPECT_EQ(s.GetTypeName(), "Unknown Screen");
-    for (uint32_t code : {100u, 110u, 170u, 175u, 999u}) EXPECT_EQ(CreateScreenByType(code), nullptr);
+    for (uint32_t code : {110u, 115u, 145u, 175u, 999u}) EXPECT_EQ(CreateScreenByType(code), nullptr);
 
     s.ScreenRect = {10, 20, 0, 0};
     EXPECT_EQ(s.GetScreenRect(), (QVRect{10, 20, 507, 382}));

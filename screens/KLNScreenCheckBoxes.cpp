@@ -1,0 +1,103 @@
+#include "screens/KLNScreenCheckBoxes.h"
+
+#include "core/Archive.h"
+#include "core/XmlValues.h"
+#include "screens/KLNCtrlCheckBox.h"
+#include "screens/KLNCtrlStaticText.h"
+#include "screens/ScreenItemList.h"
+
+IMPLEMENT_SERIAL(CKLNScreenCheckBoxes, CKLNScreenNavigateBtnsBase, VERSIONABLE_SCHEMA | 1)
+
+namespace {
+std::string CaptionId(int32_t n) { return FormatItemId("IDS_CTRL_CHECK_BOX_%.2d", n); }
+std::string CaptionDefault(int32_t n) { return FormatItemId("Option %.2d", n); }
+} // namespace
+
+CKLNScreenCheckBoxes::CKLNScreenCheckBoxes() {
+    CKLNScreenCheckBoxes::InitNew();
+    Cols = 4;
+    Distribute = 1;
+}
+
+void CKLNScreenCheckBoxes::InitNew() {
+    CKLNScreenNavigateBtnsBase::InitNew();
+    ItemListClear(ItemOrder.data(), kSlots);
+    ItemCount = 0;
+    ResetItemMessageIds();
+    Type = kScreenCheckBoxes;
+    ParentWindow = nullptr;
+    NextTabOrder = 0;
+    auto* top = AppendScreenControl<CKLNCtrlStaticText>(*this, 203, NextTabOrder, 1, 1,
+                                                        "IDS_CTRL_STATICTEXT_TOPINSTRUCTIONS");
+    top->IsHeading = 0;
+    top->UsePrefix = 0;
+    for (int32_t i = 0; i < kSlots; ++i) {
+        auto* box =
+            AppendScreenControl<CKLNCtrlCheckBox>(*this, 1300 + i, NextTabOrder++, 0, 0, CheckBoxInfo[i].LocCaption);
+        box->Checked = 0;
+        box->Variable = FormatItemId("check%.2d", i + 1);
+    }
+    auto* bottom = AppendScreenControl<CKLNCtrlStaticText>(*this, 204, NextTabOrder, 1, 1,
+                                                           "IDS_CTRL_STATICTEXT_BOTTOMINSTRUCTIONS");
+    bottom->IsHeading = 0;
+    bottom->UsePrefix = 0;
+}
+
+void CKLNScreenCheckBoxes::ResetItemMessageIds() {
+    for (int32_t i = 0; i < kSlots; ++i) CheckBoxInfo[i].LocCaption = CaptionId(i + 1);
+}
+
+void CKLNScreenCheckBoxes::AddDefaultMessages(CKLNMessageList* list) {
+    CKLNScreenNavigateBtnsBase::AddDefaultMessages(list);
+    SetOrAddMessage(list, "IDS_CTRL_STATICTEXT_TOPINSTRUCTIONS", "Please select from the following options: ");
+    SetOrAddMessage(list, "IDS_CTRL_STATICTEXT_BOTTOMINSTRUCTIONS",
+                    "Note: You may select as many options as you want.\r\n");
+    for (int32_t n = 1; n <= kSlots; ++n) SetOrAddMessage(list, CaptionId(n), CaptionDefault(n));
+}
+
+bool CKLNScreenCheckBoxes::AddItem(int32_t item) { return ItemListAdd(ItemOrder.data(), kSlots, ItemCount, item); }
+void CKLNScreenCheckBoxes::ClearItems() { ItemListClear(ItemOrder.data(), kSlots); }
+bool CKLNScreenCheckBoxes::IsItemShown(int32_t item) const {
+    return ItemListIsShown(ItemOrder.data(), kSlots, ItemCount, item);
+}
+
+void CKLNScreenCheckBoxes::RemoveItem(int32_t item) {
+    if (!IsItemShown(item)) return;
+    if (auto* box = FindScreenControl<CKLNCtrlCheckBox>(*this, 1300 + item)) {
+        box->SetText(ScreenMessageText(*this, CaptionId(item + 1)));
+        box->Visible = 1;
+        box->Enabled = 1;
+    }
+    ItemListRemove(ItemOrder.data(), kSlots, ItemCount, item);
+}
+
+void CKLNScreenCheckBoxes::PruneItemMessages() {
+    for (int32_t i = 0; i < kSlots; ++i)
+        if (!IsItemShown(i)) RemoveMessageFromAllLanguages(CaptionId(i + 1));
+}
+
+void CKLNScreenCheckBoxes::EnsureItemMessages() {
+    for (int32_t n = 1; n <= kSlots; ++n) AddMessageToAllLanguages(CaptionId(n), CaptionDefault(n));
+}
+
+bool CKLNScreenCheckBoxes::ReadTypeXml(CXmlDocument& doc) {
+    ReadItemOrderXml(doc, "NumCheckBoxes", "Check%d", ItemOrder.data(), kSlots, ItemCount, kSlots - 1);
+    XmlReadInt(doc, "Cols", &Cols);
+    XmlReadInt(doc, "Distribute", &Distribute);
+    return true;
+}
+
+bool CKLNScreenCheckBoxes::WriteTypeXml(CXmlDocument& doc) const {
+    WriteItemOrderXml(doc, "NumCheckBoxes", "Check%d", ItemOrder.data(), kSlots, ItemCount);
+    XmlWriteInt(doc, "Cols", Cols);
+    XmlWriteInt(doc, "Distribute", Distribute);
+    return true;
+}
+
+void CKLNScreenCheckBoxes::Serialize(CArchive& ar) {
+    CKLNScreenNavigateBtnsBase::Serialize(ar);
+    ar.Version();
+    SerializeItemOrder(ar, ItemOrder.data(), kSlots, ItemCount, kSlots - 1);
+    ar.Dword(Cols);
+    ar.Dword(Distribute);
+}

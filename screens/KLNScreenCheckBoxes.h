@@ -1,0 +1,43 @@
+#pragma once
+// The Check Boxes screen (type 150): a top instruction text, the 32 check
+// boxes of the items (1300 + item; the shown ones listed in ItemOrder) in up
+// to four columns, and a bottom instruction text.
+//
+// Type XML: NumCheckBoxes, Check0.., Cols, Distribute. Archive form: the
+// base form, version DWORD 1, ItemCount, the shown items, Cols, Distribute.
+
+#include "screens/CheckBoxInfo.h"
+#include "screens/KLNScreenNavigateBtnsBase.h"
+
+#include <array>
+
+class CKLNScreenCheckBoxes : public CKLNScreenNavigateBtnsBase {
+    DECLARE_SERIAL(CKLNScreenCheckBoxes)
+public:
+    static constexpr int32_t kSlots = 32;
+
+    CKLNScreenCheckBoxes();
+
+    void Serialize(CArchive& ar) override;
+    void InitNew() override;
+    void AddDefaultMessages(CKLNMessageList* list) override;
+    bool ReadTypeXml(CXmlDocument& doc) override;
+    bool WriteTypeXml(CXmlDocument& doc) const override;
+    void PruneItemMessages() override;
+    void EnsureItemMessages() override;
+
+    bool AddItem(int32_t item);
+    void ClearItems();
+    // Takes the item out of the order; its check box gets its own caption
+    // back and is shown and enabled.
+    void RemoveItem(int32_t item);
+    bool IsItemShown(int32_t item) const;
+    void ResetItemMessageIds();
+
+    std::array<int32_t, kSlots> ItemOrder{};
+    int32_t ItemCount = 0;
+    int32_t Cols = 4;
+    int32_t Distribute = 1;
+    int32_t NextTabOrder = 0;
+    std::array<CCheckBoxInfo, kSlots> CheckBoxInfo;
+};

@@ -1,0 +1,46 @@
+#pragma once
+// The Combo Boxes screen (type 140): a top instruction text, up to four
+// items (a label 211 + item above a combo box 502 + item), and a bottom
+// instruction text.
+//
+// Type XML: NumComboBoxes, ComboBox0... Archive form: the base form,
+// version DWORD 1, ItemCount, the shown items.
+
+#include "screens/KLNScreenNavigateBtnsBase.h"
+
+#include <array>
+
+struct CComboItemIds {
+    std::string LabelId;
+    std::string DefaultId;
+    std::string ItemsId;
+};
+
+class CKLNScreenComboBoxes : public CKLNScreenNavigateBtnsBase {
+    DECLARE_SERIAL(CKLNScreenComboBoxes)
+public:
+    static constexpr int32_t kSlots = 4;
+
+    CKLNScreenComboBoxes();
+
+    void Serialize(CArchive& ar) override;
+    void InitNew() override;
+    void AddDefaultMessages(CKLNMessageList* list) override;
+    bool ReadTypeXml(CXmlDocument& doc) override;
+    bool WriteTypeXml(CXmlDocument& doc) const override;
+    void PruneItemMessages() override;
+    void EnsureItemMessages() override;
+
+    bool AddItem(int32_t item);
+    void ClearItems();
+    // Takes the item out of the order; its label and combo box get their
+    // texts back and are shown and enabled.
+    void RemoveItem(int32_t item);
+    bool IsItemShown(int32_t item) const;
+    void ResetItemMessageIds();
+
+    std::array<int32_t, kSlots> ItemOrder{};
+    int32_t ItemCount = 0;
+    int32_t NextTabOrder = 0;
+    std::array<CComboItemIds, kSlots> ComboItemIds;
+};

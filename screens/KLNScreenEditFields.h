@@ -1,0 +1,56 @@
+#pragma once
+// The Edit Fields screen (type 120): a top instruction text, up to 32 input
+// items (a label 211 + item above an edit field 821 + item with a button
+// 121 + item at its right end), and a bottom instruction text.
+//
+// Type XML: NumEditFields, Edit0... Archive form: the base form, version
+// DWORD 1, ItemCount, the shown items.
+
+#include "screens/KLNScreenNavigateBtnsBase.h"
+
+#include <array>
+
+class CKLNCtrlEditField;
+
+// The message IDs and the default variable of one edit item.
+struct CEditItemIds {
+    std::string LabelId;
+    std::string EditId;
+    std::string ButtonId;
+    std::string Variable;
+    std::string MaskId;
+    std::string PlaceholderId;
+};
+
+class CKLNScreenEditFields : public CKLNScreenNavigateBtnsBase {
+    DECLARE_SERIAL(CKLNScreenEditFields)
+public:
+    static constexpr int32_t kSlots = 32;
+
+    CKLNScreenEditFields();
+
+    void Serialize(CArchive& ar) override;
+    void InitNew() override;
+    void AddDefaultMessages(CKLNMessageList* list) override;
+    bool ReadTypeXml(CXmlDocument& doc) override;
+    bool WriteTypeXml(CXmlDocument& doc) const override;
+    void PruneItemMessages() override;
+    void EnsureItemMessages() override;
+
+    bool AddItem(int32_t item);
+    void ClearItems();
+    // Takes the item out of the order; its three controls are set back to
+    // those of a fresh item, shown (the button stays hidden).
+    void RemoveItem(int32_t item);
+    bool IsItemShown(int32_t item) const;
+    void ResetItemMessageIds();
+
+    std::array<int32_t, kSlots> ItemOrder{};
+    int32_t ItemCount = 0;
+    int32_t NextTabOrder = 0;
+    std::array<CEditItemIds, kSlots> EditItems;
+
+private:
+    // The settings of a fresh item's edit field.
+    void SetFreshEditField(CKLNCtrlEditField& edit, int32_t item);
+};

@@ -1,0 +1,29 @@
+#pragma once
+// The License Agreement screen (type 125): the agreement in a scrolling
+// text (400) with the agree (602) and disagree (603) radio buttons below.
+// Checked is 0 while the agree button is the selected one, 1 otherwise.
+//
+// Type XML: Checked. Archive form: the base form, version DWORD 1, Checked.
+
+#include "screens/KLNScreenNavigateBtnsBase.h"
+
+class CKLNCtrlScrollingText;
+
+class CKLNScreenLicenseAgreement : public CKLNScreenNavigateBtnsBase {
+    DECLARE_SERIAL(CKLNScreenLicenseAgreement)
+public:
+    CKLNScreenLicenseAgreement();
+
+    void Serialize(CArchive& ar) override;
+    void InitNew() override;
+    // Keeps the choice made in the preview.
+    void DestroyControlWindows() override;
+    void AddDefaultMessages(CKLNMessageList* list) override;
+    bool ReadTypeXml(CXmlDocument& doc) override;
+    bool WriteTypeXml(CXmlDocument& doc) const override;
+
+    int32_t Checked = 0;
+};
+
+// The read-only scrolling text of the text screens (400, tab order 1).
+CKLNCtrlScrollingText* AppendBodyScrollingText(CKLNScreenBase& screen);

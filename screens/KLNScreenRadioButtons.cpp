@@ -1,0 +1,127 @@
+#include "screens/KLNScreenRadioButtons.h"
+
+#include "core/Archive.h"
+#include "core/XmlValues.h"
+#include "screens/CtrlMessage.h"
+#include "screens/KLNCtrlRadioButton.h"
+#include "screens/KLNCtrlStaticText.h"
+#include "screens/ScreenItemList.h"
+
+IMPLEMENT_SERIAL(CKLNScreenRadioButtons, CKLNScreenNavigateBtnsBase, VERSIONABLE_SCHEMA | 1)
+
+namespace {
+std::string CaptionId(int32_t n) { return FormatItemId("IDS_CTRL_RADIO_BUTTON_%.2d", n); }
+std::string CaptionDefault(int32_t n) { return FormatItemId("Option %.2d", n); }
+} // namespace
+
+CKLNScreenRadioButtons::CKLNScreenRadioButtons() {
+    CKLNScreenRadioButtons::InitNew();
+    Cols = 4;
+    Distribute = 1;
+    DefaultSelection = -99;
+    Variable = "%RadioSelection%";
+}
+
+void CKLNScreenRadioButtons::InitNew() {
+    CKLNScreenNavigateBtnsBase::InitNew();
+    ItemListClear(ItemOrder.data(), kSlots);
+    ItemCount = 0;
+    ResetItemMessageIds();
+    Type = kScreenRadioButtons;
+    ParentWindow = nullptr;
+    NextTabOrder = 0;
+    auto* top = AppendScreenControl<CKLNCtrlStaticText>(*this, 203, NextTabOrder++, 1, 1,
+                                                        "IDS_CTRL_STATICTEXT_TOPINSTRUCTIONS");
+    top->IsHeading = 0;
+    top->UsePrefix = 0;
+    for (int32_t i = 0; i < kSlots; ++i) {
+        auto* radio = AppendScreenControl<CKLNCtrlRadioButton>(*this, kFirstId + i, NextTabOrder++, 0, 0, CaptionIds[i]);
+        radio->SetChecked(0);
+        radio->Group = 1;
+        radio->StartID = kFirstId;
+        radio->EndID = kLastId;
+    }
+    auto* bottom = AppendScreenControl<CKLNCtrlStaticText>(*this, 204, NextTabOrder, 1, 1,
+                                                           "IDS_CTRL_STATICTEXT_BOTTOMINSTRUCTIONS");
+    bottom->IsHeading = 0;
+    bottom->UsePrefix = 0;
+}
+
+void CKLNScreenRadioButtons::ResetItemMessageIds() {
+    for (int32_t i = 0; i < kSlots; ++i) CaptionIds[i] = CaptionId(i + 1);
+}
+
+void CKLNScreenRadioButtons::OnCtrlMessage(CCtrlMessage* message) {
+    if (message && message->MsgID == kCtrlMsgClick && message->CtrlID >= kFirstId && message->CtrlID <= kLastId) {
+        auto* radio = FindScreenControl<CKLNCtrlRadioButton>(*this, message->CtrlID);
+        if (radio && radio->Enabled && radio->GetChecked())
+            SetPreviewVariable(Variable, std::to_string(message->CtrlID));
+        DefaultSelection = message->CtrlID;
+    }
+    CKLNScreenNavigateBtnsBase::OnCtrlMessage(message);
+}
+
+bool CKLNScreenRadioButtons::GetPreviewVariableName(std::string& name) const {
+    name = Variable;
+    return true;
+}
+
+void CKLNScreenRadioButtons::AddDefaultMessages(CKLNMessageList* list) {
+    CKLNScreenNavigateBtnsBase::AddDefaultMessages(list);
+    SetOrAddMessage(list, "IDS_CTRL_STATICTEXT_TOPINSTRUCTIONS", "Please select one of the following options:");
+    SetOrAddMessage(list, "IDS_CTRL_STATICTEXT_BOTTOMINSTRUCTIONS", "");
+    for (int32_t n = 1; n <= kSlots; ++n) SetOrAddMessage(list, CaptionId(n), CaptionDefault(n));
+}
+
+bool CKLNScreenRadioButtons::AddItem(int32_t item) { return ItemListAdd(ItemOrder.data(), kSlots, ItemCount, item); }
+void CKLNScreenRadioButtons::ClearItems() { ItemListClear(ItemOrder.data(), kSlots); }
+bool CKLNScreenRadioButtons::IsItemShown(int32_t item) const {
+    return ItemListIsShown(ItemOrder.data(), kSlots, ItemCount, item);
+}
+
+void CKLNScreenRadioButtons::RemoveItem(int32_t item) {
+    if (!IsItemShown(item)) return;
+    if (auto* radio = FindScreenControl<CKLNCtrlRadioButton>(*this, kFirstId + item)) {
+        radio->SetText(ScreenMessageText(*this, CaptionId(item + 1)));
+        radio->Visible = 1;
+        radio->Enabled = 1;
+    }
+    ItemListRemove(ItemOrder.data(), kSlots, ItemCount, item);
+}
+
+void CKLNScreenRadioButtons::PruneItemMessages() {
+    for (int32_t i = 0; i < kSlots; ++i)
+        if (!IsItemShown(i)) RemoveMessageFromAllLanguages(CaptionId(i + 1));
+}
+
+void CKLNScreenRadioButtons::EnsureItemMessages() {
+    for (int32_t n = 1; n <= kSlots; ++n) AddMessageToAllLanguages(CaptionId(n), CaptionDefault(n));
+}
+
+bool CKLNScreenRadioButtons::ReadTypeXml(CXmlDocument& doc) {
+    ReadItemOrderXml(doc, "NumRadioButtons", "Radio%d", ItemOrder.data(), kSlots, ItemCount, kSlots - 1);
+    XmlReadInt(doc, "Cols", &Cols);
+    XmlReadInt(doc, "Distribute", &Distribute);
+    XmlReadInt(doc, "DefaultSelection", &DefaultSelection);
+    XmlReadString(doc, "Variable", &Variable);
+    return true;
+}
+
+bool CKLNScreenRadioButtons::WriteTypeXml(CXmlDocument& doc) const {
+    WriteItemOrderXml(doc, "NumRadioButtons", "Radio%d", ItemOrder.data(), kSlots, ItemCount);
+    XmlWriteInt(doc, "Cols", Cols);
+    XmlWriteInt(doc, "Distribute", Distribute);
+    XmlWriteInt(doc, "DefaultSelection", DefaultSelection);
+    XmlWriteString(doc, "Variable", Variable);
+    return true;
+}
+
+void CKLNScreenRadioButtons::Serialize(CArchive& ar) {
+    CKLNScreenNavigateBtnsBase::Serialize(ar);
+    ar.Version();
+    SerializeItemOrder(ar, ItemOrder.data(), kSlots, ItemCount, kSlots - 1);
+    ar.Dword(Cols);
+    ar.Dword(Distribute);
+    ar.Dword(DefaultSelection);
+    ar.Text(Variable);
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The Static Text screen (type 100): a heading (300) over a body text
+// (200). Its forms are the base's.
+
+#include "screens/KLNScreenNavigateBtnsBase.h"
+
+class CKLNScreenStaticText : public CKLNScreenNavigateBtnsBase {
+    DECLARE_SERIAL(CKLNScreenStaticText)
+public:
+    CKLNScreenStaticText();
+
+    void InitNew() override;
+    void AddDefaultMessages(CKLNMessageList* list) override;
+};
