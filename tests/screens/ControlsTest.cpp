@@ -49,7 +49,7 @@ std::vector<TypeCase> Cases() {
          [](CKLNCtrlBase& c) {
              auto& x = static_cast<CKLNCtrlCheckBox&>(c);
              x.Checked = 1;
-             x.Variable = "opt<1>";
+             x.Variable = std::string("opt<1>");
          },
          D(1) + D(1) + T("opt<1>"), {"Checked", "Variable"}},
         {"ComboBox", Maker<CKLNCtrlComboBox>(),
@@ -58,7 +58,7 @@ std::vector<TypeCase> Cases() {
              x.Sorted = 1;
              x.ShowShortcutFolders = 2;
              x.PerUser = 0;
-             x.Variable = "v";
+             x.Variable = std::string("v");
              x.Lines = 9;
              x.ComboType = 2;
          },
@@ -100,7 +100,7 @@ std::vector<TypeCase> Cases() {
              x.Style = 0;
              x.ReadOnly = 1;
              x.SpecifyType = 0;
-             x.Variable = "licence";
+             x.Variable = std::string("licence");
          },
          D(1) + D(1) + D(2) + D(0) + D(1) + D(1) + D(0) + D(1) + D(0) + T("licence"),
          {"IsHTML", "TextAlign", "VertScroll", "HorizScroll", "RTLReadingOrder", "Style", "ReadOnly", "SpecifyType",
@@ -121,7 +121,7 @@ std::vector<TypeCase> Cases() {
              x.ReadOnly = 1;
              x.StartNewRow = 0;
              x.SizeColumns = 2;
-             x.Variable = "%Name%";
+             x.Variable = std::string("%Name%");
          },
          D(1) + D(1) + D(0) + D(1) + D(1) + D(1) + D(2) + D(1) + D(1) + D(0) + D(2) + T("%Name%"),
          {"TextAlign", "VertScroll", "HorizScroll", "RTLReadingOrder", "Style", "Mode", "MaskReturnMode", "ReadOnly",
@@ -758,11 +758,14 @@ TEST(ControlWindows, ScrollingTextOnACustomScreen) {
     EXPECT_EQ(text.DisplayText, "From Demo file");
     screen.MsgStore.SetMessage("IDS_CTRL_SCROLLTEXT_FILE_01", dir.winPath("missing.txt"));
     ASSERT_TRUE(text.CreateControlWindow(&parent, &screen, {}, {}));
-    EXPECT_EQ(text.DisplayText, "Error: The specified file: '" + dir.winPath("missing.txt") + "' could not be found.");
+    EXPECT_EQ(text.DisplayText, CKLNCtrlScrollingText::FileErrorText(1, dir.winPath("missing.txt")));
+    EXPECT_EQ(CKLNCtrlScrollingText::FileErrorText(1, "C:\\a.txt"),
+              "Error: The specified file: 'C:\\a.txt' could not be found.");
     qvtest::WriteHostFile(dir.hostPath("big.txt"), std::string(10485761, 'x'));
     screen.MsgStore.SetMessage("IDS_CTRL_SCROLLTEXT_FILE_01", dir.winPath("big.txt"));
     ASSERT_TRUE(text.CreateControlWindow(&parent, &screen, {}, {}));
-    EXPECT_EQ(text.DisplayText, "Error: The specified file: '" + dir.winPath("big.txt") + "' is too large to read.");
+    EXPECT_EQ(text.DisplayText, CKLNCtrlScrollingText::FileErrorText(3, dir.winPath("big.txt")));
+    EXPECT_EQ(CKLNCtrlScrollingText::FileErrorText(3, "p"), "Error: The specified file: 'p' is too large to read.");
     EXPECT_EQ(CKLNCtrlScrollingText::FileErrorText(2, "p"), "Error: The specified file: 'p' could not be opened.");
     EXPECT_EQ(CKLNCtrlScrollingText::FileErrorText(9, "p"), "Error: The specified file: 'p' could not be read.");
 

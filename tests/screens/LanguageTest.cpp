@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace screentest;
 
 namespace {
@@ -447,4 +449,32 @@ TEST(LanguageArchive, GoldenBytesAndRoundTrip) {
     CKLNLanguageMap huge;
     EXPECT_FALSE(Load(huge, D(1) + T("") + T("") + D(0) + D(0) + D(0) + D(9) + W(0xFFFF) + D(0x7FFFFFFF)));
     EXPECT_TRUE(huge.Secondary.empty());
+}
+
+TEST(LanguageXml, HostileDocumentsReadCleanly) {
+    CKLNLanguageFileList list;
+    list.push_back(MakeFile("English", 9, {1, 2}, 1, {{"IDS_A", "a & b"}, {"IDS_B", ""}}));
+    list.push_back(MakeFile("German", 7, {}, 0, {{"IDS_A", "x"}}));
+    CXmlDocument doc;
+    doc.SetDocument("<Root/>");
+    doc.FindElement("Root");
+    WriteLanguagesBlock(doc, list);
+    const std::string good = doc.GetDocument();
+    std::mt19937 rng(11);
+    for (int round = 0; round < 300; ++round) {
+        std::string bad = good;
+        for (int k = 0; k < 3; ++k) bad[rng() % bad.size()] = "<>/&\"= x0-9"[rng() % 11];
+        if (round % 4 == 0) bad.resize(rng() % bad.size());
+        CXmlDocument d;
+        d.SetDocument(bad);
+        d.FindElement();
+        CKLNLanguageFileList got;
+        ReadLanguagesBlock(d, got);
+        d.SetPosition(0, 0, 0);
+        d.FindElement();
+        while (d.FindChildElement(nullptr)) {
+            CKLNLanguageMap m;
+            m.ReadXml(d);
+        }
+    }
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace screentest;
 
 namespace {
@@ -165,4 +167,24 @@ TEST(StyleData, ReaderEdgeCases) {
     CStyleData many;
     ASSERT_TRUE(ReadStyle(many, "<StyleData><Fonts>" + fonts + "</Fonts></StyleData>"));
     EXPECT_EQ(many.Fonts[4].Weight, 5);
+}
+
+TEST(StyleData, HostileDocumentsReadCleanly) {
+    CStyleData s;
+    CXmlDocument doc;
+    doc.SetDocument("<Screen/>");
+    doc.FindElement("Screen");
+    s.WriteXml(doc);
+    const std::string good = doc.GetDocument();
+    std::mt19937 rng(5);
+    for (int round = 0; round < 300; ++round) {
+        std::string bad = good;
+        for (int k = 0; k < 4; ++k) bad[rng() % bad.size()] = "<>/&\"= x0-9f"[rng() % 12];
+        if (round % 4 == 0) bad.resize(rng() % bad.size());
+        CXmlDocument d;
+        d.SetDocument(bad);
+        d.FindElement();
+        CStyleData back;
+        back.ReadXml(d);
+    }
 }
