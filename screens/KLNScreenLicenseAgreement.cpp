@@ -39,7 +39,10 @@ void CKLNScreenLicenseAgreement::InitNew() {
 }
 
 void CKLNScreenLicenseAgreement::DestroyControlWindows() {
-    if (auto* agree = FindScreenControl<CKLNCtrlRadioButton>(*this, 602)) Checked = agree->GetChecked() ? 0 : 1;
+    // Only a shown preview holds a choice; without its window the button's
+    // state is not the user's and Checked stays.
+    auto* agree = FindScreenControl<CKLNCtrlRadioButton>(*this, 602);
+    if (agree && agree->GetControlWindow()) Checked = agree->GetChecked() ? 0 : 1;
     CKLNScreenNavigateBtnsBase::DestroyControlWindows();
 }
 

@@ -16,7 +16,7 @@ public:
 
     void Serialize(CArchive& ar) override;
     void InitNew() override;
-    // Keeps the choice made in the preview.
+    // Keeps the choice made in the preview (when its windows exist).
     void DestroyControlWindows() override;
     void AddDefaultMessages(CKLNMessageList* list) override;
     bool ReadTypeXml(CXmlDocument& doc) override;
