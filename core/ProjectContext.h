@@ -23,6 +23,9 @@ public:
     virtual const PreferencesData* GetPreferences() const { return nullptr; }
     // Folder of the program (parent of Data and Languages), Windows form.
     virtual std::string GetProgramFolder() const;
+    // The design environment's own file version ("3.0.0.0") as the document
+    // holds it; empty when it is not known.
+    virtual std::string GetProgramVersion() const { return {}; }
 };
 
 // The installed context, or nullptr.
