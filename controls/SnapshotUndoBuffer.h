@@ -1,0 +1,106 @@
+#pragma once
+// Undo and redo by whole-state snapshots. The owner derives from
+// CSnapshotUndoBuffer, writes and reads its whole editable state in
+// SerializeSnapshot and empties it in ClearBeforeRestore; after every change
+// it calls TakeSnapshot.
+//
+// The head of the undo list always stands for the state the owner shows;
+// the list holds it and up to the maximum depth of earlier states. A new
+// snapshot empties the redo list. Undo is possible with two or more undo
+// snapshots, redo with one or more redo snapshots.
+//
+// Nothing throws. A snapshot that cannot be written is dropped and both
+// lists stay as they were. A snapshot that cannot be loaded leaves the owner
+// in the state it had before the step and the lists unchanged.
+
+#include "core/Archive.h"
+#include "core/MemFile.h"
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+
+class CSnapshotUndoBuffer {
+public:
+    static constexpr int32_t kDefaultMaxDepth = 25;
+    static constexpr int32_t kMaxDepthLimit = 1000;
+    static constexpr int32_t kGrowSize = 32768;
+    static constexpr size_t kArchiveBufferSize = 4096;
+
+    CSnapshotUndoBuffer() = default;
+    CSnapshotUndoBuffer(const CSnapshotUndoBuffer&) = delete;
+    CSnapshotUndoBuffer& operator=(const CSnapshotUndoBuffer&) = delete;
+
+    // Writes the owner's whole editable state when the archive stores, reads
+    // it back when it loads. Errors go into the archive (ar.SetError).
+    virtual void SerializeSnapshot(CArchive& ar) = 0;
+    // Empties the owner's editable state so that a snapshot can be loaded.
+    virtual void ClearBeforeRestore() = 0;
+    virtual ~CSnapshotUndoBuffer() = default;
+
+    // Records the current state as the newest snapshot and empties the redo
+    // list; does nothing while suspended. False when the state could not be
+    // written (nothing changed then).
+    bool TakeSnapshot();
+    // Puts a snapshot the owner built itself at the head of the undo list
+    // (depth limit applies); the redo list is left alone. Null is ignored.
+    void PushSnapshot(std::unique_ptr<CMemFile> snapshot);
+    // Loads a snapshot into the owner; the snapshot stays where it is. On
+    // failure the owner gets back the state it had before the call.
+    bool RestoreSnapshot(CMemFile& snapshot);
+
+    // One step back or forward; true when the owner now shows the other
+    // state. False when there is nothing to undo or redo, or the snapshot
+    // could not be loaded (owner and lists then stay as they were).
+    bool Undo();
+    bool Redo();
+
+    void ClearRedo();
+    // Deletes every undo snapshot (before a whole new state is taken as the
+    // baseline with TakeSnapshot).
+    void ClearUndo();
+
+    // Depths outside 0..1000 are taken as the nearest end. Lowering the
+    // depth drops the oldest undo snapshots beyond it; the redo list is kept.
+    void SetMaxDepth(int32_t depth);
+    int32_t GetMaxDepth() const { return m_maxDepth; }
+
+    // While suspended (count above 0) no snapshot is taken.
+    void SuspendSnapshots() { ++m_suspendCount; }
+    void ResumeSnapshots() { if (m_suspendCount > 0) --m_suspendCount; }
+    bool IsSnapshotSuspended() const { return m_suspendCount > 0; }
+    int32_t GetSuspendCount() const { return m_suspendCount; }
+
+    bool CanUndo() const { return m_undoList.size() >= 2; }
+    bool CanRedo() const { return !m_redoList.empty(); }
+    size_t GetUndoCount() const { return m_undoList.size(); }
+    size_t GetRedoCount() const { return m_redoList.size(); }
+
+    // Why the last snapshot could not be written or loaded.
+    const std::string& GetLastSnapshotError() const { return m_lastError; }
+
+private:
+    using SnapshotList = std::list<std::unique_ptr<CMemFile>>;
+
+    std::unique_ptr<CMemFile> WriteState();
+    bool LoadState(CMemFile& snapshot);
+
+    SnapshotList m_undoList;  // front: the current state
+    SnapshotList m_redoList;  // front: what the next redo loads
+    int32_t m_maxDepth = kDefaultMaxDepth;
+    int32_t m_suspendCount = 0;
+    std::string m_lastError;
+};
+
+// Suspends the snapshots of a buffer for the life of the object.
+class CSnapshotSuspender {
+public:
+    explicit CSnapshotSuspender(CSnapshotUndoBuffer& buffer) : m_buffer(buffer) { m_buffer.SuspendSnapshots(); }
+    ~CSnapshotSuspender() { m_buffer.ResumeSnapshots(); }
+    CSnapshotSuspender(const CSnapshotSuspender&) = delete;
+    CSnapshotSuspender& operator=(const CSnapshotSuspender&) = delete;
+
+private:
+    CSnapshotUndoBuffer& m_buffer;
+};
