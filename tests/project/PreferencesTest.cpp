@@ -243,7 +243,11 @@ TEST_F(PreferencesTest, DefaultLanguageListRules) {
 TEST_F(PreferencesTest, LanguageElementsGetThreeDigitsFromIndex100) {
     auto p = Loaded();
     p->DefaultLanguages.clear();
-    for (int i = 0; i < 101; ++i) p->DefaultLanguages.push_back("L" + std::to_string(i));
+    for (int i = 0; i < 101; ++i) {
+        std::string name = "L";
+        name += std::to_string(i);
+        p->DefaultLanguages.push_back(name);
+    }
     p->Save();
     const std::string text = ReadHostFile(FileHost());
     EXPECT_NE(text.find("<NumDefLangs>101</NumDefLangs>"), std::string::npos);
