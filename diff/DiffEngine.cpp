@@ -1,0 +1,189 @@
+// Construction, settings and the CreateDiff driver with its multipass rule.
+
+#include "diff/DiffEngine.h"
+
+#include "diff/DiffEngineFile.h"
+#include "platform/HostFile.h"
+#include "platform/MemoryStatus.h"
+
+#include <chrono>
+
+namespace {
+uint64_t TickMs() {
+    using namespace std::chrono;
+    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+uint32_t Elapsed(uint64_t since) {
+    uint64_t d = TickMs() - since;
+    return d > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(d);
+}
+} // namespace
+
+void CDiffEngine::InitDefaults() {
+    m_pageSize = GetPageSize();
+    m_lastWritten = DiffOp{};
+}
+
+CDiffEngine::CDiffEngine(bool create, const DiffMemoryLimits* limits) : m_create(create) {
+    InitDefaults();
+    if (limits) m_limits = *limits;
+    InitMemory(create);
+}
+
+CDiffEngine::CDiffEngine(const DiffMemoryLimits* limits, const DiffCreateOptions& options,
+                         const DiffCreateWindowSizes& windows)
+    : m_createOptions(options), m_createWindows(windows), m_create(true) {
+    InitDefaults();
+    if (limits) m_limits = *limits;
+    InitMemory(true);
+}
+
+CDiffEngine::CDiffEngine(const DiffMemoryLimits* limits, const DiffApplyOptions& options,
+                         const DiffApplyWindowSizes& windows)
+    : m_applyOptions(options), m_applyWindows(windows), m_create(false) {
+    InitDefaults();
+    if (limits) m_limits = *limits;
+    InitMemory(false);
+}
+
+CDiffEngine::~CDiffEngine() {
+    ReleaseRegion();
+    DetachWindows();
+}
+
+int CDiffEngine::SetMultipassPasses(uint32_t n) {
+    if (n > 10) return 1;
+    m_createOptions.passes = n;
+    return 0;
+}
+
+void CDiffEngine::SetLowMemoryMode(uint32_t v) {
+    m_createOptions.lowMemoryMode = v;
+    m_createOptions.compactEntriesAllowed = v == 0;
+}
+
+int CDiffEngine::SetMaxFileSize(uint32_t low, uint32_t high) {
+    if (high != 0) return 2;
+    m_createOptions.maxFileSize = low;
+    m_applyOptions.maxFileSize = low;
+    return 0;
+}
+
+int CDiffEngine::SetFixedBlockSize(uint32_t n) {
+    if (n == 0) return 0;
+    if (n < 8 || (n & (n - 1)) != 0) return 3;
+    m_createOptions.fixedBlockSize = n;
+    return 0;
+}
+
+void CDiffEngine::SetBlockSizeMode(bool automatic, bool grow) {
+    m_createOptions.automaticBlockSize = automatic;
+    m_createOptions.growBlockSize = grow;
+}
+
+int CDiffEngine::CreateDiff(const std::string& source, const std::string& target, const std::string& diff) {
+    if (!Checkpoint(kCpCreateStart)) return kDiffAborted;
+    const uint64_t start = TickMs();
+    m_createStats = DiffCreateStats{};
+    m_peakCommitted = m_region.committedSize;
+    {
+        qv::platform::MemoryStatus ms;
+        qv::platform::CMemoryStatus::Query(ms);
+        m_createStats.totalPhysical = ms.total;
+    }
+    if (!qv::platform::PathExists(source)) return kDiffSourceMissing;
+    if (!qv::platform::PathExists(target)) return kDiffTargetMissing;
+    if (!Checkpoint(kCpPathsExist)) return kDiffAborted;
+
+    CDiffEngineFile src, tgt, out;
+    if (!src.OpenForSequentialRead(source)) return kDiffSourceOpen;
+    if (src.GetSize() > m_createOptions.maxFileSize || src.GetSize() > 0xFFFFFFFFull) return kDiffSourceTooLarge;
+    if (!tgt.OpenForUnbufferedRead(target)) return kDiffTargetOpen;
+    if (tgt.GetSize() > m_createOptions.maxFileSize || tgt.GetSize() > 0xFFFFFFFFull) return kDiffTargetTooLarge;
+    if (!out.CreateForUnbufferedWrite(diff)) return kDiffDiffOpen;
+    m_createStats.sourceSize = src.GetSize();
+    m_createStats.targetSize = tgt.GetSize();
+
+    if (!PrepareRegion(true)) return kDiffReserve;
+
+    auto record = [&](uint32_t pass, int rc, uint64_t size, uint32_t ms) {
+        if (pass >= 11) return;
+        DiffPassStats& p = m_createStats.passes[pass];
+        p.availablePhysical = m_available;
+        p.reserveBudget = m_reserveBudget;
+        p.freeBudget = m_freeBudget;
+        p.reservedSize = m_region.reservedSize;
+        p.committedSize = m_peakCommitted;
+        p.blockSize = m_blockSize;
+        p.slots = m_slots;
+        p.targetWindow = m_planTarget;
+        p.secondTargetWindow = m_planTarget2;
+        p.sourceWindow = m_planSource;
+        p.writer = m_planWriter;
+        p.ring = m_planRing;
+        p.diffSize = size;
+        p.milliseconds = ms;
+        p.fullEntries = m_fullEntries;
+        p.result = rc;
+        m_createStats.passesRun = pass + 1;
+    };
+
+    uint64_t t0 = TickMs();
+    int result = CreateDiffPass(src, tgt, out, 0);
+    uint32_t ms0 = Elapsed(t0);
+    uint64_t best = out.GetSize();
+    out.Close();
+    record(0, result, best, ms0);
+    m_createStats.bestPass = 0;
+
+    const auto& opt = m_createOptions;
+    if (opt.multipass && opt.passes != 0 && result == kDiffOk &&
+        (opt.multipassTimeLimit == 0 || opt.multipassTimeLimit >= ms0)) {
+        const std::string prefix = diff + "_temp";
+        m_blockSize *= 2;
+        if (opt.passes > 1) {
+            bool largerMark = false, equalMark = false;
+            for (uint32_t i = 1; m_blockSize <= 8192; ++i) {
+                CDiffEngineFile tmp;
+                std::string tmpName;
+                if (!tmp.CreateUniqueForUnbufferedWrite(prefix, tmpName)) break;
+                uint64_t ti = TickMs();
+                int t = CreateDiffPass(src, tgt, tmp, i);
+                uint32_t msi = Elapsed(ti);
+                if (t != kDiffOk) {
+                    if (t == kDiffAborted) result = kDiffAborted;
+                    tmp.Close();
+                    qv::platform::RemoveFile(tmpName);
+                    record(i, t, 0, msi);
+                    break;
+                }
+                uint64_t v = tmp.GetSize();
+                tmp.Close();
+                record(i, t, v, msi);
+                if (v < best) {
+                    // One step: the better diff replaces the old one or nothing changes.
+                    if (!qv::platform::RenamePath(tmpName, diff)) {
+                        qv::platform::RemoveFile(tmpName);
+                        result = kDiffRenameTemp;
+                        break;
+                    }
+                    best = v;
+                    m_createStats.bestPass = i;
+                    largerMark = equalMark = false;
+                } else {
+                    bool& mark = v > best ? largerMark : equalMark;
+                    qv::platform::RemoveFile(tmpName);
+                    if (mark) break;
+                    mark = true;
+                }
+                m_blockSize *= 2;
+                if (i + 1 >= opt.passes) break;
+            }
+        }
+    }
+    src.Close();
+    tgt.Close();
+    Checkpoint(kCpCreateEnd);
+    m_createStats.totalMilliseconds = Elapsed(start);
+    return result;
+}

@@ -1,0 +1,227 @@
+#pragma once
+// The in-process differencing engine. In create mode it writes a diff file
+// of add and copy codes from a source and a target file (with multipass:
+// further passes with doubled block sizes, keeping the smallest diff); in
+// apply mode it rebuilds a target from a source and a diff. Operations
+// return DiffResult codes and throw nothing.
+
+#include "diff/AddDataRing.h"
+#include "diff/DiffEngineTypes.h"
+#include "diff/DiffFileWindow.h"
+#include "diff/DiffFormat.h"
+#include "diff/DiffOpList.h"
+#include "diff/DiffProgress.h"
+#include "diff/DiffWriteWindow.h"
+#include "diff/RollingChecksum.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CDiffEngineFile;
+
+class CDiffEngine {
+public:
+    explicit CDiffEngine(bool create = true, const DiffMemoryLimits* limits = nullptr);
+    CDiffEngine(const DiffMemoryLimits* limits, const DiffCreateOptions& options,
+                const DiffCreateWindowSizes& windows);
+    CDiffEngine(const DiffMemoryLimits* limits, const DiffApplyOptions& options,
+                const DiffApplyWindowSizes& windows);
+    virtual ~CDiffEngine();
+    CDiffEngine(const CDiffEngine&) = delete;
+    CDiffEngine& operator=(const CDiffEngine&) = delete;
+
+    int CreateDiff(const std::string& source, const std::string& target, const std::string& diff);
+    int ApplyDiff(const std::string& source, const std::string& output, const std::string& diff);
+    // 0 optimal, 1 enough but compact or coarse index, 2 not enough
+    // available memory, 3 no address space, 4 no index fits.
+    int CheckMemory(uint64_t size, double* needMiB = nullptr, double* availMiB = nullptr);
+    int SetMemoryLimits(const DiffMemoryLimits& limits);
+
+    void SetProgress(CDiffProgress* progress) { m_progress = progress; }
+    void ClearProgress() { m_progress = nullptr; }
+    void SetMultipass(uint32_t on) { m_createOptions.multipass = on; }
+    uint32_t GetMultipass() const { return m_createOptions.multipass; }
+    void SetMultipassTimeLimit(uint32_t ms) { m_createOptions.multipassTimeLimit = ms; }
+    uint32_t GetMultipassTimeLimit() const { return m_createOptions.multipassTimeLimit; }
+    int SetMultipassPasses(uint32_t n);
+    uint32_t GetMultipassPasses() const { return m_createOptions.passes; }
+    void SetLowMemoryMode(uint32_t v);
+    uint32_t GetLowMemoryMode() const { return m_createOptions.lowMemoryMode; }
+    int SetMaxFileSize(uint32_t low, uint32_t high);
+    int SetFixedBlockSize(uint32_t n);
+    void SetBlockSizeMode(bool automatic, bool grow);
+
+    const DiffCreateOptions& GetCreateOptions() const { return m_createOptions; }
+    void SetCreateOptions(const DiffCreateOptions& o) { m_createOptions = o; }
+    const DiffApplyOptions& GetApplyOptions() const { return m_applyOptions; }
+    void SetApplyOptions(const DiffApplyOptions& o) { m_applyOptions = o; }
+    const DiffCreateWindowSizes& GetCreateWindowSizes() const { return m_createWindows; }
+    void SetCreateWindowSizes(const DiffCreateWindowSizes& w) { m_createWindows = w; }
+    const DiffApplyWindowSizes& GetApplyWindowSizes() const { return m_applyWindows; }
+    void SetApplyWindowSizes(const DiffApplyWindowSizes& w) { m_applyWindows = w; }
+    const DiffMemoryLimits& GetMemoryLimits() const { return m_limits; }
+    const DiffCreateStats& GetCreateStats() const { return m_createStats; }
+    const DiffApplyStats& GetApplyStats() const { return m_applyStats; }
+    // 1 when the limits are below the smallest workable region, else 0.
+    int CheckCreateLimits(const DiffMemoryLimits& limits);
+    int CheckApplyLimits(const DiffMemoryLimits& limits);
+
+    // Block size and index.
+    uint32_t ChooseBlockSize(uint64_t size);
+    uint32_t ChooseBlockSizeSinglePass(uint64_t size);
+    void SetIndexCapacity();
+    uint64_t SizeHashIndex(uint64_t size, uint32_t block);
+    bool FitHashIndex();
+    uint64_t HashIndexBytesFor(uint64_t size, uint32_t block) const;
+    uint64_t HashIndexBytes() const { return m_slots * (m_fullEntries ? 8u : 4u); }
+    bool LookupBlock(uint32_t checksum, uint32_t& offset) const;
+    // Builds the index over source bytes in memory with the current layout
+    // (own memory; for checking the index rules).
+    bool IndexMemoryForTest(const uint8_t* data, uint32_t size, uint32_t block, bool fullEntries);
+
+    // Memory planning.
+    bool InitMemory(bool create);
+    void MemoryBudget(uint64_t sourceSize);
+    void PlanCreateBuffers(uint32_t sourceSize, uint32_t targetSize);
+    void PlanApplyBuffers(uint32_t sourceSize, uint32_t diffSize, uint32_t targetSize);
+    bool ReserveRegion();
+    bool ReleaseRegion();
+    uint64_t LargestFreeBlock(uintptr_t* base = nullptr) const;
+    uint32_t GetPageSize() const;
+    uint32_t DefaultCreateWindows() const;
+    uint32_t DefaultApplyWindows() const;
+
+    // State, for the statistics and for tests.
+    uint32_t GetBlockSize() const { return m_blockSize; }
+    void SetBlockSize(uint32_t b) { m_blockSize = b; }
+    bool GetFullEntries() const { return m_fullEntries; }
+    uint32_t GetIndexBits() const { return m_bits; }
+    uint64_t GetIndexSlots() const { return m_slots; }
+    uint32_t GetIndexBudget() const { return m_indexBudget; }
+    uint32_t GetCapacityFull() const { return m_capFull; }
+    uint32_t GetCapacityCompact() const { return m_capCompact; }
+    uint64_t GetReservedSize() const { return m_region.reservedSize; }
+    uint64_t GetCommittedSize() const { return m_region.committedSize; }
+    uint64_t GetRequestedSize() const { return m_region.requested; }
+    uint64_t GetMinimumSize() const { return m_region.minimum; }
+    bool IsReserved() const { return m_region.reservedBase != nullptr; }
+    uint64_t GetAvailablePhysical() const { return m_available; }
+    uint64_t GetTotalPhysical() const { return m_total; }
+    uint64_t GetFreeBudget() const { return m_freeBudget; }
+    uint64_t GetReserveBudget() const { return m_reserveBudget; }
+    struct PlannedWindows { uint32_t target, secondTarget, source, writer, ring; };
+    PlannedWindows GetPlannedWindows() const {
+        return {m_planTarget, m_planTarget2, m_planSource, m_planWriter, m_planRing};
+    }
+    // The largest committed size of the last operation.
+    uint64_t GetPeakCommitted() const { return m_peakCommitted; }
+
+    int CreateDiffPass(CDiffEngineFile& source, CDiffEngineFile& target, CDiffEngineFile& diff, uint32_t pass);
+    int DecodeDiff(CDiffEngineFile& source, CDiffEngineFile& output, CDiffEngineFile& diff);
+
+private:
+    struct FullSlot {
+        uint32_t checksum;
+        uint32_t offset;
+    };
+    struct MemoryRegion {
+        uint8_t* reservedBase = nullptr;
+        uint8_t* committedBase = nullptr;
+        uint64_t minimum = 0;
+        uint64_t requested = 0;
+        uint64_t reservedSize = 0;
+        uint64_t mappedSize = 0;
+        uint64_t committedSize = 0;
+    };
+
+    void InitDefaults();
+    uint32_t ResolveByteLimit(const DiffMemoryLimits& limits) const;
+    bool PrepareRegion(bool create);
+    int CommitCreateMemory();
+    int CommitApplyMemory();
+    bool Decommit();
+    void DetachWindows();
+    uint64_t LayoutCreate(bool attach);
+    uint64_t LayoutApply(bool attach);
+
+    bool Checkpoint(int id);
+    bool Report(uint64_t position);
+
+    // Index.
+    void ClearIndex();
+    void InsertBlock(uint32_t checksum, uint32_t offset);
+    bool IndexBlocks(const uint8_t* data, uint32_t dataStart, uint32_t dataLength, uint64_t& entered);
+    bool IndexSource(CDiffEngineFile& file, uint32_t size);
+    uint32_t Slot(uint32_t c) const { return static_cast<uint32_t>((c * 0x9E370001u) >> m_shift); }
+
+    // Creation pass.
+    int DiffEmptyTarget();
+    int DiffAsSingleAdd();
+    int ScanTarget();
+    int TryCandidate(uint32_t i, uint32_t o, bool& jumped);
+    void QueueAdd(uint32_t start, uint32_t n);
+    bool QueueCopy(uint32_t hit, uint32_t offset, uint32_t n, uint32_t start, uint32_t end);
+    int FlushOp();
+    int FlushAllOps();
+    int WriteAddCode(DiffOp& op);
+    int WriteCopyCode(const DiffOp& op);
+    bool WriteHeader();
+    bool WriteEndMarker();
+    void ReleaseLiteral(DiffOp& op);
+    void SwapTargetWindows();
+    bool WholeSource() const { return m_planSource >= m_sourceSize; }
+    bool WholeTarget() const { return m_planTarget2 == 0; }
+
+    CDiffProgress* m_progress = nullptr;
+    DiffCreateOptions m_createOptions;
+    DiffApplyOptions m_applyOptions;
+    DiffCreateWindowSizes m_createWindows;
+    DiffApplyWindowSizes m_applyWindows;
+
+    // Budgets and address space.
+    uint64_t m_available = 0, m_total = 0, m_freeBudget = 0, m_reserveBudget = 0;
+    uint32_t m_growthStep = 4096;
+    uint32_t m_pageSize = 0;
+
+    // Block size and index.
+    uint32_t m_blockSize = 16;
+    uint32_t m_bits = 0;
+    uint64_t m_slots = 0;
+    uint32_t m_shift = 32;
+    bool m_fullEntries = true;
+    FullSlot* m_fullIndex = nullptr;
+    uint32_t* m_compactIndex = nullptr;
+    uint32_t m_indexBudget = 0, m_capFull = 0, m_capCompact = 0;
+    std::vector<uint8_t> m_testIndex;
+
+    // Sizes and plan.
+    uint32_t m_sourceSize = 0, m_targetSize = 0, m_diffSize = 0;
+    uint32_t m_planTarget = 0, m_planTarget2 = 0, m_planSource = 0, m_planWriter = 0, m_planRing = 0;
+
+    CRollingChecksum m_checksum;
+    DiffOp m_lastWritten;
+    DiffHeader m_header;
+    MemoryRegion m_region;
+    DiffMemoryLimits m_limits;
+    DiffCreateStats m_createStats;
+    DiffApplyStats m_applyStats;
+    uint64_t m_peakCommitted = 0;
+
+    // Windows: main target (the diff window when applying), second target,
+    // source, writer, add-data ring.
+    CDiffFileWindow m_target;
+    CDiffFileWindow m_target2;
+    CDiffFileWindow m_source;
+    CDiffWriteWindow m_writer;
+    CAddDataRing m_ring;
+    bool m_create = true;
+
+    // Pass state.
+    CDiffOpList m_queue;
+    uint32_t m_pendingAdd = 0;
+    uint8_t* m_codeBuffer = nullptr;
+    uint32_t m_codeBufferSize = 0;
+    bool m_exchanged = false;
+    CDiffEngineFile* m_sourceFile = nullptr;
+};

@@ -1,0 +1,499 @@
+// Memory planning of the differencing engine: the reserved region, the
+// budgets from physical memory, the window plans and the commit layout.
+
+#include "diff/DiffEngine.h"
+
+#include "platform/AddressSpace.h"
+#include "platform/MemoryStatus.h"
+
+#include <algorithm>
+
+using qv::platform::CMemoryStatus;
+
+namespace {
+// Extra address space reserved beyond the planned size, so that windows
+// can start on page boundaries.
+constexpr uint64_t kLayoutSlackPages = 8;
+
+uint64_t RoundUp(uint64_t n, uint64_t a) { return a ? (n + a - 1) / a * a : n; }
+} // namespace
+
+uint32_t CDiffEngine::GetPageSize() const {
+    return static_cast<uint32_t>(qv::platform::PageSize());
+}
+
+uint64_t CDiffEngine::LargestFreeBlock(uintptr_t* base) const {
+    return qv::platform::LargestFreeRegion(base);
+}
+
+uint32_t CDiffEngine::DefaultCreateWindows() const {
+    const auto& w = m_createWindows;
+    bool large = w.useLargeSizes;
+    uint64_t t = m_target.SizeFor(large ? w.targetLarge : w.targetSmall);
+    uint64_t t2 = m_target2.SizeFor(large ? w.targetLarge : w.targetSmall);
+    uint64_t s = m_source.SizeFor(w.sourceWindow);
+    uint64_t wr = m_writer.SizeFor(large ? w.writerLarge : w.writerSmall);
+    uint64_t r = m_ring.SizeFor(large ? w.ringLarge : w.ringSmall);
+    uint64_t sum = t + t2 + s + wr + r + 16;
+    return sum > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(sum);
+}
+
+uint32_t CDiffEngine::DefaultApplyWindows() const {
+    const auto& w = m_applyWindows;
+    bool large = w.useLargeSizes;
+    uint64_t d = m_target.SizeFor(large ? w.diffLarge : w.diffSmall);
+    uint64_t wr = m_writer.SizeFor(large ? w.writerLarge : w.writerSmall);
+    uint64_t sum = d + wr + 16;
+    return sum > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(sum);
+}
+
+uint32_t CDiffEngine::ResolveByteLimit(const DiffMemoryLimits& limits) const {
+    if (limits.byteLimit != 0) return limits.byteLimit;
+    qv::platform::MemoryStatus ms;
+    CMemoryStatus::Query(ms);
+    uint64_t v = ms.total / 100 * limits.limitPercent + ms.total % 100 * limits.limitPercent / 100;
+    return v > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(v);
+}
+
+bool CDiffEngine::ReserveRegion() {
+    if (m_region.reservedBase) return true;
+    if (m_region.requested == 0) return false;
+    const uint64_t page = GetPageSize();
+    uint64_t size = std::max<uint64_t>(m_region.requested, 0x10000);
+    const uint64_t low = std::max<uint64_t>(m_region.minimum, 0x10000);
+    const uint64_t slack = kLayoutSlackPages * page;
+    while (size >= low) {
+        uint64_t mapped = RoundUp(size, page) + slack;
+        if (void* p = qv::platform::ReserveAddressSpace(mapped)) {
+            m_region.reservedBase = static_cast<uint8_t*>(p);
+            m_region.reservedSize = size;
+            m_region.mappedSize = mapped;
+            m_region.committedBase = nullptr;
+            m_region.committedSize = 0;
+            return true;
+        }
+        if (size < low + page) break;
+        size -= page;
+    }
+    return false;
+}
+
+void CDiffEngine::DetachWindows() {
+    m_target.Detach();
+    m_target2.Detach();
+    m_source.Detach();
+    m_writer.Detach();
+    m_ring.Detach();
+    m_fullIndex = nullptr;
+    m_compactIndex = nullptr;
+    m_codeBuffer = nullptr;
+    m_codeBufferSize = 0;
+}
+
+bool CDiffEngine::Decommit() {
+    if (!m_region.committedBase) return true;
+    DetachWindows();
+    bool ok = qv::platform::DecommitMemory(m_region.committedBase, RoundUp(m_region.committedSize, GetPageSize()));
+    m_region.committedBase = nullptr;
+    m_region.committedSize = 0;
+    return ok;
+}
+
+bool CDiffEngine::ReleaseRegion() {
+    if (!m_region.reservedBase) return true;
+    Decommit();
+    bool ok = qv::platform::ReleaseAddressSpace(m_region.reservedBase, m_region.mappedSize);
+    m_region.reservedBase = nullptr;
+    m_region.reservedSize = 0;
+    m_region.mappedSize = 0;
+    return ok;
+}
+
+bool CDiffEngine::PrepareRegion(bool create) {
+    uint32_t limit = ResolveByteLimit(m_limits);
+    if (m_region.reservedBase && m_region.requested > limit) ReleaseRegion();
+    m_region.requested = limit;
+    m_region.minimum = create ? uint64_t(2) * GetPageSize() + DefaultCreateWindows() : DefaultApplyWindows();
+    if (!m_region.reservedBase) {
+        if (!ReserveRegion()) return false;
+        if (create) SetIndexCapacity();
+    }
+    return true;
+}
+
+bool CDiffEngine::InitMemory(bool create) {
+    m_pageSize = GetPageSize();
+    uint32_t limit = ResolveByteLimit(m_limits);
+    m_region.requested = std::min<uint64_t>(limit, LargestFreeBlock());
+    m_region.minimum = create ? uint64_t(2) * m_pageSize + DefaultCreateWindows() : DefaultApplyWindows();
+    if (!ReserveRegion()) return false;
+    if (create) SetIndexCapacity();
+    return true;
+}
+
+int CDiffEngine::SetMemoryLimits(const DiffMemoryLimits& limits) {
+    bool same = (limits.byteLimit != 0 ? limits.byteLimit == m_limits.byteLimit
+                                       : m_limits.byteLimit == 0 && limits.limitPercent == m_limits.limitPercent) &&
+                limits.minimumFree == m_limits.minimumFree && limits.reservePercent == m_limits.reservePercent;
+    if (same) return 0;
+    m_region.requested = ResolveByteLimit(limits);
+    ReleaseRegion();
+    m_limits = limits;
+    return 0;
+}
+
+int CDiffEngine::CheckCreateLimits(const DiffMemoryLimits& limits) {
+    uint64_t limit = ResolveByteLimit(limits);
+    return limit < uint64_t(2) * GetPageSize() + DefaultCreateWindows() ? 1 : 0;
+}
+
+int CDiffEngine::CheckApplyLimits(const DiffMemoryLimits& limits) {
+    uint64_t limit = ResolveByteLimit(limits);
+    return limit < DefaultApplyWindows() ? 1 : 0;
+}
+
+void CDiffEngine::MemoryBudget(uint64_t size) {
+    qv::platform::MemoryStatus ms;
+    CMemoryStatus::Query(ms);
+    m_available = ms.available;
+    m_total = ms.total;
+    const uint64_t minFree = m_limits.minimumFree;
+    m_freeBudget = m_available > minFree ? m_available - minFree : 0;
+    if (m_region.reservedBase) m_freeBudget = std::min(m_freeBudget, m_region.reservedSize);
+    uint64_t reserve = m_total / 100 * m_limits.reservePercent + m_total % 100 * m_limits.reservePercent / 100;
+    reserve = std::min(reserve, size);
+    reserve = std::max(reserve, minFree);
+    m_reserveBudget = m_available > reserve ? m_available - reserve : 0;
+    if (m_region.reservedBase) m_reserveBudget = std::min(m_reserveBudget, m_region.reservedSize);
+    if (m_region.committedBase && m_freeBudget < m_region.committedSize) {
+        m_freeBudget = m_region.committedSize;
+        m_reserveBudget = m_region.committedSize;
+    }
+}
+
+void CDiffEngine::PlanCreateBuffers(uint32_t S, uint32_t T) {
+    const auto& w = m_createWindows;
+    MemoryBudget(S);
+    const bool large = w.useLargeSizes;
+    uint64_t tw = large ? w.targetLarge : w.targetSmall;
+    uint64_t tw2 = tw;
+    uint64_t wr = large ? w.writerLarge : w.writerSmall;
+    uint64_t src = w.sourceWindow;
+    uint64_t ring = large ? w.ringLarge : w.ringSmall;
+    auto commitPlan = [&] {
+        m_planTarget = static_cast<uint32_t>(tw);
+        m_planTarget2 = static_cast<uint32_t>(tw2);
+        m_planWriter = static_cast<uint32_t>(wr);
+        m_planSource = static_cast<uint32_t>(src);
+        m_planRing = static_cast<uint32_t>(ring);
+    };
+    commitPlan();
+
+    if (HashIndexBytes() > m_available) {
+        if (m_createOptions.lowMemoryMode != 1) return;
+        uint32_t b = m_blockSize;
+        while (b < 8192) {
+            uint64_t need = HashIndexBytesFor(S, b);
+            if (need != 0 && need <= m_available) break;
+            b *= 2;
+        }
+        if (b > 8192) b = 8192;
+        m_blockSize = b;
+        FitHashIndex();
+    }
+
+    auto rounded = [](const CEngineBuffer& buf, uint64_t n) -> uint64_t {
+        return buf.SizeFor(static_cast<uint32_t>(std::min<uint64_t>(n, 0xFFFFFFFFull)));
+    };
+    uint64_t starting = rounded(m_target, tw) + rounded(m_target2, tw2) + rounded(m_writer, wr) +
+                        rounded(m_source, src) + rounded(m_ring, ring);
+    uint64_t used0 = HashIndexBytes() + starting + 16;
+    if (m_freeBudget <= used0) return;
+    uint64_t remaining = m_freeBudget - used0;
+    auto fits = [&](uint64_t extra) {
+        if (remaining > extra) {
+            remaining -= extra;
+            return true;
+        }
+        return false;
+    };
+
+    if (tw < w.targetLarge && fits(2 * (uint64_t(w.targetLarge) - tw))) tw = tw2 = w.targetLarge;
+    if (wr < w.writerLarge && fits(uint64_t(w.writerLarge) - wr)) wr = w.writerLarge;
+    if (w.tryWholeSource && src < S) {
+        uint64_t whole = RoundUp(S, m_blockSize ? m_blockSize : 1);
+        if (fits(whole - src)) src = S;
+    }
+    if (src < S || m_createOptions.limitToReserveBudget) {
+        uint64_t used = m_freeBudget - remaining;
+        if (used >= m_reserveBudget) {
+            commitPlan();
+            return;
+        }
+        remaining = m_reserveBudget - used;
+    }
+    bool whole = false;
+    auto goWhole = [&] {
+        uint64_t freed = tw + tw2 + ring + remaining;
+        tw = T;
+        tw2 = 0;
+        ring = 0;
+        remaining = freed - T;
+        whole = true;
+    };
+    if (w.tryWholeTarget && 2 * tw + ring + remaining >= T) goWhole();
+
+    if (w.growWindows) {
+        auto maxOf = [&](uint32_t m) -> uint64_t { return m == 0xFFFFFFFFu ? T : std::min<uint64_t>(m, T); };
+        const uint64_t tMax = maxOf(w.targetMax), rMax = maxOf(w.ringMax), wMax = maxOf(w.writerMax);
+        const uint64_t step = m_growthStep;
+        bool growT = !whole && tw < tMax, growR = !whole && ring < rMax, growW = wr < wMax;
+        while (growT || growR || growW) {
+            if (remaining <= step) break;
+            if (growT) {
+                if (tw + tw2 + ring >= T) {
+                    goWhole();
+                    growT = growR = false;
+                } else {
+                    uint64_t next = std::min(tw + step, tMax);
+                    if (fits(2 * (next - tw))) {
+                        tw = tw2 = next;
+                        if (next >= tMax) growT = false;
+                    } else {
+                        growT = false;
+                    }
+                }
+            }
+            if (growR) {
+                uint64_t next = std::min(ring + step, rMax);
+                if (fits(next - ring)) {
+                    ring = next;
+                    if (next >= rMax) growR = false;
+                } else {
+                    growR = false;
+                }
+            }
+            if (growW) {
+                uint64_t next = std::min(wr + step, wMax);
+                if (fits(next - wr)) {
+                    wr = next;
+                    if (next >= wMax) growW = false;
+                } else {
+                    growW = false;
+                }
+            }
+        }
+    }
+    commitPlan();
+}
+
+void CDiffEngine::PlanApplyBuffers(uint32_t S, uint32_t D, uint32_t T) {
+    const auto& w = m_applyWindows;
+    MemoryBudget(S);
+    uint64_t dw = w.useLargeSizes ? std::min<uint64_t>(w.diffLarge, D) : std::min<uint64_t>(D, w.diffSmall);
+    uint64_t wr = w.useLargeSizes ? std::min<uint64_t>(w.writerLarge, T) : std::min<uint64_t>(T, w.writerSmall);
+    uint64_t src = 0;
+    auto commitPlan = [&] {
+        m_planTarget = static_cast<uint32_t>(dw);
+        m_planWriter = static_cast<uint32_t>(wr);
+        m_planSource = static_cast<uint32_t>(src);
+        m_planTarget2 = 0;
+        m_planRing = 0;
+    };
+    commitPlan();
+    uint64_t starting = dw + wr;
+    if (m_freeBudget <= starting) return;
+    uint64_t remaining = m_freeBudget - starting;
+    auto fits = [&](uint64_t extra) {
+        if (remaining > extra) {
+            remaining -= extra;
+            return true;
+        }
+        return false;
+    };
+    uint64_t wrLarge = std::min<uint64_t>(w.writerLarge, T), dwLarge = std::min<uint64_t>(w.diffLarge, D);
+    if (wr < wrLarge && fits(wrLarge - wr)) wr = wrLarge;
+    if (dw < dwLarge && fits(dwLarge - dw)) dw = dwLarge;
+    if (w.tryWholeSource && S > 0 && fits(S)) src = S;
+    if (src < S) src = 0;
+    if (src < S || m_applyOptions.limitToReserveBudget) {
+        uint64_t used = m_freeBudget - remaining;
+        if (used >= m_reserveBudget) {
+            commitPlan();
+            return;
+        }
+        remaining = m_reserveBudget - used;
+    }
+    if (w.tryWholeDiff && dw < D && fits(D - dw)) dw = D;
+    if (w.tryWholeOutput && wr < T && fits(T - wr)) wr = T;
+    if (w.growWindows) {
+        const uint64_t dMax = w.diffMax == 0xFFFFFFFFu ? D : std::min<uint64_t>(w.diffMax, D);
+        const uint64_t wMax = w.writerMax == 0xFFFFFFFFu ? T : std::min<uint64_t>(w.writerMax, T);
+        const uint64_t step = m_growthStep;
+        bool growW = wr < wMax, growD = dw < dMax;
+        while (growW || growD) {
+            if (remaining <= step) break;
+            if (growW) {
+                uint64_t next = std::min(wr + step, wMax);
+                if (fits(next - wr)) {
+                    wr = next;
+                    if (next >= wMax) growW = false;
+                } else {
+                    growW = false;
+                }
+            }
+            if (growD) {
+                uint64_t next = std::min(dw + step, dMax);
+                if (fits(next - dw)) {
+                    dw = next;
+                    if (next >= dMax) growD = false;
+                } else {
+                    growD = false;
+                }
+            }
+        }
+    }
+    commitPlan();
+}
+
+// Index first, then the windows, each starting on a page boundary, and the
+// code buffer in the rest. Returns the bytes needed.
+uint64_t CDiffEngine::LayoutCreate(bool attach) {
+    const uint64_t page = GetPageSize();
+    uint64_t pos = RoundUp(HashIndexBytes(), page);
+    uint8_t* base = m_region.committedBase;
+    auto place = [&](CEngineBuffer& win, uint32_t planned) {
+        if (planned == 0) {
+            if (attach) win.Detach();
+            return;
+        }
+        pos = RoundUp(pos, page);
+        if (attach) win.Attach(base + pos);
+        pos += win.Capacity();
+    };
+    if (attach) {
+        if (m_fullEntries) {
+            m_fullIndex = reinterpret_cast<FullSlot*>(base);
+            m_compactIndex = nullptr;
+        } else {
+            m_compactIndex = reinterpret_cast<uint32_t*>(base);
+            m_fullIndex = nullptr;
+        }
+    }
+    place(m_target, m_planTarget);
+    place(m_target2, m_planTarget2);
+    place(m_writer, m_planWriter);
+    place(m_source, m_planSource);
+    place(m_ring, m_planRing);
+    pos = RoundUp(pos, 16);
+    if (attach) {
+        m_codeBuffer = base + pos;
+        m_codeBufferSize = 16;
+    }
+    return pos + 16;
+}
+
+uint64_t CDiffEngine::LayoutApply(bool attach) {
+    const uint64_t page = GetPageSize();
+    uint64_t pos = 0;
+    uint8_t* base = m_region.committedBase;
+    auto place = [&](CEngineBuffer& win, uint32_t planned) {
+        if (planned == 0) {
+            if (attach) win.Detach();
+            return;
+        }
+        pos = RoundUp(pos, page);
+        if (attach) win.Attach(base + pos);
+        pos += win.Capacity();
+    };
+    place(m_target, m_planTarget);
+    place(m_writer, m_planWriter);
+    place(m_source, m_planSource);
+    pos = RoundUp(pos, 16);
+    if (attach) {
+        m_codeBuffer = base + pos;
+        m_codeBufferSize = 16;
+    }
+    return pos + 16;
+}
+
+int CDiffEngine::CommitCreateMemory() {
+    m_target.SetSize(m_planTarget);
+    m_target2.SetSize(m_planTarget2);
+    m_writer.SetSize(m_planWriter);
+    uint32_t srcSize = m_planSource;
+    if (srcSize >= m_sourceSize && m_blockSize) {
+        uint64_t r = RoundUp(srcSize, m_blockSize);
+        srcSize = r > 0xFFFFFFFFull ? srcSize : static_cast<uint32_t>(r);
+    }
+    m_source.SetSize(srcSize);
+    m_ring.SetSize(m_planRing);
+    // Own memory is given up: everything lives in the committed block.
+    uint64_t need = LayoutCreate(false);
+    if (m_region.committedBase) {
+        bool differs = m_createOptions.commitExactly ? m_region.committedSize != need : m_region.committedSize < need;
+        if (differs) {
+            if (!Checkpoint(kCpBeforeDecommit)) return kDiffAborted;
+            Decommit();
+        }
+    }
+    if (!m_region.committedBase) {
+        if (!Checkpoint(kCpBeforeCommit)) return kDiffAborted;
+        if (!m_region.reservedBase || need > m_region.mappedSize ||
+            !qv::platform::CommitMemory(m_region.reservedBase, RoundUp(need, GetPageSize())))
+            return kDiffCommit;
+        m_region.committedBase = m_region.reservedBase;
+        m_region.committedSize = need;
+    }
+    m_peakCommitted = std::max(m_peakCommitted, m_region.committedSize);
+    LayoutCreate(true);
+    m_ring.Reset();
+    return kDiffOk;
+}
+
+int CDiffEngine::CommitApplyMemory() {
+    m_target.SetSize(m_planTarget);
+    m_writer.SetSize(m_planWriter);
+    m_source.SetSize(m_planSource);
+    m_target2.SetSize(0);
+    m_ring.SetSize(0);
+    uint64_t need = LayoutApply(false);
+    if (m_region.committedBase) {
+        bool differs = m_applyOptions.commitExactly ? m_region.committedSize != need : m_region.committedSize < need;
+        if (differs) {
+            if (!Checkpoint(kCpApplyBeforeDecommit)) return kDiffAborted;
+            Decommit();
+        }
+    }
+    if (!m_region.committedBase) {
+        if (!Checkpoint(kCpApplyBeforeCommit)) return kDiffAborted;
+        if (!m_region.reservedBase || need > m_region.mappedSize ||
+            !qv::platform::CommitMemory(m_region.reservedBase, RoundUp(need, GetPageSize())))
+            return kDiffCommit;
+        m_region.committedBase = m_region.reservedBase;
+        m_region.committedSize = need;
+    }
+    m_peakCommitted = std::max(m_peakCommitted, m_region.committedSize);
+    DetachWindows();
+    LayoutApply(true);
+    return kDiffOk;
+}
+
+int CDiffEngine::CheckMemory(uint64_t size, double* needMiB, double* availMiB) {
+    if (!m_region.reservedBase && !InitMemory(m_create)) return 3;
+    if (size > 0xFFFFFFFFull) size = 0xFFFFFFFFull;
+    uint32_t b = ChooseBlockSize(size);
+    bool compact = !m_fullEntries;
+    uint64_t idx = HashIndexBytesFor(size, b);
+    if (idx == 0) return 4;
+    uint64_t need = uint64_t(DefaultCreateWindows()) + idx + m_limits.minimumFree;
+    if (needMiB) *needMiB = static_cast<double>(need) / 1048576.0;
+    qv::platform::MemoryStatus ms;
+    CMemoryStatus::Query(ms);
+    if (availMiB) *availMiB = static_cast<double>(ms.available) / 1048576.0;
+    if (ms.available < need) return 2;
+    if (compact) return 1;
+    if ((size >= 0x40000000ull && b > 32) || (size >= 0x20000000ull && b > 16) || (size >= 0x4000000ull && b > 8))
+        return 1;
+    return 0;
+}

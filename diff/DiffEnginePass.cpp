@@ -1,0 +1,501 @@
+// One creation pass: index the source, scan the target with the rolling
+// checksum, verify and extend hits, queue and write add and copy codes.
+
+#include "diff/DiffEngine.h"
+
+#include "diff/DiffEngineFile.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Equal bytes of a and b from the start, at most n.
+inline uint32_t MatchForward(const uint8_t* a, const uint8_t* b, uint32_t n) {
+    uint32_t k = 0;
+    while (k + 8 <= n) {
+        uint64_t x, y;
+        std::memcpy(&x, a + k, 8);
+        std::memcpy(&y, b + k, 8);
+        if (x != y) return k + static_cast<uint32_t>(__builtin_ctzll(x ^ y) >> 3);
+        k += 8;
+    }
+    while (k < n && a[k] == b[k]) ++k;
+    return k;
+}
+
+// Equal bytes of a[-1], a[-2], ... and b[-1], b[-2], ..., at most n.
+inline uint32_t MatchBackward(const uint8_t* a, const uint8_t* b, uint32_t n) {
+    uint32_t k = 0;
+    while (k + 8 <= n) {
+        uint64_t x, y;
+        std::memcpy(&x, a - k - 8, 8);
+        std::memcpy(&y, b - k - 8, 8);
+        if (x != y) return k + static_cast<uint32_t>(__builtin_clzll(x ^ y) >> 3);
+        k += 8;
+    }
+    while (k < n && a[-1 - static_cast<int64_t>(k)] == b[-1 - static_cast<int64_t>(k)]) ++k;
+    return k;
+}
+
+constexpr int kErrTarget = -110;
+constexpr int kErrSource = -109;
+constexpr int kErrAbort = -1;
+
+} // namespace
+
+bool CDiffEngine::Checkpoint(int id) {
+    return !m_progress || m_progress->OnCheckpoint(id);
+}
+
+bool CDiffEngine::Report(uint64_t position) {
+    return !m_progress || m_progress->Report(position);
+}
+
+void CDiffEngine::SwapTargetWindows() { m_target.Swap(m_target2); }
+
+bool CDiffEngine::WriteHeader() {
+    m_header.Reset();
+    m_header.SetTargetSize(m_targetSize);
+    m_header.SetBlockSize(m_blockSize);
+    return m_header.Write(m_writer);
+}
+
+bool CDiffEngine::WriteEndMarker() {
+    const uint8_t end = kDiffEndByte;
+    bool ok = m_writer.Write(&end, 1) == 1;
+    return m_writer.Flush() && ok;
+}
+
+void CDiffEngine::ReleaseLiteral(DiffOp& op) {
+    if (!op.literal.empty()) m_ring.Release(op.literal);
+    op.literal = RingSpan{};
+}
+
+void CDiffEngine::QueueAdd(uint32_t start, uint32_t n) {
+    DiffOp op;
+    op.kind = DiffOp::kAdd;
+    op.codeSize = AddCodeSize(n);
+    op.hit = op.start = start;
+    op.end = start + n - 1;
+    op.length = n;
+    if (m_planRing > 0 && m_ring.Buffer()) {
+        const uint64_t end = uint64_t(start) + n;
+        const uint8_t* p = nullptr;
+        if (m_target.ItemAt(start) && end <= m_target.End())
+            p = m_target.ItemAt(start);
+        else if (m_target2.ItemAt(start) && end <= m_target2.End())
+            p = m_target2.ItemAt(start);
+        if (p) m_ring.Store(op.literal, p, n);
+    }
+    m_queue.Append(op);
+}
+
+bool CDiffEngine::QueueCopy(uint32_t hit, uint32_t o, uint32_t n, uint32_t s, uint32_t e) {
+    bool removed = false;
+    if (!m_queue.Empty()) {
+        DiffOp& P0 = m_queue.Newest();
+        if (P0.start == s && P0.end == e) return false;
+        while (!m_queue.Empty()) {
+            DiffOp& P = m_queue.Newest();
+            if ((s < P.start && e >= P.end) || (s <= P.start && e > P.end)) {
+                ReleaseLiteral(P);
+                m_queue.RemoveNewest();
+                removed = true;
+                continue;
+            }
+            break;
+        }
+        if (!m_queue.Empty()) {
+            DiffOp& P = m_queue.Newest();
+            const uint32_t ps = P.start, pe = P.end, m = P.length;
+            if (ps < s && pe >= e) return false;
+            if (ps < s && s <= pe && pe < e) {
+                const uint32_t h = pe - s + 1;
+                bool cutNew = true;
+                if (P.kind == DiffOp::kAdd) {
+                    if (AddCodeSize(m - h) + (m - h) + CopyCodeSize(o, n) <
+                        AddCodeSize(m) + m + CopyCodeSize(o + h, n - h)) {
+                        P.length = m - h;
+                        P.end = pe - h;
+                        P.codeSize = AddCodeSize(m - h);
+                        cutNew = false;
+                    }
+                } else if (P.kind == DiffOp::kCopy) {
+                    const uint32_t p = P.offset;
+                    if (CopyCodeSize(o, n) + CopyCodeSize(p, m - h) < CopyCodeSize(o + h, n - h) + CopyCodeSize(p, m)) {
+                        P.length = m - h;
+                        P.end = pe - h;
+                        P.codeSize = CopyCodeSize(p, m - h);
+                        cutNew = false;
+                    }
+                } else {
+                    cutNew = false;
+                }
+                if (cutNew) {
+                    s += h;
+                    o += h;
+                    n -= h;
+                    if (!removed && CopyCodeSize(o, n) >= n) return false;
+                }
+            } else if (ps >= s && e < pe) {
+                return false;
+            }
+            goto append;
+        }
+    }
+    // Nothing queued before the new copy: it must still not re-cover bytes
+    // already written.
+    if (m_lastWritten.kind != DiffOp::kNone && m_lastWritten.end >= s) {
+        const uint32_t t = m_lastWritten.end;
+        if (t >= e) return false;
+        const uint32_t h = t - s + 1;
+        s += h;
+        o += h;
+        n -= h;
+        if (!removed && CopyCodeSize(o, n) >= n) return false;
+    }
+append:
+    DiffOp op;
+    op.kind = DiffOp::kCopy;
+    op.codeSize = CopyCodeSize(o, n);
+    op.hit = hit;
+    op.start = s;
+    op.end = e;
+    op.offset = o;
+    op.length = n;
+    m_queue.Append(op);
+    return true;
+}
+
+int CDiffEngine::WriteAddCode(DiffOp& op) {
+    uint32_t len = EncodeAddCode(m_codeBuffer, op.length);
+    if (len == 0 || m_writer.Write(m_codeBuffer, len) != len) return kDiffWriteAdd;
+    if (!op.literal.empty() && op.literal.length >= op.length) {
+        bool ok = m_ring.WriteTo(op.literal, m_writer, op.length);
+        ReleaseLiteral(op);
+        return ok ? kDiffOk : kDiffWriteAdd;
+    }
+    ReleaseLiteral(op);
+    const bool mainHolds = m_target.ItemAt(op.start) && uint64_t(op.start) + op.length <= m_target.End();
+    CDiffFileWindow& win = (m_planTarget2 > 0 && !mainHolds) ? m_target2 : m_target;
+    if (m_writer.CopyFromWindow(win, op.start, op.length, nullptr) != op.length) return kDiffWriteAdd;
+    return kDiffOk;
+}
+
+int CDiffEngine::WriteCopyCode(const DiffOp& op) {
+    uint32_t len = EncodeCopyCode(m_codeBuffer, op.offset, op.length);
+    if (len == 0 || m_writer.Write(m_codeBuffer, len) != len) return kDiffWriteCopy;
+    return kDiffOk;
+}
+
+int CDiffEngine::FlushOp() {
+    if (m_queue.Empty()) return kDiffOk;
+    DiffOp op = m_queue.RemoveOldest();
+    m_lastWritten = op;
+    m_lastWritten.literal = RingSpan{};
+    switch (op.kind) {
+    case DiffOp::kAdd: return WriteAddCode(op);
+    case DiffOp::kCopy: return WriteCopyCode(op);
+    default: return kDiffBadOp;
+    }
+}
+
+int CDiffEngine::FlushAllOps() {
+    while (!m_queue.Empty())
+        if (int rc = FlushOp()) return rc;
+    return kDiffOk;
+}
+
+int CDiffEngine::DiffEmptyTarget() {
+    if (m_progress) {
+        m_progress->total = 1;
+        m_progress->OnTotal();
+    }
+    if (!Checkpoint(kCpEmptyTarget)) return kDiffAborted;
+    if (!WriteHeader()) return kDiffWriteAdd;
+    if (!WriteEndMarker()) return kDiffWriteAdd;
+    if (m_progress) m_progress->Report(1);
+    if (!Checkpoint(kCpAfterEnd)) return kDiffAborted;
+    return kDiffOk;
+}
+
+int CDiffEngine::DiffAsSingleAdd() {
+    const uint32_t T = m_targetSize;
+    if (m_progress) {
+        m_progress->total = T;
+        m_progress->OnTotal();
+    }
+    if (!Checkpoint(kCpSingleAdd)) return kDiffAborted;
+    if (!WriteHeader()) return kDiffWriteAdd;
+    uint32_t len = EncodeAddCode(m_codeBuffer, T);
+    if (len == 0 || m_writer.Write(m_codeBuffer, len) != len) return kDiffWriteAdd;
+    uint32_t copied = m_writer.CopyFromWindow(m_target, 0, T, m_progress);
+    if (copied != T) return m_progress && m_progress->aborted ? kDiffAborted : kDiffWriteAdd;
+    if (!WriteEndMarker()) return kDiffWriteAdd;
+    if (m_progress) m_progress->position = T;
+    if (!Checkpoint(kCpAfterEnd)) return kDiffAborted;
+    return kDiffOk;
+}
+
+// Verifies an index hit at scan position i against source offset o, extends
+// it both ways and queues it when it pays. jumped: the scan continues after
+// the queued copy.
+int CDiffEngine::TryCandidate(uint32_t i, uint32_t o, bool& jumped) {
+    jumped = false;
+    m_exchanged = false;
+    const uint32_t S = m_sourceSize, T = m_targetSize;
+    if (o >= S) return kDiffOk;
+    const bool wholeSrc = WholeSource();
+    const uint8_t* srcBase = m_source.Buffer();
+
+    // Forward.
+    uint32_t f = 0;
+    {
+        const uint32_t limit = std::min(S - o, T - i);
+        while (f < limit) {
+            const uint32_t tpos = i + f, spos = o + f;
+            const uint8_t* tp = m_target.ItemAt(tpos);
+            if (!tp) {
+                if (!m_exchanged && m_planTarget2 > 0) {
+                    SwapTargetWindows();
+                    m_exchanged = true;
+                }
+                tp = m_target.DataAt(tpos);
+                if (!tp) return kDiffTargetRead;
+            }
+            uint32_t run = static_cast<uint32_t>(std::min<uint64_t>(m_target.End() - tpos, limit - f));
+            const uint8_t* sp;
+            if (wholeSrc) {
+                sp = srcBase + spos;
+            } else {
+                sp = m_source.DataAt(spos);
+                if (!sp) return kDiffSourceLoad;
+                run = static_cast<uint32_t>(std::min<uint64_t>(run, m_source.End() - spos));
+            }
+            if (m_progress) {
+                uint64_t due = m_progress->NextDue();
+                uint64_t here = uint64_t(S) + tpos;
+                if (due > here && due - here < run) run = static_cast<uint32_t>(due - here);
+            }
+            uint32_t k = MatchForward(sp, tp, run);
+            f += k;
+            if (m_progress && m_progress->IsDue(uint64_t(S) + i + f) && !m_progress->Report(uint64_t(S) + i + f))
+                return kDiffAborted;
+            if (k < run) break;
+        }
+    }
+    if (f == 0) {
+        if (m_exchanged) SwapTargetWindows();
+        m_exchanged = false;
+        return kDiffOk;
+    }
+
+    // Backward.
+    uint32_t w = 0;
+    {
+        const uint32_t limit = std::min(o, i);
+        while (w < limit) {
+            const uint32_t tpos = i - 1 - w, spos = o - 1 - w;
+            const uint8_t* tp = m_target.ItemAt(tpos);
+            CDiffFileWindow* tw = &m_target;
+            if (!tp) {
+                if (m_planTarget2 == 0) break;
+                tp = m_target2.ItemAt(tpos);
+                if (!tp) tp = m_target2.DataBefore(tpos);
+                if (!tp) return kDiffTargetRead;
+                tw = &m_target2;
+            }
+            uint32_t run = std::min(tpos - tw->Start() + 1, limit - w);
+            const uint8_t* sp;
+            if (wholeSrc) {
+                sp = srcBase + spos;
+            } else {
+                sp = m_source.ItemAt(spos);
+                if (!sp) sp = m_source.DataBefore(spos);
+                if (!sp) return kDiffSourceLoad;
+                run = std::min(run, spos - m_source.Start() + 1);
+            }
+            uint32_t k = MatchBackward(sp + 1, tp + 1, run);
+            w += k;
+            if (k < run) break;
+        }
+    }
+
+    const uint32_t so = o - w, s = i - w, n = w + f, e = i + f - 1;
+    if (!(n >= 4 && n >= CopyCodeSize(so, n))) {
+        if (m_exchanged) SwapTargetWindows();
+        m_exchanged = false;
+        return kDiffOk;
+    }
+    if (m_pendingAdd < s) {
+        QueueAdd(m_pendingAdd, s - m_pendingAdd);
+        m_pendingAdd = s;
+        if (m_queue.Full())
+            if (int rc = FlushOp()) return rc;
+    }
+    if (QueueCopy(i, so, n, s, e)) {
+        if (m_queue.Full())
+            if (int rc = FlushOp()) return rc;
+        m_pendingAdd = e + 1;
+        jumped = true;
+    }
+    return kDiffOk;
+}
+
+int CDiffEngine::ScanTarget() {
+    const uint32_t B = m_blockSize, T = m_targetSize, S = m_sourceSize;
+    const uint32_t D = T - B;
+    const uint16_t* tab = CRollingChecksum::Table();
+    const uint64_t noReport = ~uint64_t(0);
+
+    uint32_t i = 0;
+    const uint8_t* tp = m_target.BlockAt(0, B);
+    if (!tp || m_target.End() < B) return kDiffTargetRead;
+    m_checksum.Compute(tp, B);
+    uint32_t s1 = m_checksum.s1, s2 = m_checksum.s2;
+    uint64_t wEnd = m_target.End();
+    uint64_t reportAt = m_progress ? m_progress->NextDue() : noReport;
+
+    const bool full = m_fullEntries;
+    const FullSlot* fidx = m_fullIndex;
+    const uint32_t* cidx = m_compactIndex;
+    const uint32_t shift = m_shift;
+    const uint64_t lastSlot = m_slots - 1;
+    const uint32_t probe = m_createOptions.probeLimit;
+    const uint32_t tB = B;
+
+    for (;;) {
+        const uint32_t c = (s2 << 16) | (s1 & 0xFFFF);
+        if (uint64_t(S) + i >= reportAt) {
+            if (!m_progress->Report(uint64_t(S) + i)) return kDiffAborted;
+            reportAt = m_progress->NextDue();
+        }
+        // Lookup.
+        const uint32_t h = static_cast<uint32_t>((c * 0x9E370001u) >> shift);
+        bool found = false;
+        uint32_t o = 0;
+        if (full) {
+            if (fidx[h].checksum == c) {
+                o = fidx[h].offset;
+                found = true;
+            } else {
+                uint64_t lim = std::min<uint64_t>(uint64_t(h) + probe, lastSlot);
+                for (uint64_t k = uint64_t(h) + 1; k <= lim; ++k) {
+                    uint32_t ck = fidx[k].checksum;
+                    if (ck == 0) break;
+                    if (ck == c) {
+                        o = fidx[k].offset;
+                        found = true;
+                        break;
+                    }
+                }
+            }
+        } else {
+            o = cidx[h];
+            found = o != 0xFFFFFFFFu;
+        }
+        if (found) {
+            bool jumped = false;
+            if (int rc = TryCandidate(i, o, jumped)) return rc;
+            if (jumped) {
+                i = m_pendingAdd;
+                if (i >= D) return kDiffOk;
+                tp = m_target.BlockAt(i, B);
+                if (!tp || m_target.End() < uint64_t(i) + B) return kDiffTargetRead;
+                m_checksum.Compute(tp, B);
+                s1 = m_checksum.s1;
+                s2 = m_checksum.s2;
+                wEnd = m_target.End();
+                reportAt = m_progress ? m_progress->NextDue() : noReport;
+                continue;
+            }
+            // The windows may have moved.
+            tp = m_target.BlockAt(i, B);
+            if (!tp || m_target.End() < uint64_t(i) + B) return kDiffTargetRead;
+            wEnd = m_target.End();
+            reportAt = m_progress ? m_progress->NextDue() : noReport;
+        }
+        // Roll.
+        const uint32_t out = tab[*tp];
+        ++i;
+        if (i > D) return kDiffOk;
+        if (uint64_t(i) + B > wEnd) {
+            tp = m_target.BlockAt(i, B);
+            if (!tp || m_target.End() < uint64_t(i) + B) return kDiffTargetRead;
+            wEnd = m_target.End();
+        } else {
+            ++tp;
+        }
+        s1 = s1 + tab[tp[tB - 1]] - out;
+        s2 = s2 + s1 - tB * out - 1;
+    }
+}
+
+int CDiffEngine::CreateDiffPass(CDiffEngineFile& source, CDiffEngineFile& target, CDiffEngineFile& diff,
+                                uint32_t pass) {
+    struct Cleanup {
+        CDiffEngine* e;
+        ~Cleanup() {
+            e->m_queue.Clear();
+            e->m_ring.Reset();
+        }
+    } cleanup{this};
+    m_queue = CDiffOpList(m_createOptions.opQueueLength);
+    m_lastWritten = DiffOp{};
+    m_pendingAdd = 0;
+    m_exchanged = false;
+    m_sourceFile = &source;
+
+    if (m_progress) m_progress->Begin();
+    if (!Checkpoint(kCpPassStart)) return kDiffAborted;
+    m_sourceSize = source.GetSize32();
+    m_targetSize = target.GetSize32();
+    const uint32_t S = m_sourceSize, T = m_targetSize;
+    if (pass == 0) {
+        uint32_t optimum = m_createOptions.multipass ? ChooseBlockSize(S) : ChooseBlockSizeSinglePass(S);
+        m_createStats.optimumBlockSize = optimum;
+        m_blockSize = m_createOptions.automaticBlockSize ? optimum : m_createOptions.fixedBlockSize;
+    }
+    m_target.AttachReader(&target);
+    m_target2.AttachReader(&target);
+    m_source.AttachReader(&source);
+    m_writer.AttachWriter(&diff);
+    if (!FitHashIndex()) return kDiffNoIndexLayout;
+    if (HashIndexBytes() > m_region.reservedSize) return kDiffIndexTooLarge;
+    PlanCreateBuffers(S, T);
+    if (int rc = CommitCreateMemory()) return rc;
+    m_writer.ResetWriter();
+    if (T == 0) return DiffEmptyTarget();
+    if (m_blockSize >= S || m_blockSize >= T) return DiffAsSingleAdd();
+    if (m_progress) {
+        m_progress->total = uint64_t(S) + T;
+        m_progress->OnTotal();
+    }
+    if (WholeSource()) {
+        if (!Checkpoint(kCpBeforeSourceLoad)) return kDiffAborted;
+        if (!m_source.Load(0) || m_source.ValidBytes() < S) return kDiffSourceLoad;
+    }
+    if (!Checkpoint(kCpBeforeIndex)) return kDiffAborted;
+    if (!IndexSource(source, S)) return m_progress && m_progress->aborted ? kDiffAborted : kDiffIndexSource;
+    if (!WholeSource()) m_source.Invalidate();
+    if (!Checkpoint(kCpBeforeHeader)) return kDiffAborted;
+    if (!WriteHeader()) return kDiffWriteAdd;
+    if (!Checkpoint(kCpBeforeScan)) return kDiffAborted;
+    if (int rc = ScanTarget()) return rc;
+    if (m_pendingAdd < T) {
+        QueueAdd(m_pendingAdd, T - m_pendingAdd);
+        m_pendingAdd = T;
+    }
+    if (!Checkpoint(kCpBeforeFlush)) return kDiffAborted;
+    if (int rc = FlushAllOps()) return rc;
+    if (!WriteEndMarker()) return kDiffWriteAdd;
+    if (m_progress) m_progress->Report(uint64_t(S) + T);
+    if (!Checkpoint(kCpAfterEnd)) return kDiffAborted;
+    if (m_region.committedBase) {
+        if (!Checkpoint(kCpBeforeDecommit)) return kDiffAborted;
+        Decommit();
+    }
+    if (!Checkpoint(kCpPassEnd)) return kDiffAborted;
+    return kDiffOk;
+}

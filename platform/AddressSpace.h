@@ -1,0 +1,34 @@
+#pragma once
+// Address-space reservation: a block of inaccessible address space is
+// reserved once, then parts of it are committed (made read-write) and
+// decommitted (pages handed back, made inaccessible again).
+
+#include <cstddef>
+#include <cstdint>
+
+namespace qv::platform {
+
+// The system page size (asked once).
+size_t PageSize();
+
+// Reserves size bytes anywhere (PROT_NONE, MAP_NORESERVE); null on failure.
+void* ReserveAddressSpace(size_t size);
+// Makes [base, base + size) read-write; false on failure.
+bool CommitMemory(void* base, size_t size);
+// Drops the pages of [base, base + size) and makes the range inaccessible.
+bool DecommitMemory(void* base, size_t size);
+// Unmaps a reservation.
+bool ReleaseAddressSpace(void* base, size_t size);
+
+// Size of the largest unmapped range of the process's address space below
+// the top of the user address range; its start in *base when given.
+uint64_t LargestFreeRegion(uintptr_t* base = nullptr);
+// The usable address range of a process.
+uintptr_t LowestUserAddress();
+uintptr_t HighestUserAddress();
+
+// Page-aligned memory straight from the system (for unbuffered I/O).
+void* AllocatePages(size_t size);
+void FreePages(void* p, size_t size);
+
+} // namespace qv::platform

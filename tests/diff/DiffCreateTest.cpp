@@ -1,0 +1,459 @@
+#include "DiffTestUtil.h"
+
+#include "diff/DiffFormat.h"
+#include "platform/MemoryStatus.h"
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+using namespace difftest;
+using qvtest::TempDir;
+
+namespace {
+
+Bytes Header(uint32_t target, uint32_t block) {
+    DiffHeader h;
+    h.SetTargetSize(target);
+    h.SetBlockSize(block);
+    uint8_t b[24];
+    h.Encode(b);
+    return Bytes(reinterpret_cast<char*>(b), 24);
+}
+
+Bytes Add(const Bytes& literal) {
+    uint8_t b[8];
+    uint32_t n = EncodeAddCode(b, static_cast<uint32_t>(literal.size()));
+    return Bytes(reinterpret_cast<char*>(b), n) + literal;
+}
+
+Bytes Copy(uint32_t off, uint32_t n) {
+    uint8_t b[16];
+    uint32_t len = EncodeCopyCode(b, off, n);
+    return Bytes(reinterpret_cast<char*>(b), len);
+}
+
+const Bytes kEnd(1, '\0');
+
+Bytes Random(size_t n, uint32_t seed) {
+    std::mt19937 rng(seed);
+    Bytes b(n, '\0');
+    for (auto& c : b) c = static_cast<char>(rng());
+    return b;
+}
+
+// Records the checkpoints and can refuse one of them, or a progress report.
+class Recorder : public CDiffProgress {
+public:
+    int refuseCheckpoint = -1;
+    int refuseReportAfter = -1;  // refuse the n-th report
+    int reports = 0;
+    int aborts = 0;
+    std::vector<int> seen;
+    std::function<void(int)> onCheckpoint;
+    bool OnCheckpoint(int id) override {
+        seen.push_back(id);
+        if (onCheckpoint) onCheckpoint(id);
+        return id != refuseCheckpoint;
+    }
+    bool OnProgress() override { return refuseReportAfter < 0 || ++reports < refuseReportAfter; }
+    void OnAbort() override { ++aborts; }
+};
+
+size_t CountFiles(const std::string& host) {
+    size_t n = 0;
+    for (auto& e : std::filesystem::directory_iterator(host)) (void)e, ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(DiffCreate, ExactBytesOfSmallDiffs) {
+    TempDir dir;
+    const Bytes src = Random(1000, 1);
+    Bytes oneByte = src;
+    oneByte[500] = static_cast<char>(src[500] ^ 0x5A);
+    struct {
+        const char* name;
+        Bytes source, target, diff;
+    } cases[] = {
+        {"empty target", src, Bytes(), Header(0, 8) + kEnd},
+        {"target within one block", src, "abcdefgh", Header(8, 8) + Add("abcdefgh") + kEnd},
+        {"source within one block", "tiny", src.substr(0, 300), Header(300, 8) + Add(src.substr(0, 300)) + kEnd},
+        {"identical", src, src, Header(1000, 8) + Copy(0, 1000) + kEnd},
+        {"one changed byte", src, oneByte,
+         Header(1000, 8) + Copy(0, 500) + Add(oneByte.substr(500, 1)) + Copy(501, 499) + kEnd},
+        {"single add", Random(64, 2), Random(200, 3), ""},
+    };
+    for (auto& c : cases) {
+        CDiffEngine e(true);
+        RoundTrip r = CreateAndApply(dir, c.source, c.target, e);
+        ASSERT_EQ(r.createResult, 0) << c.name;
+        ASSERT_EQ(r.applyResult, 0) << c.name;
+        EXPECT_TRUE(r.output == c.target) << c.name;
+        if (!c.diff.empty()) {
+            EXPECT_TRUE(r.diff == c.diff) << c.name;
+        }
+    }
+    EXPECT_EQ(Header(0, 8).size() + 1, 25u);
+}
+
+TEST(DiffCreate, BlockSizeOf65536IsStoredAsZero) {
+    TempDir dir;
+    Bytes src = Random(200000, 4);
+    CDiffEngine e(true);
+    e.SetBlockSizeMode(false, true);
+    auto o = e.GetCreateOptions();
+    o.fixedBlockSize = 65536;
+    e.SetCreateOptions(o);
+    RoundTrip r = CreateAndApply(dir, src, src, e);
+    ASSERT_EQ(r.createResult, 0);
+    ASSERT_GE(r.diff.size(), 24u);
+    EXPECT_EQ(r.diff[14], 0);
+    EXPECT_EQ(r.diff[15], 0);
+    EXPECT_TRUE(r.output == src);
+}
+
+// A copy that reaches back over bytes an already written copy covered: with
+// an op queue of one the earlier copy is written at once, and the new one
+// must still be cut where the written one ends.
+TEST(DiffCreate, BackwardExtensionNeverRecoversWrittenBytes) {
+    TempDir dir;
+    const Bytes P = Random(100, 10), G = Random(50, 11), Q = Random(100, 12);
+    const Bytes src = P + G + P.substr(80) + Q;
+    const Bytes tgt = P + Q;
+    Bytes diffs[2];
+    for (uint32_t queue : {1u, 4096u}) {
+        CDiffEngine e(true);
+        auto o = e.GetCreateOptions();
+        o.opQueueLength = queue;
+        e.SetCreateOptions(o);
+        RoundTrip r = CreateAndApply(dir, src, tgt, e);
+        ASSERT_EQ(r.createResult, 0);
+        ASSERT_EQ(r.applyResult, 0) << queue;
+        ASSERT_TRUE(r.output == tgt) << queue;
+        diffs[queue == 1 ? 0 : 1] = r.diff;
+    }
+    EXPECT_TRUE(diffs[0] == diffs[1]);
+    EXPECT_TRUE(diffs[1] == Header(200, 8) + Copy(0, 100) + Copy(170, 100) + kEnd);
+}
+
+TEST(DiffCreate, ManyOperationsFlowThroughTheQueue) {
+    TempDir dir;
+    Bytes src = Random(400000, 20);
+    Bytes tgt = src;
+    for (size_t p = 37; p < tgt.size(); p += 61) tgt[p] = static_cast<char>(tgt[p] ^ 1);  // > 6000 edits
+    CDiffEngine e(true);
+    RoundTrip r = CreateAndApply(dir, src, tgt, e);
+    ASSERT_EQ(r.createResult, 0);
+    ASSERT_EQ(r.applyResult, 0);
+    EXPECT_TRUE(r.output == tgt);
+}
+
+// The scan must stop at the last block start before reading past the end of
+// the target, also when the target is read through windows.
+TEST(DiffCreate, ScanThroughWindowsEndsAtTheLastBlock) {
+    TempDir dir;
+    DiffCreateWindowSizes w;
+    w.tryWholeTarget = false;
+    w.growWindows = false;
+    w.useLargeSizes = false;
+    w.targetSmall = 4096;
+    for (size_t n : {4096u * 3, 4096u * 3 + 1, 4096u * 3 - 1}) {
+        Bytes src = Random(n, 30);
+        Bytes tgt = Random(n, 31);  // no matches: the scan rolls to the end
+        CDiffEngine e(nullptr, DiffCreateOptions{}, w);
+        RoundTrip r = CreateAndApply(dir, src, tgt, e);
+        ASSERT_EQ(r.createResult, 0) << n;
+        ASSERT_EQ(r.applyResult, 0) << n;
+        EXPECT_TRUE(r.output == tgt);
+        EXPECT_GT(e.GetPlannedWindows().secondTarget, 0u);
+    }
+}
+
+// Writes that fail must fail the pass; the end byte and the final flush are
+// checked too (a diff that is buffered whole is written only by them).
+TEST(DiffCreate, FailedWritesGive301) {
+    TempDir dir;
+    Bytes src = Random(5000, 40);
+    qvtest::WriteHostFile(dir.hostPath("s"), src);
+    qvtest::WriteHostFile(dir.hostPath("t"), src + "tail");
+    CDiffEngine e(true);
+    EXPECT_EQ(e.CreateDiff(dir.winPath("s"), dir.winPath("t"), "Z:\\dev\\full"), kDiffWriteAdd);
+    Bytes big = Random(3u << 20, 41);
+    qvtest::WriteHostFile(dir.hostPath("b"), big);
+    EXPECT_EQ(e.CreateDiff(dir.winPath("s"), dir.winPath("b"), "Z:\\dev\\full"), kDiffWriteAdd);
+}
+
+TEST(DiffCreate, FileErrors) {
+    TempDir dir;
+    qvtest::WriteHostFile(dir.hostPath("s"), Random(100, 1));
+    qvtest::WriteHostFile(dir.hostPath("t"), Random(120, 2));
+    std::filesystem::create_directory(dir.hostPath("folder"));
+    CDiffEngine e(true);
+    const std::string s = dir.winPath("s"), t = dir.winPath("t"), d = dir.winPath("d");
+    EXPECT_EQ(e.CreateDiff(dir.winPath("nope"), t, d), kDiffSourceMissing);
+    EXPECT_EQ(e.CreateDiff(s, dir.winPath("nope"), d), kDiffTargetMissing);
+    EXPECT_EQ(e.CreateDiff(dir.winPath("folder"), t, d), kDiffSourceOpen);
+    EXPECT_EQ(e.CreateDiff(s, dir.winPath("folder"), d), kDiffTargetOpen);
+    EXPECT_EQ(e.CreateDiff(s, t, dir.winPath("missing\\d")), kDiffDiffOpen);
+    EXPECT_EQ(e.CreateDiff(s, t, "Q:\\unmapped\\d"), kDiffDiffOpen);
+    EXPECT_EQ(e.SetMaxFileSize(110, 1), 2);
+    ASSERT_EQ(e.SetMaxFileSize(110, 0), 0);
+    EXPECT_EQ(e.CreateDiff(s, t, d), kDiffTargetTooLarge);
+    ASSERT_EQ(e.SetMaxFileSize(99, 0), 0);
+    EXPECT_EQ(e.CreateDiff(s, t, d), kDiffSourceTooLarge);
+}
+
+TEST(DiffCreate, Setters) {
+    CDiffEngine e(true);
+    EXPECT_EQ(e.SetMultipassPasses(4), 0);
+    EXPECT_EQ(e.SetMultipassPasses(11), 1);
+    EXPECT_EQ(e.GetMultipassPasses(), 4u);
+    EXPECT_EQ(e.SetFixedBlockSize(0), 0);
+    EXPECT_EQ(e.SetFixedBlockSize(24), 3);
+    EXPECT_EQ(e.SetFixedBlockSize(4), 3);
+    EXPECT_EQ(e.GetCreateOptions().fixedBlockSize, 16u);
+    EXPECT_EQ(e.SetFixedBlockSize(32), 0);
+    EXPECT_EQ(e.GetCreateOptions().fixedBlockSize, 32u);
+    e.SetLowMemoryMode(1);
+    EXPECT_FALSE(e.GetCreateOptions().compactEntriesAllowed);
+    e.SetLowMemoryMode(0);
+    EXPECT_TRUE(e.GetCreateOptions().compactEntriesAllowed);
+}
+
+TEST(DiffMultipass, KeepsTheSmallestPassAndNoTemporaryFile) {
+    TempDir dir;
+    Bytes src = MakeData(300000, 50);
+    Bytes tgt = Edit(src, 51, 200);
+    qvtest::WriteHostFile(dir.hostPath("s"), src);
+    qvtest::WriteHostFile(dir.hostPath("t"), tgt);
+    // The two single passes that multipass runs: block 8, then 16.
+    Bytes single[2];
+    for (int k = 0; k < 2; ++k) {
+        CDiffEngine e(true);
+        e.SetMultipass(0);
+        e.SetBlockSizeMode(false, true);
+        e.SetFixedBlockSize(k == 0 ? 8 : 16);
+        ASSERT_EQ(e.CreateDiff(dir.winPath("s"), dir.winPath("t"), dir.winPath("single")), 0);
+        single[k] = qvtest::ReadHostFile(dir.hostPath("single"));
+    }
+    ASSERT_NE(single[0].size(), single[1].size());
+    CDiffEngine e(true);
+    e.SetMultipassPasses(2);
+    ASSERT_EQ(e.CreateDiff(dir.winPath("s"), dir.winPath("t"), dir.winPath("multi")), 0);
+    Bytes multi = qvtest::ReadHostFile(dir.hostPath("multi"));
+    EXPECT_TRUE(multi == (single[0].size() < single[1].size() ? single[0] : single[1]));
+    EXPECT_EQ(e.GetCreateStats().passesRun, 2u);
+    EXPECT_EQ(e.GetCreateStats().passes[1].blockSize, 16u);
+    EXPECT_EQ(CountFiles(dir.host()), 4u);  // s, t, single, multi
+}
+
+TEST(DiffMultipass, PassCountsAndStops) {
+    TempDir dir;
+    Bytes src = Random(100000, 60);
+    qvtest::WriteHostFile(dir.hostPath("s"), src);
+    struct {
+        const char* name;
+        uint32_t multipass, passes;
+        uint32_t fixed;  // 0: automatic
+        uint32_t wantRun;
+    } cases[] = {
+        {"off", 0, 5, 0, 1},
+        {"passes 1", 1, 1, 0, 1},
+        {"passes 0", 1, 0, 0, 1},
+        {"identical: two equal passes stop", 1, 10, 16, 3},
+        {"passes 3", 1, 3, 16, 3},
+        {"8192 cannot double", 1, 5, 8192, 1},
+    };
+    for (auto& c : cases) {
+        CDiffEngine e(true);
+        e.SetMultipass(c.multipass);
+        e.SetMultipassPasses(c.passes);
+        if (c.fixed) {
+            e.SetBlockSizeMode(false, true);
+            e.SetFixedBlockSize(c.fixed);
+        }
+        ASSERT_EQ(e.CreateDiff(dir.winPath("s"), dir.winPath("s"), dir.winPath("d")), 0) << c.name;
+        EXPECT_EQ(e.GetCreateStats().passesRun, c.wantRun) << c.name;
+        EXPECT_EQ(e.GetCreateStats().bestPass, 0u) << c.name;
+        if (c.wantRun == 3 && c.fixed == 16) {
+            EXPECT_EQ(e.GetCreateStats().passes[1].blockSize, 32u);
+            EXPECT_EQ(e.GetCreateStats().passes[2].blockSize, 64u);
+        }
+        EXPECT_EQ(CountFiles(dir.host()), 2u) << c.name;
+    }
+}
+
+TEST(DiffMultipass, SlowFirstPassRunsNoMore) {
+    TempDir dir;
+    qvtest::WriteHostFile(dir.hostPath("s"), Random(10000, 70));
+    Recorder slow;
+    slow.onCheckpoint = [](int id) {
+        if (id == kCpBeforeScan) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    };
+    CDiffEngine e(true);
+    e.SetProgress(&slow);
+    e.SetMultipassPasses(3);
+    e.SetMultipassTimeLimit(5);
+    ASSERT_EQ(e.CreateDiff(dir.winPath("s"), dir.winPath("s"), dir.winPath("d")), 0);
+    EXPECT_EQ(e.GetCreateStats().passesRun, 1u);
+}
+
+TEST(DiffProgressTest, CheckpointOrderAndAborts) {
+    TempDir dir;
+    Bytes src = MakeData(200000, 80);
+    Bytes tgt = Edit(src, 81, 20);
+    qvtest::WriteHostFile(dir.hostPath("s"), src);
+    qvtest::WriteHostFile(dir.hostPath("t"), tgt);
+    const std::string s = dir.winPath("s"), t = dir.winPath("t"), d = dir.winPath("d"), o = dir.winPath("o");
+    {
+        Recorder rec;
+        rec.SetStep(4096);
+        CDiffEngine e(true);
+        e.SetProgress(&rec);
+        ASSERT_EQ(e.CreateDiff(s, t, d), 0);
+        EXPECT_EQ(rec.seen, (std::vector<int>{0, 2, 1, 3, 7, 8, 4, 9, 10, 11, 12, 13, 14}));
+        EXPECT_EQ(rec.position, src.size() + tgt.size());
+        Recorder app;
+        app.SetStep(4096);
+        CDiffEngine a(false);
+        a.SetProgress(&app);
+        ASSERT_EQ(a.ApplyDiff(s, o, d), 0);
+        EXPECT_EQ(app.seen, (std::vector<int>{15, 16, 17, 18, 19, 20, 21, 22, 24}));
+        EXPECT_EQ(app.position, tgt.size());
+    }
+    for (int id : {0, 1, 2, 3, 4, 7, 8, 9, 10, 11, 12, 13}) {
+        Recorder rec;
+        rec.SetStep(4096);
+        rec.refuseCheckpoint = id;
+        CDiffEngine e(true);
+        e.SetProgress(&rec);
+        EXPECT_EQ(e.CreateDiff(s, t, d), kDiffAborted) << id;
+    }
+    for (int id : {15, 16, 17, 18, 19, 20, 21}) {
+        Recorder rec;
+        rec.SetStep(4096);
+        rec.refuseCheckpoint = id;
+        CDiffEngine a(false);
+        a.SetProgress(&rec);
+        EXPECT_EQ(a.ApplyDiff(s, o, d), kDiffAborted) << id;
+    }
+    // Refused progress reports: in indexing, in the scan, while applying.
+    for (int after : {1, 30, 70}) {
+        Recorder rec;
+        rec.SetStep(4096);
+        rec.refuseReportAfter = after;
+        CDiffEngine e(true);
+        e.SetProgress(&rec);
+        EXPECT_EQ(e.CreateDiff(s, t, dir.winPath("d2")), kDiffAborted) << after;
+        EXPECT_TRUE(rec.aborted);
+        EXPECT_EQ(rec.aborts, 1);
+        Recorder app;
+        app.SetStep(4096);
+        app.refuseReportAfter = after / 2 + 1;
+        CDiffEngine a(false);
+        a.SetProgress(&app);
+        EXPECT_EQ(a.ApplyDiff(s, o, d), kDiffAborted) << after;
+    }
+    // An abort in a later pass: the result is 1 and no temporary file stays.
+    Recorder late;
+    int passStarts = 0;
+    late.onCheckpoint = [&](int id) {
+        if (id == kCpPassStart) ++passStarts;
+        if (passStarts == 2 && id == kCpBeforeScan) late.refuseCheckpoint = kCpBeforeScan;
+    };
+    CDiffEngine e(true);
+    e.SetProgress(&late);
+    e.SetMultipassPasses(3);
+    EXPECT_EQ(e.CreateDiff(s, t, d), kDiffAborted);
+    EXPECT_EQ(CountFiles(dir.host()), 5u);  // s, t, d, o, d2
+}
+
+TEST(DiffMemory, ReservationAndLimits) {
+    DiffMemoryLimits tiny;
+    tiny.byteLimit = 1u << 20;  // below the minimum region
+    CDiffEngine e(true, &tiny);
+    EXPECT_FALSE(e.IsReserved());
+    EXPECT_EQ(e.CheckMemory(1000), 3);
+    TempDir dir;
+    qvtest::WriteHostFile(dir.hostPath("s"), "source bytes");
+    EXPECT_EQ(e.CreateDiff(dir.winPath("s"), dir.winPath("s"), dir.winPath("d")), kDiffReserve);
+    EXPECT_EQ(e.CheckCreateLimits(tiny), 1);
+    DiffMemoryLimits ok;
+    ok.byteLimit = 64u << 20;
+    EXPECT_EQ(e.CheckCreateLimits(ok), 0);
+    e.SetMemoryLimits(ok);
+    EXPECT_EQ(e.CreateDiff(dir.winPath("s"), dir.winPath("s"), dir.winPath("d")), 0);
+    EXPECT_TRUE(e.IsReserved());
+    uint64_t reserved = e.GetReservedSize();
+    EXPECT_EQ(reserved, 64u << 20);
+    // The same limits keep the region; other limits release it.
+    e.SetMemoryLimits(ok);
+    EXPECT_TRUE(e.IsReserved());
+    DiffMemoryLimits other = ok;
+    other.byteLimit = 32u << 20;
+    e.SetMemoryLimits(other);
+    EXPECT_FALSE(e.IsReserved());
+    EXPECT_EQ(e.CreateDiff(dir.winPath("s"), dir.winPath("s"), dir.winPath("d")), 0);
+    EXPECT_EQ(e.GetReservedSize(), 32u << 20);
+
+    CDiffEngine a(false, &tiny);
+    DiffMemoryLimits atiny;
+    atiny.byteLimit = 4096;
+    a.SetMemoryLimits(atiny);
+    EXPECT_EQ(a.ApplyDiff(dir.winPath("s"), dir.winPath("o"), dir.winPath("d")), kDiffReserve);
+}
+
+TEST(DiffMemory, CheckMemoryResults) {
+    using qv::platform::CMemoryStatus;
+    using qv::platform::MemoryStatus;
+    CMemoryStatus::SetOverride(MemoryStatus{16ull << 30, 12ull << 30});
+    CDiffEngine e(true);
+    double need = 0, avail = 0;
+    EXPECT_EQ(e.CheckMemory(100u << 20, &need, &avail), 0);
+    EXPECT_NEAR(avail, 12.0 * 1024, 0.5);  // above 2 GiB, reported right
+    EXPECT_GT(need, 100.0);
+    CMemoryStatus::SetOverride(MemoryStatus{16ull << 30, 20u << 20});
+    EXPECT_EQ(e.CheckMemory(100u << 20, &need, &avail), 2);
+    CMemoryStatus::SetOverride(std::nullopt);
+    DiffMemoryLimits l;
+    l.byteLimit = 8u << 20;
+    CDiffEngine small(true, &l);
+    EXPECT_EQ(small.CheckMemory(64u << 20), 1);  // compact entries
+}
+
+TEST(DiffMemory, LowMemoryModeGrowsTheBlockToFitAvailableMemory) {
+    using qv::platform::CMemoryStatus;
+    using qv::platform::MemoryStatus;
+    TempDir dir;
+    Bytes src = MakeData(4u << 20, 90);
+    Bytes tgt = Edit(src, 91, 10);
+    CMemoryStatus::SetOverride(MemoryStatus{16ull << 30, 2u << 20});
+    CDiffEngine e(true);
+    e.SetLowMemoryMode(1);
+    RoundTrip r = CreateAndApply(dir, src, tgt, e);
+    CMemoryStatus::SetOverride(std::nullopt);
+    ASSERT_EQ(r.createResult, 0);
+    ASSERT_EQ(r.applyResult, 0);
+    EXPECT_TRUE(r.output == tgt);
+    // 2^20 slots of 8 bytes at block 8, 2^19 at 16, 2^18 (2 MiB) at 32.
+    EXPECT_EQ(static_cast<uint8_t>(r.diff[14]), 32);
+    EXPECT_TRUE(e.GetFullEntries());
+}
+
+TEST(DiffMemory, WholeSourceWindowIsRoundedToTheBlock) {
+    TempDir dir;
+    Bytes src = MakeData(100003, 95);
+    CDiffEngine e(true);
+    RoundTrip r = CreateAndApply(dir, src, Edit(src, 96, 3), e);
+    ASSERT_EQ(r.applyResult, 0);
+    auto w = e.GetPlannedWindows();
+    EXPECT_EQ(w.source, src.size());
+    EXPECT_EQ(w.secondTarget, 0u);  // the whole target too
+    EXPECT_EQ(e.GetCommittedSize(), 0u);  // decommitted after the pass
+    EXPECT_GT(e.GetPeakCommitted(), src.size() * 2);
+}

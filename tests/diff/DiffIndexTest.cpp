@@ -1,0 +1,165 @@
+#include "diff/DiffEngine.h"
+#include "diff/RollingChecksum.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <string>
+
+namespace {
+
+uint32_t SlotOf(uint32_t c, uint32_t bits) { return (c * 0x9E370001u) >> (32 - bits); }
+
+// count distinct 8-byte blocks (distinct non-zero checksums) whose slot in
+// a table of 2^bits slots is `slot`.
+std::string BlocksInSlot(int count, uint32_t slot, uint32_t bits, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::string out;
+    std::set<uint32_t> sums;
+    while (static_cast<int>(sums.size()) < count) {
+        uint8_t b[8];
+        for (auto& x : b) x = static_cast<uint8_t>(rng());
+        CRollingChecksum ck;
+        uint32_t c = ck.Compute(b, 8);
+        if (c == 0 || SlotOf(c, bits) != slot || !sums.insert(c).second) continue;
+        out.append(reinterpret_cast<char*>(b), 8);
+    }
+    return out;
+}
+
+uint32_t SumAt(const std::string& s, size_t off, uint32_t n = 8) {
+    CRollingChecksum ck;
+    return ck.Compute(reinterpret_cast<const uint8_t*>(s.data()) + off, n);
+}
+
+} // namespace
+
+TEST(DiffIndex, SlotsAndBlockSizes) {
+    CDiffEngine e(true);
+    EXPECT_EQ(e.SizeHashIndex(1u << 20, 16), 1u << 17);
+    EXPECT_EQ(e.GetIndexBits(), 17u);
+    EXPECT_EQ(e.SizeHashIndex(0, 16), 2u);
+    EXPECT_EQ(e.SizeHashIndex(100, 0), 0u);
+    // Ample capacity (the default region here is far above these sizes).
+    ASSERT_GT(e.GetCapacityFull(), 1u << 20);
+    EXPECT_EQ(e.ChooseBlockSize(100), 8u);
+    EXPECT_TRUE(e.GetFullEntries());
+    EXPECT_EQ(e.ChooseBlockSizeSinglePass(100), 8u);
+    EXPECT_GE(e.ChooseBlockSizeSinglePass(64u << 20), 16u);
+    EXPECT_GE(e.ChooseBlockSizeSinglePass(512u << 20), 32u);
+    EXPECT_EQ(e.ChooseBlockSize(0), 8u);
+}
+
+TEST(DiffIndex, BudgetFromTheReservedRegion) {
+    DiffMemoryLimits l;
+    l.byteLimit = 8u << 20;
+    CDiffEngine e(true, &l);
+    ASSERT_TRUE(e.IsReserved());
+    uint64_t room = e.GetReservedSize() - e.DefaultCreateWindows();
+    uint64_t budget = e.GetIndexBudget();
+    // The largest 2^k - 1 not above the room.
+    EXPECT_LE(budget, room);
+    EXPECT_GT(budget * 2 + 1, room);
+    EXPECT_EQ(budget & (budget + 1), 0u);
+    EXPECT_EQ(e.GetCapacityFull(), budget / 8);
+    EXPECT_EQ(e.GetCapacityCompact(), budget / 4);
+    // 16 MiB: too many slots for full entries, so compact entries and a
+    // larger block.
+    const uint64_t size = 16u << 20;
+    uint32_t b = e.ChooseBlockSize(size);
+    EXPECT_FALSE(e.GetFullEntries());
+    EXPECT_EQ(b, (32u << 20) / e.GetCapacityCompact());
+    // The estimate grows the block until the slots fit the compact capacity.
+    uint64_t want = 0;
+    for (uint32_t bb = 8; bb < 8192 && !want; bb *= 2) {
+        uint64_t slots = 2;
+        while (slots < size / bb + 1) slots *= 2;
+        if (bb == 8 && slots <= e.GetCapacityFull()) want = slots * 8;
+        else if (slots <= e.GetCapacityCompact()) want = slots * 4;
+    }
+    EXPECT_EQ(e.HashIndexBytesFor(size, 8), want);
+}
+
+TEST(DiffIndex, IdenticalBlocksFindTheLowestOffset) {
+    std::string block = "ABCDEFGH";
+    std::string src = block + "12345678" + block + "xxxxxxxx" + block;
+    for (bool full : {true, false}) {
+        CDiffEngine e(true);
+        ASSERT_TRUE(e.IndexMemoryForTest(reinterpret_cast<const uint8_t*>(src.data()), src.size(), 8, full));
+        uint32_t off = 99;
+        ASSERT_TRUE(e.LookupBlock(SumAt(block, 0), off));
+        EXPECT_EQ(off, 0u) << full;
+    }
+}
+
+TEST(DiffIndex, CompactEntriesKeepTheLowerOffsetOnCollision) {
+    // 3 blocks -> 24 bytes -> 4 slots; two different blocks in one slot.
+    std::string two = BlocksInSlot(2, 1, 2, 5);
+    std::string src = two + "zzzzzzzz";
+    CDiffEngine e(true);
+    ASSERT_TRUE(e.IndexMemoryForTest(reinterpret_cast<const uint8_t*>(src.data()), src.size(), 8, false));
+    ASSERT_EQ(e.GetIndexSlots(), 4u);
+    uint32_t off = 99;
+    // The later block's checksum finds the earlier block: compact entries
+    // hold no checksum, and the lower offset replaced it.
+    ASSERT_TRUE(e.LookupBlock(SumAt(src, 8), off));
+    EXPECT_EQ(off, 0u);
+}
+
+TEST(DiffIndex, FullEntriesProbeAndDrop) {
+    // 11 blocks -> 88 bytes -> 16 slots (bits 4), all in slot 0.
+    std::string src = BlocksInSlot(11, 0, 4, 9);
+    CDiffEngine e(true);
+    ASSERT_TRUE(e.IndexMemoryForTest(reinterpret_cast<const uint8_t*>(src.data()), src.size(), 8, true));
+    ASSERT_EQ(e.GetIndexSlots(), 16u);
+    for (int k = 0; k < 11; ++k) {
+        uint32_t off = 99;
+        bool found = e.LookupBlock(SumAt(src, k * 8), off);
+        if (k == 1) {
+            // Pushed out by block 0 with no free slot among the next nine.
+            EXPECT_FALSE(found);
+        } else {
+            ASSERT_TRUE(found) << k;
+            EXPECT_EQ(off, uint32_t(k * 8));
+        }
+    }
+
+    // An occupant of the last slot cannot move past it and is dropped.
+    std::string last = BlocksInSlot(2, 3, 2, 11) + "qqqqqqqq";
+    CDiffEngine f(true);
+    ASSERT_TRUE(f.IndexMemoryForTest(reinterpret_cast<const uint8_t*>(last.data()), last.size(), 8, true));
+    ASSERT_EQ(f.GetIndexSlots(), 4u);
+    uint32_t off = 99;
+    EXPECT_TRUE(f.LookupBlock(SumAt(last, 0), off));
+    EXPECT_EQ(off, 0u);
+    EXPECT_FALSE(f.LookupBlock(SumAt(last, 8), off));
+}
+
+TEST(DiffIndex, ZeroChecksumInAnEmptyHomeSlotGivesNoUsableOffset) {
+    std::string src(64, 'a');
+    CDiffEngine e(true);
+    ASSERT_TRUE(e.IndexMemoryForTest(reinterpret_cast<const uint8_t*>(src.data()), src.size(), 8, true));
+    uint32_t off = 0;
+    uint32_t home = SlotOf(0, e.GetIndexBits());
+    if (home != SlotOf(SumAt(src, 0), e.GetIndexBits())) {
+        ASSERT_TRUE(e.LookupBlock(0, off));
+        EXPECT_EQ(off, 0xFFFFFFFFu);
+    }
+}
+
+TEST(DiffIndex, FitGrowsTheBlockSizeOrFails) {
+    DiffMemoryLimits l;
+    l.byteLimit = 4u << 20;
+    CDiffEngine e(true, &l);
+    uint64_t cap = e.GetCapacityCompact();
+    // A source whose slots at block 16 exceed the compact capacity.
+    uint64_t size = cap * 16 * 4;
+    e.SetBlockSize(16);
+    auto opts = e.GetCreateOptions();
+    (void)opts;
+    EXPECT_EQ(e.HashIndexBytesFor(size, 16) % 4, 0u);
+    EXPECT_GT(e.HashIndexBytesFor(size, 16), 0u);
+    e.SetBlockSizeMode(true, false);
+    EXPECT_EQ(e.HashIndexBytesFor(size, 16), 0u);
+}
