@@ -91,6 +91,8 @@ int CDiffEngine::DecodeDiff(CDiffEngineFile& source, CDiffEngineFile& output, CD
                 if (a < uint64_t(D) - 1) return kDiffEndNotLast;
                 if (produced != T) return kDiffSizeMismatch;
                 if (!m_writer.Flush()) return kDiffSetOutputSize;
+                // A buffered output keeps its pre-set size until cut here.
+                if (output.GetSize() != T && !output.SetSize(T)) return kDiffSetOutputSize;
                 if (m_progress) m_progress->Report(T);
                 Checkpoint(kCpDecodeEnd);
                 return kDiffOk;
@@ -134,7 +136,7 @@ int CDiffEngine::DecodeDiff(CDiffEngineFile& source, CDiffEngineFile& output, CD
             continue;
         }
         // state 4
-        if (uint64_t(op.offset) + op.length > S) return kDiffShortSource;
+        if (op.length > 0 && uint64_t(op.offset) + op.length > S) return kDiffShortSource;
         uint32_t copied = wholeSource ? m_writer.CopyFromWindow(m_source, op.offset, op.length, m_progress)
                                       : m_writer.CopyFromFile(source, op.offset, op.length, m_progress);
         if (m_progress && m_progress->aborted) return kDiffAborted;

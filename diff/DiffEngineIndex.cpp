@@ -184,8 +184,7 @@ bool CDiffEngine::LookupBlock(uint32_t c, uint32_t& offset) const {
 bool CDiffEngine::IndexBlocks(const uint8_t* data, uint32_t dataStart, uint32_t dataLength, uint64_t& entered) {
     const uint32_t B = m_blockSize;
     if (dataLength == 0) return true;
-    const uint32_t* table = nullptr;
-    (void)table;
+    const uint16_t* tab = CRollingChecksum::Table();
     uint32_t lastRel = (dataLength - 1) / B * B;
     // Checksums are computed a batch ahead so the index slots can be
     // fetched before they are written; blocks are still entered in order.
@@ -194,13 +193,18 @@ bool CDiffEngine::IndexBlocks(const uint8_t* data, uint32_t dataStart, uint32_t 
     uint32_t offs[kBatch];
     uint32_t lens[kBatch];
     int64_t rel = lastRel;
-    CRollingChecksum ck;
     while (rel >= 0) {
         int n = 0;
         for (; n < kBatch && rel >= 0; ++n, rel -= B) {
             uint32_t r = static_cast<uint32_t>(rel);
             uint32_t len = std::min(B, dataLength - r);
-            sums[n] = ck.Compute(data + r, len);
+            const uint8_t* p = data + r;
+            uint32_t s1 = 1, s2 = 0;
+            for (uint32_t k = 0; k < len; ++k) {
+                s1 += tab[p[k]];
+                s2 += s1;
+            }
+            sums[n] = (s2 << 16) | (s1 & 0xFFFF);
             offs[n] = dataStart + r;
             lens[n] = len;
             uint32_t h = Slot(sums[n]);

@@ -14,16 +14,38 @@ size_t PageSize() {
     return page;
 }
 
+namespace {
+// Large reservations start on a huge-page boundary, so that committed
+// memory can be backed by transparent huge pages (far fewer page faults).
+constexpr size_t kHugePage = size_t(2) << 20;
+}
+
 void* ReserveAddressSpace(size_t size) {
     if (size == 0) return nullptr;
-    void* p = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    const int flags = MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE;
+    if (size >= kHugePage) {
+        void* p = mmap(nullptr, size + kHugePage, PROT_NONE, flags, -1, 0);
+        if (p != MAP_FAILED) {
+            uintptr_t start = reinterpret_cast<uintptr_t>(p);
+            uintptr_t aligned = (start + kHugePage - 1) & ~(uintptr_t(kHugePage) - 1);
+            if (aligned > start) munmap(p, aligned - start);
+            uintptr_t end = start + size + kHugePage, alignedEnd = aligned + size;
+            if (end > alignedEnd) munmap(reinterpret_cast<void*>(alignedEnd), end - alignedEnd);
+            return reinterpret_cast<void*>(aligned);
+        }
+    }
+    void* p = mmap(nullptr, size, PROT_NONE, flags, -1, 0);
     return p == MAP_FAILED ? nullptr : p;
 }
 
 bool CommitMemory(void* base, size_t size) {
     if (!base) return false;
     if (size == 0) return true;
-    return mprotect(base, size, PROT_READ | PROT_WRITE) == 0;
+    if (mprotect(base, size, PROT_READ | PROT_WRITE) != 0) return false;
+#ifdef MADV_HUGEPAGE
+    if (size >= kHugePage) madvise(base, size, MADV_HUGEPAGE);
+#endif
+    return true;
 }
 
 bool DecommitMemory(void* base, size_t size) {

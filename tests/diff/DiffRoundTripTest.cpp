@@ -121,3 +121,20 @@ TEST(DiffRoundTrip, ApplyThroughSmallWindowsAndUnloadedSource) {
     ASSERT_TRUE(r.output == tgt);
     EXPECT_EQ(applier.GetApplyStats().sourceWindow, 0u);
 }
+
+// Where the file system refuses direct I/O the engine falls back to
+// buffered transfers.
+TEST(DiffRoundTrip, BufferedFallback) {
+    qvtest::ScopedEnv env("QUORVANE_NO_DIRECT_IO", "1");
+    TempDir dir;
+    for (size_t n : {0u, 5u, 4097u, 1000000u}) {
+        Bytes src = MakeData(n, 500 + static_cast<uint32_t>(n));
+        Bytes tgt = Edit(src, 501, 8);
+        CDiffEngine e(true);
+        e.SetMultipassPasses(2);
+        RoundTrip r = CreateAndApply(dir, src, tgt, e);
+        ASSERT_EQ(r.createResult, 0) << n;
+        ASSERT_EQ(r.applyResult, 0) << n;
+        ASSERT_TRUE(r.output == tgt) << n;
+    }
+}
