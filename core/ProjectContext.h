@@ -5,6 +5,7 @@
 
 #include <string>
 
+class LanguageMapList;
 class PreferencesData;
 
 class IProjectContext {
@@ -23,6 +24,13 @@ public:
     virtual const PreferencesData* GetPreferences() const { return nullptr; }
     // Folder of the program (parent of Data and Languages), Windows form.
     virtual std::string GetProgramFolder() const;
+    // Sets a session variable of the project, adding it with the type when
+    // the project lacks it (the screen preview reports choices this way).
+    virtual void SetSessionVar(const std::string& name, const std::string& value, int type) {
+        (void)name, (void)value, (void)type;
+    }
+    // The languages the installation knows, or nullptr.
+    virtual LanguageMapList* GetLanguageMapList() { return nullptr; }
     // The design environment's own file version ("3.0.0.0") as the document
     // holds it; empty when it is not known.
     virtual std::string GetProgramVersion() const { return {}; }

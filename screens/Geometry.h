@@ -1,0 +1,31 @@
+#pragma once
+// Points, sizes and rectangles of the screen model, in pixels (left, top,
+// right, bottom; the right and bottom edges lie outside).
+
+#include <cstdint>
+
+struct QVPoint {
+    int32_t x = 0;
+    int32_t y = 0;
+    friend bool operator==(const QVPoint&, const QVPoint&) = default;
+};
+
+struct QVSize {
+    int32_t cx = 0;
+    int32_t cy = 0;
+    friend bool operator==(const QVSize&, const QVSize&) = default;
+};
+
+struct QVRect {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+
+    int32_t Width() const { return right - left; }
+    int32_t Height() const { return bottom - top; }
+    bool IsNull() const { return left == 0 && top == 0 && right == 0 && bottom == 0; }
+    QVRect Offset(QVPoint by) const { return {left + by.x, top + by.y, right + by.x, bottom + by.y}; }
+    QVRect Offset(int32_t dx, int32_t dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
+    friend bool operator==(const QVRect&, const QVRect&) = default;
+};

@@ -1,0 +1,139 @@
+#pragma once
+// A preview host for tests: windows and fonts that only keep their state.
+
+#include "screens/KLNCtrlBase.h"
+#include "screens/PreviewHost.h"
+
+#include <string>
+#include <vector>
+
+namespace screentest {
+
+struct FakeWindow : CPreviewWindow {
+    int* destroyed = nullptr;  // counts Destroy calls and deletions
+    int* deleted = nullptr;
+    ~FakeWindow() override {
+        if (deleted) ++*deleted;
+    }
+    bool exists = true;
+    bool shown = false;
+    bool enabled = true;
+    bool readOnly = false;
+    bool checked = false;
+    bool focused = false;
+    int clicks = 0;
+    int moves = 0;
+    int32_t selectedItem = -2;
+    int32_t groupFirst = 0, groupLast = 0;
+    std::string text;
+    std::string html;
+    std::string navigated;
+    QVRect rect;
+    std::vector<PreviewListItem> items;
+    QVPoint createdScroll;
+
+    bool Exists() const override { return exists; }
+    void Destroy() override {
+        exists = false;
+        if (destroyed) ++*destroyed;
+    }
+    void Show(bool s) override { shown = s; }
+    void Enable(bool e) override { enabled = e; }
+    void SetText(const std::string& t) override { text = t; }
+    std::string GetText() const override { return text; }
+    void Move(const QVRect& r) override {
+        rect = r;
+        ++moves;
+    }
+    void SetFocus() override { focused = true; }
+    void PostClick() override { ++clicks; }
+    bool GetChecked() const override { return checked; }
+    void SetChecked(bool c) override { checked = c; }
+    void CheckInGroup(int32_t first, int32_t last) override {
+        checked = true;
+        groupFirst = first;
+        groupLast = last;
+    }
+    void SetListItems(const std::vector<PreviewListItem>& list, bool reset) override {
+        if (reset) items.clear();
+        items.insert(items.end(), list.begin(), list.end());
+    }
+    std::vector<PreviewListItem> GetListItems() const override { return items; }
+    void SelectItem(int32_t i) override {
+        selectedItem = i;
+        if (i >= 0 && static_cast<size_t>(i) < items.size()) items[static_cast<size_t>(i)].selected = true;
+    }
+    void SetReadOnly(bool r) override { readOnly = r; }
+    void SetFocusAndSelect(int32_t, int32_t, bool) override { focused = true; }
+    void ShowHtml(const std::string& h) override { html = h; }
+    void Navigate(const std::string& u) override { navigated = u; }
+};
+
+struct FakeFont : CQXFontObject {
+    bool has = false;
+    QXLogFont made;
+    bool HasFont() const override { return has; }
+    void DeleteFont() override { has = false; }
+    bool Create(const QXLogFont& f) override {
+        made = f;
+        has = true;
+        return true;
+    }
+    bool IsClearTypeSmoothing() const override { return false; }
+};
+
+struct FakeHost : IPreviewHost {
+    bool refuse = false;
+    int destroyed = 0;
+    int deleted = 0;
+    std::vector<FakeWindow*> windows;  // owned by the controls; only the live ones may be used
+    std::vector<FakeFont*> fonts;      // owned by the controls
+    struct Post {
+        void* window;
+        uint32_t message;
+        uintptr_t wParam;
+    };
+    std::vector<Post> posts;
+    std::vector<QVRect> invalidated;
+    int draws = 0;
+
+    std::unique_ptr<CPreviewWindow> CreateControlWindow(CKLNCtrlBase& control, CKLNScreenBase&, void*,
+                                                        QVPoint scroll) override {
+        if (refuse) return nullptr;
+        auto w = std::make_unique<FakeWindow>();
+        w->rect = control.GetWindowRect(scroll);
+        w->createdScroll = scroll;
+        w->destroyed = &destroyed;
+        w->deleted = &deleted;
+        windows.push_back(w.get());
+        return w;
+    }
+    std::unique_ptr<CQXFontObject> CreateFontObject() override {
+        auto f = std::make_unique<FakeFont>();
+        fonts.push_back(f.get());
+        return f;
+    }
+    QXLogFont GetDefaultGuiFont() override {
+        QXLogFont lf;
+        lf.FaceName = "GuiFont";
+        lf.Height = -11;
+        lf.Weight = 400;
+        return lf;
+    }
+    void PostWindowMessage(void* window, uint32_t message, uintptr_t wParam, intptr_t) override {
+        posts.push_back({window, message, wParam});
+    }
+    void InvalidateRect(void*, const QVRect& r, bool) override { invalidated.push_back(r); }
+    void DrawControl(CKLNCtrlBase&, void*, void*, QVPoint) override { ++draws; }
+    FakeWindow* Last() const { return windows.empty() ? nullptr : windows.back(); }
+};
+
+// Installs a fake host for the life of the object.
+struct ScopedFakeHost {
+    FakeHost host;
+    IPreviewHost* old;
+    ScopedFakeHost() : old(GetPreviewHost()) { SetPreviewHost(&host); }
+    ~ScopedFakeHost() { SetPreviewHost(old); }
+};
+
+} // namespace screentest
