@@ -43,9 +43,9 @@ void CBuildConfigList::RenameVersionInConfigs(const std::string& oldName, const 
     for (const auto& c : Configs) {
         auto& list = c->VersionsInBuild;
         auto it = std::find(list.begin(), list.end(), oldName);
-        if (it == list.end()) continue;
-        list.erase(it);
-        list.push_back(newName);
+        // Renamed in place: the order of the list says which version is
+        // oldest and newest.
+        if (it != list.end()) *it = newName;
     }
 }
 

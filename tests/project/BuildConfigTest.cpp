@@ -347,6 +347,7 @@ TEST_F(BuildConfigTest, AddConfigCopiesIndependently) {
     EXPECT_EQ(list.FindByName("copy"), nullptr);
 }
 
+// A renamed version keeps its place, so the oldest stays oldest.
 TEST_F(BuildConfigTest, VersionNamesInConfigurations) {
     CBuildConfigList list;
     CBuildConfig* a = list.AddConfig("A");
@@ -354,11 +355,11 @@ TEST_F(BuildConfigTest, VersionNamesInConfigurations) {
     a->VersionsInBuild = {"1.0", "1.1", "2.0"};
     b->VersionsInBuild = {"2.0"};
     list.RenameVersionInConfigs("1.0", "0.9");
-    EXPECT_EQ(a->VersionsInBuild, (std::vector<std::string>{"1.1", "2.0", "0.9"}));
+    EXPECT_EQ(a->VersionsInBuild, (std::vector<std::string>{"0.9", "1.1", "2.0"}));
     EXPECT_EQ(b->VersionsInBuild, std::vector<std::string>{"2.0"});
     list.AddVersionToConfigs("2.0");
     list.AddVersionToConfigs("3.0");
-    EXPECT_EQ(a->VersionsInBuild, (std::vector<std::string>{"1.1", "2.0", "0.9", "3.0"}));
+    EXPECT_EQ(a->VersionsInBuild, (std::vector<std::string>{"0.9", "1.1", "2.0", "3.0"}));
     EXPECT_EQ(b->VersionsInBuild, (std::vector<std::string>{"2.0", "3.0"}));
 }
 
