@@ -31,6 +31,9 @@ public:
     }
     // The languages the installation knows, or nullptr.
     virtual LanguageMapList* GetLanguageMapList() { return nullptr; }
+    // The design environment's own file version ("3.0.0.0") as the document
+    // holds it; empty when it is not known.
+    virtual std::string GetProgramVersion() const { return {}; }
 };
 
 // The installed context, or nullptr.

@@ -11,6 +11,19 @@
 using qv::platform::CMemoryStatus;
 
 namespace {
+
+// One growth step of a window: towards max by step while the budget takes
+// it; growing ends at max or when the budget refuses.
+template <typename Fits>
+void GrowStep(uint64_t& size, uint64_t max, uint64_t step, bool& growing, Fits& fits) {
+    uint64_t next = std::min(size + step, max);
+    if (fits(next - size)) {
+        size = next;
+        if (next >= max) growing = false;
+    } else {
+        growing = false;
+    }
+}
 // Extra address space reserved beyond the planned size, so that windows
 // can start on page boundaries.
 constexpr uint64_t kLayoutSlackPages = 8;
@@ -264,24 +277,8 @@ void CDiffEngine::PlanCreateBuffers(uint32_t S, uint32_t T) {
                     }
                 }
             }
-            if (growR) {
-                uint64_t next = std::min(ring + step, rMax);
-                if (fits(next - ring)) {
-                    ring = next;
-                    if (next >= rMax) growR = false;
-                } else {
-                    growR = false;
-                }
-            }
-            if (growW) {
-                uint64_t next = std::min(wr + step, wMax);
-                if (fits(next - wr)) {
-                    wr = next;
-                    if (next >= wMax) growW = false;
-                } else {
-                    growW = false;
-                }
-            }
+            if (growR) GrowStep(ring, rMax, step, growR, fits);
+            if (growW) GrowStep(wr, wMax, step, growW, fits);
         }
     }
     commitPlan();
@@ -333,24 +330,8 @@ void CDiffEngine::PlanApplyBuffers(uint32_t S, uint32_t D, uint32_t T) {
         bool growW = wr < wMax, growD = dw < dMax;
         while (growW || growD) {
             if (remaining <= step) break;
-            if (growW) {
-                uint64_t next = std::min(wr + step, wMax);
-                if (fits(next - wr)) {
-                    wr = next;
-                    if (next >= wMax) growW = false;
-                } else {
-                    growW = false;
-                }
-            }
-            if (growD) {
-                uint64_t next = std::min(dw + step, dMax);
-                if (fits(next - dw)) {
-                    dw = next;
-                    if (next >= dMax) growD = false;
-                } else {
-                    growD = false;
-                }
-            }
+            if (growW) GrowStep(wr, wMax, step, growW, fits);
+            if (growD) GrowStep(dw, dMax, step, growD, fits);
         }
     }
     commitPlan();

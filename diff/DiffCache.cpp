@@ -1,0 +1,283 @@
+#include "diff/DiffCache.h"
+
+#include "core/Archive.h"
+#include "core/CreateDirectoryPath.h"
+#include "core/File.h"
+#include "core/FileInfoList.h"
+#include "core/Md5Hasher.h"
+#include "core/MemFile.h"
+#include "diff/DiffFormat.h"
+#include "platform/FileAttributes.h"
+#include "platform/HostFile.h"
+#include "platform/WinPath.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+namespace qp = qv::platform;
+
+IMPLEMENT_SERIAL(CCompressedSizeOb, CArchivable, VERSIONABLE_SCHEMA | 1)
+IMPLEMENT_SERIAL(CDiffFile, CArchivable, VERSIONABLE_SCHEMA | 1)
+IMPLEMENT_SERIAL(CFullFile, CArchivable, VERSIONABLE_SCHEMA | 1)
+
+namespace {
+
+constexpr size_t kMaxMessage = 260;
+constexpr int kMaxSetAside = 9999;
+
+std::string SystemMessage(int err) {
+    std::string text = std::strerror(err);
+    if (text.size() > kMaxMessage) text.resize(kMaxMessage);
+    return text;
+}
+
+std::string TrimTrailingBackslashes(std::string s) {
+    while (!s.empty() && s.back() == '\\') s.pop_back();
+    return s;
+}
+
+// Clears the read-only attribute, when set, so the file can be replaced.
+void ClearReadOnly(const std::string& path) {
+    uint32_t attrs = qp::GetFileAttributes(path);
+    if (attrs != qp::kInvalidFileAttributes && (attrs & qp::kFileAttributeReadOnly))
+        qp::SetFileAttributes(path, qp::kFileAttributeNormal);
+}
+
+// A diff or copy found damaged: no longer trusted, read-only cleared, deleted.
+void DeleteCachedFile(const std::string& path) {
+    ClearReadOnly(path);
+    qp::RemoveFile(path);
+}
+
+bool IsValidAt(const CDiffFile& entry, const std::string& path) {
+    if (entry.m_md5.empty()) return false;
+    uint32_t attrs = qp::GetFileAttributes(path);
+    if (attrs == qp::kInvalidFileAttributes || (attrs & qp::kFileAttributeDirectory)) return false;
+    if (!entry.IsFullCopy()) {
+        DiffHeader header;
+        if (!header.ReadFromFile(path)) return false;
+        if (header.GetVersion() != kDiffFormatVersion || header.GetReserved1() != 0 || header.GetReserved2() != 0)
+            return false;
+    }
+    CMd5Hasher md5;
+    std::string digest = md5.HashFile(path);
+    return !digest.empty() && qp::EqualsNoCase(digest, entry.m_md5);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- records
+
+void CCompressedSizeOb::Serialize(CArchive& ar) {
+    ar.Text(m_key);
+    ar.Dword(m_compressedSize);
+}
+
+void CDiffFile::Serialize(CArchive& ar) {
+    ar.Text(m_sourceKey);
+    ar.Text(m_diffPath);
+    ar.Text(m_md5);
+    ar.Time(m_lastUsed);
+    ar.Dword(m_fullCopy);
+}
+
+bool CDiffFile::IsValid() const { return IsValidAt(*this, m_diffPath); }
+
+void CFullFile::Serialize(CArchive& ar) {
+    ar.Text(m_key);
+    ar.ObjectList(m_diffs);
+}
+
+CDiffFile* CFullFile::FindDiff(const std::string& sourceKey, bool touch) {
+    for (auto it = m_diffs.begin(); it != m_diffs.end(); ++it) {
+        CDiffFile* entry = it->get();
+        if (entry->m_sourceKey != sourceKey) continue;
+
+        // While the cache is loaded only files in its folder count, and only
+        // those may be deleted; a loose or unloaded cache deletes nothing.
+        const std::string folder = m_cache ? m_cache->GetTrustedFolder() : std::string();
+        std::string normalized;
+        const bool inside = !folder.empty() && CDiffCache::IsInFolder(entry->m_diffPath, folder, &normalized);
+        bool trusted;
+        if (folder.empty()) {
+            trusted = entry->IsValid();
+        } else {
+            trusted = inside && IsValidAt(*entry, normalized);
+            if (trusted) entry->m_diffPath = normalized;  // the file checked is the file used
+        }
+        if (trusted) {
+            if (touch) entry->m_lastUsed = std::time(nullptr);
+            return entry;
+        }
+        if (inside) DeleteCachedFile(normalized);
+        m_diffs.erase(it);
+        return nullptr;
+    }
+    return nullptr;
+}
+
+CDiffFile* CFullFile::AddDiff(const std::string& sourceKey, const std::string& path, bool fullCopy) {
+    auto entry = std::make_unique<CDiffFile>();
+    entry->m_sourceKey = sourceKey;
+    entry->m_diffPath = path;
+    CMd5Hasher md5;
+    entry->m_md5 = md5.HashFile(path);
+    entry->m_fullCopy = fullCopy ? 1 : 0;
+    entry->m_lastUsed = std::time(nullptr);
+    CDiffFile* p = entry.get();
+    m_diffs.push_back(std::move(entry));
+    return p;
+}
+
+// ---------------------------------------------------------------- cache
+
+void CDiffCache::DeleteRecords() {
+    m_compressedSizes.clear();
+    m_fullFiles.clear();
+}
+
+void CDiffCache::Clear() {
+    m_lastError.clear();
+    m_archivePath.clear();
+    m_folder.clear();
+    m_loaded = false;
+    DeleteRecords();
+}
+
+bool CDiffCache::SetAsideArchive() {
+    for (int n = 1; n <= kMaxSetAside; ++n) {
+        std::string aside = m_archivePath + ".bad-" + std::to_string(n);
+        if (qp::PathExists(aside)) continue;
+        return qp::RenamePath(m_archivePath, aside);
+    }
+    return false;
+}
+
+bool CDiffCache::Load(const std::string& folder) {
+    m_loaded = false;
+    m_folder = folder;
+    m_archivePath = TrimTrailingBackslashes(folder) + "\\" + kArchiveName;
+
+    if (!qp::PathExists(folder)) {
+        if (CreateDirectoryPath(folder)) {
+            DeleteRecords();
+            m_loaded = true;
+        }
+    } else if (qp::IsDirectory(folder)) {
+        if (!qp::PathExists(m_archivePath)) {
+            DeleteRecords();
+            m_loaded = true;
+        } else {
+            CDiskFile file;
+            if (!file.Open(m_archivePath, CDiskFile::modeRead)) {
+                m_lastError = SystemMessage(file.GetLastErrno());
+            } else {
+                bool ok;
+                {
+                    CArchive ar(file, CArchive::load, 4096);
+                    ok = SerializeLists(ar);
+                    if (ok && ar.GetBytesLeft() != 0) {
+                        DeleteRecords();
+                        m_lastError = "Unexpected data after the end of the cache index.";
+                        ok = false;
+                    }
+                }
+                file.Close();
+                // A damaged index is kept aside for inspection; the cache
+                // goes on empty.
+                m_loaded = ok || SetAsideArchive();
+            }
+        }
+    }
+
+    if (!m_loaded) m_archivePath.clear();
+    return m_loaded;
+}
+
+bool CDiffCache::Save() {
+    if (!m_loaded) {
+        m_lastError = "Error: Cache not loaded";
+        return false;
+    }
+    CMemFile mem;
+    {
+        CArchive ar(mem, CArchive::store, 4096);
+        if (!SerializeLists(ar)) return false;
+        if (!ar.Close()) {
+            m_lastError = ar.GetErrorText();
+            return false;
+        }
+    }
+    ClearReadOnly(m_archivePath);
+    errno = 0;
+    if (!qp::WriteFileAtomic(m_archivePath, mem.GetData())) {
+        m_lastError = SystemMessage(errno ? errno : EIO);
+        return false;
+    }
+    return true;
+}
+
+bool CDiffCache::SerializeLists(CArchive& ar) {
+    ar.ObjectList(m_compressedSizes);
+    ar.ObjectList(m_fullFiles);
+    if (!ar.IsOk()) {
+        if (ar.IsLoading()) DeleteRecords();
+        m_lastError = ar.GetErrorText();
+        return false;
+    }
+    if (ar.IsLoading())
+        for (auto& f : m_fullFiles) f->m_cache = this;
+    return true;
+}
+
+CFullFile* CDiffCache::FindFullFile(const std::string& key) {
+    for (auto& f : m_fullFiles)
+        if (f->m_key == key) return f.get();
+    return nullptr;
+}
+
+CFullFile* CDiffCache::AddFullFile(const std::string& key) {
+    auto f = std::make_unique<CFullFile>();
+    f->m_key = key;
+    f->m_cache = this;
+    CFullFile* p = f.get();
+    m_fullFiles.push_back(std::move(f));
+    return p;
+}
+
+bool CDiffCache::FindCompressedSize(const std::string& key, uint32_t& size) const {
+    for (auto& c : m_compressedSizes) {
+        if (c->m_key == key) {
+            size = c->m_compressedSize;
+            return true;
+        }
+    }
+    return false;
+}
+
+void CDiffCache::AddCompressedSize(const std::string& key, uint32_t size) {
+    m_compressedSizes.push_back(std::make_unique<CCompressedSizeOb>(key, size));
+}
+
+void CDiffCache::ListDiffFiles(std::vector<std::string>* list) { ListDiffFilesIn(m_folder, list); }
+
+void CDiffCache::ListDiffFilesIn(std::string& folder, std::vector<std::string>* list) {
+    if (!list || folder.empty()) return;
+    folder = TrimTrailingBackslashes(folder) + "\\";
+    CFileInfoList files;
+    int n = files.AddDirectory(folder, "*.dif", false, CFileInfoList::kAppend, false);
+    for (int i = 0; i < n && i < files.GetSize(); ++i) list->push_back(files.GetAt(i)->GetPathRef());
+}
+
+bool CDiffCache::IsInFolder(const std::string& path, const std::string& folder, std::string* normalized) {
+    if (folder.empty() || !qp::IsAbsoluteWinPath(path)) return false;
+    std::string n = qp::NormalizeWinPath(path);
+    size_t slash = n.rfind('\\');
+    if (slash == std::string::npos || slash + 1 >= n.size()) return false;
+    // The parent keeps its backslash when it is a drive's root ("C:\").
+    std::string parent = n.substr(0, slash > 0 && n[slash - 1] == ':' ? slash + 1 : slash);
+    if (!qp::IsDirectory(parent) || !qp::IsSameFile(parent, folder)) return false;
+    if (normalized) *normalized = n;
+    return true;
+}

@@ -1,0 +1,136 @@
+#pragma once
+// The diff cache: diff files of earlier builds kept in a cache folder, with
+// their index "pc_arch.dat" beside them, and compressed sizes measured for
+// files. Entries are keyed by the caller's keys (MD5 digests of file
+// contents in the diff stage): a target key holds one entry per source key,
+// "0" being the entry of a copy of the whole target.
+//
+// A cached file is trusted only when it still exists, a diff still starts
+// with a right header, and the MD5 of its content equals the digest taken
+// when it was added. An entry that fails is dropped and its file deleted,
+// but only when the file lies directly in the cache folder: the cache never
+// deletes anything elsewhere, and while loaded it never trusts an entry
+// whose file lies elsewhere.
+//
+// Archive form (CArchive): the compressed-size list, then the full-file
+// list, each an owning object list. Fields in order:
+//   CCompressedSizeOb  key T, compressed size D
+//   CFullFile          key T, diffs (object list of CDiffFile)
+//   CDiffFile          source key T, diff path T, digest T, last used time,
+//                      full-copy flag D
+
+#include "core/RuntimeClass.h"
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CArchive;
+class CDiffCache;
+
+class CCompressedSizeOb : public CArchivable {
+    DECLARE_SERIAL(CCompressedSizeOb)
+public:
+    CCompressedSizeOb() = default;
+    CCompressedSizeOb(std::string key, uint32_t size) : m_key(std::move(key)), m_compressedSize(size) {}
+    void Serialize(CArchive& ar) override;
+
+    std::string m_key;
+    uint32_t m_compressedSize = 0;
+};
+
+class CDiffFile : public CArchivable {
+    DECLARE_SERIAL(CDiffFile)
+public:
+    void Serialize(CArchive& ar) override;
+    // The file exists, its content has the stored digest, and a diff (not a
+    // full copy) has the header of format version 3 with zero reserved words.
+    bool IsValid() const;
+    bool IsFullCopy() const { return m_fullCopy != 0; }
+
+    std::string m_sourceKey;
+    std::string m_diffPath;
+    std::string m_md5;          // digest of the file when it was added
+    int64_t m_lastUsed = 0;     // seconds since 1970
+    uint32_t m_fullCopy = 0;    // 1: a copy of the whole target
+};
+
+class CFullFile : public CArchivable {
+    DECLARE_SERIAL(CFullFile)
+public:
+    void Serialize(CArchive& ar) override;
+
+    // The first entry for the source key when it is valid (touch: its last
+    // used time becomes now). An invalid first entry is removed, its file
+    // deleted when it lies in the cache folder, and null returned.
+    CDiffFile* FindDiff(const std::string& sourceKey, bool touch);
+    // Appends an entry with the digest of the file at path (empty when it
+    // cannot be read) and last used = now.
+    CDiffFile* AddDiff(const std::string& sourceKey, const std::string& path, bool fullCopy);
+
+    std::string m_key;
+    std::list<std::unique_ptr<CDiffFile>> m_diffs;
+
+    // The cache this record belongs to (not stored); null for a loose record.
+    const CDiffCache* m_cache = nullptr;
+};
+
+class CDiffCache {
+public:
+    CDiffCache() = default;
+    virtual ~CDiffCache() = default;
+    CDiffCache(const CDiffCache&) = delete;
+    CDiffCache& operator=(const CDiffCache&) = delete;
+
+    static constexpr const char* kArchiveName = "pc_arch.dat";
+
+    // Empties the texts and the lists; not loaded.
+    void Clear();
+    // Opens the cache folder, creating it when missing, and reads its index.
+    // A damaged index is renamed aside ("pc_arch.dat.bad-N") and the cache
+    // starts empty. True when the cache is usable.
+    bool Load(const std::string& folder);
+    // Replaces "pc_arch.dat" through a temporary file; the old index stays
+    // whole when writing fails.
+    bool Save();
+    bool SerializeLists(CArchive& ar);
+
+    CFullFile* FindFullFile(const std::string& key);
+    CFullFile* AddFullFile(const std::string& key);
+    bool FindCompressedSize(const std::string& key, uint32_t& size) const;
+    void AddCompressedSize(const std::string& key, uint32_t size);
+
+    // Appends the full paths of the "*.dif" files of the cache folder.
+    void ListDiffFiles(std::vector<std::string>* list);
+    // The same for any folder; the folder text is given one trailing
+    // backslash. Nothing for a null list or an empty folder.
+    static void ListDiffFilesIn(std::string& folder, std::vector<std::string>* list);
+
+    // The cache folder while loaded, else empty: the only folder in which
+    // the cache deletes or trusts files.
+    std::string GetTrustedFolder() const { return m_loaded ? m_folder : std::string(); }
+    // True when path names a file directly inside folder (not in a
+    // subfolder, not elsewhere through ".."); normalized gets its
+    // normalized form.
+    static bool IsInFolder(const std::string& path, const std::string& folder, std::string* normalized = nullptr);
+
+    const std::string& GetLastError() const { return m_lastError; }
+    const std::string& GetArchivePath() const { return m_archivePath; }
+    const std::string& GetFolder() const { return m_folder; }
+    bool IsLoaded() const { return m_loaded; }
+    const std::list<std::unique_ptr<CCompressedSizeOb>>& GetCompressedSizes() const { return m_compressedSizes; }
+    const std::list<std::unique_ptr<CFullFile>>& GetFullFiles() const { return m_fullFiles; }
+
+private:
+    void DeleteRecords();
+    bool SetAsideArchive();
+
+    std::string m_lastError;
+    std::string m_archivePath;
+    std::string m_folder;
+    bool m_loaded = false;
+    std::list<std::unique_ptr<CCompressedSizeOb>> m_compressedSizes;
+    std::list<std::unique_ptr<CFullFile>> m_fullFiles;
+};

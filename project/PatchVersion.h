@@ -1,0 +1,72 @@
+#pragma once
+// One released version of the developer's software: its name, the folder
+// its files come from and its file entries in display order.
+//
+// XML: <PatchVersionData><VersionName/><BaseDir/><Files>FileData...</Files>.
+// Archive (no version word): T VersionName, T BaseDir, the entries as a
+// class-tagged object list.
+
+#include "core/RuntimeClass.h"
+#include "project/SetupFileData.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CArchive;
+class CSessionVarManager;
+class CXmlDocument;
+
+class CPatchVersion : public CArchivable {
+    DECLARE_SERIAL(CPatchVersion)
+public:
+    using FileList = std::vector<std::unique_ptr<CSetupFileData>>;
+    // A position in Files for FindNextFileByName: 0 is none (search from
+    // the first entry / nothing left), p > 0 the entry at index p - 1.
+    using ListPos = size_t;
+
+    CPatchVersion();
+    ~CPatchVersion() override = default;
+    CPatchVersion(const CPatchVersion&) = delete;
+    CPatchVersion& operator=(const CPatchVersion&) = delete;
+
+    // Empties both texts and deletes every entry.
+    void Clear();
+    // Clear, then the name "New Version" and BuildEnabled 1.
+    void Reset();
+
+    // Adds a PatchVersionData child under the current element; returns 1.
+    int WriteXml(CXmlDocument& doc) const;
+    // Reads the PatchVersionData child (the current child when it has that
+    // name, else the first of that name); 0 without one. With a Files
+    // element the entries are replaced by its readable FileData children;
+    // without one they stay.
+    int ReadXml(CXmlDocument& doc);
+    void Serialize(CArchive& ar) override;
+
+    // Expands the name, then every entry's texts with "#VERSIONTABNAME#" set
+    // to the expanded name; the variable is gone from the list afterwards.
+    void ExpandVariables(CSessionVarManager& vars);
+
+    // The first folder reference with this source and name (both ignoring
+    // case); nullptr when either is empty or none matches.
+    CSetupFileData* FindFolderReference(const std::string& source, const std::string& fileName) const;
+    // The first entry at or after pos whose FileName equals the name
+    // ignoring case. pos becomes the position behind the entry found, or 0
+    // when it was the last or nothing was found. An empty name finds nothing
+    // and leaves pos as it is.
+    CSetupFileData* FindNextFileByName(const std::string& fileName, ListPos& pos) const;
+    // The first entry whose FullName equals the path ignoring case; nullptr
+    // for an empty path.
+    CSetupFileData* FindFileByFullName(const std::string& path) const;
+    // Entries that are not key files, hold update records or are installed
+    // whole.
+    int CountHandledFiles() const;
+
+    std::string VersionName;
+    std::string BaseDir;
+    FileList Files;
+    uint8_t BuildEnabled = 1;  // memory only
+};
