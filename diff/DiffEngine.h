@@ -140,6 +140,7 @@ private:
     bool PrepareRegion(bool create);
     int CommitCreateMemory();
     int CommitApplyMemory();
+    int CommitRegion(uint64_t need, bool exactly, int cpDecommit, int cpCommit);
     bool Decommit();
     void DetachWindows();
     uint64_t LayoutCreate(bool attach);

@@ -411,15 +411,25 @@ int CDiffEngine::CommitCreateMemory() {
     m_ring.SetSize(m_planRing);
     // Own memory is given up: everything lives in the committed block.
     uint64_t need = LayoutCreate(false);
+    if (int rc = CommitRegion(need, m_createOptions.commitExactly, kCpBeforeDecommit, kCpBeforeCommit); rc != kDiffOk)
+        return rc;
+    LayoutCreate(true);
+    m_ring.Reset();
+    return kDiffOk;
+}
+
+// Commits `need` bytes at the start of the reserved region, first giving up
+// a commitment of another size (or a smaller one unless exactly is set).
+int CDiffEngine::CommitRegion(uint64_t need, bool exactly, int cpDecommit, int cpCommit) {
     if (m_region.committedBase) {
-        bool differs = m_createOptions.commitExactly ? m_region.committedSize != need : m_region.committedSize < need;
+        bool differs = exactly ? m_region.committedSize != need : m_region.committedSize < need;
         if (differs) {
-            if (!Checkpoint(kCpBeforeDecommit)) return kDiffAborted;
+            if (!Checkpoint(cpDecommit)) return kDiffAborted;
             Decommit();
         }
     }
     if (!m_region.committedBase) {
-        if (!Checkpoint(kCpBeforeCommit)) return kDiffAborted;
+        if (!Checkpoint(cpCommit)) return kDiffAborted;
         if (!m_region.reservedBase || need > m_region.mappedSize ||
             !qv::platform::CommitMemory(m_region.reservedBase, RoundUp(need, GetPageSize())))
             return kDiffCommit;
@@ -427,8 +437,6 @@ int CDiffEngine::CommitCreateMemory() {
         m_region.committedSize = need;
     }
     m_peakCommitted = std::max(m_peakCommitted, m_region.committedSize);
-    LayoutCreate(true);
-    m_ring.Reset();
     return kDiffOk;
 }
 
@@ -439,22 +447,9 @@ int CDiffEngine::CommitApplyMemory() {
     m_target2.SetSize(0);
     m_ring.SetSize(0);
     uint64_t need = LayoutApply(false);
-    if (m_region.committedBase) {
-        bool differs = m_applyOptions.commitExactly ? m_region.committedSize != need : m_region.committedSize < need;
-        if (differs) {
-            if (!Checkpoint(kCpApplyBeforeDecommit)) return kDiffAborted;
-            Decommit();
-        }
-    }
-    if (!m_region.committedBase) {
-        if (!Checkpoint(kCpApplyBeforeCommit)) return kDiffAborted;
-        if (!m_region.reservedBase || need > m_region.mappedSize ||
-            !qv::platform::CommitMemory(m_region.reservedBase, RoundUp(need, GetPageSize())))
-            return kDiffCommit;
-        m_region.committedBase = m_region.reservedBase;
-        m_region.committedSize = need;
-    }
-    m_peakCommitted = std::max(m_peakCommitted, m_region.committedSize);
+    if (int rc = CommitRegion(need, m_applyOptions.commitExactly, kCpApplyBeforeDecommit, kCpApplyBeforeCommit);
+        rc != kDiffOk)
+        return rc;
     DetachWindows();
     LayoutApply(true);
     return kDiffOk;
