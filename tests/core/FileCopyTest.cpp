@@ -1,6 +1,7 @@
 #include "core/FileCopyEngine.h"
 #include "core/PathHelpers.h"
 #include "platform/MessagePump.h"
+#include "FileEngineSinks.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -20,28 +21,7 @@ using qvtest::WriteHostFile;
 
 namespace {
 
-struct RecordingCopy : CFileCopyEngine {
-    std::vector<std::string> texts;
-    void OnStatusText(const std::string& t) override { texts.push_back(t); }
-    bool Saw(const std::string& t) const { return std::find(texts.begin(), texts.end(), t) != texts.end(); }
-};
-
-struct RecordingBar : CProgressBarSink {
-    std::vector<int> positions;
-    void SetRange(int, int) override {}
-    void SetPos(int p) override { positions.push_back(p); }
-};
-
-struct RecordingText : CTextWindowSink {
-    std::vector<std::string> texts;
-    void SetText(const std::string& t) override { texts.push_back(t); }
-};
-
-struct ScopedPump {
-    MessagePumpHook old;
-    explicit ScopedPump(MessagePumpHook h) { old = SetMessagePumpHook(std::move(h)); }
-    ~ScopedPump() { SetMessagePumpHook(old); }
-};
+using RecordingCopy = RecordingEngine<CFileCopyEngine>;
 
 // Every name in a host folder, hidden ones too.
 std::vector<std::string> Listing(const std::string& host) {

@@ -2,6 +2,7 @@
 #include "core/FileDeleteEngine.h"
 #include "platform/HostFile.h"
 #include "platform/MessagePump.h"
+#include "FileEngineSinks.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,28 +18,7 @@ using qvtest::WriteHostFile;
 
 namespace {
 
-struct RecordingDelete : CFileDeleteEngine {
-    std::vector<std::string> texts;
-    void OnStatusText(const std::string& t) override { texts.push_back(t); }
-    bool Saw(const std::string& t) const { return std::find(texts.begin(), texts.end(), t) != texts.end(); }
-};
-
-struct RecordingBar : CProgressBarSink {
-    std::vector<int> positions;
-    void SetRange(int, int) override {}
-    void SetPos(int p) override { positions.push_back(p); }
-};
-
-struct RecordingText : CTextWindowSink {
-    std::vector<std::string> texts;
-    void SetText(const std::string& t) override { texts.push_back(t); }
-};
-
-struct ScopedPump {
-    MessagePumpHook old;
-    explicit ScopedPump(MessagePumpHook h) { old = SetMessagePumpHook(std::move(h)); }
-    ~ScopedPump() { SetMessagePumpHook(old); }
-};
+using RecordingDelete = RecordingEngine<CFileDeleteEngine>;
 
 struct ScopedRecycleBin {
     RecycleBinHandler old;
