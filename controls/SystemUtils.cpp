@@ -6,7 +6,7 @@
 #include "platform/DiskSpace.h"
 #include "platform/HostFile.h"
 #include "platform/MappedFileView.h"
-#include "platform/MessagePump.h"
+#include "platform/Services.h"
 #include "platform/PeImage.h"
 #include "platform/Process.h"
 #include "platform/WinPath.h"

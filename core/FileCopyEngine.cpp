@@ -5,7 +5,7 @@
 #include "core/PathHelpers.h"
 #include "core/StringMatch.h"
 #include "platform/HostFile.h"
-#include "platform/MessagePump.h"
+#include "platform/Services.h"
 #include "platform/TempFiles.h"
 #include "platform/WinPath.h"
 

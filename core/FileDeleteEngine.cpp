@@ -4,7 +4,7 @@
 #include "platform/Trash.h"
 #include "platform/FileAttributes.h"
 #include "platform/HostFile.h"
-#include "platform/MessagePump.h"
+#include "platform/Services.h"
 #include "platform/WinPath.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "core/PathHelpers.h"
 #include "platform/FileFind.h"
-#include "platform/MessagePump.h"
+#include "platform/Services.h"
 
 #include <algorithm>
 #include <cstring>

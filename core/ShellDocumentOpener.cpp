@@ -2,7 +2,7 @@
 
 #include "platform/HostFile.h"
 #include "platform/ShellOpen.h"
-#include "platform/UserPrompt.h"
+#include "platform/Services.h"
 
 #include <cstdio>
 #include <vector>

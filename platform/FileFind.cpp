@@ -1,6 +1,6 @@
 #include "platform/FileFind.h"
 
-#include "platform/Diagnostics.h"
+#include "platform/Services.h"
 #include "platform/WinPath.h"
 
 #include <algorithm>

@@ -10,7 +10,7 @@
 #include "platform/HostFile.h"
 #include "platform/SettingsFolder.h"
 #include "platform/TempFiles.h"
-#include "platform/UserPrompt.h"
+#include "platform/Services.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include "core/XmlDocument.h"
 #include "core/XmlValues.h"
 #include "platform/HostFile.h"
-#include "platform/UserPrompt.h"
+#include "platform/Services.h"
 #include "platform/WinPath.h"
 
 IMPLEMENT_SERIAL(CKLN7RTMData, CArchivable, 1)

@@ -5,7 +5,7 @@
 #include "core/XmlDocument.h"
 #include "core/XmlValues.h"
 #include "platform/HostFile.h"
-#include "platform/UserPrompt.h"
+#include "platform/Services.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "core/Archive.h"
 #include "core/XmlValues.h"
-#include "platform/Diagnostics.h"
+#include "platform/Services.h"
 #include "platform/HostFile.h"
 #include "screens/ScreenXml.h"
 

@@ -5,7 +5,7 @@
 #include "core/StringMatch.h"
 #include "core/XmlDocument.h"
 #include "core/XmlValues.h"
-#include "platform/Diagnostics.h"
+#include "platform/Services.h"
 #include "platform/WinPath.h"
 #include "project/SessionVarManager.h"
 #include "screens/CtrlMessage.h"

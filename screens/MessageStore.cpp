@@ -1,6 +1,6 @@
 #include "screens/MessageStore.h"
 
-#include "platform/UserPrompt.h"
+#include "platform/Services.h"
 
 CKLNLanguageFile* MessageStore::FindLanguage(int32_t primary, const std::vector<uint8_t>& secondary) const {
     if (!m_list) return nullptr;

@@ -1,6 +1,6 @@
 #include "core/FileCopyEngine.h"
 #include "core/PathHelpers.h"
-#include "platform/MessagePump.h"
+#include "platform/Services.h"
 #include "FileEngineSinks.h"
 #include "support/TestSupport.h"
 

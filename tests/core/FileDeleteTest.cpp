@@ -1,7 +1,7 @@
 #include "core/CreateDirectoryPath.h"
 #include "core/FileDeleteEngine.h"
 #include "platform/HostFile.h"
-#include "platform/MessagePump.h"
+#include "platform/Services.h"
 #include "FileEngineSinks.h"
 #include "support/TestSupport.h"
 

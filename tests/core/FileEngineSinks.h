@@ -2,7 +2,7 @@
 // Recorders for the file engines' status texts, progress and text windows.
 
 #include "core/WindowSinks.h"
-#include "platform/MessagePump.h"
+#include "platform/Services.h"
 
 #include <algorithm>
 #include <string>
@@ -28,7 +28,7 @@ struct RecordingText : CTextWindowSink {
 };
 
 struct ScopedPump {
-    qv::platform::MessagePumpHook old;
-    explicit ScopedPump(qv::platform::MessagePumpHook h) { old = qv::platform::SetMessagePumpHook(std::move(h)); }
-    ~ScopedPump() { qv::platform::SetMessagePumpHook(old); }
+    qv::platform::RecordingServices services;
+    qv::platform::ScopedServices scope{&services};
+    explicit ScopedPump(std::function<void(qv::platform::PumpMode)> h) { services.onPump = std::move(h); }
 };

@@ -2,7 +2,7 @@
 #include "core/FileInfoRecord.h"
 #include "core/FileStatus.h"
 #include "core/PathHelpers.h"
-#include "platform/MessagePump.h"
+#include "platform/Services.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -30,9 +30,9 @@ struct ScopedTimeZone {
 };
 
 struct ScopedPump {
-    MessagePumpHook old;
-    explicit ScopedPump(MessagePumpHook h) { old = SetMessagePumpHook(std::move(h)); }
-    ~ScopedPump() { SetMessagePumpHook(old); }
+    RecordingServices services;
+    ScopedServices scope{&services};
+    explicit ScopedPump(std::function<void(PumpMode)> h) { services.onPump = std::move(h); }
 };
 
 struct RecordingText : CTextWindowSink {

@@ -1,6 +1,6 @@
 #include "core/ShellDocumentOpener.h"
 
-#include "platform/UserPrompt.h"
+#include "platform/Services.h"
 #include "support/TestSupport.h"
 #include "tools/proctool/ProcTool.h"
 
@@ -13,8 +13,8 @@ protected:
     qvtest::TempDir dir;
     qvtest::ScopedEnv opener{"QUORVANE_XDG_OPEN", qvtest::ProcToolHost().c_str()};
     qvtest::ScopedEnv log{"QV_PROCTOOL_OPENER", (dir.host() + "/opened.log").c_str()};
-    RecordingPrompt prompt;
-    ScopedUserPrompt installed{&prompt};
+    RecordingServices prompt;
+    ScopedServices installed{&prompt};
     std::string Log() { return qvtest::ReadHostFile(dir.hostPath("opened.log")); }
 };
 
@@ -23,10 +23,10 @@ TEST_F(ShellDocumentOpenerTest, AMissingFileIsReportedWithTheDefaultTitle) {
     std::string path = dir.winPath("Docs\\User's Guide.pdf");
     EXPECT_FALSE(o.Open(path, ""));
     EXPECT_EQ(o.GetLastErrorText(), "File not found: " + path);
-    ASSERT_EQ(prompt.requests.size(), 1u);
-    EXPECT_EQ(prompt.requests[0].text, "Failed to open PDF Document:\r\n\r\nFile not found: " + path);
-    EXPECT_EQ(prompt.requests[0].caption, "Error");
-    EXPECT_EQ(prompt.requests[0].icon, PromptIcon::Warning);
+    ASSERT_EQ(prompt.prompts.size(), 1u);
+    EXPECT_EQ(prompt.prompts[0].text, "Failed to open PDF Document:\r\n\r\nFile not found: " + path);
+    EXPECT_EQ(prompt.prompts[0].caption, "Error");
+    EXPECT_EQ(prompt.prompts[0].icon, PromptIcon::Warning);
     EXPECT_FALSE(qvtest::HostExists(dir.hostPath("opened.log")));
 }
 
@@ -36,7 +36,7 @@ TEST_F(ShellDocumentOpenerTest, OpensAnExistingDocument) {
     CShellDocumentOpener o;
     EXPECT_TRUE(o.Open(dir.winPath("guide.pdf"), "Quorvane User's Guide"));
     EXPECT_EQ(Log(), dir.hostPath("guide.pdf") + "\n");
-    EXPECT_TRUE(prompt.requests.empty());
+    EXPECT_TRUE(prompt.prompts.empty());
     EXPECT_EQ(o.GetLastErrorText(), "");
 }
 
@@ -47,11 +47,11 @@ TEST_F(ShellDocumentOpenerTest, TriesTheDefaultVerbThenExplainsTheFailure) {
     EXPECT_FALSE(o.Open(dir.winPath("guide.pdf"), "Quorvane User's Guide", false));
     EXPECT_EQ(Log(), dir.hostPath("guide.pdf") + "\n" + dir.hostPath("guide.pdf") + "\n");
     EXPECT_EQ(o.GetLastErrorText(), CShellDocumentOpener::ErrorTextForShellResult(31));
-    EXPECT_TRUE(prompt.requests.empty());
+    EXPECT_TRUE(prompt.prompts.empty());
 
     EXPECT_FALSE(o.Open(dir.winPath("guide.pdf"), "Quorvane User's Guide"));
-    ASSERT_EQ(prompt.requests.size(), 1u);
-    EXPECT_EQ(prompt.requests[0].text, "Failed to open Quorvane User's Guide:\r\n\r\n" + o.GetLastErrorText());
+    ASSERT_EQ(prompt.prompts.size(), 1u);
+    EXPECT_EQ(prompt.prompts[0].text, "Failed to open Quorvane User's Guide:\r\n\r\n" + o.GetLastErrorText());
 }
 
 TEST(ShellDocumentOpener, ErrorTexts) {

@@ -1,4 +1,4 @@
-#include "platform/Diagnostics.h"
+#include "platform/Services.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileFind.h"
 #include "support/TestSupport.h"
@@ -25,12 +25,9 @@ std::vector<std::string> Names(const std::vector<FindData>& list) {
 
 // Collects warnings for the life of the object.
 struct WarningCapture {
-    std::vector<std::string> lines;
-    WarningSink old;
-    WarningCapture() {
-        old = SetWarningSink([this](const std::string& t) { lines.push_back(t); });
-    }
-    ~WarningCapture() { SetWarningSink(old); }
+    RecordingServices services;
+    ScopedServices scope{&services};
+    std::vector<std::string>& lines = services.warnings;
 };
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "core/XmlDocument.h"
 #include "platform/Registry.h"
 #include "platform/ShellFolders.h"
-#include "platform/UserPrompt.h"
+#include "platform/Services.h"
 #include "platform/WinPath.h"
 #include "project/ProjectSessionVarManager.h"
 #include "support/TestSupport.h"
@@ -227,13 +227,13 @@ TEST_F(FolderVarsTest, ProjectVariableWithBuiltinNameKeepsItsTypeAndPlace) {
 }
 
 TEST_F(FolderVarsTest, RunawayProjectVariableDoesNotHangTheRefresh) {
-    pf::RecordingPrompt prompt;
-    pf::ScopedUserPrompt scoped(&prompt);
+    pf::RecordingServices prompt;
+    pf::ScopedServices scoped(&prompt);
     CProjectSessionVarManager list;
     list.Set("%", "%%", 10);
     list.RefreshBuiltinValues();
     EXPECT_EQ(list.GetCount(), 34u);
-    EXPECT_EQ(prompt.requests.size(), 1u) << "one report for the whole refresh";
+    EXPECT_EQ(prompt.prompts.size(), 1u) << "one report for the whole refresh";
 }
 
 TEST_F(FolderVarsTest, DefaultsFile) {

@@ -2,7 +2,7 @@
 
 #include "core/IniFile.h"
 #include "core/XmlDocument.h"
-#include "platform/UserPrompt.h"
+#include "platform/Services.h"
 #include "platform/WinPath.h"
 #include "support/TestSupport.h"
 
@@ -27,9 +27,9 @@ protected:
           tmp_("TMPDIR", Host("tmp").c_str()),
           prog_("QUORVANE_PROGRAM_FOLDER", Host("prog").c_str()) {
         for (const char* d : {"config", "docs", "tmp", "prog"}) std::filesystem::create_directories(Host(d));
-        qv::platform::SetUserPrompt(&prompt_);
+        qv::platform::InstallServices(&prompt_);
     }
-    ~PreferencesTest() override { qv::platform::SetUserPrompt(nullptr); }
+    ~PreferencesTest() override { qv::platform::InstallServices(nullptr); }
 
     std::string Host(const std::string& rel) const { return dir_.hostPath(rel); }
     std::string Win(const std::string& rel) const { return dir_.winPath(rel); }
@@ -46,7 +46,7 @@ protected:
 
     qvtest::TempDir dir_;
     qvtest::ScopedEnv config_, docs_, tmp_, prog_;
-    qv::platform::RecordingPrompt prompt_;
+    qv::platform::RecordingServices prompt_;
 };
 
 std::string Lines(std::initializer_list<std::string> lines) {
@@ -60,7 +60,7 @@ TEST_F(PreferencesTest, FirstStartWritesEveryDefaultInSectionOrder) {
     std::filesystem::create_directories(SettingsHost());  // the document makes it at start
     {
         auto p = Loaded();
-        EXPECT_TRUE(prompt_.requests.empty());
+        EXPECT_TRUE(prompt_.prompts.empty());
         EXPECT_EQ(p->GetFilePath(), SettingsWin() + "\\Preferences.xml");
     }
     const std::string docs = Win("docs");
@@ -270,7 +270,7 @@ TEST_F(PreferencesTest, HostileValuesReadWithoutLoss) {
         "</Preferences>",
     }));
     auto p = Loaded();
-    EXPECT_TRUE(prompt_.requests.empty());
+    EXPECT_TRUE(prompt_.prompts.empty());
     EXPECT_EQ(p->DropFolderMode, 2);  // only inside its own section
     EXPECT_EQ(p->BuildLogMode, 12);
     EXPECT_EQ(p->CheckMemory, 0);
@@ -287,15 +287,15 @@ TEST_F(PreferencesTest, HostileValuesReadWithoutLoss) {
 TEST_F(PreferencesTest, DamagedFileIsKeptAsideAndReported) {
     const char* damaged[] = {"not xml at all", "<Preferences><Build><BuildConfirm>0</Build>", ""};
     for (const char* bytes : damaged) {
-        prompt_.requests.clear();
+        prompt_.prompts.clear();
         std::filesystem::create_directories(SettingsHost());
         WriteHostFile(FileHost(), bytes);
         auto p = Loaded();
         EXPECT_EQ(p->BuildConfirm, 1) << bytes;
         EXPECT_EQ(ReadHostFile(FileHost() + ".bad"), bytes);
-        ASSERT_EQ(prompt_.requests.size(), 1u) << bytes;
-        EXPECT_EQ(prompt_.requests[0].caption, "Notice");
-        EXPECT_NE(prompt_.requests[0].text.find("Preferences.xml.bad"), std::string::npos);
+        ASSERT_EQ(prompt_.prompts.size(), 1u) << bytes;
+        EXPECT_EQ(prompt_.prompts[0].caption, "Notice");
+        EXPECT_NE(prompt_.prompts[0].text.find("Preferences.xml.bad"), std::string::npos);
         // The defaults took the damaged file's place.
         CXmlDocument doc;
         EXPECT_TRUE(doc.LoadFile(p->GetFilePath()));
@@ -310,10 +310,10 @@ TEST_F(PreferencesTest, FileOfAnotherKindIsLeftAndCopied) {
     {
         auto p = Loaded();
         EXPECT_EQ(p->BuildConfirm, 1);
-        ASSERT_EQ(prompt_.requests.size(), 1u);
-        EXPECT_EQ(prompt_.requests[0].text, "Could not parse preferences file.  Using default settings.");
-        EXPECT_EQ(prompt_.requests[0].caption, "Notice");
-        EXPECT_EQ(prompt_.requests[0].icon, qv::platform::PromptIcon::Information);
+        ASSERT_EQ(prompt_.prompts.size(), 1u);
+        EXPECT_EQ(prompt_.prompts[0].text, "Could not parse preferences file.  Using default settings.");
+        EXPECT_EQ(prompt_.prompts[0].caption, "Notice");
+        EXPECT_EQ(prompt_.prompts[0].icon, qv::platform::PromptIcon::Information);
         EXPECT_EQ(ReadHostFile(FileHost()), other);
     }
     // The exit's save replaces it; the copy keeps what it held.

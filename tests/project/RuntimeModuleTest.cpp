@@ -1,6 +1,6 @@
 #include "project/RuntimeModuleData.h"
 
-#include "platform/UserPrompt.h"
+#include "platform/Services.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -27,8 +27,8 @@ protected:
     }
 
     qvtest::TempDir dir_;
-    qv::platform::RecordingPrompt prompt_;
-    qv::platform::ScopedUserPrompt scoped_;
+    qv::platform::RecordingServices prompt_;
+    qv::platform::ScopedServices scoped_;
 };
 
 TEST_F(RuntimeModuleTest, FolderLoadsItsDescriptionsOnly) {
@@ -48,7 +48,7 @@ TEST_F(RuntimeModuleTest, FolderLoadsItsDescriptionsOnly) {
         EXPECT_EQ(b.Size, "");
         EXPECT_EQ(b.Filename, "f.dll");
     }
-    EXPECT_TRUE(prompt_.requests.empty());
+    EXPECT_TRUE(prompt_.prompts.empty());
 }
 
 TEST_F(RuntimeModuleTest, MissingFolderIsReportedAndEmptiesTheList) {
@@ -56,10 +56,10 @@ TEST_F(RuntimeModuleTest, MissingFolderIsReportedAndEmptiesTheList) {
     ASSERT_TRUE(list.LoadFolder(dir_.winPath("mods")));
     EXPECT_FALSE(list.LoadFolder(dir_.winPath("none") + "\\"));
     EXPECT_TRUE(list.Modules.empty());
-    ASSERT_EQ(prompt_.requests.size(), 1u);
-    EXPECT_EQ(prompt_.requests[0].text, "Invalid Runtime Modules folder: " + dir_.winPath("none"));
-    EXPECT_EQ(prompt_.requests[0].caption, "Error");
-    EXPECT_EQ(prompt_.requests[0].icon, qv::platform::PromptIcon::Error);
+    ASSERT_EQ(prompt_.prompts.size(), 1u);
+    EXPECT_EQ(prompt_.prompts[0].text, "Invalid Runtime Modules folder: " + dir_.winPath("none"));
+    EXPECT_EQ(prompt_.prompts[0].caption, "Error");
+    EXPECT_EQ(prompt_.prompts[0].icon, qv::platform::PromptIcon::Error);
 }
 
 TEST_F(RuntimeModuleTest, FindByNameIgnoresCase) {

@@ -1,7 +1,7 @@
 #include "core/Archive.h"
 #include "core/MemFile.h"
 #include "core/XmlDocument.h"
-#include "platform/UserPrompt.h"
+#include "platform/Services.h"
 #include "project/SessionVarManager.h"
 #include "support/TestSupport.h"
 
@@ -239,27 +239,27 @@ TEST(SessionVarExpand, ExpandValuesUsesTheOtherList) {
 }
 
 TEST(SessionVarExpand, RunawayExpansionIsBoundedAndReportedOnce) {
-    qv::platform::RecordingPrompt prompt;
-    qv::platform::ScopedUserPrompt scoped(&prompt);
+    qv::platform::RecordingServices prompt;
+    qv::platform::ScopedServices scoped(&prompt);
 
     // Grows by one character a pass: stops after the pass limit.
     CSessionVarManager self;
     self.Set("%A%", "x%A%", 10);
     const std::string once = self.Expand("%A%");
     EXPECT_EQ(once, std::string(CSessionVarManager::kMaxExpandPasses, 'x') + "%A%");
-    ASSERT_EQ(prompt.requests.size(), 1u);
-    EXPECT_NE(prompt.requests[0].text.find("%A%"), std::string::npos);
-    EXPECT_EQ(prompt.requests[0].caption, "Notice");
+    ASSERT_EQ(prompt.prompts.size(), 1u);
+    EXPECT_NE(prompt.prompts[0].text.find("%A%"), std::string::npos);
+    EXPECT_EQ(prompt.prompts[0].caption, "Notice");
     EXPECT_EQ(self.Expand("b%A%"), "b" + once) << "the same answer, not reported again";
-    EXPECT_EQ(prompt.requests.size(), 1u);
+    EXPECT_EQ(prompt.prompts.size(), 1u);
 
     // Reaching the cycle through another variable names the variable that kept changing the text.
     CSessionVarManager pair;
     pair.Set("%P%", "%Q%", 10);
     pair.Set("%Q%", "%P%!", 10);
     pair.Expand("%P%");
-    ASSERT_EQ(prompt.requests.size(), 2u);
-    EXPECT_NE(prompt.requests[1].text.find("%P%"), std::string::npos);
+    ASSERT_EQ(prompt.prompts.size(), 2u);
+    EXPECT_NE(prompt.prompts[1].text.find("%P%"), std::string::npos);
 
     // A variable named "%" doubles every percent sign: stops at the growth bound.
     CSessionVarManager percent;
@@ -269,8 +269,8 @@ TEST(SessionVarExpand, RunawayExpansionIsBoundedAndReportedOnce) {
     EXPECT_LE(grown.size(), 4 + CSessionVarManager::kMaxExpandGrowth);
     EXPECT_GT(grown.size(), CSessionVarManager::kMaxExpandGrowth / 2);
     EXPECT_EQ(grown, "100" + std::string(grown.size() - 3, '%'));
-    ASSERT_EQ(prompt.requests.size(), 3u);
-    EXPECT_NE(prompt.requests[2].text.find("variable % "), std::string::npos);
+    ASSERT_EQ(prompt.prompts.size(), 3u);
+    EXPECT_NE(prompt.prompts[2].text.find("variable % "), std::string::npos);
 
     // One large value pushed past the bound in one step: the text before that step.
     CSessionVarManager big;
@@ -279,20 +279,20 @@ TEST(SessionVarExpand, RunawayExpansionIsBoundedAndReportedOnce) {
     EXPECT_EQ(big.Expand("<%Two%>"), "<%Big%%Big%%Big%>");
     EXPECT_EQ(big.Expand(std::string("%Big%")).size(), CSessionVarManager::kMaxExpandGrowth / 2)
         << "growth below the bound expands";
-    EXPECT_EQ(prompt.requests.size(), 4u);
+    EXPECT_EQ(prompt.prompts.size(), 4u);
 
     // A new open or build reports again.
     self.Expand("%A%");
-    EXPECT_EQ(prompt.requests.size(), 4u);
+    EXPECT_EQ(prompt.prompts.size(), 4u);
     self.ResetReported();
     self.Expand("%A%");
-    EXPECT_EQ(prompt.requests.size(), 5u);
+    EXPECT_EQ(prompt.prompts.size(), 5u);
 }
 
 TEST(SessionVarExpand, UnattendedReportGoesToTheLog) {
     std::vector<std::string> log;
-    qv::platform::UnattendedPrompt prompt([&](const std::string& line) { log.push_back(line); });
-    qv::platform::ScopedUserPrompt scoped(&prompt);
+    qv::platform::ConsoleServices prompt([&](const std::string& line) { log.push_back(line); });
+    qv::platform::ScopedServices scoped(&prompt);
     CSessionVarManager list;
     list.Set("%Loop%", "%Loop%%Loop%", 10);
     list.Expand("%Loop%");

@@ -4,8 +4,7 @@
 
 #include "ScreenTestSupport.h"
 #include "core/XmlDocument.h"
-#include "platform/Diagnostics.h"
-#include "platform/UserPrompt.h"
+#include "platform/Services.h"
 #include "platform/WinPath.h"
 #include "support/TestSupport.h"
 
@@ -39,10 +38,9 @@ std::unique_ptr<CKLNLanguageMap> MakeEntry(const std::string& name, int32_t prim
 
 // Silences warnings for the life of a test and keeps them.
 struct WarningCatcher {
-    std::vector<std::string> seen;
-    qv::platform::WarningSink old;
-    WarningCatcher() { old = qv::platform::SetWarningSink([this](const std::string& w) { seen.push_back(w); }); }
-    ~WarningCatcher() { qv::platform::SetWarningSink(old); }
+    qv::platform::RecordingServices services;
+    qv::platform::ScopedServices scope{&services};
+    std::vector<std::string>& seen = services.warnings;
 };
 
 } // namespace
@@ -121,24 +119,24 @@ TEST(MessageStore, SelectionFallsBackToTheDefaultLanguageAndElseReports) {
     files.push_back(MakeFile("English", 9, {1}, 1, {{"IDS_A", "Hello"}}));
     MessageStore store;
     store.SetLanguageList(&files);
-    qv::platform::RecordingPrompt prompt;
-    qv::platform::ScopedUserPrompt scoped(&prompt);
+    qv::platform::RecordingServices prompt;
+    qv::platform::ScopedServices scoped(&prompt);
 
     EXPECT_TRUE(store.SelectLanguage(7, {1}));
     EXPECT_EQ(store.GetMessage("IDS_A"), "Hallo");
     EXPECT_TRUE(store.SelectLanguage(12, {}));  // unknown: the default
     EXPECT_EQ(store.GetCurrentLanguage(), files[1].get());
-    EXPECT_TRUE(prompt.requests.empty());
+    EXPECT_TRUE(prompt.prompts.empty());
 
     files[1]->Language.Default = 0;
     EXPECT_TRUE(store.SelectLanguage(7, {}));
     EXPECT_FALSE(store.SelectLanguage(12, {}));
-    ASSERT_EQ(prompt.requests.size(), 1u);
-    EXPECT_EQ(prompt.requests[0].text, "Error finding language.");
-    EXPECT_EQ(prompt.requests[0].buttons, qv::platform::PromptButtons::Ok);
+    ASSERT_EQ(prompt.prompts.size(), 1u);
+    EXPECT_EQ(prompt.prompts[0].text, "Error finding language.");
+    EXPECT_EQ(prompt.prompts[0].buttons, qv::platform::PromptButtons::Ok);
     EXPECT_EQ(store.GetCurrentLanguage(), files[0].get());  // unchanged
     EXPECT_FALSE(store.SelectLanguage(12, {}, false));
-    EXPECT_EQ(prompt.requests.size(), 1u);
+    EXPECT_EQ(prompt.prompts.size(), 1u);
 }
 
 TEST(MessageStore, LookupAndSettingRules) {

@@ -9,8 +9,7 @@
 #include "ScreenTestSupport.h"
 #include "core/ProjectContext.h"
 #include "core/XmlDocument.h"
-#include "platform/Diagnostics.h"
-#include "platform/UserPrompt.h"
+#include "platform/Services.h"
 #include "project/SessionVarManager.h"
 #include "support/TestSupport.h"
 
@@ -38,10 +37,9 @@ std::string TextOf(const CKLNLanguageFile& f, const std::string& id) {
 }
 
 struct WarningCatcher {
-    std::vector<std::string> seen;
-    qv::platform::WarningSink old;
-    WarningCatcher() { old = qv::platform::SetWarningSink([this](const std::string& w) { seen.push_back(w); }); }
-    ~WarningCatcher() { qv::platform::SetWarningSink(old); }
+    qv::platform::RecordingServices services;
+    qv::platform::ScopedServices scope{&services};
+    std::vector<std::string>& seen = services.warnings;
 };
 
 struct FolderContext : IProjectContext {
@@ -385,8 +383,8 @@ TEST(PasteItemMessages, RenumbersAcrossLanguages) {
     ASSERT_TRUE(screen.MsgStore.SelectLanguage(9, {1}));
     CKLNLanguageFile* current = screen.MsgStore.GetCurrentLanguage();
 
-    qv::platform::RecordingPrompt prompt;
-    qv::platform::ScopedUserPrompt scoped(&prompt);
+    qv::platform::RecordingServices prompt;
+    qv::platform::ScopedServices scoped(&prompt);
     Paste(clip, screen, {0, 2}, {4, 5});
     const CKLNLanguageFile& de = *screen.Languages[0];
     const CKLNLanguageFile& en = *screen.Languages[1];
@@ -399,7 +397,7 @@ TEST(PasteItemMessages, RenumbersAcrossLanguages) {
     EXPECT_EQ(TextOf(en, "IDS_CTRL_BUTTON_06"), "Remove");
     EXPECT_EQ(TextOf(en, "IDS_CTRL_STATICTEXT_LABEL_06"), "Removes it");
     EXPECT_EQ(TextOf(fr, "IDS_CTRL_BUTTON_05"), "Repair");
-    EXPECT_TRUE(prompt.requests.empty());
+    EXPECT_TRUE(prompt.prompts.empty());
     EXPECT_EQ(screen.MsgStore.GetCurrentLanguage(), current);
 }
 
@@ -411,8 +409,8 @@ TEST(PasteItemMessages, MissingTextsGetDefaultsNeverTheId) {
     CKLNScreenBase screen;
     screen.Languages.push_back(Lang("English", 9, {}, 1, {{"IDS_CTRL_BUTTON_08", "Mine"}}));
     screen.Languages.push_back(Lang("German", 7, {}, 0));
-    qv::platform::RecordingPrompt prompt;
-    qv::platform::ScopedUserPrompt scoped(&prompt);
+    qv::platform::RecordingServices prompt;
+    qv::platform::ScopedServices scoped(&prompt);
     Paste(clip, screen, {0, 1}, {2, 7});
     const CKLNLanguageFile& en = *screen.Languages[0];
     const CKLNLanguageFile& de = *screen.Languages[1];
@@ -423,7 +421,7 @@ TEST(PasteItemMessages, MissingTextsGetDefaultsNeverTheId) {
     EXPECT_EQ(TextOf(de, "IDS_CTRL_BUTTON_08"), "Button 08");
     for (const auto& l : screen.Languages)
         for (const auto& m : l->Messages) EXPECT_NE(m->Text.rfind("IDS_", 0), 0u) << m->ID;
-    EXPECT_TRUE(prompt.requests.empty());
+    EXPECT_TRUE(prompt.prompts.empty());
 
     // A clipboard without a Languages block, a null screen, counts beyond the lists.
     CKLNScreenBase other;

@@ -1,0 +1,233 @@
+#pragma once
+// The one way the model layers reach the user interface: prompts and
+// pickers, the progress and working windows, the wait cursor, message
+// pumping, shell open and print, help, warnings, and the drawing, font and
+// preview groups of the layers above. The program installs one set at start
+// (console or GUI); tests replace it with a scoped override that restores
+// the previous set.
+//
+// Console services never block: a prompt takes its default answer (and is
+// logged), pickers answer "cancelled", there is no progress or working
+// window, and help shows nothing.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Groups whose types live in higher layers; each layer declares its own.
+class IImageDrawServices;  // core/DrawServices.h
+class IFontServices;       // core/QXFont.h
+class IPreviewHost;        // screens/PreviewHost.h
+
+namespace qv::platform {
+
+// ---- prompts -------------------------------------------------------------
+
+enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+enum class PromptIcon { None, Information, Warning, Error, Question };
+
+// Answers, with the values of the Windows dialog results.
+enum PromptAnswer { kIdOk = 1, kIdCancel = 2, kIdAbort = 3, kIdRetry = 4, kIdIgnore = 5, kIdYes = 6, kIdNo = 7 };
+
+struct PromptRequest {
+    std::string text;
+    std::string caption;
+    PromptButtons buttons = PromptButtons::Ok;
+    PromptIcon icon = PromptIcon::None;
+    int defaultAnswer = kIdOk;  // taken when nobody is asked
+    // The prompt belongs to the main window (or the active one) rather
+    // than to no window.
+    bool ownedByMainWindow = false;
+};
+
+// ---- pickers -------------------------------------------------------------
+
+enum class PickerKind { Open, Save, Folder };
+
+struct PickerRequest {
+    PickerKind kind = PickerKind::Open;
+    std::string title;
+    // Windows filter text: "Text files (*.txt)|*.txt|All files (*.*)|*.*||".
+    std::string filter;
+    std::string initialFolder;  // Windows form
+    std::string initialName;
+    std::string defaultExtension;  // without the dot
+    bool mustExist = false;
+    bool confirmOverwrite = false;
+};
+
+struct PickerAnswer {
+    bool cancelled = true;
+    std::string path;  // Windows form, when not cancelled
+};
+
+// ---- progress window (modeless, with a status and a detail line) ----------
+
+class IProgressWindow {
+public:
+    virtual ~IProgressWindow() = default;
+    virtual void SetStatus(const std::string& text) = 0;
+    virtual void SetDetail(const std::string& text) = 0;
+    virtual void SetCaption(const std::string& text) = 0;
+    virtual void SetRange(int32_t lower, int32_t upper) = 0;
+    virtual void SetStep(int32_t step) = 0;
+    // Pump pending messages first, then move the bar.
+    virtual void SetPos(int32_t pos) = 0;
+    virtual void StepIt() = 0;
+    // Cancel writes 1 through the pointer when it is set; the window stays.
+    virtual void SetCancelFlag(int32_t* flag) = 0;
+};
+
+// ---- working window ("Working..." with Cancel) ----------------------------
+
+class IWorkingWindow {
+public:
+    virtual ~IWorkingWindow() = default;
+    // Shows the text, then pumps.
+    virtual void SetText(const std::string& text) = 0;
+    virtual void PumpMessages() = 0;
+    // A confirmed Cancel writes 1 through the pointer when it is set.
+    virtual void SetCancelFlag(int32_t* flag) = 0;
+    virtual bool IsCancelled() const = 0;
+    virtual void ResizeTo(int32_t width, int32_t height) = 0;
+};
+
+struct WorkingRequest {
+    std::string text;
+    bool cancelAllowed = true;
+};
+
+// ---- message pumping -------------------------------------------------------
+
+enum class PumpMode {
+    AllPending,    // every waiting message, then idle processing
+    OneMessage,    // at most one message (input, paint and commands only)
+    OutputIdle,    // what the build's output handler lets through
+    LauncherIdle,  // what the shell opener lets through while it waits
+    PaintOnly,     // paint and mouse move while a program runs
+};
+
+// ---- help --------------------------------------------------------------------
+
+struct HelpRequest {
+    std::string displayText;  // "file::page>window"
+    std::string syncText;     // "file::page"; empty: no sync
+};
+
+// ---- the services --------------------------------------------------------------
+
+class Services {
+public:
+    virtual ~Services() = default;
+
+    // Prompts and pickers.
+    virtual int Ask(const PromptRequest& request);
+    virtual PickerAnswer Pick(const PickerRequest& request);
+
+    // Windows of long operations; nullptr when there are none.
+    virtual std::unique_ptr<IProgressWindow> OpenProgressWindow(const std::string& caption);
+    virtual std::unique_ptr<IWorkingWindow> OpenWorkingWindow(const WorkingRequest& request);
+
+    // Called with true when a wait starts and false when the last one ends.
+    virtual void ShowWaitCursor(bool show);
+
+    virtual void Pump(PumpMode mode);
+
+    // Shell open of a document or URL (Windows form); the platform's opener
+    // unless replaced. Print an HTML file; false when it cannot.
+    virtual uint32_t ShellOpen(const std::string& target, const std::string& verb);
+    virtual bool PrintHtml(const std::string& winPath);
+
+    // Shows a help topic; true when a help window came up.
+    virtual bool ShowHelp(const HelpRequest& request);
+
+    // Warnings of the platform layer; one line on standard error by default.
+    virtual void Warn(const std::string& text);
+
+    // Groups of higher layers; nullptr when the program has none.
+    virtual IImageDrawServices* ImageDrawing() { return nullptr; }
+    virtual IFontServices* Fonts() { return nullptr; }
+    virtual IPreviewHost* PreviewHost() { return nullptr; }
+};
+
+// The console services: defaults as described at the top. The log sink of
+// prompts is standard error unless set.
+class ConsoleServices : public Services {
+public:
+    using Sink = std::function<void(const std::string&)>;
+    explicit ConsoleServices(Sink promptLog = {}) : m_promptLog(std::move(promptLog)) {}
+    int Ask(const PromptRequest& request) override;
+    void SetPromptLog(Sink sink) { m_promptLog = std::move(sink); }
+
+private:
+    Sink m_promptLog;
+};
+
+// Records every request, for tests. Prompts are answered from a queue of
+// given answers, then by their default; pickers from a queue of answers,
+// then "cancelled"; help answers `helpShown`. Warnings are recorded and
+// not printed; shell opens are recorded and answer `shellOpenResult`.
+class RecordingServices : public ConsoleServices {
+public:
+    int Ask(const PromptRequest& request) override;
+    PickerAnswer Pick(const PickerRequest& request) override;
+    void ShowWaitCursor(bool show) override;
+    void Pump(PumpMode mode) override;
+    uint32_t ShellOpen(const std::string& target, const std::string& verb) override;
+    bool PrintHtml(const std::string& winPath) override;
+    bool ShowHelp(const HelpRequest& request) override;
+    void Warn(const std::string& text) override;
+
+    std::vector<PromptRequest> prompts;
+    std::vector<int> answers;
+    std::vector<PickerRequest> pickers;
+    std::vector<PickerAnswer> pickerAnswers;
+    std::vector<bool> waitCursor;
+    std::vector<PumpMode> pumps;
+    std::function<void(PumpMode)> onPump;  // called after recording, when set
+    std::vector<std::pair<std::string, std::string>> shellOpens;  // verb, target
+    uint32_t shellOpenResult = 42;
+    std::vector<std::string> printed;
+    bool printResult = true;
+    std::vector<HelpRequest> helpRequests;
+    bool helpShown = false;
+    std::vector<std::string> warnings;
+
+private:
+    size_t m_nextAnswer = 0;
+    size_t m_nextPicker = 0;
+};
+
+// The installed services (the console services unless another was set).
+// Safe to call from any thread.
+Services& GetServices();
+
+// Installs services for the life of the object and restores the previous
+// ones; the caller keeps ownership.
+class ScopedServices {
+public:
+    explicit ScopedServices(Services* services);
+    ~ScopedServices();
+    ScopedServices(const ScopedServices&) = delete;
+    ScopedServices& operator=(const ScopedServices&) = delete;
+
+private:
+    Services* m_old;
+};
+
+// The program's one installation at start (replaces whatever was set; the
+// caller keeps ownership; nullptr restores the console services).
+void InstallServices(Services* services);
+
+// Shorthands.
+int ShowPrompt(const std::string& text, const std::string& caption,
+               PromptButtons buttons = PromptButtons::Ok, PromptIcon icon = PromptIcon::None,
+               int defaultAnswer = kIdOk);
+void Warn(const std::string& text);
+inline void PumpPendingMessages() { GetServices().Pump(PumpMode::AllPending); }
+inline void PumpOneMessage() { GetServices().Pump(PumpMode::OneMessage); }
+
+} // namespace qv::platform
