@@ -169,7 +169,8 @@ private:
 // Records every request, for tests. Prompts are answered from a queue of
 // given answers, then by their default; pickers from a queue of answers,
 // then "cancelled"; help answers `helpShown`. Warnings are recorded and
-// not printed; shell opens are recorded and answer `shellOpenResult`.
+// not printed; shell opens are recorded and answer `shellOpenResult`. The
+// groups of higher layers are the ones set here (none unless set).
 class RecordingServices : public ConsoleServices {
 public:
     int Ask(const PromptRequest& request) override;
@@ -180,6 +181,9 @@ public:
     bool PrintHtml(const std::string& winPath) override;
     bool ShowHelp(const HelpRequest& request) override;
     void Warn(const std::string& text) override;
+    IImageDrawServices* ImageDrawing() override { return imageDrawing; }
+    IFontServices* Fonts() override { return fonts; }
+    IPreviewHost* PreviewHost() override { return previewHost; }
 
     std::vector<PromptRequest> prompts;
     std::vector<int> answers;
@@ -195,6 +199,9 @@ public:
     std::vector<HelpRequest> helpRequests;
     bool helpShown = false;
     std::vector<std::string> warnings;
+    IImageDrawServices* imageDrawing = nullptr;
+    IFontServices* fonts = nullptr;
+    IPreviewHost* previewHost = nullptr;
 
 private:
     size_t m_nextAnswer = 0;

@@ -122,7 +122,7 @@ protected:
     bool MakeWindow(void* parent, QVPoint scrollOffset);
     // The font rule: an existing font is kept; else the style's control
     // font when the style uses custom fonts and it can be made; else the
-    // default GUI font. Returns the font, or nullptr without a host.
+    // default GUI font. Returns the font, or nullptr without font services.
     CQXFontObject* EnsureFontFrom(const CKLNScreenBase* screen, int styleFont, bool boldDefault = false);
     // Deletes the window object (after destroying its platform window) and
     // the font.
