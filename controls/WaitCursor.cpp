@@ -1,22 +1,17 @@
 #include "controls/WaitCursor.h"
 
-#include <utility>
+#include "platform/Services.h"
+
+#include <atomic>
 
 namespace {
-WaitCursorHook g_hook;
-int g_depth = 0;
+std::atomic<int> g_depth{0};
 } // namespace
 
-WaitCursorHook SetWaitCursorHook(WaitCursorHook hook) {
-    WaitCursorHook old = std::move(g_hook);
-    g_hook = std::move(hook);
-    return old;
-}
-
 CWaitCursor::CWaitCursor() {
-    if (g_depth++ == 0 && g_hook) g_hook(true);
+    if (g_depth.fetch_add(1) == 0) qv::platform::GetServices().ShowWaitCursor(true);
 }
 
 CWaitCursor::~CWaitCursor() {
-    if (--g_depth == 0 && g_hook) g_hook(false);
+    if (g_depth.fetch_sub(1) == 1) qv::platform::GetServices().ShowWaitCursor(false);
 }

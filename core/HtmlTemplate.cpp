@@ -1,16 +1,12 @@
 #include "core/HtmlTemplate.h"
 
 #include "core/TextFile.h"
+#include "platform/Services.h"
 #include "platform/WinPath.h"
-
-#include <mutex>
 
 namespace {
 
 constexpr uint64_t kMaxTemplateBytes = 2000000;
-
-std::mutex g_hookMutex;
-CHtmlTemplate::ShellOpenHook g_shellOpen;
 
 std::string RepeatMarker(const std::string& name) { return "<!--*REPEAT:" + name + "="; }
 
@@ -21,11 +17,6 @@ size_t FindNoCase(const std::string& text, const std::string& find, size_t start
 }
 
 } // namespace
-
-void CHtmlTemplate::SetShellOpenHook(ShellOpenHook hook) {
-    std::lock_guard<std::mutex> lock(g_hookMutex);
-    g_shellOpen = std::move(hook);
-}
 
 bool CHtmlTemplate::ReplaceFirstNoCase(std::string& text, const std::string& find,
                                        const std::string& replacement, size_t start) {
@@ -59,19 +50,11 @@ bool CHtmlTemplate::LoadTemplate() { return LoadTextFile(m_templatePath, m_text)
 
 bool CHtmlTemplate::Save() { return WriteTextFile(m_outputPath, m_text) == 0; }
 
-bool CHtmlTemplate::SaveAndHandOver(const char* verb) {
-    if (!Save()) return false;
-    ShellOpenHook hook;
-    {
-        std::lock_guard<std::mutex> lock(g_hookMutex);
-        hook = g_shellOpen;
-    }
-    return hook && hook(verb, m_outputPath);
+bool CHtmlTemplate::SaveAndOpen() {
+    return Save() && qv::platform::GetServices().ShellOpen(m_outputPath, "open") > 32;
 }
 
-bool CHtmlTemplate::SaveAndOpen() { return SaveAndHandOver("open"); }
-
-bool CHtmlTemplate::SaveAndPrint() { return SaveAndHandOver("print"); }
+bool CHtmlTemplate::SaveAndPrint() { return Save() && qv::platform::GetServices().PrintHtml(m_outputPath); }
 
 void CHtmlTemplate::ReplaceField(const std::string& name, const std::string& value) {
     ReplaceAllNoCase(m_text, "<!--*" + name + "*-->", value);

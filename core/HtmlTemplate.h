@@ -4,7 +4,6 @@
 // are written "*Key*". Generated rows go above the block, which stays in the
 // page.
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,11 +14,6 @@ public:
         std::string value;
     };
 
-    // Hands a written file to the desktop ("open" or "print"); true when the
-    // desktop took it. The GUI installs one; without it nothing is opened.
-    using ShellOpenHook = std::function<bool(const std::string& verb, const std::string& winPath)>;
-    static void SetShellOpenHook(ShellOpenHook hook);
-
     CHtmlTemplate() = default;
     virtual ~CHtmlTemplate() = default;
 
@@ -29,8 +23,8 @@ public:
     // Writes the text to m_outputPath; true on success. A failed save
     // leaves any existing file whole.
     bool Save();
-    // Save, then hand the page to the desktop to open or print; true when
-    // both succeed (the file stays written either way).
+    // Save, then hand the page to the services' shell open or HTML print;
+    // true when both succeed (the file stays written either way).
     bool SaveAndOpen();
     bool SaveAndPrint();
 
@@ -62,7 +56,6 @@ public:
     std::string m_templatePath;
 
 private:
-    bool SaveAndHandOver(const char* verb);
     static size_t ReplaceAllNoCase(std::string& text, const std::string& find,
                                    const std::string& replacement);
 

@@ -1,14 +1,11 @@
 #include "core/ImageFileLoader.h"
 
+#include "core/DrawServices.h"
 #include "core/ImageProbe.h"
 #include "platform/HostFile.h"
-
-#include <mutex>
+#include "platform/Services.h"
 
 namespace {
-
-std::mutex g_hooksMutex;
-CImageFileLoader::DrawHooks g_hooks;
 
 int32_t Failed(uint32_t imageCode) { return -static_cast<int32_t>(imageCode); }
 
@@ -23,11 +20,6 @@ void FixedPalette(ImageRgbQuad (&palette)[256]) {
 }
 
 } // namespace
-
-void CImageFileLoader::SetDrawHooks(DrawHooks hooks) {
-    std::lock_guard<std::mutex> lock(g_hooksMutex);
-    g_hooks = std::move(hooks);
-}
 
 CImageFileLoader::~CImageFileLoader() { Clear(); }
 
@@ -87,15 +79,10 @@ int32_t CImageFileLoader::Load(const std::string& path) {
 int32_t CImageFileLoader::Draw(void* window, void* dc, int32_t x, int32_t y, int32_t a,
                                int32_t b) const {
     if (!m_loaded) return kNothingLoaded;
-    DrawHooks hooks;
-    {
-        std::lock_guard<std::mutex> lock(g_hooksMutex);
-        hooks = g_hooks;
-    }
-    if (!window || !hooks.isWindow || !hooks.isWindow(window)) return kNoWindow;
+    IImageDrawServices* drawing = qv::platform::GetServices().ImageDrawing();
+    if (!window || !drawing || !drawing->IsWindow(window)) return kNoWindow;
     if (!dc) return kNoDeviceContext;
-    if (!hooks.draw) return kNoWindow;
-    return hooks.draw(*this, window, dc, x, y, a, b);
+    return drawing->DrawLoadedImage(*this, window, dc, x, y, a, b);
 }
 
 int32_t CImageFileLoader::Resize(uint32_t width, uint32_t height) {

@@ -1,11 +1,10 @@
 #pragma once
 // A BMP or JPEG picture loaded for the screen previews. Drawing into a
-// window is a hook that the GUI layer fills in.
+// window goes through the services' image drawing (core/DrawServices.h).
 
 #include "core/ImageObject.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 class CImageFileLoader {
@@ -15,17 +14,9 @@ public:
     // Load results; failures of the imaging layer are answered as the
     // negated CImageObject result code.
     enum : int32_t { kLoaded = 0, kNoFile = 1, kBadExtension = 2 };
-    // Draw results before the hook is asked.
+    // Draw results before the drawing services are asked; without them
+    // Draw answers kNoWindow.
     enum : int32_t { kNothingLoaded = 1, kNoWindow = 2, kNoDeviceContext = 3 };
-
-    // The GUI's window test and drawing; without them Draw answers kNoWindow.
-    struct DrawHooks {
-        std::function<bool(void* window)> isWindow;
-        std::function<int32_t(const CImageFileLoader& loader, void* window, void* dc, int32_t x,
-                              int32_t y, int32_t a, int32_t b)>
-            draw;
-    };
-    static void SetDrawHooks(DrawHooks hooks);
 
     CImageFileLoader() = default;
     virtual ~CImageFileLoader();

@@ -1,7 +1,9 @@
 #include "core/ImageObject.h"
 
+#include "core/DrawServices.h"
 #include "core/ImageProbe.h"
 #include "platform/HostFile.h"
+#include "platform/Services.h"
 
 #include <Magick++.h>
 
@@ -21,9 +23,6 @@ namespace {
 using qv::imageprobe::Format;
 using qv::imageprobe::HeaderInfo;
 using MagickLib::Quantum; // for the channel-scaling macros
-
-std::mutex g_hookMutex;
-CImageObject::DrawHook g_drawHook;
 
 // GraphicsMagick is set up once per process, without its signal handlers,
 // and with the same size limits as our own header check.
@@ -555,11 +554,6 @@ std::unique_ptr<uint8_t[]> Allocate(uint32_t width, uint32_t height, uint32_t de
 
 // ---------------------------------------------------------------------------
 // Object state
-
-void CImageObject::SetDrawHook(DrawHook hook) {
-    std::lock_guard<std::mutex> lock(g_hookMutex);
-    g_drawHook = std::move(hook);
-}
 
 CImageObject::CImageObject() = default;
 
@@ -1417,11 +1411,7 @@ uint32_t CImageObject::Crop(ImageRect rect) {
 
 uint32_t CImageObject::Draw(void* dc, ImagePoint point, void* palette) const {
     if (IsEmpty()) return kErrBadParam;
-    DrawHook hook;
-    {
-        std::lock_guard<std::mutex> lock(g_hookMutex);
-        hook = g_drawHook;
-    }
-    if (!hook) return kErrDeviceContext;
-    return hook(*this, dc, point, palette);
+    IImageDrawServices* drawing = qv::platform::GetServices().ImageDrawing();
+    if (!drawing) return kErrDeviceContext;
+    return drawing->DrawImage(*this, dc, point, palette);
 }

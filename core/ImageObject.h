@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -101,11 +100,6 @@ public:
     static constexpr uint32_t kMaxSide = 65535;
     // Largest file read.
     static constexpr uint64_t kMaxFileBytes = uint64_t(256) << 20;
-
-    // Window drawing, filled in by the GUI layer. Without it Draw answers 10.
-    using DrawHook =
-        std::function<uint32_t(const CImageObject& image, void* dc, ImagePoint point, void* palette)>;
-    static void SetDrawHook(DrawHook hook);
 
     CImageObject();
     virtual ~CImageObject();

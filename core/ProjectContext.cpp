@@ -2,11 +2,12 @@
 
 #include "platform/WinPath.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <unistd.h>
 
 namespace {
-IProjectContext* g_context = nullptr;
+std::atomic<IProjectContext*> g_context{nullptr};
 
 std::string ExecutableFolder() {
     if (const char* over = getenv("QUORVANE_PROGRAM_FOLDER"); over && *over)
@@ -22,7 +23,10 @@ std::string ExecutableFolder() {
 
 std::string IProjectContext::GetProgramFolder() const { return ExecutableFolder(); }
 
-IProjectContext* GetProjectContext() { return g_context; }
-void SetProjectContext(IProjectContext* context) { g_context = context; }
+IProjectContext* GetProjectContext() { return g_context.load(std::memory_order_acquire); }
+void SetProjectContext(IProjectContext* context) { g_context.store(context, std::memory_order_release); }
 
-std::string GetProgramFolderPath() { return g_context ? g_context->GetProgramFolder() : ExecutableFolder(); }
+std::string GetProgramFolderPath() {
+    IProjectContext* context = GetProjectContext();
+    return context ? context->GetProgramFolder() : ExecutableFolder();
+}

@@ -36,7 +36,8 @@ public:
     virtual std::string GetProgramVersion() const { return {}; }
 };
 
-// The installed context, or nullptr.
+// The installed context, or nullptr. Safe to call from any thread; the
+// caller keeps ownership of what it installs.
 IProjectContext* GetProjectContext();
 void SetProjectContext(IProjectContext* context);
 
@@ -50,6 +51,9 @@ class ScopedProjectContext {
 public:
     explicit ScopedProjectContext(IProjectContext* c) : m_old(GetProjectContext()) { SetProjectContext(c); }
     ~ScopedProjectContext() { SetProjectContext(m_old); }
+    ScopedProjectContext(const ScopedProjectContext&) = delete;
+    ScopedProjectContext& operator=(const ScopedProjectContext&) = delete;
+
 private:
     IProjectContext* m_old;
 };

@@ -12,6 +12,7 @@
 #include "core/RuntimeClass.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class CArchive;
@@ -53,6 +54,17 @@ public:
     virtual bool Create(const QXLogFont& font) = 0;
     // The desktop's font smoothing is ClearType.
     virtual bool IsClearTypeSmoothing() const = 0;
+};
+
+// The platform's fonts, which the GUI layer provides; the model reaches
+// them through the services (qv::platform::GetServices().Fonts()).
+class IFontServices {
+public:
+    virtual ~IFontServices() = default;
+    // An empty platform font object for CQXFont::CreateFont to fill.
+    virtual std::unique_ptr<CQXFontObject> CreateFontObject() = 0;
+    // The system's default GUI font.
+    virtual QXLogFont GetDefaultGuiFont() = 0;
 };
 
 class CQXFont : public CArchivable {

@@ -1,7 +1,6 @@
 #include "core/ShellDocumentOpener.h"
 
 #include "platform/HostFile.h"
-#include "platform/ShellOpen.h"
 #include "platform/Services.h"
 
 #include <cstdio>
@@ -43,8 +42,8 @@ bool CShellDocumentOpener::Open(const std::string& path, const std::string& titl
     if (!qv::platform::PathExists(path)) {
         m_lastError = Format("File not found: %s", path);
     } else {
-        if (qv::platform::ShellOpen(path, "open") > 32) return true;
-        uint32_t r = qv::platform::ShellOpen(path, "");
+        if (qv::platform::GetServices().ShellOpen(path, "open") > 32) return true;
+        uint32_t r = qv::platform::GetServices().ShellOpen(path, "");
         if (r > 32) return true;
         m_lastError = ErrorTextForShellResult(r);
     }

@@ -327,8 +327,10 @@ NoRegistry g_noRegistry;
 std::atomic<RegistryBackend*> g_registry{&g_noRegistry};
 } // namespace
 
-RegistryBackend& GetRegistry() { return *g_registry.load(); }
-void SetRegistry(RegistryBackend* backend) { g_registry.store(backend ? backend : &g_noRegistry); }
+RegistryBackend& GetRegistry() { return *g_registry.load(std::memory_order_acquire); }
+void SetRegistry(RegistryBackend* backend) {
+    g_registry.store(backend ? backend : &g_noRegistry, std::memory_order_release);
+}
 
 std::string RegStringData(const std::string& text) { return text + std::string(1, '\0'); }
 

@@ -153,8 +153,10 @@ private:
     std::unique_ptr<Impl> m;
 };
 
-// The installed backend (NoRegistry unless another was set). The caller
-// keeps ownership of what it installs; nullptr restores the default.
+// The installed backend (NoRegistry unless another was set). This selects
+// a backend, it is no user-interface hook. Safe to call from any thread;
+// the caller keeps ownership of what it installs; nullptr restores the
+// default.
 RegistryBackend& GetRegistry();
 void SetRegistry(RegistryBackend* backend);
 

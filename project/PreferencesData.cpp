@@ -1,8 +1,8 @@
 #include "project/PreferencesData.h"
 
 #include "core/CreateDirectoryPath.h"
-#include "core/IniFile.h"
 #include "core/ProjectContext.h"
+#include "core/SettingsStore.h"
 #include "core/ShellFolders.h"
 #include "core/StringTokenizer.h"
 #include "core/XmlDocument.h"
@@ -107,8 +107,6 @@ const Field kFields[] = {
 const char kSettingsSection[] = "Preferences";
 const char kSettingsKey[] = "FolderLocation";
 
-std::string SettingsStorePath() { return qv::platform::GetSettingsFolder() + "\\AppData.ini"; }
-
 std::string LangElementName(size_t index) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "Lang%02zu", index);
@@ -179,10 +177,10 @@ void PreferencesData::SetDefaults() {
     TempFilesFolder = GetSystemTempFolder();
     OutputFolder = documents + "\\My Patches";
     ProjectsFolder = documents + "\\Quorvane Projects";
-    const std::string store = SettingsStorePath();
+    CSettingsStore& store = GetSettingsStore();
     PreferencesXMLLocation =
-        qv::ini::ReadString(store, kSettingsSection, kSettingsKey, qv::platform::GetSettingsFolder());
-    qv::ini::WriteString(store, kSettingsSection, kSettingsKey, PreferencesXMLLocation);
+        store.GetProfileString(kSettingsSection, kSettingsKey, qv::platform::GetSettingsFolder());
+    store.WriteProfileString(kSettingsSection, kSettingsKey, PreferencesXMLLocation);
     AdditionalThemesFolder.clear();
 
     BuildConfirm = 1;

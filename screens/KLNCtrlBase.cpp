@@ -2,6 +2,7 @@
 
 #include "core/Archive.h"
 #include "core/XmlValues.h"
+#include "platform/Services.h"
 #include "screens/CtrlMessage.h"
 #include "screens/KLNScreenBase.h"
 #include "screens/MessageStore.h"
@@ -146,7 +147,7 @@ std::string CKLNCtrlBase::GetScriptConstantName() const {
 void CKLNCtrlBase::SetSelected(bool selected) {
     Selected = selected ? 1 : 0;
     if (!selected || !Screen || !Screen->ParentWindow) return;
-    if (IPreviewHost* host = GetPreviewHost())
+    if (IPreviewHost* host = qv::platform::GetServices().PreviewHost())
         host->PostWindowMessage(Screen->ParentWindow, kMsgControlSelected, reinterpret_cast<uintptr_t>(this), 0);
 }
 
@@ -220,7 +221,7 @@ bool CKLNCtrlBase::BeginWindow(CKLNScreenBase* screen, QVPoint areaOffset) {
 
 bool CKLNCtrlBase::MakeWindow(void* parent, QVPoint scrollOffset) {
     m_parentWindow = parent;
-    IPreviewHost* host = GetPreviewHost();
+    IPreviewHost* host = qv::platform::GetServices().PreviewHost();
     if (host && Screen) m_window = host->CreateControlWindow(*this, *Screen, parent, scrollOffset);
     if (!m_window) {
         DestroyControlWindow();
@@ -229,16 +230,24 @@ bool CKLNCtrlBase::MakeWindow(void* parent, QVPoint scrollOffset) {
     return true;
 }
 
+bool CKLNCtrlBase::SetUpControlWindow(void* parent, CKLNScreenBase* screen, QVPoint areaOffset,
+                                      QVPoint scrollOffset) {
+    if (!BeginWindow(screen, areaOffset)) return false;
+    DestroyControlWindow();
+    EnsureFontFrom(screen, kStyleFontControls);
+    return MakeWindow(parent, scrollOffset);
+}
+
 CQXFontObject* CKLNCtrlBase::EnsureFontFrom(const CKLNScreenBase* screen, int styleFont, bool boldDefault) {
     if (m_font && m_font->HasFont()) return m_font.get();
-    IPreviewHost* host = GetPreviewHost();
-    if (!host) return nullptr;
-    if (!m_font) m_font = host->CreateFontObject();
+    IFontServices* fonts = qv::platform::GetServices().Fonts();
+    if (!fonts) return nullptr;
+    if (!m_font) m_font = fonts->CreateFontObject();
     if (!m_font) return nullptr;
     if (screen && screen->StyleData.CstFnts && styleFont >= 0 && styleFont < kStyleFontCount &&
         screen->StyleData.Fonts[static_cast<size_t>(styleFont)].CreateFont(m_font.get(), 0))
         return m_font.get();
-    QXLogFont lf = host->GetDefaultGuiFont();
+    QXLogFont lf = fonts->GetDefaultGuiFont();
     if (boldDefault) {
         lf.Weight = 700;
         lf.Height = FontPointsToHeight(14);

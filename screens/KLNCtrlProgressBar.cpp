@@ -2,6 +2,7 @@
 
 #include "core/Archive.h"
 #include "core/XmlValues.h"
+#include "platform/Services.h"
 
 IMPLEMENT_SERIAL(CKLNCtrlProgressBar, CKLNCtrlBase, VERSIONABLE_SCHEMA | 1)
 
@@ -36,10 +37,7 @@ bool CKLNCtrlProgressBar::WriteXml(CXmlDocument& doc, bool withRect) const {
 
 bool CKLNCtrlProgressBar::CreateControlWindow(void* parent, CKLNScreenBase* screen, QVPoint areaOffset,
                                               QVPoint scrollOffset) {
-    if (!BeginWindow(screen, areaOffset)) return false;
-    DestroyControlWindow();
-    EnsureFont(screen);
-    if (!MakeWindow(parent, scrollOffset)) return false;
+    if (!SetUpControlWindow(parent, screen, areaOffset, scrollOffset)) return false;
     SetText(Caption);
     if (!Enabled) m_window->Enable(false);
     return true;
@@ -50,7 +48,7 @@ void CKLNCtrlProgressBar::DestroyControlWindow() { ReleaseWindowAndFont(); }
 void CKLNCtrlProgressBar::Draw(void* window, void* dc, QVPoint offset) {
     if (!Screen || !Visible) return;
     if (CPreviewWindow* w = GetControlWindow()) w->Show(false);
-    if (IPreviewHost* host = GetPreviewHost()) host->DrawControl(*this, window, dc, offset);
+    if (IPreviewHost* host = qv::platform::GetServices().PreviewHost()) host->DrawControl(*this, window, dc, offset);
 }
 
 void CKLNCtrlProgressBar::SetText(const std::string& text) {

@@ -2,6 +2,7 @@
 
 #include "core/Archive.h"
 #include "core/XmlValues.h"
+#include "platform/Services.h"
 #include "screens/KLNCtrlEditField.h"
 #include "screens/KLNCtrlListBox.h"
 #include "screens/KLNScreenBase.h"
@@ -31,7 +32,7 @@ bool CKLNCtrlStaticText::WriteXml(CXmlDocument& doc, bool withRect) const {
 
 void CKLNCtrlStaticText::InvalidateText() {
     if (!ParentWindow) return;
-    if (IPreviewHost* host = GetPreviewHost()) host->InvalidateRect(ParentWindow, GetDisplayRect({0, 0}), true);
+    if (IPreviewHost* host = qv::platform::GetServices().PreviewHost()) host->InvalidateRect(ParentWindow, GetDisplayRect({0, 0}), true);
 }
 
 void CKLNCtrlStaticText::SetVisible(int32_t visible) {
@@ -58,7 +59,7 @@ void CKLNCtrlStaticText::DestroyControlWindow() {
 
 void CKLNCtrlStaticText::Draw(void* window, void* dc, QVPoint offset) {
     if (!Screen || !Visible) return;
-    if (IPreviewHost* host = GetPreviewHost()) host->DrawControl(*this, window, dc, offset);
+    if (IPreviewHost* host = qv::platform::GetServices().PreviewHost()) host->DrawControl(*this, window, dc, offset);
 }
 
 uint32_t CKLNCtrlStaticText::GetDrawFlags() const {

@@ -2,6 +2,7 @@
 
 #include "core/Archive.h"
 #include "core/XmlValues.h"
+#include "platform/Services.h"
 #include "screens/CtrlMessage.h"
 #include "screens/KLNCtrlButton.h"
 #include "screens/PreviewHost.h"
@@ -62,7 +63,7 @@ void CKLNProgressScreenBase::OnCtrlMessage(CCtrlMessage* message) {
             if (const CQXEvent* ev = FindEvent("On Cancel")) {
                 RunPreviewEventScript(Name + " > " + ev->Name, "", ev->Script);
                 if (ParentWindow)
-                    if (IPreviewHost* host = GetPreviewHost()) host->PostWindowMessage(ParentWindow, kWmClose, 0, 0);
+                    if (IPreviewHost* host = qv::platform::GetServices().PreviewHost()) host->PostWindowMessage(ParentWindow, kWmClose, 0, 0);
             }
         }
     }

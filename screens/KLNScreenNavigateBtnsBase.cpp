@@ -1,5 +1,6 @@
 #include "screens/KLNScreenNavigateBtnsBase.h"
 
+#include "platform/Services.h"
 #include "screens/CtrlMessage.h"
 #include "screens/KLNCtrlButton.h"
 #include "screens/PreviewHost.h"
@@ -73,7 +74,7 @@ bool CKLNScreenNavigateBtnsBase::RunEventForPreview(const char* eventName) {
 
 void CKLNScreenNavigateBtnsBase::CloseParentWindow() {
     if (!ParentWindow) return;
-    if (IPreviewHost* host = GetPreviewHost()) host->PostWindowMessage(ParentWindow, kWmClose, 0, 0);
+    if (IPreviewHost* host = qv::platform::GetServices().PreviewHost()) host->PostWindowMessage(ParentWindow, kWmClose, 0, 0);
 }
 
 void CKLNScreenNavigateBtnsBase::OnCtrlMessage(CCtrlMessage* message) {

@@ -1,9 +1,11 @@
 #pragma once
-// The hooks through which the screen model reaches windows. The model
-// decides what a control shows and keeps its data; the screen designer's
-// GUI layer installs a host that makes the preview windows and fonts and
-// paints what the windows do not show. Without a host no window is made:
-// window creation answers false and the model keeps working on its data.
+// How the screen model reaches windows. The model decides what a control
+// shows and keeps its data; the screen designer's GUI layer provides a host
+// that makes the preview windows and paints what the windows do not show,
+// reached through the services (qv::platform::GetServices().PreviewHost());
+// fonts come from the services' font group. Without a host no window is
+// made: window creation answers false and the model keeps working on its
+// data.
 //
 // Windows and device contexts are the GUI's own objects, passed through
 // the model as opaque pointers.
@@ -70,21 +72,18 @@ public:
     // refuses it.
     virtual std::unique_ptr<CPreviewWindow> CreateControlWindow(CKLNCtrlBase& control, CKLNScreenBase& screen,
                                                                 void* parent, QVPoint scrollOffset) = 0;
-    // An empty platform font object.
-    virtual std::unique_ptr<CQXFontObject> CreateFontObject() = 0;
-    // The system's default GUI font.
-    virtual QXLogFont GetDefaultGuiFont() = 0;
     virtual void PostWindowMessage(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam) = 0;
     // Invalidates a rectangle of a window, erasing the background when asked.
     virtual void InvalidateRect(void*, const QVRect&, bool) {}
     // Paints what a control draws itself (static text, progress bar, an
     // HTML scrolling text in design mode) into a device context.
     virtual void DrawControl(CKLNCtrlBase&, void* /*window*/, void* /*dc*/, QVPoint /*offset*/) {}
+    // Runs an event script of the previewed screen (display name, the
+    // script's argument prelude, the script). The design environment runs
+    // none, so by default nothing happens.
+    virtual void RunEventScript(const std::string& /*displayName*/, const std::string& /*argPrefix*/,
+                                const std::string& /*script*/) {}
 };
-
-// The installed host, or nullptr; the caller keeps what it installs.
-IPreviewHost* GetPreviewHost();
-void SetPreviewHost(IPreviewHost* host);
 
 // Window message posted to the screen's parent window when a control
 // becomes selected (first parameter the control).

@@ -1,5 +1,6 @@
 #include "controls/SnapshotUndoBuffer.h"
 #include "controls/WaitCursor.h"
+#include "platform/Services.h"
 
 #include <gtest/gtest.h>
 
@@ -279,14 +280,21 @@ TEST(SnapshotUndoBuffer, FailedSnapshotChangesNothing) {
 }
 
 TEST(SnapshotUndoBuffer, UndoShowsTheWaitCursor) {
-    std::vector<bool> calls;
-    SetWaitCursorHook([&](bool show) { calls.push_back(show); });
+    qv::platform::RecordingServices services;
+    qv::platform::ScopedServices scope(&services);
     NoteList list;
     Build(list, 1);
     list.Undo();
     list.Redo();
-    SetWaitCursorHook(nullptr);
-    EXPECT_EQ(calls, (std::vector<bool>{true, false}));
+    EXPECT_EQ(services.waitCursor, (std::vector<bool>{true, false}));
+
+    // Nested waits show the cursor once, until the outer one ends.
+    {
+        CWaitCursor outer;
+        list.Undo();
+        EXPECT_EQ(services.waitCursor.size(), 3u);
+    }
+    EXPECT_EQ(services.waitCursor, (std::vector<bool>{true, false, true, false}));
 }
 
 } // namespace

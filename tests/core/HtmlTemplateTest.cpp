@@ -1,4 +1,6 @@
 #include "core/HtmlTemplate.h"
+#include "platform/Services.h"
+#include "platform/ShellOpen.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,19 +16,6 @@ const char kPage[] =
     "<table>\r\n"
     "<!--*REPEAT:Files=<tr><td>*Name*</td><td>*size*</td><td>*Date*</td></tr>\r\n*-->\r\n"
     "</table></html>\r\n";
-
-// Installs a recording shell hook for one test.
-struct ShellRecorder {
-    std::vector<std::pair<std::string, std::string>> calls;
-    bool answer = true;
-    ShellRecorder() {
-        CHtmlTemplate::SetShellOpenHook([this](const std::string& verb, const std::string& path) {
-            calls.emplace_back(verb, path);
-            return answer;
-        });
-    }
-    ~ShellRecorder() { CHtmlTemplate::SetShellOpenHook(nullptr); }
-};
 } // namespace
 
 TEST(HtmlTemplate, FillsFieldsAndRowsAndSaves) {
@@ -124,25 +113,30 @@ TEST(HtmlTemplate, SaveAndOpenOrPrintHandsThePageOver) {
     CHtmlTemplate h;
     h.SetText("<p/>");
     h.m_outputPath = t.winPath("page.htm");
-    {
-        ShellRecorder shell;
-        EXPECT_TRUE(h.SaveAndOpen());
-        EXPECT_TRUE(h.SaveAndPrint());
-        shell.answer = false;
-        EXPECT_FALSE(h.SaveAndOpen());
-        ASSERT_EQ(shell.calls.size(), 3u);
-        EXPECT_EQ(shell.calls[0], (std::pair<std::string, std::string>{"open", h.m_outputPath}));
-        EXPECT_EQ(shell.calls[1].first, "print");
+    qv::platform::RecordingServices shell;
+    qv::platform::ScopedServices scope(&shell);
+    EXPECT_TRUE(h.SaveAndOpen());
+    EXPECT_TRUE(h.SaveAndPrint());
+    ASSERT_EQ(shell.shellOpens.size(), 1u);
+    EXPECT_EQ(shell.shellOpens[0], (std::pair<std::string, std::string>{"open", h.m_outputPath}));
+    EXPECT_EQ(shell.printed, std::vector<std::string>{h.m_outputPath});
 
-        // A failed save hands nothing over.
-        h.m_outputPath = t.winPath("no\\dir\\page.htm");
-        EXPECT_FALSE(h.SaveAndOpen());
-        EXPECT_EQ(shell.calls.size(), 3u);
-    }
-    // Without a desktop the page is still written.
+    // The desktop refuses: false, and the page is still written.
+    shell.shellOpenResult = qv::platform::kShellNoAssociation;
+    shell.printResult = false;
     h.m_outputPath = t.winPath("again.htm");
     EXPECT_FALSE(h.SaveAndOpen());
+    EXPECT_FALSE(h.SaveAndPrint());
     EXPECT_EQ(ReadHostFile(t.hostPath("again.htm")), "<p/>");
+    EXPECT_EQ(shell.shellOpens.size(), 2u);
+    EXPECT_EQ(shell.printed.size(), 2u);
+
+    // A failed save hands nothing over.
+    h.m_outputPath = t.winPath("no\\dir\\page.htm");
+    EXPECT_FALSE(h.SaveAndOpen());
+    EXPECT_FALSE(h.SaveAndPrint());
+    EXPECT_EQ(shell.shellOpens.size(), 2u);
+    EXPECT_EQ(shell.printed.size(), 2u);
 }
 
 TEST(HtmlTemplate, WriteTextFileCodes) {

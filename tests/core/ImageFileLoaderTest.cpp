@@ -1,4 +1,7 @@
 #include "core/ImageFileLoader.h"
+
+#include "core/DrawServices.h"
+#include "platform/Services.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -100,30 +103,37 @@ TEST_F(ImageFileLoaderTest, LoadFailuresLeaveTheLoaderEmpty) {
     }
 }
 
-TEST_F(ImageFileLoaderTest, DrawChecksBeforeTheHook) {
+TEST_F(ImageFileLoaderTest, DrawChecksBeforeTheDrawingServices) {
     CImageFileLoader loader;
     int window = 7, dc = 9;
     EXPECT_EQ(loader.Draw(&window, &dc, 0, 0), 1);
     ASSERT_EQ(loader.Load(Picture("d.bmp", CImageObject::kTypeBmp)), 0);
     EXPECT_EQ(loader.Draw(&window, &dc, 0, 0), 2); // no display attached
 
-    int drawnAt = -1;
-    CImageFileLoader::DrawHooks hooks;
-    hooks.isWindow = [&](void* w) { return w == &window; };
-    hooks.draw = [&](const CImageFileLoader& l, void*, void* d, int32_t x, int32_t y, int32_t a,
-                     int32_t b) {
-        drawnAt = x * 100 + y;
-        return (d == &dc && a == 0 && b == 0 && l.GetWidth() == 6) ? 0 : 99;
-    };
-    CImageFileLoader::SetDrawHooks(hooks);
+    struct Drawing : IImageDrawServices {
+        void* window = nullptr;
+        void* dc = nullptr;
+        int drawnAt = -1;
+        uint32_t DrawImage(const CImageObject&, void*, ImagePoint, void*) override { return 17; }
+        bool IsWindow(void* w) override { return w == window; }
+        int32_t DrawLoadedImage(const CImageFileLoader& l, void*, void* d, int32_t x, int32_t y, int32_t a,
+                                int32_t b) override {
+            drawnAt = x * 100 + y;
+            return (d == dc && a == 0 && b == 0 && l.GetWidth() == 6) ? 0 : 99;
+        }
+    } drawing;
+    drawing.window = &window;
+    drawing.dc = &dc;
+    qv::platform::RecordingServices services;
+    services.imageDrawing = &drawing;
+    qv::platform::ScopedServices scope(&services);
     int other = 0;
     EXPECT_EQ(loader.Draw(nullptr, &dc, 0, 0), 2);
     EXPECT_EQ(loader.Draw(&other, &dc, 0, 0), 2);
     EXPECT_EQ(loader.Draw(&window, nullptr, 0, 0), 3);
-    EXPECT_EQ(drawnAt, -1);
+    EXPECT_EQ(drawing.drawnAt, -1);
     EXPECT_EQ(loader.Draw(&window, &dc, 12, 34), 0);
-    EXPECT_EQ(drawnAt, 1234);
-    CImageFileLoader::SetDrawHooks({});
+    EXPECT_EQ(drawing.drawnAt, 1234);
 }
 
 TEST_F(ImageFileLoaderTest, ResizeAndConvert) {

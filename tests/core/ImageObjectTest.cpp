@@ -1,4 +1,7 @@
 #include "core/ImageObject.h"
+
+#include "core/DrawServices.h"
+#include "platform/Services.h"
 #include "support/TestSupport.h"
 
 #include <Magick++.h>
@@ -870,23 +873,31 @@ TEST_F(ImageObjectTest, CreateRefusesBadSizes) {
     EXPECT_EQ(img.GetPaletteCount(), 0u);
 }
 
-TEST_F(ImageObjectTest, DrawGoesThroughTheHook) {
+TEST_F(ImageObjectTest, DrawGoesThroughTheDrawingServices) {
     CImageObject img;
     MakeQuadrants(img, 2, 2);
     EXPECT_EQ(img.Draw(nullptr, {0, 0}), 10u); // no display attached
-    ImagePoint seen;
-    int dcSeen = 0;
-    CImageObject::SetDrawHook([&](const CImageObject& p, void* dc, ImagePoint pt, void*) {
-        seen = pt;
-        dcSeen = *static_cast<int*>(dc);
-        return p.GetWidth() == 2 ? 0u : 17u;
-    });
+    struct Drawing : IImageDrawServices {
+        ImagePoint seen;
+        int dcSeen = 0;
+        uint32_t DrawImage(const CImageObject& p, void* dc, ImagePoint pt, void*) override {
+            seen = pt;
+            dcSeen = *static_cast<int*>(dc);
+            return p.GetWidth() == 2 ? 0u : 17u;
+        }
+        bool IsWindow(void*) override { return false; }
+        int32_t DrawLoadedImage(const CImageFileLoader&, void*, void*, int32_t, int32_t, int32_t, int32_t) override {
+            return 99;
+        }
+    } drawing;
+    qv::platform::RecordingServices services;
+    services.imageDrawing = &drawing;
+    qv::platform::ScopedServices scope(&services);
     int dc = 42;
     EXPECT_EQ(img.Draw(&dc, {3, 4}), 0u);
-    EXPECT_EQ(seen.x, 3);
-    EXPECT_EQ(seen.y, 4);
-    EXPECT_EQ(dcSeen, 42);
-    CImageObject::SetDrawHook(nullptr);
+    EXPECT_EQ(drawing.seen.x, 3);
+    EXPECT_EQ(drawing.seen.y, 4);
+    EXPECT_EQ(drawing.dcSeen, 42);
 }
 
 // Not in the fixture, whose set-up touches the imaging library: in a test

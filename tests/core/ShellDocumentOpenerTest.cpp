@@ -1,8 +1,8 @@
 #include "core/ShellDocumentOpener.h"
 
 #include "platform/Services.h"
+#include "platform/ShellOpen.h"
 #include "support/TestSupport.h"
-#include "tools/proctool/ProcTool.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,9 @@ using namespace qv::platform;
 class ShellDocumentOpenerTest : public ::testing::Test {
 protected:
     qvtest::TempDir dir;
-    qvtest::ScopedEnv opener{"QUORVANE_XDG_OPEN", qvtest::ProcToolHost().c_str()};
-    qvtest::ScopedEnv log{"QV_PROCTOOL_OPENER", (dir.host() + "/opened.log").c_str()};
-    RecordingServices prompt;
+    RecordingServices prompt;  // also the shell opener
     ScopedServices installed{&prompt};
-    std::string Log() { return qvtest::ReadHostFile(dir.hostPath("opened.log")); }
+    using Open = std::pair<std::string, std::string>;  // verb, path
 };
 
 TEST_F(ShellDocumentOpenerTest, AMissingFileIsReportedWithTheDefaultTitle) {
@@ -27,25 +25,25 @@ TEST_F(ShellDocumentOpenerTest, AMissingFileIsReportedWithTheDefaultTitle) {
     EXPECT_EQ(prompt.prompts[0].text, "Failed to open PDF Document:\r\n\r\nFile not found: " + path);
     EXPECT_EQ(prompt.prompts[0].caption, "Error");
     EXPECT_EQ(prompt.prompts[0].icon, PromptIcon::Warning);
-    EXPECT_FALSE(qvtest::HostExists(dir.hostPath("opened.log")));
+    EXPECT_TRUE(prompt.shellOpens.empty());
 }
 
 TEST_F(ShellDocumentOpenerTest, OpensAnExistingDocument) {
     qvtest::WriteHostFile(dir.hostPath("guide.pdf"), "%PDF");
-    qvtest::ScopedEnv code("QV_PROCTOOL_EXIT", "0");
     CShellDocumentOpener o;
     EXPECT_TRUE(o.Open(dir.winPath("guide.pdf"), "Quorvane User's Guide"));
-    EXPECT_EQ(Log(), dir.hostPath("guide.pdf") + "\n");
+    EXPECT_EQ(prompt.shellOpens, (std::vector<Open>{{"open", dir.winPath("guide.pdf")}}));
     EXPECT_TRUE(prompt.prompts.empty());
     EXPECT_EQ(o.GetLastErrorText(), "");
 }
 
 TEST_F(ShellDocumentOpenerTest, TriesTheDefaultVerbThenExplainsTheFailure) {
     qvtest::WriteHostFile(dir.hostPath("guide.pdf"), "%PDF");
-    qvtest::ScopedEnv code("QV_PROCTOOL_EXIT", "3");
+    prompt.shellOpenResult = kShellNoAssociation;
     CShellDocumentOpener o;
     EXPECT_FALSE(o.Open(dir.winPath("guide.pdf"), "Quorvane User's Guide", false));
-    EXPECT_EQ(Log(), dir.hostPath("guide.pdf") + "\n" + dir.hostPath("guide.pdf") + "\n");
+    const std::string path = dir.winPath("guide.pdf");
+    EXPECT_EQ(prompt.shellOpens, (std::vector<Open>{{"open", path}, {"", path}}));
     EXPECT_EQ(o.GetLastErrorText(), CShellDocumentOpener::ErrorTextForShellResult(31));
     EXPECT_TRUE(prompt.prompts.empty());
 

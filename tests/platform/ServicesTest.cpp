@@ -15,11 +15,110 @@ TEST(Services, ConsolePromptWritesAndTakesTheDefaultAtOnce) {
     EXPECT_EQ(lines[0], "Notice: Overwrite?");
 }
 
-TEST(Services, RecordingPromptAnswersFromItsQueue) {
-    RecordingServices p;
-    p.answers = {kIdYes};
-    ScopedServices scope(&p);
+TEST(Services, ScopedOverrideRestoresThePreviousServices) {
+    Services* console = &GetServices();
+    EXPECT_NE(dynamic_cast<ConsoleServices*>(console), nullptr);
+    RecordingServices program, outer, inner;
+    InstallServices(&program);
+    EXPECT_EQ(&GetServices(), &program);
+    {
+        ScopedServices a(&outer);
+        EXPECT_EQ(&GetServices(), &outer);
+        {
+            ScopedServices b(&inner);
+            EXPECT_EQ(&GetServices(), &inner);
+            {
+                ScopedServices none(nullptr);  // the console services for a while
+                EXPECT_EQ(&GetServices(), console);
+            }
+            EXPECT_EQ(&GetServices(), &inner);
+        }
+        EXPECT_EQ(&GetServices(), &outer);
+        Warn("to outer");
+    }
+    EXPECT_EQ(&GetServices(), &program);  // a non-default installation comes back
+    InstallServices(nullptr);
+    EXPECT_EQ(&GetServices(), console);
+    EXPECT_EQ(outer.warnings, std::vector<std::string>{"to outer"});
+    EXPECT_TRUE(program.warnings.empty());
+}
+
+TEST(Services, ConsoleAnswersWithoutBlocking) {
+    ConsoleServices c;
+    testing::internal::CaptureStderr();
+    PromptRequest question;
+    question.text = "Continue?";
+    question.buttons = PromptButtons::YesNoCancel;
+    question.defaultAnswer = kIdCancel;
+    EXPECT_EQ(c.Ask(question), kIdCancel);
+    c.Warn("disk almost full");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Continue?\nwarning: disk almost full\n");
+
+    PickerRequest pick;
+    pick.kind = PickerKind::Save;
+    pick.initialName = "a.txt";
+    const PickerAnswer answer = c.Pick(pick);
+    EXPECT_TRUE(answer.cancelled);
+    EXPECT_EQ(answer.path, "");
+    EXPECT_EQ(c.OpenProgressWindow("Building"), nullptr);
+    EXPECT_EQ(c.OpenWorkingWindow({"Working...", true}), nullptr);
+    EXPECT_FALSE(c.ShowHelp({"help.chm::/a.htm>main", "help.chm::/a.htm"}));
+    EXPECT_FALSE(c.PrintHtml("C:\\page.htm"));
+    EXPECT_EQ(c.ImageDrawing(), nullptr);
+    EXPECT_EQ(c.Fonts(), nullptr);
+    EXPECT_EQ(c.PreviewHost(), nullptr);
+    c.ShowWaitCursor(true);  // nothing to show, nothing to pump
+    c.Pump(PumpMode::AllPending);
+}
+
+TEST(Services, RecordingDoubleAnswersFromItsQueuesThenByDefault) {
+    RecordingServices r;
+    r.answers = {kIdYes};
+    PickerAnswer picked;
+    picked.cancelled = false;
+    picked.path = "C:\\out\\a.txt";
+    r.pickerAnswers = {picked};
+    r.helpShown = true;
+    r.printResult = false;
+    std::vector<PumpMode> seen;
+    r.onPump = [&](PumpMode m) { seen.push_back(m); };
+    ScopedServices scope(&r);
+
     EXPECT_EQ(ShowPrompt("a", "c", PromptButtons::YesNo, PromptIcon::None, kIdNo), kIdYes);
     EXPECT_EQ(ShowPrompt("b", "c", PromptButtons::YesNo, PromptIcon::None, kIdNo), kIdNo);
-    EXPECT_EQ(p.prompts.size(), 2u);
+    ASSERT_EQ(r.prompts.size(), 2u);
+    EXPECT_EQ(r.prompts[1].text, "b");
+
+    PickerRequest request;
+    request.title = "Save as";
+    const PickerAnswer first = r.Pick(request);
+    EXPECT_FALSE(first.cancelled);
+    EXPECT_EQ(first.path, "C:\\out\\a.txt");
+    EXPECT_TRUE(r.Pick(request).cancelled);
+    ASSERT_EQ(r.pickers.size(), 2u);
+    EXPECT_EQ(r.pickers[0].title, "Save as");
+
+    testing::internal::CaptureStderr();
+    Warn("quiet");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(r.warnings, std::vector<std::string>{"quiet"});
+
+    PumpPendingMessages();
+    PumpOneMessage();
+    EXPECT_EQ(r.pumps, (std::vector<PumpMode>{PumpMode::AllPending, PumpMode::OneMessage}));
+    EXPECT_EQ(seen, r.pumps);
+    r.ShowWaitCursor(true);
+    r.ShowWaitCursor(false);
+    EXPECT_EQ(r.waitCursor, (std::vector<bool>{true, false}));
+    EXPECT_EQ(GetServices().ShellOpen("C:\\a.pdf", "open"), 42u);
+    EXPECT_EQ(r.shellOpens, (std::vector<std::pair<std::string, std::string>>{{"open", "C:\\a.pdf"}}));
+    EXPECT_FALSE(GetServices().PrintHtml("C:\\p.htm"));
+    EXPECT_EQ(r.printed, std::vector<std::string>{"C:\\p.htm"});
+    r.recycleAnswer = [](const std::string& p) { return p != "C:\\keep.txt"; };
+    EXPECT_TRUE(GetServices().MoveToRecycleBin("C:\\old.txt"));
+    EXPECT_FALSE(GetServices().MoveToRecycleBin("C:\\keep.txt"));
+    EXPECT_EQ(r.recycled, (std::vector<std::string>{"C:\\old.txt", "C:\\keep.txt"}));
+    EXPECT_TRUE(GetServices().ShowHelp({"h.chm::/x.htm", ""}));
+    ASSERT_EQ(r.helpRequests.size(), 1u);
+    EXPECT_EQ(r.helpRequests[0].displayText, "h.chm::/x.htm");
 }

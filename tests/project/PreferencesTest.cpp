@@ -1,6 +1,6 @@
 #include "project/PreferencesData.h"
 
-#include "core/IniFile.h"
+#include "core/SettingsStore.h"
 #include "core/XmlDocument.h"
 #include "platform/Services.h"
 #include "platform/WinPath.h"
@@ -112,8 +112,8 @@ TEST_F(PreferencesTest, FirstStartWritesEveryDefaultInSectionOrder) {
     // The defaults' folders were made, and the settings store holds the location.
     EXPECT_TRUE(HostExists(Host("docs/My Patches")));
     EXPECT_TRUE(HostExists(Host("docs/Quorvane Projects/Build Logs")));
-    EXPECT_EQ(qv::ini::ReadString(SettingsWin() + "\\AppData.ini", "Preferences", "FolderLocation", "?"),
-              SettingsWin());
+    EXPECT_EQ(GetSettingsStore().GetPath(), SettingsWin() + "\\AppData.ini");
+    EXPECT_EQ(GetSettingsStore().GetProfileString("Preferences", "FolderLocation", "?"), SettingsWin());
 }
 
 TEST_F(PreferencesTest, SecondStartTakesTheProgramsDictionary) {
@@ -352,8 +352,7 @@ TEST_F(PreferencesTest, SaveRemakesADeletedFolderAndFollowsTheSettingsStore) {
     EXPECT_TRUE(HostExists(FileHost()));
 
     // The settings store names another folder: the file lives there.
-    ASSERT_TRUE(qv::ini::WriteString(SettingsWin() + "\\AppData.ini", "Preferences", "FolderLocation",
-                                     Win("elsewhere") + "\\\\"));
+    ASSERT_TRUE(GetSettingsStore().WriteProfileString("Preferences", "FolderLocation", Win("elsewhere") + "\\\\"));
     auto q = Loaded();
     EXPECT_EQ(q->GetFilePath(), Win("elsewhere") + "\\Preferences.xml");
     EXPECT_TRUE(HostExists(Host("elsewhere/Preferences.xml")));

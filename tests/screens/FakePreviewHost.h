@@ -1,9 +1,11 @@
 #pragma once
 // A preview host for tests: windows and fonts that only keep their state.
 
+#include "platform/Services.h"
 #include "screens/KLNCtrlBase.h"
 #include "screens/PreviewHost.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -82,7 +84,7 @@ struct FakeFont : CQXFontObject {
     bool IsClearTypeSmoothing() const override { return false; }
 };
 
-struct FakeHost : IPreviewHost {
+struct FakeHost : IPreviewHost, IFontServices {
     bool refuse = false;
     int destroyed = 0;
     int deleted = 0;
@@ -125,15 +127,26 @@ struct FakeHost : IPreviewHost {
     }
     void InvalidateRect(void*, const QVRect& r, bool) override { invalidated.push_back(r); }
     void DrawControl(CKLNCtrlBase&, void*, void*, QVPoint) override { ++draws; }
+    std::function<void(const std::string&, const std::string&, const std::string&)> onScript;
+    void RunEventScript(const std::string& name, const std::string& prefix, const std::string& script) override {
+        if (onScript) onScript(name, prefix, script);
+    }
     FakeWindow* Last() const { return windows.empty() ? nullptr : windows.back(); }
 };
 
-// Installs a fake host for the life of the object.
+// Installs a fake host (also the font services) for the life of the object.
 struct ScopedFakeHost {
     FakeHost host;
-    IPreviewHost* old;
-    ScopedFakeHost() : old(GetPreviewHost()) { SetPreviewHost(&host); }
-    ~ScopedFakeHost() { SetPreviewHost(old); }
+    qv::platform::RecordingServices services;
+    qv::platform::ScopedServices scope;
+    ScopedFakeHost() : scope(Install(services, host)) {}
+
+private:
+    static qv::platform::Services* Install(qv::platform::RecordingServices& s, FakeHost& h) {
+        s.previewHost = &h;
+        s.fonts = &h;
+        return &s;
+    }
 };
 
 } // namespace screentest

@@ -1,8 +1,0 @@
-#include "screens/PreviewHost.h"
-
-namespace {
-IPreviewHost* g_host = nullptr;
-}
-
-IPreviewHost* GetPreviewHost() { return g_host; }
-void SetPreviewHost(IPreviewHost* host) { g_host = host; }
