@@ -1,10 +1,15 @@
 # make          release build in build/
 # make test     installs what is missing, builds with the sanitizers in
-#               build-asan/ and runs every test
+#               build-asan/ and runs every test, then builds the Release
+#               configuration with the tests and warnings as errors in
+#               build-release/ and runs every test there too
 JOBS ?= $(shell nproc)
 GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+# ccache keys on paths below the checkout relative to it, so another clone
+# of the same sources finds the cached objects.
+export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: all deps build test test-build bench clean
+.PHONY: all deps build test test-build test-release-build bench clean
 
 all: build
 
@@ -19,8 +24,16 @@ test-build: deps
 	@cmake -S . -B build-asan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON >/dev/null
 	@cmake --build build-asan -j $(JOBS)
 
+test-release-build: deps
+	@cmake -S . -B build-release $(GEN) -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=ON -DQV_WERROR=ON >/dev/null
+	@cmake --build build-release -j $(JOBS)
+
+# One tree after the other: on a small machine two builds at once only
+# fight over the cores.
 test: test-build
 	@bash tools/run-tests.sh build-asan
+	@$(MAKE) --no-print-directory test-release-build
+	@bash tools/run-tests.sh build-release
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-release

@@ -2,12 +2,14 @@
 
 #include "controls/SystemUtils.h"
 #include "core/IniFile.h"
+#include "core/PathHelpers.h"
 #include "core/ProjectContext.h"
 #include "platform/FileAttributes.h"
 #include "platform/HostFile.h"
 #include "platform/Registry.h"
 #include "platform/ShellFolders.h"
 #include "platform/SystemInfo.h"
+#include "platform/WinPathString.h"
 
 #include <algorithm>
 #include <vector>
@@ -26,26 +28,16 @@ std::vector<std::string> SplitAtBackslash(const std::string& text) {
     return parts;
 }
 
-void StripTrailingBackslashes(std::string& s) {
-    while (!s.empty() && s.back() == '\\') s.pop_back();
-}
-
 } // namespace
 
-std::string GetFileNamePart(const std::string& path) {
-    size_t bs = path.rfind('\\');
-    return bs == std::string::npos ? path : path.substr(bs + 1);
-}
+using qv::platform::StripTrailingBackslashes;
 
-std::string GetFolderPart(const std::string& path) {
-    size_t bs = path.rfind('\\');
-    return bs == std::string::npos ? std::string() : path.substr(0, bs);
-}
+std::string GetFileNamePart(const std::string& path) { return qv::platform::WinPathName(path); }
+
+std::string GetFolderPart(const std::string& path) { return qv::platform::WinPathFolder(path); }
 
 std::string GetProgramFolder() {
-    std::string folder = GetProgramFolderPath();
-    StripTrailingBackslashes(folder);
-    return folder;
+    return StripTrailingBackslashes(GetProgramFolderPath());
 }
 
 bool IsFileReadOnly(const std::string& path) {
@@ -54,38 +46,11 @@ bool IsFileReadOnly(const std::string& path) {
 }
 
 std::string CompactPathText(std::string path, int maxLength) {
-    const size_t max = maxLength < 0 ? 0 : static_cast<size_t>(maxLength);
-    if (path.size() <= max) return path;
-
-    std::string root, rest;
-    if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') {
-        size_t bs = path.find('\\', 2);
-        if (bs == std::string::npos) return path;
-        root = path.substr(0, bs);
-        rest = path.substr(bs + 1);
-    } else {
-        root = path.substr(0, 2);
-        rest = path.size() > 3 ? path.substr(3) : std::string();
-    }
-    size_t last = rest.rfind('\\');
-    if (last == std::string::npos) return path;
-    const std::string file = rest.substr(last + 1);
-    const std::string shortest = root + "\\...\\" + file;
-    if (file.size() + root.size() + 5 >= max) return shortest;
-
-    const std::vector<std::string> folders = SplitAtBackslash(rest.substr(0, last));
-    for (size_t keep = folders.size() - 1; keep >= 1; --keep) {
-        std::string candidate = root;
-        for (size_t i = 0; i < keep; ++i) candidate += "\\" + folders[i];
-        candidate += "\\...\\" + file;
-        if (candidate.size() <= max) return candidate;
-    }
-    return shortest;
+    return ElidePathFolders(path, maxLength < 0 ? 0 : static_cast<size_t>(maxLength));
 }
 
 bool CreateFolderTree(std::string path) {
-    StripTrailingBackslashes(path);
-    path += '\\';
+    path = qv::platform::WithSingleTrailingBackslash(path);
     if (path.size() <= 2 || path[1] != ':') return false;
     // An unmapped drive names nothing here, not even its root.
     if (!qv::platform::IsDirectory(path.substr(0, 2) + "\\")) return false;
@@ -137,7 +102,7 @@ bool IsValidFolderPath(std::string path, bool allowLongNames) {
     bool drive = path.size() >= 2 && path[1] == ':';
     if (!unc && !drive) return false;
     if (path.find_first_of("*?;") != std::string::npos) return false;
-    if (path.back() != '\\') path += '\\';
+    path = qv::platform::AddTrailingBackslash(path);
     if (path.size() == 3 || allowLongNames) return true;
     if (path.find(' ') != std::string::npos) return false;
 
@@ -197,7 +162,7 @@ std::string ToFolderVariablePath(std::string path, std::string defaultText) {
         {fonts, "%FontsFolder%"},
         {common, "%CommonFilesFolder%"},
     };
-    for (auto& f : folders) StripTrailingBackslashes(f.first);
+    for (auto& f : folders) f.first = StripTrailingBackslashes(f.first);
 
     std::string candidate = path;
     for (;;) {

@@ -13,8 +13,7 @@ std::string GetProgramFolder();
 // True when the file's attributes can be read and include read-only.
 bool IsFileReadOnly(const std::string& path);
 
-// A path no longer than maxLength where possible: the root and the file
-// name stay, folders nearest the file give way to "\...\".
+// ElidePathFolders; a negative length counts as 0 (the shortest form).
 std::string CompactPathText(std::string path, int maxLength);
 
 // Creates every missing folder of a drive-letter path ("C:\a\b"). True when

@@ -1,6 +1,7 @@
 #include "core/CreateDirectoryPath.h"
 
 #include "platform/HostFile.h"
+#include "platform/WinPathString.h"
 
 namespace {
 const char* const kBlanks = " \t\r\n";
@@ -21,8 +22,7 @@ bool EnsureFolder(const std::string& prefix) {
 
 int CreateDirectoryPath(const std::string& pathIn) {
     std::string p = Trim(pathIn);
-    while (!p.empty() && p.back() == '\\') p.pop_back();
-    p = Trim(p) + "\\";
+    p = Trim(qv::platform::StripTrailingBackslashes(p)) + "\\";
     if (p.size() <= 2) return 0;
 
     size_t firstActive;

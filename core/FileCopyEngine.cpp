@@ -8,6 +8,7 @@
 #include "platform/Services.h"
 #include "platform/TempFiles.h"
 #include "platform/WinPath.h"
+#include "platform/WinPathString.h"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -17,16 +18,6 @@
 using namespace qv::platform;
 
 namespace {
-
-std::string WithoutTrailingBackslashes(std::string s) {
-    while (!s.empty() && s.back() == '\\') s.pop_back();
-    return s;
-}
-
-std::string FolderOf(const std::string& path) {
-    size_t s = path.find_last_of('\\');
-    return s == std::string::npos ? std::string() : path.substr(0, s);
-}
 
 bool HasWildcards(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
 
@@ -93,11 +84,8 @@ bool CFileCopyEngine::CheckDestination() {
 
 void CFileCopyEngine::Collect() {
     m_fileList.SetSize(0);
-    size_t slash = m_source.find_last_of('\\');
-    if (slash == std::string::npos) return;
-    std::string folder = m_source.substr(0, slash);
-    std::string name = m_source.substr(slash + 1);
-    if (folder.empty() || name.empty()) return;
+    std::string folder, name;
+    if (!SplitWinPath(m_source, folder, name) || folder.empty() || name.empty()) return;
     folder += '\\';
     if (!HasWildcards(m_source))
         m_fileList.AddFile(m_source, CFileInfoList::kAppend);
@@ -139,8 +127,8 @@ int CFileCopyEngine::Run() {
 }
 
 bool CFileCopyEngine::CopyFiles() {
-    m_sourceFolder = WithoutTrailingBackslashes(FolderOf(m_source));
-    const std::string destFolder = WithoutTrailingBackslashes(m_destination);
+    m_sourceFolder = StripTrailingBackslashes(WinPathFolder(m_source));
+    const std::string destFolder = StripTrailingBackslashes(m_destination);
     bool success = true;
 
     if (m_destinationIsFile) {
@@ -165,7 +153,7 @@ bool CFileCopyEngine::CopyFiles() {
                 rel.erase(0, rel.find_first_not_of('\\') == std::string::npos ? rel.size() : rel.find_first_not_of('\\'));
             }
             const std::string target = destFolder + "\\" + rel;
-            const std::string targetFolder = FolderOf(target);
+            const std::string targetFolder = WinPathFolder(target);
             bool ok = IsDirectory(targetFolder) || CreateDirectoryPath(targetFolder) != 0;
             ok = ok && CopyOneFile(path, target);
             bool stop = false;
@@ -232,7 +220,7 @@ bool CFileCopyEngine::CopyOneFile(const std::string& source, const std::string& 
             OnStatusText("Failed to delete file after copy");
             return false;
         }
-        std::string folder = WithoutTrailingBackslashes(FolderOf(source));
+        std::string folder = StripTrailingBackslashes(WinPathFolder(source));
         if (!folder.empty() && !EqualsNoCase(folder, m_sourceFolder) && IsDirectory(folder)) RemoveEmptyDirectory(folder);
     }
     return true;
@@ -253,8 +241,7 @@ bool CFileCopyEngine::CopyContents(const std::string& source, const std::string&
     int in = OpenFd(source, O_RDONLY);
     if (in < 0) return false;
 
-    size_t slash = target.find_last_of('\\');
-    std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    std::string folder = WinPathFolderWithBackslash(target);
     std::string temp;
     int out = -1;
     if (folder.empty() || !CreateTempFile(folder, ".qvcopy-", ".tmp", temp, &out)) {

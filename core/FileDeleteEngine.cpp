@@ -6,6 +6,7 @@
 #include "platform/HostFile.h"
 #include "platform/Services.h"
 #include "platform/WinPath.h"
+#include "platform/WinPathString.h"
 
 #include <algorithm>
 
@@ -15,16 +16,6 @@ namespace {
 
 // The freedesktop trash stands in for the recycle bin; tests may install their own.
 RecycleBinHandler g_recycleBin = [](const std::string& winPath) { return qv::platform::MoveToTrash(winPath); };
-
-std::string WithoutTrailingBackslashes(std::string s) {
-    while (!s.empty() && s.back() == '\\') s.pop_back();
-    return s;
-}
-
-std::string ParentOf(const std::string& path) {
-    size_t s = path.find_last_of('\\');
-    return s == std::string::npos ? std::string() : path.substr(0, s);
-}
 
 } // namespace
 
@@ -62,10 +53,8 @@ int CFileDeleteEngine::Run(bool pumpMessages) {
     if (!CheckSource()) return kInvalidSource;
 
     m_fileList.SetSize(0);
-    size_t slash = m_source.find_last_of('\\');
-    std::string folder = slash == std::string::npos ? std::string() : m_source.substr(0, slash);
-    std::string name = slash == std::string::npos ? std::string() : m_source.substr(slash + 1);
-    if (!folder.empty() && !name.empty()) {
+    std::string folder, name;
+    if (SplitWinPath(m_source, folder, name) && !folder.empty() && !name.empty()) {
         folder += '\\';
         if (name.find_first_of("*?") == std::string::npos)
             m_fileList.AddFile(m_source, CFileInfoList::kAppend);
@@ -90,9 +79,7 @@ void CFileDeleteEngine::ShowProgress() {
 }
 
 bool CFileDeleteEngine::DeleteCollected() {
-    size_t slash = m_source.find_last_of('\\');
-    const std::string sourceFolder =
-        WithoutTrailingBackslashes(slash == std::string::npos ? std::string() : m_source.substr(0, slash));
+    const std::string sourceFolder = StripTrailingBackslashes(WinPathFolder(m_source));
 
     m_total = static_cast<uint32_t>(m_fileList.GetSize());
     bool ok = true, go = true;
@@ -138,7 +125,7 @@ bool CFileDeleteEngine::DeleteCollected() {
         }
         OnStatusText("Delete successful");
         if (m_removeEmptiedFolders) {
-            std::string dir = WithoutTrailingBackslashes(rec.GetDriveAndDirectory());
+            std::string dir = StripTrailingBackslashes(rec.GetDriveAndDirectory());
             if (!dir.empty() && !EqualsNoCase(dir, sourceFolder) && IsDirectory(dir)) RemoveEmptyDirectory(dir);
         }
     }
@@ -148,8 +135,8 @@ bool CFileDeleteEngine::DeleteCollected() {
             const CFileInfoRecord& rec = *m_fileList.GetAt(i);
             if (!(rec.m_attributes & kFileAttributeDirectory) || rec.m_path.empty()) continue;
             RemoveEmptyDirectory(rec.m_path);
-            for (std::string p = ParentOf(WithoutTrailingBackslashes(rec.m_path));
-                 p.size() > sourceFolder.size() && !EqualsNoCase(p, sourceFolder); p = ParentOf(p))
+            for (std::string p = WinPathFolder(StripTrailingBackslashes(rec.m_path));
+                 p.size() > sourceFolder.size() && !EqualsNoCase(p, sourceFolder); p = WinPathFolder(p))
                 RemoveEmptyDirectory(p);
         }
     }

@@ -3,6 +3,7 @@
 #include "core/PathHelpers.h"
 #include "platform/FileFind.h"
 #include "platform/Services.h"
+#include "platform/WinPathString.h"
 
 #include <algorithm>
 #include <cstring>
@@ -67,9 +68,7 @@ void CFileInfoList::PumpMessages() {
 int CFileInfoList::AddDirectory(const std::string& folder, const std::string& mask, bool recurse, int sortMode,
                                 bool addFolderRecords, const std::atomic<int32_t>* cancelFlag,
                                 std::atomic<int32_t>* counter) {
-    std::string dir = folder;
-    while (!dir.empty() && dir.back() == '\\') dir.pop_back();
-    dir += '\\';
+    const std::string dir = qv::platform::WithSingleTrailingBackslash(folder);
     int count = 0;
 
     std::vector<FindData> entries;

@@ -4,6 +4,7 @@
 #include "platform/FileFind.h"
 #include "platform/HostFile.h"
 #include "platform/WinPath.h"
+#include "platform/WinPathString.h"
 
 #include <climits>
 #include <ctime>
@@ -46,8 +47,7 @@ bool GetFullPathWithVolumeCase(std::string& buffer, const std::string& path) {
     buffer = full;
     std::string root;
     GetPathRoot(full, root);
-    while (!root.empty() && root.back() == '\\') root.pop_back();
-    root += '\\';
+    root = WithSingleTrailingBackslash(root);
     // The volume is there when its root is; host volumes keep case and
     // store names in Unicode, so the name stays as given.
     return IsDirectory(root);
@@ -66,7 +66,7 @@ bool GetFileStatus(const std::string& path, CFileStatus& status) {
     std::string pattern = path;
     std::string root;
     GetPathRoot(path, root);
-    while (!root.empty() && root.back() == '\\') root.pop_back();
+    root = StripTrailingBackslashes(root);
     if (pattern == root) pattern += "\\*";
     std::vector<FindData> found;
     if (!FindFiles(pattern, found) || found.empty()) return false;

@@ -29,34 +29,34 @@ void GetPathRoot(const std::string& path, std::string& root) {
     root = first == std::string::npos ? path : path.substr(0, first + 1);
 }
 
-std::string ShortenPathForDisplay(const std::string& path, int maxLength) {
-    if (maxLength < 0 || path.size() <= static_cast<size_t>(maxLength)) return path;
-    const size_t max = static_cast<size_t>(maxLength);
+std::string ElidePathFolders(const std::string& path, size_t maxLength) {
+    if (path.size() <= maxLength) return path;
     std::string root, rest;
     if (path.compare(0, 2, "\\\\") == 0) {
-        std::string p = path.substr(2);
-        size_t s = p.find('\\');
+        const size_t s = path.find('\\', 2);
         if (s == std::string::npos) return path;
-        root = "\\\\" + p.substr(0, s);
-        rest = p.substr(s + 1);
+        root = path.substr(0, s);
+        rest = path.substr(s + 1);
     } else {
         root = path.substr(0, 2);
         rest = path.size() > 3 ? path.substr(3) : std::string();
     }
-    size_t last = rest.rfind('\\');
+    const size_t last = rest.rfind('\\');
     if (last == std::string::npos) return path;
-    std::string name = rest.substr(last + 1);
+    const std::string name = rest.substr(last + 1);
     rest.erase(last);
     const std::string shortest = root + "\\...\\" + name;
-    if (name.size() + root.size() + 5 >= max) return shortest;
-    for (;;) {
-        size_t cut = rest.rfind('\\');
-        if (cut == std::string::npos) {
-            std::string candidate = root + "\\" + rest + "\\...\\" + name;
-            return candidate.size() <= max ? candidate : shortest;
-        }
+    if (name.size() + root.size() + 5 >= maxLength) return shortest;
+    // Drop the folders nearest the name one by one; the first stays.
+    for (size_t cut = rest.rfind('\\'); cut != std::string::npos; cut = rest.rfind('\\')) {
         rest.erase(cut);
         std::string candidate = root + "\\" + rest + "\\...\\" + name;
-        if (candidate.size() <= max) return candidate;
+        if (candidate.size() <= maxLength) return candidate;
     }
+    return shortest;
+}
+
+std::string ShortenPathForDisplay(const std::string& path, int maxLength) {
+    if (maxLength < 0) return path;
+    return ElidePathFolders(path, static_cast<size_t>(maxLength));
 }

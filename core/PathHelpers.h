@@ -1,6 +1,7 @@
 #pragma once
 // Path roots and one-line display forms of long paths.
 
+#include <cstddef>
 #include <string>
 
 // The root of a path, '\' and '/' both counting as separators: for a UNC
@@ -10,5 +11,10 @@
 void GetPathRoot(const std::string& path, std::string& root);
 
 // The path cut to at most maxLength characters where possible: the root
-// and the file name stay, the last folders give way to "\...\".
+// ("C:" or "\\server") and the file name stay, and the folders nearest the
+// name give way to "\...\" ("C:\a\b\c\f.txt" -> "C:\a\...\f.txt"); the
+// root, "\...\" and the name when nothing shorter fits. A path with no
+// backslash after its root is kept whole.
+std::string ElidePathFolders(const std::string& path, size_t maxLength);
+// ElidePathFolders; a negative length keeps the path whole.
 std::string ShortenPathForDisplay(const std::string& path, int maxLength);

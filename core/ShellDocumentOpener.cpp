@@ -6,17 +6,6 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
-
-std::string Format(const char* fmt, const std::string& a) {
-    int n = snprintf(nullptr, 0, fmt, a.c_str());
-    std::vector<char> buf(static_cast<size_t>(n) + 1);
-    snprintf(buf.data(), buf.size(), fmt, a.c_str());
-    return std::string(buf.data(), static_cast<size_t>(n));
-}
-
-} // namespace
-
 std::string CShellDocumentOpener::ErrorTextForShellResult(uint32_t result) {
     switch (result) {
     case 0:
@@ -40,7 +29,7 @@ std::string CShellDocumentOpener::ErrorTextForShellResult(uint32_t result) {
 
 bool CShellDocumentOpener::Open(const std::string& path, const std::string& title, bool showError) {
     if (!qv::platform::PathExists(path)) {
-        m_lastError = Format("File not found: %s", path);
+        m_lastError = "File not found: " + path;
     } else {
         if (qv::platform::GetServices().ShellOpen(path, "open") > 32) return true;
         uint32_t r = qv::platform::GetServices().ShellOpen(path, "");

@@ -2,15 +2,12 @@
 
 #include "platform/Registry.h"
 #include "platform/ShellFolders.h"
+#include "platform/WinPathString.h"
 
 namespace {
 
 const char* const kShellFoldersKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 constexpr size_t kMaxPath = 260;
-
-void StripTrailingBackslashes(std::string& s) {
-    while (!s.empty() && s.back() == '\\') s.pop_back();
-}
 
 // The registry value, at most `maxBytes` bytes with its terminator; empty
 // when the key or value is missing.
@@ -24,8 +21,7 @@ std::string ShellFolderValue(qv::platform::RegKey root, const char* name, size_t
 std::string FolderWithFallback(int csidl, qv::platform::RegKey root, const char* valueName) {
     std::string path = CShellFolders::GetSpecialFolderPath(csidl);
     if (path.size() < 3) path = ShellFolderValue(root, valueName, 261);
-    StripTrailingBackslashes(path);
-    return path;
+    return qv::platform::StripTrailingBackslashes(path);
 }
 
 } // namespace
@@ -33,8 +29,7 @@ std::string FolderWithFallback(int csidl, qv::platform::RegKey root, const char*
 std::string CShellFolders::GetSpecialFolderPath(int folderId) {
     std::string path;
     if (!qv::platform::GetSpecialFolder(folderId, path) || path.size() >= kMaxPath) return {};
-    if (!path.empty() && path.back() == '\\') path.pop_back();
-    return path;
+    return qv::platform::StripOneTrailingBackslash(path);
 }
 
 std::string CShellFolders::GetAppDataFolder() {
@@ -51,6 +46,5 @@ std::string GetMyDocumentsFolder() {
         path = ShellFolderValue(qv::platform::HKEY_CURRENT_USER, "Personal", 261);
         if (path.size() < 3) path = "C:";
     }
-    StripTrailingBackslashes(path);
-    return path;
+    return qv::platform::StripTrailingBackslashes(path);
 }

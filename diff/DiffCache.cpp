@@ -10,6 +10,7 @@
 #include "platform/FileAttributes.h"
 #include "platform/HostFile.h"
 #include "platform/WinPath.h"
+#include "platform/WinPathString.h"
 
 #include <cerrno>
 #include <cstring>
@@ -30,11 +31,6 @@ std::string SystemMessage(int err) {
     std::string text = std::strerror(err);
     if (text.size() > kMaxMessage) text.resize(kMaxMessage);
     return text;
-}
-
-std::string TrimTrailingBackslashes(std::string s) {
-    while (!s.empty() && s.back() == '\\') s.pop_back();
-    return s;
 }
 
 // Clears the read-only attribute, when set, so the file can be replaced.
@@ -157,7 +153,7 @@ bool CDiffCache::SetAsideArchive() {
 bool CDiffCache::Load(const std::string& folder) {
     m_loaded = false;
     m_folder = folder;
-    m_archivePath = TrimTrailingBackslashes(folder) + "\\" + kArchiveName;
+    m_archivePath = qp::JoinWinPath(folder, kArchiveName);
 
     if (!qp::PathExists(folder)) {
         if (CreateDirectoryPath(folder)) {
@@ -264,7 +260,7 @@ void CDiffCache::ListDiffFiles(std::vector<std::string>* list) { ListDiffFilesIn
 
 void CDiffCache::ListDiffFilesIn(std::string& folder, std::vector<std::string>* list) {
     if (!list || folder.empty()) return;
-    folder = TrimTrailingBackslashes(folder) + "\\";
+    folder = qp::WithSingleTrailingBackslash(folder);
     CFileInfoList files;
     int n = files.AddDirectory(folder, "*.dif", false, CFileInfoList::kAppend, false);
     for (int i = 0; i < n && i < files.GetSize(); ++i) list->push_back(files.GetAt(i)->GetPathRef());

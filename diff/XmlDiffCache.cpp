@@ -4,6 +4,7 @@
 #include "core/Md5Hasher.h"
 #include "diff/DiffCache.h"
 #include "platform/HostFile.h"
+#include "platform/WinPathString.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -16,9 +17,7 @@ constexpr const char* kMd5 = "MD5Hash";
 } // namespace
 
 std::string CXmlDiffCache::MakeFilePath(const std::string& folder) {
-    std::string path = folder;
-    while (!path.empty() && path.back() == '\\') path.pop_back();
-    return path + "\\" + kFileName;
+    return qv::platform::JoinWinPath(folder, kFileName);
 }
 
 bool CXmlDiffCache::IsValidKey(const std::string& key) {

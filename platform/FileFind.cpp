@@ -2,6 +2,7 @@
 
 #include "platform/Services.h"
 #include "platform/WinPath.h"
+#include "platform/WinPathString.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -135,10 +136,8 @@ bool FindFiles(const std::string& patternWin, std::vector<FindData>& out) {
     out.clear();
     std::string p = patternWin;
     std::replace(p.begin(), p.end(), '/', '\\');
-    size_t slash = p.find_last_of('\\');
-    if (slash == std::string::npos) return false;
-    std::string folder = p.substr(0, slash + 1);
-    return FindFiles(folder, p.substr(slash + 1), out);
+    if (p.find('\\') == std::string::npos) return false;
+    return FindFiles(WinPathFolderWithBackslash(p), WinPathName(p), out);
 }
 
 } // namespace qv::platform

@@ -2,6 +2,7 @@
 
 #include "platform/ShellFolders.h"
 #include "platform/WinPath.h"
+#include "platform/WinPathString.h"
 
 #include <cstdlib>
 #include <sstream>
@@ -90,8 +91,7 @@ std::string GetTempFolderPath() {
     const char* t = getenv("TMPDIR");
     std::string host = t && t[0] == '/' ? t : "/tmp";
     std::string win = HostToWinPath(host);
-    if (win.empty() || win.back() != '\\') win += '\\';
-    return win;
+    return AddTrailingBackslash(win);
 }
 
 std::string GetModuleFilePath() {

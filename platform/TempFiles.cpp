@@ -1,6 +1,7 @@
 #include "platform/TempFiles.h"
 
 #include "platform/WinPath.h"
+#include "platform/WinPathString.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -39,8 +40,7 @@ std::string GetTempFolder() {
     const char* env = getenv("TMPDIR");
     std::string host = (env && env[0] == '/') ? env : "/tmp";
     std::string win = HostToWinPath(host);
-    if (win.empty() || win.back() != '\\') win += '\\';
-    return win;
+    return AddTrailingBackslash(win);
 }
 
 bool CreateTempFile(const std::string& folderWin, const std::string& prefix, const std::string& suffix,

@@ -10,6 +10,7 @@
 #include "platform/HostFile.h"
 #include "platform/SettingsFolder.h"
 #include "platform/TempFiles.h"
+#include "platform/WinPathString.h"
 #include "platform/Services.h"
 
 #include <algorithm>
@@ -124,10 +125,7 @@ long LangIndexOf(const std::string& name) {
     return LangElementName(static_cast<size_t>(v)) == name ? v : -1;
 }
 
-std::string StripTrailingBackslashes(std::string s) {
-    while (!s.empty() && s.back() == '\\') s.pop_back();
-    return s;
-}
+using qv::platform::StripTrailingBackslashes;
 
 // Every child of that name of the current element, in document order.
 std::vector<std::string> ChildTexts(CXmlDocument& doc, const char* name) {

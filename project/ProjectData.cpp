@@ -5,6 +5,7 @@
 #include "core/XmlDocument.h"
 #include "core/XmlValues.h"
 #include "platform/WinPath.h"
+#include "platform/WinPathString.h"
 #include "project/PreferencesData.h"
 #include "project/SessionVarManager.h"
 
@@ -40,9 +41,7 @@ std::string CProjectData::DefaultCacheFolder() {
     const IProjectContext* ctx = GetProjectContext();
     const PreferencesData* prefs = ctx ? ctx->GetPreferences() : nullptr;
     if (!prefs || prefs->ProjectsFolder.empty()) return {};
-    std::string folder = prefs->ProjectsFolder;
-    while (!folder.empty() && folder.back() == '\\') folder.pop_back();
-    return folder + "\\cache\\shared";
+    return qv::platform::JoinWinPath(prefs->ProjectsFolder, "cache\\shared");
 }
 
 void CProjectData::SetDefaults() {

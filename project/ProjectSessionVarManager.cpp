@@ -6,6 +6,7 @@
 #include "platform/Registry.h"
 #include "platform/ShellFolders.h"
 #include "platform/SystemInfo.h"
+#include "platform/WinPathString.h"
 
 #include <cstdlib>
 
@@ -17,10 +18,6 @@ constexpr size_t kMaxPath = 260;
 const char* const kWindowsKey = "Software\\Microsoft\\Windows\\CurrentVersion";
 const char* const kWindowsNtKey = "Software\\Microsoft\\Windows NT\\CurrentVersion";
 const char* const kShellFoldersKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-
-void StripTrailingBackslashes(std::string& s) {
-    while (!s.empty() && s.back() == '\\') s.pop_back();
-}
 
 std::string CsidlFolder(int csidl) { return GetCsidlFolderPath(csidl); }
 
@@ -91,8 +88,8 @@ void CProjectSessionVarManager::RefreshBuiltinValues() {
     std::string module = pf::GetModuleFilePath();
     if (module.size() >= kMaxPath) module.resize(kMaxPath - 1);
     Set("%SourceFilename%", module, kBuiltin);
-    const size_t lastSlash = module.rfind('\\');
-    if (lastSlash != std::string::npos) Set("%SourceFolder%", module.substr(0, lastSlash), kBuiltin);
+    std::string moduleFolder, moduleName;
+    if (pf::SplitWinPath(module, moduleFolder, moduleName)) Set("%SourceFolder%", moduleFolder, kBuiltin);
     std::string drive;
     if (module.compare(0, 2, "\\\\") == 0) {
         const size_t slash = module.find('\\', 2);
@@ -103,18 +100,16 @@ void CProjectSessionVarManager::RefreshBuiltinValues() {
     Set("%SourceDrive%", drive, kBuiltin);
 
     // Windows, system and temporary folders.
-    std::string windows = CShellFolders::GetSpecialFolderPath(pf::CSIDL_WINDOWS);
-    StripTrailingBackslashes(windows);
+    std::string windows = pf::StripTrailingBackslashes(CShellFolders::GetSpecialFolderPath(pf::CSIDL_WINDOWS));
     Set("%WindowsFolder%", windows, kBuiltin);
     const std::string expandedWindows = Expand("%WindowsFolder%");
     if (expandedWindows.size() >= 2) Set("%SystemDrive%", expandedWindows.substr(0, 2), kBuiltin);
     std::string system = pf::GetSystemFolderPath();
     if (system.size() >= kMaxPath) system.clear();  // does not fit the buffer
-    StripTrailingBackslashes(system);
+    system = pf::StripTrailingBackslashes(system);
     Set("%SystemFolder%", system, kBuiltin);
     for (const char* name : {"%TempFolder%", "%TempLaunchFolder%"}) {
-        std::string temp = pf::GetTempFolderPath();
-        StripTrailingBackslashes(temp);
+        std::string temp = pf::StripTrailingBackslashes(pf::GetTempFolderPath());
         if (temp.empty()) temp = Expand("%SourceFolder%");
         Set(name, temp, kBuiltin);
     }

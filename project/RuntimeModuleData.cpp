@@ -6,6 +6,7 @@
 #include "platform/HostFile.h"
 #include "platform/Services.h"
 #include "platform/WinPath.h"
+#include "platform/WinPathString.h"
 
 IMPLEMENT_SERIAL(CKLN7RTMData, CArchivable, 1)
 
@@ -25,8 +26,7 @@ void CRuntimeModuleList::RemoveAll() { Modules.clear(); }
 
 bool CRuntimeModuleList::LoadFolder(const std::string& folder) {
     RemoveAll();
-    std::string dir = folder;
-    while (!dir.empty() && dir.back() == '\\') dir.pop_back();
+    const std::string dir = qv::platform::StripTrailingBackslashes(folder);
     if (!qv::platform::IsDirectory(dir)) {
         qv::platform::ShowPrompt("Invalid Runtime Modules folder: " + dir, "Error", qv::platform::PromptButtons::Ok,
                                  qv::platform::PromptIcon::Error);

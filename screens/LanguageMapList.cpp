@@ -3,6 +3,7 @@
 #include "core/XmlDocument.h"
 #include "platform/FileFind.h"
 #include "platform/HostFile.h"
+#include "platform/WinPathString.h"
 #include "screens/KLNLanguageFile.h"
 
 bool LanguageMapList::ReadLanguageMapFile(const std::string& path) {
@@ -29,9 +30,7 @@ bool LanguageMapList::ReadLanguageMapFile(const std::string& path) {
 }
 
 void LanguageMapList::ScanLanguageFiles(const std::string& folder) {
-    std::string dir = folder;
-    while (!dir.empty() && dir.back() == '\\') dir.pop_back();
-    dir += '\\';
+    const std::string dir = qv::platform::WithSingleTrailingBackslash(folder);
     if (!qv::platform::IsDirectory(dir)) return;
     std::vector<qv::platform::FindData> found;
     if (!qv::platform::FindFiles(dir, "*.xml", found)) return;

@@ -4,6 +4,7 @@
 #include "platform/FileAttributes.h"
 #include "platform/FileFind.h"
 #include "platform/HostFile.h"
+#include "platform/WinPathString.h"
 #include "screens/KLNScreenBase.h"
 
 #include <algorithm>
@@ -11,10 +12,7 @@
 
 namespace {
 
-std::string WithoutTrailingBackslashes(std::string s) {
-    while (!s.empty() && s.back() == '\\') s.pop_back();
-    return s;
-}
+using qv::platform::StripTrailingBackslashes;
 
 // The "*.xml" files of a folder in listing order, as full paths.
 void ListXmlFiles(const std::string& folder, std::vector<std::string>& out) {
@@ -31,10 +29,10 @@ std::string FindTemplateMessagesFile(const CKLNScreenBase& screen, const CKLNLan
                                      const std::string& userScreensFolder) {
     if (!language || screen.TemplateName.empty()) return {};
     std::vector<std::string> files;
-    ListXmlFiles(WithoutTrailingBackslashes(GetProgramFolderPath()) + "\\Screens\\" + screen.TemplateName + "\\",
+    ListXmlFiles(StripTrailingBackslashes(GetProgramFolderPath()) + "\\Screens\\" + screen.TemplateName + "\\",
                  files);
     if (!userScreensFolder.empty())
-        ListXmlFiles(WithoutTrailingBackslashes(userScreensFolder) + "\\" + screen.TemplateName + "\\", files);
+        ListXmlFiles(StripTrailingBackslashes(userScreensFolder) + "\\" + screen.TemplateName + "\\", files);
     for (const auto& path : files) {
         CKLNLanguageFile file;
         if (ReadMessagesFile(path, &file) && IsSameLanguage(&file.Language, language)) return path;

@@ -9,7 +9,7 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 unset DISPLAY || true
 cd "$dir"
 status=0
-ctest --output-on-failure -j "$jobs" -LE gui || status=$?
+ctest --output-on-failure --no-tests=error -j "$jobs" -LE gui || status=$?
 if ctest -N -L gui 2>/dev/null | grep -q "Total Tests: [1-9]"; then
   xvfb-run -a ctest --output-on-failure -j "$jobs" -L gui || status=$?
 fi

@@ -1,5 +1,7 @@
 #include "controls/PathUtils.h"
 
+#include "core/PathHelpers.h"
+
 #include "platform/Registry.h"
 #include "support/TestSupport.h"
 
@@ -47,6 +49,37 @@ TEST(PathUtils, CompactPathText) {
         {"\\\\server-without-rest", 5, "\\\\server-without-rest"},
     };
     for (const auto& c : cases) EXPECT_EQ(CompactPathText(c.path, c.max), c.want) << c.path << " " << c.max;
+}
+
+// Both names answer through one implementation now; these are the answers
+// each gave before, the negative length being the one place they differ.
+TEST(PathUtils, CompactPathTextAndShortenPathForDisplayKeepTheirAnswers) {
+    struct { const char* path; int max; const char* compact; const char* shorten; } cases[] = {
+        {"", 0, "", ""},
+        {"", -1, "", ""},
+        {"C:\\alpha\\beta\\gamma\\f.txt", -1, "C:\\...\\f.txt", "C:\\alpha\\beta\\gamma\\f.txt"},
+        {"C:\\alpha\\beta\\gamma\\f.txt", 0, "C:\\...\\f.txt", "C:\\...\\f.txt"},
+        {"C:\\alpha\\beta\\gamma\\f.txt", 12, "C:\\...\\f.txt", "C:\\...\\f.txt"},
+        {"C:\\alpha\\beta\\gamma\\f.txt", 17, "C:\\...\\f.txt", "C:\\...\\f.txt"},
+        {"C:\\alpha\\beta\\gamma\\f.txt", 18, "C:\\alpha\\...\\f.txt", "C:\\alpha\\...\\f.txt"},
+        {"C:\\alpha\\beta\\gamma\\f.txt", 22, "C:\\alpha\\...\\f.txt", "C:\\alpha\\...\\f.txt"},
+        {"C:\\alpha\\beta\\gamma\\f.txt", 23, "C:\\alpha\\beta\\...\\f.txt", "C:\\alpha\\beta\\...\\f.txt"},
+        {"C:\\alpha\\beta\\gamma\\f.txt", 25, "C:\\alpha\\beta\\gamma\\f.txt", "C:\\alpha\\beta\\gamma\\f.txt"},
+        {"C:\\", 1, "C:\\", "C:\\"},
+        {"C:\\alpha\\\\f", 8, "C:\\...\\f", "C:\\...\\f"},
+        {"C:\\alpha\\\\beta\\f", 14, "C:\\alpha\\...\\f", "C:\\alpha\\...\\f"},
+        {"Cx\\alpha\\beta\\f", 12, "Cx\\...\\f", "Cx\\...\\f"},
+        {"\\\\server", 2, "\\\\server", "\\\\server"},
+        {"\\\\server\\share", 2, "\\\\server\\share", "\\\\server\\share"},
+        {"\\\\server\\share\\f", 2, "\\\\server\\...\\f", "\\\\server\\...\\f"},
+        {"\\\\server\\share\\folder\\f", 20, "\\\\server\\share\\...\\f", "\\\\server\\share\\...\\f"},
+        {"\\\\server\\share\\folder\\f", -5, "\\\\server\\...\\f", "\\\\server\\share\\folder\\f"},
+        {"\\\\\\alpha\\f", 3, "\\\\\\...\\f", "\\\\\\...\\f"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CompactPathText(c.path, c.max), c.compact) << c.path << " " << c.max;
+        EXPECT_EQ(ShortenPathForDisplay(c.path, c.max), c.shorten) << c.path << " " << c.max;
+    }
 }
 
 TEST(PathUtils, CreateFolderTreeOnMappedAndUnmappedDrives) {

@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace qv::platform;
@@ -41,7 +42,29 @@ TEST(WindowsVersion, AnswersNt10WorkstationUnlessTheSettingSaysOtherwise) {
     }
 }
 
-TEST(SystemInfo, AdministratorMeansRoot) { EXPECT_EQ(IsProcessAdministrator(), geteuid() == 0); }
+// The effective user counts, not the real one: a root process that has
+// given up its rights for the moment is no administrator, and is one again
+// once it takes them back.
+TEST(SystemInfo, AdministratorFollowsTheEffectiveUser) {
+    if (geteuid() != 0) {
+        EXPECT_FALSE(IsProcessAdministrator());
+        GTEST_SKIP() << "changing the effective user needs root";
+    }
+    EXPECT_TRUE(IsProcessAdministrator());
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // 1: could not drop, 2: still an administrator, 3: not one again.
+        if (seteuid(65534) != 0) _exit(1);
+        if (IsProcessAdministrator()) _exit(2);
+        if (seteuid(0) != 0 || !IsProcessAdministrator()) _exit(3);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
 
 class ShellFoldersTest : public ::testing::Test {
 protected:
