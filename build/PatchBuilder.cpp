@@ -334,8 +334,8 @@ int32_t CPatchBuilder::RunSteps(CMemFile& memFile, std::time_t startTime) {
     // Stage 3.
     SetStageText(FormatStageText(3));
     if ((result = ExpandFolderReferences())) return result;
-    // Only its cancellation counts.
-    if ((result = ExcludeFilesByConfiguration()) == 1000) return result;
+    // Only its cancellation counts; no step runs after a cancellation.
+    if ((result = ExcludeFilesByConfiguration()) == 1000 || (result = PollCancel(0))) return result;
     if ((result = ExcludeGlobalScripts())) return result;
     if ((result = IncludeGlobalScripts())) return result;
 
