@@ -1,0 +1,37 @@
+#pragma once
+// What the build driver asks of the open project. The document provides
+// it (through a thin adapter here, since the document library sits below
+// the builder); tests give their own.
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+class CBuildConfig;
+class CBuildConfigList;
+class PreferencesData;
+
+class IBuildDocument {
+public:
+    virtual ~IBuildDocument() = default;
+
+    // Path of the project file (Windows form); empty for a project never
+    // saved.
+    virtual std::string GetPathName() const = 0;
+    // The user's preferences (TempFilesFolder, AutoSaveEnabled,
+    // VersionOrder, BuildLogMode, BuildLogAltFolder are read).
+    virtual const PreferencesData& GetPreferences() const = 0;
+    // Every build configuration of the project.
+    virtual CBuildConfigList& GetBuildConfigurations() = 0;
+    // Writes an autosave copy of the project (never the project file).
+    virtual void WriteAutoSaveCopy() = 0;
+    // Applies the project theme to the screens without asking for a theme
+    // folder.
+    virtual void ApplyProjectTheme() = 0;
+    // The text expanded by the configuration's design-time constants: the
+    // document's list is filled from this configuration first.
+    virtual std::string ExpandDesignTimeConstants(const CBuildConfig& config, const std::string& text) = 0;
+    // Non-zero while a build runs; Stop Build and the unattended road's
+    // signal handler clear it. Lock-free, so a signal handler may store 0.
+    virtual std::atomic<int32_t>& BuildingFlag() = 0;
+};

@@ -1,0 +1,118 @@
+// The program run from outside, as a user or a build server runs it: no
+// display, its own settings folder.
+#include "platform/WinPath.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+struct RunResult {
+    int status = -1;
+    std::string out, err;
+};
+
+class ProgramTest : public ::testing::Test {
+protected:
+    qvtest::TempDir dir;
+
+    // Runs the program in dir with its arguments.
+    RunResult Run(const std::vector<std::string>& args) {
+        const std::string program = std::string(QV_BIN_DIR) + "/quorvane";
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            if (!strncmp(*e, "DISPLAY=", 8) || !strncmp(*e, "WAYLAND_DISPLAY=", 16) ||
+                !strncmp(*e, "XDG_CONFIG_HOME=", 16))
+                continue;
+            env.push_back(*e);
+        }
+        env.push_back("XDG_CONFIG_HOME=" + dir.hostPath("config"));
+        std::vector<char*> envp, argv;
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::vector<std::string> all = {program};
+        all.insert(all.end(), args.begin(), args.end());
+        for (auto& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        const std::string outPath = dir.hostPath("stdout.txt"), errPath = dir.hostPath("stderr.txt");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addchdir_np(&actions, dir.host().c_str());
+        RunResult r;
+        pid_t pid;
+        int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(rc, 0) << program;
+        if (rc != 0) return r;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        r.out = qvtest::ReadHostFile(outPath);
+        r.err = qvtest::ReadHostFile(errPath);
+        unlink(outPath.c_str());
+        unlink(errPath.c_str());
+        return r;
+    }
+
+    bool SettingsFolderExists() { return qvtest::HostExists(dir.hostPath("config/Zendrow/Quorvane/3.0")); }
+};
+
+TEST_F(ProgramTest, UnattendedBuildExitStatuses) {
+    const std::string project = "<DocumentData><ProductID>Quorvane</ProductID></DocumentData>\r\n";
+    ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("p.qv2"), project));
+    ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("empty.qv2"), ""));
+    struct Case {
+        const char* trace;
+        std::vector<std::string> args;
+        int status;
+        std::string err;  // a part of standard error
+    };
+    const std::string here = qv::platform::HostToWinPath(dir.host());
+    const Case cases[] = {
+        {"missing project, relative path", {"/BUILD", "missing.qv2"}, 3, here + "\\missing.qv2: File not found."},
+        {"zero-byte project", {"/build", dir.hostPath("empty.qv2")}, 3, "Empty project file."},
+        {"a folder is no project", {"/BUILD", dir.host()}, 3, "File not found."},
+        {"no project named", {"/BUILD", "/STDOUT"}, 3, "quorvane: no project file named."},
+        {"a project that cannot be built yet", {"/BUILD", "/STDOUT", "/LOG:build.log", "p.qv2"}, 1,
+         "quorvane: cannot build yet"},
+        {"first non-switch is the project", {"/BUILD", "empty.qv2", "p.qv2"}, 3, "Empty project file."},
+        {"/BUILDX is no switch: no build", {"/BUILDX", "p.qv2"}, 1, "the design environment has no windows"},
+        {"build switches without /BUILD", {"/STDOUT", "/CONFIG:x", "p.qv2"}, 1,
+         "the design environment has no windows"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.trace);
+        RunResult r = Run(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, "");  // no banner, nothing but what a build prints
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        EXPECT_TRUE(SettingsFolderExists());
+    }
+    EXPECT_EQ(qvtest::ReadHostFile(dir.hostPath("p.qv2")), project);
+    EXPECT_EQ(qvtest::ReadHostFile(dir.hostPath("empty.qv2")), "");
+    EXPECT_FALSE(qvtest::HostExists(dir.hostPath("build.log")));
+}
+
+TEST_F(ProgramTest, RegistryInitModeCreatesNothing) {
+    for (auto args : {std::vector<std::string>{"/REGISTRYINIT"},
+                      std::vector<std::string>{"/BUILD", "/registryinit", "missing.qv2"}}) {
+        RunResult r = Run(args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "");
+        EXPECT_FALSE(SettingsFolderExists());
+    }
+}
+
+} // namespace
