@@ -1,9 +1,12 @@
 #include "scripting/ActionTemplateList.h"
 
 #include "core/XmlDocument.h"
+#include "platform/Services.h"
+#include "scripting/ActionPluginList.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileFind.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -130,4 +133,54 @@ std::string CActionTemplateList::BuildHtmlReport() const {
         s += "<hr>";
     }
     return s + "<br><b>" + Total(GetCount(), "</b>\r\n") + "</body></html>\r\n";
+}
+
+int CActionTemplateList::LoadProjectPluginActions(const std::vector<std::string>& references,
+                                                  const CActionPluginList& plugins) {
+    std::erase_if(m_templates, [](const auto& t) { return t->Source != CActionTemplate::kSourceFolder; });
+    std::vector<std::string> distinct;
+    for (const auto& r : references)
+        if (std::find(distinct.begin(), distinct.end(), r) == distinct.end()) distinct.push_back(r);
+
+    auto report = [](const std::string& text) {
+        qv::platform::PromptRequest request;
+        request.text = text;
+        request.caption = "Error Reading Plugin Actions";
+        request.icon = qv::platform::PromptIcon::Warning;
+        request.ownedByMainWindow = true;
+        qv::platform::GetServices().Ask(request);
+    };
+
+    std::vector<std::string> missing;
+    for (const auto& reference : distinct) {
+        const CActionPluginInfo* plugin = plugins.FindByName(reference);
+        if (!plugin) {
+            missing.push_back(reference);
+            continue;
+        }
+        CXmlDocument doc;
+        if (!doc.SetDocument(plugin->GetActionXml())) {
+            report("Failed to read XML from plugin: " + plugin->GetPluginName() + "\n");
+            continue;
+        }
+        if (!doc.FindElement("ActionTemplates")) {
+            report("Failed to find main XML tag from plugin: " + plugin->GetPluginName() + "\n");
+            continue;
+        }
+        while (doc.FindChildElement("Action")) {
+            auto t = std::make_unique<CActionTemplate>();
+            if (!t->ReadXml(doc)) continue;
+            t->Source = CActionTemplate::kSourcePlugin;
+            t->PluginName = reference;
+            if (!FindTemplate(t->Name)) m_templates.push_back(std::move(t));
+        }
+    }
+    if (!missing.empty()) {
+        std::string text =
+            "The following action plugins are referenced by\r\nthis project but could not be loaded. Please\r\n"
+            "re-install or address the issues for the plugins\r\nreferenced below:\r\n\r\n";
+        for (const auto& m : missing) text += m + plugins.GetMissingReason(m) + "\r\n";
+        report(text);
+    }
+    return 1;
 }
