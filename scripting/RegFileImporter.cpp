@@ -259,6 +259,10 @@ int CRegFileImporter::ImportValueLine(const std::string& rootName, const std::st
         end = SkipBlanks(valueText, end);
         if (end >= valueText.size() || valueText[end] != '=') return 1;
         data = valueText.substr(end + 1);
+    } else if (valueText[0] == '@') {
+        const size_t eq = SkipBlanks(valueText, 1);
+        if (eq >= valueText.size() || valueText[eq] != '=') return 1;
+        data = valueText.substr(eq + 1);
     } else {
         const size_t eq = valueText.find('=');
         if (eq == std::string::npos) return 1;
@@ -266,7 +270,6 @@ int CRegFileImporter::ImportValueLine(const std::string& rootName, const std::st
         data = valueText.substr(eq + 1);
         size_t nameEnd = name.find_last_not_of(" \t");
         name.resize(nameEnd == std::string::npos ? 0 : nameEnd + 1);
-        if (name == "@") name.clear();
         while (!name.empty() && name.back() == '"') name.pop_back();
         while (!name.empty() && name.front() == '"') name.erase(0, 1);
     }

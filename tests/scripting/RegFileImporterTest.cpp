@@ -194,6 +194,8 @@ TEST(RegFileImporter, ValueLinesOneByOne) {
         {"\"S\"=dword:", "Registry.SetValue(HKEY_USERS,\"K\",\"S\",\"dword:\",REG_SZ);"},
         {"\"E\"=hex(2):41,00,00,00,42,00", "Registry.SetValue(HKEY_USERS,\"K\",\"E\",\"A\",REG_EXPAND_SZ);"},
         {"\"U\"=hex(7):3d,d8,00,de,00,00,00,00", "Registry.SetValue(HKEY_USERS,\"K\",\"U\",\"\xF0\x9F\x98\x80||\",REG_MULTI_SZ);"},
+        {"@ = \"d\"", "Registry.SetValue(HKEY_USERS,\"K\",\"\",\"d\",REG_SZ);"},
+        {"@x=\"d\"", ""},
         {"\"open", ""},
         {"\"no equals\" \"x\"", ""},
         {"; a=b", ""},
