@@ -138,32 +138,23 @@ std::string ExpandControlText(const std::string& text) {
     return ctx ? ctx->ExpandSessionVars(text) : text;
 }
 
-namespace {
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
-    std::string out;
-    size_t pos = 0;
-    for (;;) {
-        size_t hit = text.find(from, pos);
-        if (hit == std::string::npos) break;
-        out.append(text, pos, hit - pos);
-        out += to;
-        pos = hit + from.size();
-    }
-    out.append(text, pos, std::string::npos);
-    text.swap(out);
-}
-} // namespace
-
 std::string EscapeLuaString(const std::string& text) {
-    std::string s = text;
-    ReplaceAll(s, "\\", "\\\\");
-    ReplaceAll(s, "\"", "\\\"");
-    ReplaceAll(s, "'", "\\'");
-    ReplaceAll(s, "\r\n", "\\r\\n");
-    ReplaceAll(s, "\t", "\\t");
-    ReplaceAll(s, "\a", "\\a");
-    ReplaceAll(s, "\b", "\\b");
-    return s;
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    for (char c : text) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '"': out += "\\\""; break;
+        case '\'': out += "\\'"; break;
+        case '\r': out += "\\r"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        case '\a': out += "\\a"; break;
+        case '\b': out += "\\b"; break;
+        default: out += c; break;
+        }
+    }
+    return out;
 }
 
 bool MnemonicMatches(const std::string& text, char key) {

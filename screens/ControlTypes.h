@@ -50,7 +50,10 @@ std::string DefaultTextForMessagePattern(const std::string& pattern, int32_t ite
 // without a project).
 std::string ExpandControlText(const std::string& text);
 
-// The text made safe inside a quoted string of the script language.
+// The text made safe inside a double- or single-quoted string of the
+// script language: backslash, both quotes, tab, bell and backspace get a
+// backslash escape; CR LF becomes \r\n, and so does a lone CR or LF (\r,
+// \n), so the literal never breaks across lines. Every other byte stays.
 std::string EscapeLuaString(const std::string& text);
 
 // True when the text (already upper-cased) marks key as its mnemonic: the

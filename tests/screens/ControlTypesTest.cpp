@@ -62,7 +62,9 @@ TEST(ControlTypes, PatternFormatting) {
 
 TEST(ControlTypes, EscapeLuaString) {
     EXPECT_EQ(EscapeLuaString(std::string("a\"b\\\r\n")), "a\\\"b\\\\\\r\\n");
-    EXPECT_EQ(EscapeLuaString("x\ny\rz"), "x\ny\rz");  // lone CR or LF unchanged
+    // A lone CR or LF would end the literal: escaped like the pair.
+    EXPECT_EQ(EscapeLuaString("x\ny\rz"), "x\\ny\\rz");
+    EXPECT_EQ(EscapeLuaString("\r\r\n\n"), "\\r\\r\\n\\n");
     EXPECT_EQ(EscapeLuaString("it's\t\a\b"), "it\\'s\\t\\a\\b");
     EXPECT_EQ(EscapeLuaString("\\\""), "\\\\\\\"");
     EXPECT_EQ(EscapeLuaString(""), "");

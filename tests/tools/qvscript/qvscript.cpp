@@ -6,15 +6,23 @@
 //                                             under the program folder)
 //   qv-script plugins [--folder DIR]          the plugins below DIR (default:
 //                                             Includes\Plugins under the program folder)
+//   qv-script reg2lua FILE                    the Lua lines of a .reg file
+//   qv-script startup-script [OPTIONS.ini]    the "On Startup" script of a new project:
+//                                             the default one, or the one for the
+//                                             wizard answers in section [StartupScript]
 //
 // Exit status: 0 done, 1 failure, 64 bad usage.
 
+#include "core/IniFile.h"
 #include "core/ProjectContext.h"
 #include "core/TextFile.h"
+#include "platform/HostFile.h"
 #include "platform/WinPath.h"
 #include "scripting/ActionPluginList.h"
 #include "scripting/ActionTemplateList.h"
 #include "scripting/LuaSyntaxCheck.h"
+#include "scripting/RegFileImporter.h"
+#include "scripting/WizardScriptGenerator.h"
 
 #include <cstdio>
 #include <string>
@@ -28,7 +36,9 @@ constexpr int kExitUsage = 64;
 int Usage() {
     std::fputs("usage: qv-script check FILE\n"
                "       qv-script actions [--html] [--folder DIR]\n"
-               "       qv-script plugins [--folder DIR]\n",
+               "       qv-script plugins [--folder DIR]\n"
+               "       qv-script reg2lua FILE\n"
+               "       qv-script startup-script [OPTIONS.ini]\n",
                stderr);
     return kExitUsage;
 }
@@ -97,6 +107,92 @@ int Plugins(const std::vector<std::string>& args) {
     return 0;
 }
 
+int Reg2Lua(const std::vector<std::string>& args) {
+    if (args.size() != 1) return Usage();
+    CRegFileImporter importer;
+    if (!importer.Import(qv::platform::HostToWinPath(args[0]))) {
+        std::fprintf(stderr, "qv-script: %s\n", importer.GetErrorText().c_str());
+        return kExitFailure;
+    }
+    Print(importer.Output);
+    return 0;
+}
+
+// The wizard's answers: one key per field of StartupScriptOptions, the
+// folders as SearchFolder1, SearchFolder2, ... up to the first missing one.
+// The root key goes into the script as a bare name, so only the five root
+// names are taken.
+bool ReadStartupOptions(const std::string& path, StartupScriptOptions& o, std::string& error) {
+    const char* const section = "StartupScript";
+    std::vector<std::string> sections;
+    qv::ini::ReadSectionNames(path, sections);
+    bool found = false;
+    for (const std::string& name : sections) found = found || qv::platform::EqualsNoCase(name, section);
+    if (!found) {
+        error = "no [StartupScript] section";
+        return false;
+    }
+    auto text = [&](const char* key) { return qv::ini::ReadString(path, section, key, ""); };
+    auto flag = [&](const char* key) { return qv::ini::ReadInt(path, section, key, 0); };
+    o.UseRegistry = flag("UseRegistry");
+    o.RegistryMainKey = text("RegistryMainKey");
+    o.RegistrySubKey = text("RegistrySubKey");
+    o.RegistryValueName = text("RegistryValueName");
+    o.UseCurrentFolder = flag("UseCurrentFolder");
+    o.UseFileSearch = flag("UseFileSearch");
+    o.SearchFileName = text("SearchFileName");
+    const std::string missing = "\x01";
+    for (int i = 1;; ++i) {
+        const std::string folder =
+            qv::ini::ReadString(path, section, "SearchFolder" + std::to_string(i), missing);
+        if (folder == missing) break;
+        o.SearchFolders.push_back(folder);
+    }
+    o.SearchFixedDrives = flag("SearchFixedDrives");
+    o.SearchNetworkDrives = flag("SearchNetworkDrives");
+    o.CheckAdminRights = flag("CheckAdminRights");
+    o.EnsureProgramClosed = flag("EnsureProgramClosed");
+    o.ProgramFileName = text("ProgramFileName");
+    o.ProgramDisplayName = text("ProgramDisplayName");
+    o.InterfaceType = flag("InterfaceType");
+
+    if (o.UseRegistry) {
+        static const char* const kRoots[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_CONFIG", "HKEY_CURRENT_USER",
+                                             "HKEY_LOCAL_MACHINE", "HKEY_USERS"};
+        std::string root;
+        for (const char* r : kRoots)
+            if (qv::platform::EqualsNoCase(o.RegistryMainKey, r)) root = r;
+        if (root.empty()) {
+            error = "RegistryMainKey must name one of the five HKEY_ roots";
+            return false;
+        }
+        o.RegistryMainKey = root;
+    }
+    return true;
+}
+
+int StartupScript(const std::vector<std::string>& args) {
+    if (args.size() > 1) return Usage();
+    WizardScriptGenerator generator;
+    if (args.empty()) {
+        Print(generator.BuildDefaultStartupScript());
+        return 0;
+    }
+    const std::string path = qv::platform::HostToWinPath(args[0]);
+    if (!qv::platform::PathExists(path) || qv::platform::IsDirectory(path)) {
+        std::fprintf(stderr, "qv-script: cannot read %s\n", args[0].c_str());
+        return kExitFailure;
+    }
+    StartupScriptOptions options;
+    std::string error;
+    if (!ReadStartupOptions(path, options, error)) {
+        std::fprintf(stderr, "qv-script: %s: %s\n", args[0].c_str(), error.c_str());
+        return kExitFailure;
+    }
+    Print(generator.BuildStartupScript(&options));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -106,5 +202,7 @@ int main(int argc, char** argv) {
     if (command == "check") return Check(args);
     if (command == "actions") return Actions(args);
     if (command == "plugins") return Plugins(args);
+    if (command == "reg2lua") return Reg2Lua(args);
+    if (command == "startup-script") return StartupScript(args);
     return Usage();
 }
