@@ -1,10 +1,12 @@
 # make          release build in build/
 # make test     installs what is missing, builds with the sanitizers in
 #               build-asan/ and runs every test
+# make fuzz     libFuzzer programs of the input readers in build-fuzz/bin
+#               (clang; see tests/fuzz/CMakeLists.txt)
 JOBS ?= $(shell nproc)
 GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all deps build test test-build bench clean
+.PHONY: all deps build test test-build bench clean fuzz
 
 all: build
 
@@ -21,6 +23,11 @@ test-build: deps
 
 test: test-build
 	@bash tools/run-tests.sh build-asan
+
+fuzz: deps
+	@cmake -S . -B build-fuzz $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+		-DCMAKE_CXX_COMPILER=clang++ -DQV_SANITIZE=ON -DQV_FUZZ=ON >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target fuzz
 
 clean:
 	rm -rf build build-asan
