@@ -1,15 +1,17 @@
-# make          release build in build/
+# make          release build in build-rel/
 # make test     installs what is missing, builds with the sanitizers in
 #               build-asan/ and runs every test, then builds the Release
 #               configuration with the tests and warnings as errors in
 #               build-release/ and runs every test there too
+# make fuzz     libFuzzer programs of the input readers in build-fuzz/bin
+#               (clang; see tests/fuzz/CMakeLists.txt)
 JOBS ?= $(shell nproc)
 GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 # ccache keys on paths below the checkout relative to it, so another clone
 # of the same sources finds the cached objects.
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: all deps build test test-build test-release-build bench clean
+.PHONY: all deps build test test-build test-release-build bench clean fuzz
 
 all: build
 
@@ -17,8 +19,8 @@ deps:
 	@bash tools/install-deps.sh
 
 build: deps
-	@cmake -S . -B build $(GEN) -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=OFF >/dev/null
-	@cmake --build build -j $(JOBS)
+	@cmake -S . -B build-rel $(GEN) -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=OFF >/dev/null
+	@cmake --build build-rel -j $(JOBS)
 
 test-build: deps
 	@cmake -S . -B build-asan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON >/dev/null
@@ -35,5 +37,10 @@ test: test-build
 	@$(MAKE) --no-print-directory test-release-build
 	@bash tools/run-tests.sh build-release
 
+fuzz: deps
+	@cmake -S . -B build-fuzz $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+		-DCMAKE_CXX_COMPILER=clang++ -DQV_SANITIZE=ON -DQV_FUZZ=ON >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target fuzz
+
 clean:
-	rm -rf build build-asan build-release
+	rm -rf build-rel build-asan build-release build-fuzz

@@ -142,20 +142,23 @@ int CheckLegacyLanguageFile(const std::string& path) {
     return id == "Kilnsmith 6.0 Language File" ? 10 : 2;
 }
 
+std::string GetCommonFilesFolder() {
+    std::string common;
+    if (qv::platform::RegReadString(qv::platform::HKEY_LOCAL_MACHINE,
+                                    "Software\\Microsoft\\Windows\\CurrentVersion", "CommonFilesDir", common) &&
+        !common.empty())
+        return common;
+    // Without a registry the machine's own common files folder answers;
+    // only when there is none does the Windows folder stand in.
+    common = GetCsidlFolderPath(qv::platform::CSIDL_PROGRAM_FILES_COMMON);
+    return common.empty() ? qv::platform::GetWindowsFolderPath() : common;
+}
+
 std::string ToFolderVariablePath(std::string path, std::string defaultText) {
     std::string windows = qv::platform::GetWindowsFolderPath();
     std::string system = qv::platform::GetSystemFolderPath();
     std::string fonts = GetCsidlFolderPath(qv::platform::CSIDL_FONTS);
-    std::string common;
-    if (!qv::platform::RegReadString(qv::platform::HKEY_LOCAL_MACHINE,
-                                     "Software\\Microsoft\\Windows\\CurrentVersion", "CommonFilesDir",
-                                     common) ||
-        common.empty()) {
-        // Without a registry the machine's own common files folder answers;
-        // only when there is none does the Windows folder stand in.
-        common = GetCsidlFolderPath(qv::platform::CSIDL_PROGRAM_FILES_COMMON);
-        if (common.empty()) common = windows;
-    }
+    std::string common = GetCommonFilesFolder();
     std::pair<std::string, const char*> folders[] = {
         {windows, "%WindowsFolder%"},
         {system, "%SystemFolder%"},

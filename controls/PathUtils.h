@@ -54,6 +54,11 @@ bool NeedsLongFileNames(std::string path);
 // older installer product, 2 otherwise.
 int CheckLegacyLanguageFile(const std::string& path);
 
+// The common files folder: the registry's CommonFilesDir when it holds
+// one, else the platform's common files folder, else the Windows folder.
+// "%CommonFilesFolder%" and ToFolderVariablePath both take it from here.
+std::string GetCommonFilesFolder();
+
 // The path with its longest leading Windows, system, fonts or common files
 // folder replaced by "%WindowsFolder%", "%SystemFolder%", "%FontsFolder%"
 // or "%CommonFilesFolder%" (folders compared exactly); defaultText when it

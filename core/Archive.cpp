@@ -1,5 +1,6 @@
 #include "core/Archive.h"
 
+#include "core/TextEncoding.h"
 #include "platform/Utf8.h"
 
 #include <algorithm>
@@ -31,7 +32,45 @@ std::string Printable(const char* name, size_t len) {
     return s;
 }
 
+// The archives loading on this thread, newest first.
+thread_local CArchive* t_loadingArchives = nullptr;
+
 } // namespace
+
+CArchivable::~CArchivable() { CArchive::ForgetDestroyedObject(this); }
+
+void CArchive::ForgetDestroyedObject(const CArchivable* object) noexcept {
+    for (CArchive* a = t_loadingArchives; a; a = a->m_nextLoading) a->Forget(object);
+}
+
+void CArchive::Forget(const CArchivable* object) noexcept {
+    auto found = m_loadIndex.find(object);
+    if (found == m_loadIndex.end()) return;
+    LoadEntry& e = m_load[found->second];
+    if (e.held.get() == object) (void)e.held.release();  // being deleted already
+    e.obj = nullptr;
+    e.destroyed = true;
+    m_loadIndex.erase(found);
+}
+
+void CArchive::RegisterLoading() {
+    m_nextLoading = t_loadingArchives;
+    t_loadingArchives = this;
+    m_registered = true;
+}
+
+void CArchive::UnregisterLoading() {
+    if (!m_registered) return;
+    for (CArchive** link = &t_loadingArchives; *link; link = &(*link)->m_nextLoading) {
+        if (*link == this) {
+            *link = m_nextLoading;
+            break;
+        }
+    }
+    m_registered = false;
+    m_nextLoading = nullptr;
+    m_loadIndex.clear();
+}
 
 CArchive::CArchive(CFile& file, Mode mode, size_t bufferSize)
     : m_file(file), m_mode(mode) {
@@ -41,11 +80,13 @@ CArchive::CArchive(CFile& file, Mode mode, size_t bufferSize)
         uint64_t pos = file.GetPosition();
         m_fileLeft = len > pos ? len - pos : 0;
         m_load.emplace_back();  // index 0: null
+        RegisterLoading();
     }
 }
 
 CArchive::~CArchive() {
     if (!m_closed) Close();
+    UnregisterLoading();
 }
 
 void CArchive::SetError(ArchiveError error, std::string text) {
@@ -82,6 +123,7 @@ bool CArchive::Close() {
     if (!m_closed) {
         Flush();
         m_closed = true;
+        UnregisterLoading();
     }
     return IsOk();
 }
@@ -402,7 +444,16 @@ std::string CArchive::ReadString() {
         return {};
     }
     if (!ReadRaw(raw.data(), raw.size())) return {};
-    if (!wide) return raw;
+    try {
+        // Texts enter the model as valid UTF-8; stray bytes as Windows-1252.
+        if (!wide) {
+            qv::text::MakeValidUtf8(raw);
+            return raw;
+        }
+    } catch (...) {
+        SetError(ArchiveError::OutOfMemory, "Out of memory while reading a text.");
+        return {};
+    }
     try {
         return Utf16ToUtf8(raw);
     } catch (...) {
@@ -523,12 +574,24 @@ CArchivable* CArchive::ReadObjectRef(const CRuntimeClass* expected, bool owning,
 
         if (!isNew) {
             if (objectIndex == 0) return nullptr;
+            if (objectIndex < m_load.size() && m_load[objectIndex].destroyed) {
+                SetError(ArchiveError::BadIndex, "Archive reference " + std::to_string(objectIndex) +
+                                                     " names an object deleted while loading.");
+                return nullptr;
+            }
             if (objectIndex >= m_load.size() || m_load[objectIndex].isClass || !m_load[objectIndex].obj) {
                 SetError(ArchiveError::BadIndex, "Archive reference " + std::to_string(objectIndex) +
                                                      " names no object read before it.");
                 return nullptr;
             }
             LoadEntry& e = m_load[objectIndex];
+            // An owned object may be gone once its owner had it: refuse a
+            // second owner before touching the object.
+            if (owning && e.owned) {
+                SetError(ArchiveError::DoubleOwner, "Archive object " + std::to_string(objectIndex) +
+                                                        " would belong to two owners.");
+                return nullptr;
+            }
             if (expected && !e.obj->IsKindOf(expected)) {
                 SetError(ArchiveError::BadClass, std::string("Archive reference to an object of class ") +
                                                      e.obj->GetRuntimeClass()->m_className + " where " +
@@ -536,11 +599,6 @@ CArchivable* CArchive::ReadObjectRef(const CRuntimeClass* expected, bool owning,
                 return nullptr;
             }
             if (owning) {
-                if (e.owned) {
-                    SetError(ArchiveError::DoubleOwner, "Archive object " + std::to_string(objectIndex) +
-                                                            " would belong to two owners.");
-                    return nullptr;
-                }
                 e.owned = true;
                 *ownedOut = std::move(e.held);
             }
@@ -582,6 +640,7 @@ CArchivable* CArchive::ReadObjectRef(const CRuntimeClass* expected, bool owning,
             if (!owning) e.held = std::move(obj);
             m_load.push_back(std::move(e));
         }
+        m_loadIndex[raw] = static_cast<uint32_t>(index);
         if (owning) *ownedOut = std::move(obj);
 
         m_objectSchema = schema;

@@ -5,7 +5,8 @@
 //
 //   B / BYTE    1 byte          W / WORD   2 bytes        D / DWORD  4 bytes
 //   64-bit      8 bytes         time       4 bytes, seconds since 1970 UTC
-//   T / text    length prefix + bytes (UTF-8, no terminator). Prefix: one
+//   T / text    length prefix + bytes (UTF-8, no terminator; bytes read
+//               that are not UTF-8 are taken as Windows-1252). Prefix: one
 //               byte < 0xFF; else 0xFF + WORD < 0xFFFE; else 0xFF 0xFFFF +
 //               DWORD. 0xFF 0xFFFE marks UTF-16 text (read, turned into
 //               UTF-8; never written): a second prefix gives its length in
@@ -56,7 +57,10 @@
 // non-owning pointer; a new object read that way stays with the archive
 // until an owning place claims it, or is deleted with the archive. Pointers
 // from back-references stay valid while their owners live. Null entries of
-// an object list are skipped on loading.
+// an object list are skipped on loading. An object deleted while the load
+// goes on (a record pruning what it just read) leaves the archive's table:
+// a later reference to it fails the load with BadIndex. A loading archive
+// is used on the thread that made it.
 
 #include "core/File.h"
 #include "core/RuntimeClass.h"
@@ -195,6 +199,10 @@ public:
     // Deepest nesting of objects inside objects that loading accepts.
     static constexpr int kMaxDepth = 200;
 
+    // Called by ~CArchivable: every archive loading on this thread forgets
+    // the object.
+    static void ForgetDestroyedObject(const CArchivable* object) noexcept;
+
 private:
     struct LoadEntry {
         const CRuntimeClass* cls = nullptr;   // a class entry when obj is null and isClass
@@ -203,6 +211,7 @@ private:
         uint16_t schema = 0;
         bool isClass = false;
         bool owned = false;
+        bool destroyed = false;               // deleted by its owner during the load
     };
     struct StoreEntry {
         uint32_t index = 0;
@@ -217,6 +226,9 @@ private:
     CArchivable* ReadObjectRef(const CRuntimeClass* expected, bool owning,
                                std::unique_ptr<CArchivable>* ownedOut);
     bool AddIndex();
+    void RegisterLoading();
+    void UnregisterLoading();
+    void Forget(const CArchivable* object) noexcept;
     std::unique_ptr<CArchivable> ReadOwnedBase(const CRuntimeClass* expected);
 
     template <class T> static T* RawPointer(T* p) { return p; }
@@ -242,6 +254,9 @@ private:
     std::unordered_map<const CRuntimeClass*, uint32_t> m_storeClasses;
     std::unordered_map<const CArchivable*, StoreEntry> m_storeObjects;
     std::vector<LoadEntry> m_load;
+    std::unordered_map<const CArchivable*, uint32_t> m_loadIndex;  // object -> its entry
+    CArchive* m_nextLoading = nullptr;  // the thread's list of loading archives
+    bool m_registered = false;
     uint32_t m_objectSchema = 0xFFFFFFFFu;
     int m_depth = 0;
 };

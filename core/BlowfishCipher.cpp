@@ -1,6 +1,7 @@
 #include "core/BlowfishCipher.h"
 
 #include "core/File.h"
+#include "platform/HostFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -387,6 +388,7 @@ int CBlowfishCipher::EncryptFile(const std::string& sourceWin, const std::string
     if (!SetKeyString(key)) return kErrEmptyKey;
     CDiskFile source, target;  // closed on every return path
     if (!source.Open(sourceWin, CDiskFile::modeRead)) return MapFileError(source.GetLastErrno());
+    if (qv::platform::IsSameFile(sourceWin, targetWin)) return kErrSharingViolation;
     if (!target.Open(targetWin, CDiskFile::modeCreate | CDiskFile::modeWrite)) {
         return MapFileError(target.GetLastErrno());
     }
@@ -453,6 +455,7 @@ int CBlowfishCipher::DecryptFile(const std::string& sourceWin, const std::string
     if (!SetKeyString(key)) return kErrEmptyKey;
     CDiskFile source, target;  // closed on every return path
     if (!source.Open(sourceWin, CDiskFile::modeRead)) return MapFileError(source.GetLastErrno());
+    if (qv::platform::IsSameFile(sourceWin, targetWin)) return kErrSharingViolation;
     if (!target.Open(targetWin, CDiskFile::modeCreate | CDiskFile::modeReadWrite)) {
         return MapFileError(target.GetLastErrno());
     }

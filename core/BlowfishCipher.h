@@ -6,6 +6,8 @@
 //  - tagged: "QXBlowfish", the plain length L (DWORD), then ciphertext of
 //    L to L + 8 bytes; only read.
 // The file operations return 0 or one of the codes below and never throw.
+// A target naming the source file itself (by any spelling) is refused with
+// kErrSharingViolation before it is opened, so the source stays whole.
 
 #include <cstddef>
 #include <cstdint>

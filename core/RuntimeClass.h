@@ -70,7 +70,7 @@ public:
     // The class's own run-time class (RUNTIME_CLASS for templates).
     static const CRuntimeClass* GetThisClass() { return &classCArchivable; }
 
-    virtual ~CArchivable() = default;
+    virtual ~CArchivable();  // leaves the table of any archive loading it
     virtual const CRuntimeClass* GetRuntimeClass() const;
     // Stores or loads the object's data (see Archive.h). The base has none.
     // In a storing archive Serialize must not change the object.

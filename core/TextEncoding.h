@@ -1,7 +1,8 @@
 #pragma once
-// Text that arrives from outside (XML and INI files made on Windows) is
-// either UTF-8 or Windows-1252. These helpers tell the two apart and turn
-// everything into UTF-8.
+// Text that arrives from outside (XML and INI files made on Windows,
+// archives, the command line) is UTF-8, Windows-1252 or a mix of both.
+// These helpers turn all of it into valid UTF-8 where it enters, so every
+// text the model holds, and so every file it writes, is valid UTF-8.
 
 #include <cstdint>
 #include <string>
@@ -21,8 +22,16 @@ void AppendUtf8(std::string& out, uint32_t codePoint);
 // converts them.
 std::string Cp1252ToUtf8(std::string_view bytes);
 
-// The form every loader uses: a leading UTF-8 byte-order mark is dropped;
-// when what remains is not valid UTF-8 it is taken as Windows-1252.
+// Valid UTF-8 from any bytes: every well-formed UTF-8 sequence stays as it
+// is, every other byte is taken as Windows-1252. So valid UTF-8 is returned
+// unchanged, and pure Windows-1252 text is converted whole unless it
+// happens to hold a byte pair that is also UTF-8.
+std::string ToValidUtf8(std::string_view bytes);
+// In place; true when something changed.
+bool MakeValidUtf8(std::string& text);
+
+// The form every loader uses: a leading UTF-8 byte-order mark is dropped,
+// then ToValidUtf8. One stray byte in a UTF-8 file changes that byte only.
 std::string ExternalTextToUtf8(std::string_view bytes);
 
 } // namespace qv::text

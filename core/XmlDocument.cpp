@@ -252,6 +252,8 @@ int CXmlDocument::ParseElement(int P, int depth) {
             // Only nodes that were closed and stepped over count; anything
             // else would leave the scan where it was.
             if (kind < kNodeCData || next <= lt) return Fail("Invalid node", {});
+            if (m_text.find('\0', static_cast<size_t>(lt)) < static_cast<size_t>(next))
+                return Fail("Zero byte in markup", {});
             scan = next;
             continue;
         }
@@ -266,8 +268,13 @@ int CXmlDocument::ParseElement(int P, int depth) {
 
     int gt = FindChar(t.end, '>');
     if (gt < 0) return Fail("End of tag not found", name);
+    // Names are compared by length, but a zero byte has no place in markup.
+    if (m_text.find('\0', static_cast<size_t>(m_pos[r].startTagBegin)) < static_cast<size_t>(gt))
+        return Fail("Zero byte in tag %s", name.substr(0, name.find('\0')));
     m_pos[r].startTagEnd = gt;
     if (m_text[gt - 1] == '/') {
+        // "<a//>": an edit would turn it into "<a/>" and stray text.
+        if (gt - 2 > m_pos[r].startTagBegin && m_text[gt - 2] == '/') return Fail("Malformed empty-element tag %s", name);
         m_pos[r].endTagBegin = gt - 1;
         m_pos[r].endTagEnd = gt;
         return r;
@@ -298,6 +305,8 @@ int CXmlDocument::ParseElement(int P, int depth) {
             if (tok != name) return Fail("End tag does not correspond to %s", name);
         } else if (tok == ">") {
             m_pos[r].endTagEnd = e.start;
+            if (m_text.find('\0', static_cast<size_t>(m_pos[r].endTagBegin)) < static_cast<size_t>(e.start))
+                return Fail("Zero byte in end tag of element %s", name);
             return r;
         }
     }
@@ -336,11 +345,9 @@ int CXmlDocument::FindElementAt(int P, int after, const char* path) const {
             if (p[0] == '*') {
                 len = 1;
             } else {
-                std::string name = GetTagNameAt(el);
-                len = name.size();
-                if (std::strncmp(p, name.c_str(), len) != 0) continue;
-                char term = p[len];
-                if (term != '\0' && term != ' ' && term != '=' && term != '[' && term != '/') continue;
+                // The path's step ends at its terminator; the name must equal it.
+                len = std::strcspn(p, " =[/");
+                if (GetTagNameAt(el) != std::string_view(p, len)) continue;
             }
             if (p[len] == '/') {
                 p += len + 1;
@@ -403,7 +410,8 @@ std::string CXmlDocument::GetDataAt(int i) const {
     if (s < end && m_text.compare(static_cast<size_t>(s), 9, "<![CDATA[") == 0 && end - s >= 12) {
         size_t q = m_text.find("]]>", static_cast<size_t>(s) + 9);
         if (q != std::string::npos && static_cast<int>(q) + 3 <= end)
-            return m_text.substr(static_cast<size_t>(s) + 9, q - static_cast<size_t>(s) - 9);
+            return qv::text::ToValidUtf8(
+                std::string_view(m_text).substr(static_cast<size_t>(s) + 9, q - static_cast<size_t>(s) - 9));
     }
     return UnescapeText(begin, end);
 }
@@ -455,6 +463,8 @@ std::string CXmlDocument::UnescapeText(int begin, int end) const {
         out += '&';
         ++i;
     }
+    // A value is valid UTF-8 however the document text was set.
+    qv::text::MakeValidUtf8(out);
     return out;
 }
 

@@ -60,8 +60,8 @@ public:
     bool SetDocument(const char* text);
     bool SetDocument(const std::string& text);
     // Reads a whole file (Windows-form path). A UTF-8 byte-order mark is
-    // dropped; a file that is not valid UTF-8 is taken as Windows-1252 and
-    // converted. False when the file cannot be read, else as SetDocument.
+    // dropped; bytes that are not valid UTF-8 are taken as Windows-1252 and
+    // converted, the rest stays (qv::text::ExternalTextToUtf8). False when the file cannot be read, else as SetDocument.
     bool LoadFile(const std::string& path);
     // Writes the text byte for byte (no byte-order mark), replacing the file
     // atomically. False when it cannot be written.
@@ -89,6 +89,8 @@ public:
     std::string GetChildElementName() const { return GetTagNameAt(m_child); }
     // Unescaped content of the current child, or the raw inside of a CDATA
     // section; empty for an element with child elements or an empty tag.
+    // Values (texts and attributes) are always valid UTF-8: bytes of the
+    // document that are not are taken as Windows-1252.
     std::string GetChildText() const { return GetDataAt(m_child); }
     std::string GetChildAttribute(const std::string& name) const { return GetAttributeAt(m_child, name); }
     std::string GetAttributeAt(int index, const std::string& name) const;

@@ -8,13 +8,18 @@
 #include "core/MemFile.h"
 #include "diff/DiffFormat.h"
 #include "platform/FileAttributes.h"
+#include "platform/FileFind.h"
 #include "platform/HostFile.h"
+#include "platform/Services.h"
 #include "platform/WinPath.h"
 #include "platform/WinPathString.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <utility>
+#include <vector>
 
 namespace qp = qv::platform;
 
@@ -25,7 +30,7 @@ IMPLEMENT_SERIAL(CFullFile, CArchivable, VERSIONABLE_SCHEMA | 1)
 namespace {
 
 constexpr size_t kMaxMessage = 260;
-constexpr int kMaxSetAside = 9999;
+constexpr size_t kKeepSetAside = 5;  // damaged indexes kept for inspection
 
 std::string SystemMessage(int err) {
     std::string text = std::strerror(err);
@@ -142,11 +147,39 @@ void CDiffCache::Clear() {
 }
 
 bool CDiffCache::SetAsideArchive() {
-    for (int n = 1; n <= kMaxSetAside; ++n) {
-        std::string aside = m_archivePath + ".bad-" + std::to_string(n);
-        if (qp::PathExists(aside)) continue;
-        return qp::RenamePath(m_archivePath, aside);
+    // The copies set aside before, oldest (lowest number) first.
+    const std::string prefix = std::string(kArchiveName) + ".bad-";
+    std::vector<std::pair<uint64_t, std::string>> earlier;
+    std::vector<qp::FindData> found;
+    qp::FindFiles(TrimTrailingBackslashes(m_folder), prefix + "*", found);
+    for (const auto& f : found) {
+        if (f.attributes & qp::kFileAttributeDirectory) continue;
+        const std::string digits = f.name.substr(prefix.size());
+        if (digits.empty() || digits.size() > 18 ||
+            digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        earlier.emplace_back(std::stoull(digits), TrimTrailingBackslashes(m_folder) + "\\" + f.name);
     }
+    std::sort(earlier.begin(), earlier.end());
+    const uint64_t next = earlier.empty() ? 1 : earlier.back().first + 1;
+    // Only the newest few stay, the one made now included.
+    for (size_t i = 0; i + kKeepSetAside <= earlier.size(); ++i) DeleteCachedFile(earlier[i].second);
+
+    const std::string reason = m_lastError.empty() ? std::string() : " (" + m_lastError + ")";
+    const std::string aside = m_archivePath + ".bad-" + std::to_string(next);
+    if (qp::RenamePath(m_archivePath, aside)) {
+        qp::Warn("The diff cache index " + m_archivePath + " is damaged" + reason + "; it was kept as " + aside +
+                 " and the cache starts empty.");
+        return true;
+    }
+    ClearReadOnly(m_archivePath);
+    if (qp::RemoveFile(m_archivePath)) {
+        qp::Warn("The diff cache index " + m_archivePath + " is damaged" + reason +
+                 "; it could not be kept aside and was deleted, the cache starts empty.");
+        return true;
+    }
+    qp::Warn("The diff cache index " + m_archivePath + " is damaged" + reason +
+             " and can be neither kept aside nor deleted; the diff cache is not used.");
     return false;
 }
 

@@ -89,8 +89,10 @@ public:
     // Empties the texts and the lists; not loaded.
     void Clear();
     // Opens the cache folder, creating it when missing, and reads its index.
-    // A damaged index is renamed aside ("pc_arch.dat.bad-N") and the cache
-    // starts empty. True when the cache is usable.
+    // A damaged index is renamed aside ("pc_arch.dat.bad-N", N one above
+    // the highest there; only the newest five are kept) with a warning, and
+    // the cache starts empty; one that cannot be renamed is deleted. True
+    // when the cache is usable; a cache that is not says why in a warning.
     bool Load(const std::string& folder);
     // Replaces "pc_arch.dat" through a temporary file; the old index stays
     // whole when writing fails.

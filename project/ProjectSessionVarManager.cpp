@@ -1,5 +1,6 @@
 #include "project/ProjectSessionVarManager.h"
 
+#include "controls/PathUtils.h"
 #include "controls/SystemUtils.h"
 #include "core/OsVersionInfo.h"
 #include "core/ShellFolders.h"
@@ -144,8 +145,9 @@ void CProjectSessionVarManager::RefreshBuiltinValues() {
 
     {
         ReadKey key(pf::HKEY_LOCAL_MACHINE, kWindowsKey);
-        Set("%CommonFilesFolder%", key.IsOpen() ? key.String("CommonFilesDir") : Expand("%WindowsFolder%"),
-            kBuiltin);
+        std::string common = GetCommonFilesFolder();
+        StripTrailingBackslashes(common);
+        Set("%CommonFilesFolder%", common, kBuiltin);
         Set("%ProgramFilesFolder%", key.IsOpen() ? key.String("ProgramFilesDir") : "C:\\Program Files", kBuiltin);
     }
 

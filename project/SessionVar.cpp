@@ -4,17 +4,28 @@
 #include "core/XmlDocument.h"
 #include "core/XmlValues.h"
 
+#include <cstdint>
+
 IMPLEMENT_SERIAL(CSessionVar, CArchivable, 1)
 
 namespace {
 
-// atoi's reading, but only when the text holds a number at all.
+// atoi's reading, but only when the text holds a number at all. A number
+// outside the 32-bit range is no type: such a variable is a custom one
+// (wrapping would make 4294967296 a built-in, never saved again).
 bool ParseType(const std::string& text, int32_t& type) {
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     if (i >= text.size() || text[i] < '0' || text[i] > '9') return false;
-    type = static_cast<int32_t>(XmlParseDecimalWrap(text));
+    int64_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > int64_t{INT32_MAX} + 1) break;
+    }
+    if (negative) value = -value;
+    type = value < INT32_MIN || value > INT32_MAX ? CSessionVar::kTypeCustom : static_cast<int32_t>(value);
     return true;
 }
 

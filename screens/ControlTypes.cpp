@@ -3,6 +3,7 @@
 #include "core/ProjectContext.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -123,10 +124,49 @@ std::string FormatIdPattern(const std::string& pattern, int32_t number) {
     return out;
 }
 
+namespace {
+
+// The pattern with its first integer conversion, however spelled ("%d",
+// "%02d", "%.2d", "%3i", ...), as one marker; so two spellings of one
+// pattern compare equal.
+std::string PatternShape(const std::string& pattern) {
+    std::string out;
+    bool found = false;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '%' || found) {
+            out += pattern[i];
+            continue;
+        }
+        if (i + 1 < pattern.size() && pattern[i + 1] == '%') {
+            out += "%%";
+            ++i;
+            continue;
+        }
+        size_t j = i + 1;
+        while (j < pattern.size() && pattern[j] != '\0' && std::strchr("-+ 0#", pattern[j])) ++j;
+        while (j < pattern.size() && pattern[j] >= '0' && pattern[j] <= '9') ++j;
+        if (j < pattern.size() && pattern[j] == '.') {
+            ++j;
+            while (j < pattern.size() && pattern[j] >= '0' && pattern[j] <= '9') ++j;
+        }
+        if (j < pattern.size() && (pattern[j] == 'd' || pattern[j] == 'i')) {
+            out += "%d";
+            found = true;
+            i = j;
+            continue;
+        }
+        out += pattern[i];
+    }
+    return out;
+}
+
+} // namespace
+
 std::string DefaultTextForMessagePattern(const std::string& pattern, int32_t itemNumber) {
-    if (pattern == "IDS_CTRL_EDIT_MASK_PLACE_HOLDER_%.2d") return " ";
+    const std::string shape = PatternShape(pattern);
+    if (shape == PatternShape("IDS_CTRL_EDIT_MASK_PLACE_HOLDER_%.2d")) return " ";
     for (const auto& t : kTypes) {
-        if (pattern == t.msgPattern)
+        if (shape == PatternShape(t.msgPattern))
             return DefaultTextForType(t.type, static_cast<int32_t>(static_cast<uint32_t>(t.firstId) +
                                                                    static_cast<uint32_t>(itemNumber) - 1u));
     }

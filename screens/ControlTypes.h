@@ -43,7 +43,8 @@ std::string FormatIdPattern(const std::string& pattern, int32_t number);
 
 // The default text of a message made from a pattern for an item number:
 // the type's default text for a type's own message pattern, a single space
-// for an edit field's placeholder, else empty.
+// for an edit field's placeholder, else empty. Any spelling of the item
+// number's conversion ("%02d", "%.2d", "%d", ...) names the same pattern.
 std::string DefaultTextForMessagePattern(const std::string& pattern, int32_t itemNumber);
 
 // The text with the open project's session variables expanded (unchanged

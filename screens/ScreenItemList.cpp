@@ -1,6 +1,6 @@
 #include "screens/ScreenItemList.h"
 
-#include <cstdio>
+#include "screens/ControlTypes.h"
 
 std::string ScreenMessageText(const CKLNScreenBase& screen, const std::string& messageId) {
     return ExpandScreenText(screen.MsgStore.GetMessage(messageId));
@@ -39,7 +39,6 @@ bool ItemListRemove(int32_t* order, int32_t slots, int32_t& count, int32_t index
 }
 
 std::string FormatItemId(const char* pattern, int32_t number) {
-    char buf[128];
-    std::snprintf(buf, sizeof buf, pattern, number);
-    return buf;
+    // Never a printf format: the pattern may come from a table or a caller.
+    return pattern ? FormatIdPattern(pattern, number) : std::string();
 }

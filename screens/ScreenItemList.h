@@ -51,5 +51,7 @@ bool ItemListIsShown(const int32_t* order, int32_t slots, int32_t count, int32_t
 // the last entry becomes -99, the count drops); false when it is not there.
 bool ItemListRemove(int32_t* order, int32_t slots, int32_t& count, int32_t index);
 
-// "%.2d" filled with a number, inside a pattern.
+// The pattern's first integer conversion ("%.2d") filled with the number
+// and "%%" turned into "%" (FormatIdPattern); other conversions stay as
+// they are, so no pattern reads a missing argument.
 std::string FormatItemId(const char* pattern, int32_t number);

@@ -489,14 +489,23 @@ TEST(Archive, HostileStreamsFailCleanly) {
         {"class tag naming an object", Le16(2) + item + Le16(0x8002) + Le32(0), readList, ArchiveError::BadIndex},
         {"object reference naming a class", Le16(2) + item + Le16(1), readList, ArchiveError::BadIndex},
         {"object of the wrong class", Le16(1) + ClassTag("CArchTestOther", 2) + Bytes({0}), readList, ArchiveError::BadClass},
-        {"reference of the wrong class", Le16(1) + ClassTag("CArchTestOther", 2) + Bytes({0}) + Le16(1) + Le16(2),
+        {"reference of the wrong class", Le16(1) + ClassTag("CArchTestOther", 2) + Bytes({0}) + Le16(2),
+         [](CArchive& ar) {
+             std::vector<std::unique_ptr<CArchTestOther>> o;
+             ar.ObjectList(o);
+             ar.ReadObject(RUNTIME_CLASS(CArchTestItem));
+         },
+         ArchiveError::BadClass},
+        // An owned object is refused to a second owner before it is looked at.
+        {"owned object for a second owner of another class",
+         Le16(1) + ClassTag("CArchTestOther", 2) + Bytes({0}) + Le16(1) + Le16(2),
          [](CArchive& ar) {
              std::vector<std::unique_ptr<CArchTestOther>> o;
              ar.ObjectList(o);
              List l;
              ar.ObjectList(l);
          },
-         ArchiveError::BadClass},
+         ArchiveError::DoubleOwner},
         {"one object twice in a list", Le16(2) + item + Le16(2), readList, ArchiveError::DoubleOwner},
         {"one object in two lists", Le16(1) + item + Le16(1) + Le16(2), readTwoLists, ArchiveError::DoubleOwner},
         {"record throws", Le16(1) + ClassTag("CArchTestThrower", 1),
@@ -509,6 +518,89 @@ TEST(Archive, HostileStreamsFailCleanly) {
     for (const Case& c : cases) {
         EXPECT_EQ(Load(c.bytes, c.read), c.error) << c.what;
     }
+}
+
+// A count needing one byte more than is left fails; exactly the bytes left
+// pass.
+TEST(Archive, CountAtTheBytesLeft) {
+    struct Case {
+        std::string bytes;
+        uint32_t minEach;
+        uint32_t count;
+        ArchiveError error;
+    } cases[] = {
+        {Le16(3) + "abc", 1, 3, ArchiveError::None},
+        {Le16(4) + "abc", 1, 0, ArchiveError::BadLength},
+        {Le16(2) + "abcd", 2, 2, ArchiveError::None},
+        {Le16(2) + "abc", 2, 0, ArchiveError::BadLength},
+        {Le16(0xFFFF) + Le32(5) + "abcd", 1, 0, ArchiveError::BadLength},
+        {Le16(0xFFFF) + Le32(4) + "abcd", 1, 4, ArchiveError::None},
+    };
+    for (const Case& c : cases) {
+        CMemFile f(c.bytes);
+        CArchive ar(f, CArchive::load);
+        EXPECT_EQ(ar.ReadCount(c.minEach), c.count) << c.bytes.size();
+        EXPECT_EQ(ar.GetError(), c.error) << c.bytes.size();
+    }
+    // The string list over the same boundary.
+    std::vector<std::string> list;
+    EXPECT_EQ(Load(Le16(3) + Bytes({1, 'a'}), [&](CArchive& ar) { ar.StringList(list); }), ArchiveError::BadLength);
+    EXPECT_EQ(Load(Le16(2) + Bytes({0, 0}), [&](CArchive& ar) { ar.StringList(list); }), ArchiveError::None);
+}
+
+// Texts enter as valid UTF-8: stray bytes are taken as Windows-1252.
+TEST(Archive, TextsAreReadAsValidUtf8) {
+    struct Case {
+        std::string stored, read;
+    } cases[] = {
+        {"Ren\xE9", "Ren\xC3\xA9"},
+        {"caf\xC3\xA9 \x80", "caf\xC3\xA9 \xE2\x82\xAC"},
+        {"ok \xE2\x82\xAC", "ok \xE2\x82\xAC"},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = std::string(1, static_cast<char>(c.stored.size())) + c.stored;
+        CMemFile f(bytes);
+        CArchive ar(f, CArchive::load);
+        EXPECT_EQ(ar.ReadString(), c.read);
+        EXPECT_TRUE(ar.IsOk());
+    }
+}
+
+// A record that deletes objects it has just read (a screen dropping events
+// its type does not have) leaves no dangling entry: a later reference to
+// such an object fails the load cleanly.
+TEST(Archive, ObjectDeletedWhileLoadingLeavesTheTable) {
+    using List = std::vector<std::unique_ptr<CArchTestItem>>;
+    const std::string item = ClassTag("CArchTestItem", 1) + Le32(5);
+    // Two items (indexes 2 and 3), then a second list naming item 2 again.
+    const std::string stream = Le16(2) + item + Le16(0x8001) + Le32(6) + Le16(1) + Le16(2);
+    auto pruneThenReadAgain = [](CArchive& ar) {
+        List first;
+        ar.ObjectList(first);
+        first.erase(first.begin());  // item 2 is gone
+        List second;
+        ar.ObjectList(second);
+        EXPECT_TRUE(second.empty());
+    };
+    EXPECT_EQ(Load(stream, pruneThenReadAgain), ArchiveError::BadIndex);
+    // A non-owning reference is refused the same way.
+    const std::string weak = Le16(1) + item + Le16(2);
+    EXPECT_EQ(Load(weak,
+                   [](CArchive& ar) {
+                       List first;
+                       ar.ObjectList(first);
+                       first.clear();
+                       EXPECT_EQ(ar.ReadObject(nullptr), nullptr);
+                   }),
+              ArchiveError::BadIndex);
+    // Without the deletion, the second owner is refused as before.
+    EXPECT_EQ(Load(stream,
+                   [](CArchive& ar) {
+                       List first, second;
+                       ar.ObjectList(first);
+                       ar.ObjectList(second);
+                   }),
+              ArchiveError::DoubleOwner);
 }
 
 TEST(Archive, DeepNestingIsRefused) {

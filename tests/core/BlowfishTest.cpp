@@ -239,6 +239,27 @@ TEST(Blowfish, FileErrors) {
     EXPECT_FALSE(qvtest::HostExists(dir.hostPath("keyless")));
 }
 
+// Enciphering or deciphering onto the source would truncate it first.
+TEST(Blowfish, TargetNamingTheSourceIsRefused) {
+    TempDir dir;
+    const std::string plain = std::string(100, 'p');
+    ASSERT_TRUE(WriteHostFile(dir.hostPath("Data.bin"), plain));
+    CBlowfishCipher bf;
+    ASSERT_EQ(bf.EncryptFile(dir.winPath("Data.bin"), dir.winPath("enc.bin"), kKey), 0);
+    const std::string enciphered = ReadHostFile(dir.hostPath("enc.bin"));
+    for (const char* name : {"Data.bin", "DATA.BIN", "data.bin"}) {
+        EXPECT_EQ(bf.EncryptFile(dir.winPath("Data.bin"), dir.winPath(name), kKey), 1014) << name;
+        EXPECT_EQ(ReadHostFile(dir.hostPath("Data.bin")), plain) << name;
+    }
+    for (const char* name : {"enc.bin", "ENC.BIN"}) {
+        EXPECT_EQ(bf.DecryptFile(dir.winPath("enc.bin"), dir.winPath(name), kKey), 1014) << name;
+        EXPECT_EQ(ReadHostFile(dir.hostPath("enc.bin")), enciphered) << name;
+    }
+    // Another file of a similar name is no conflict.
+    EXPECT_EQ(bf.DecryptFile(dir.winPath("enc.bin"), dir.winPath("enc.bin.out"), kKey), 0);
+    EXPECT_EQ(ReadHostFile(dir.hostPath("enc.bin.out")), plain);
+}
+
 TEST(Blowfish, BufferOperationsAndHelpers) {
     struct { size_t count; bool force; size_t padded; } lengths[] = {
         {0, false, 0}, {0, true, 8}, {1, false, 8}, {7, true, 8}, {8, false, 8}, {8, true, 16}, {9, false, 16},

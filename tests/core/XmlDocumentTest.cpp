@@ -421,6 +421,9 @@ TEST(XmlDocument, LoadFileEncodings) {
         {"\xEF\xBB\xBF<a>caf\xC3\xA9</a>", "<a>caf\xC3\xA9</a>"},       // UTF-8 with BOM: BOM dropped
         {"<a>caf\xC3\xA9</a>", "<a>caf\xC3\xA9</a>"},                   // UTF-8 unchanged
         {"<a>caf\xE9 \x80 \x93</a>", "<a>caf\xC3\xA9 \xE2\x82\xAC \xE2\x80\x9C</a>"}, // Windows-1252
+        // UTF-8 with one stray byte: only that byte is taken as Windows-1252.
+        {"<a>caf\xE9</a><b>caf\xC3\xA9 \xE2\x82\xAC</b>", "<a>caf\xC3\xA9</a><b>caf\xC3\xA9 \xE2\x82\xAC</b>"},
+        {"<a>\xC3</a><b>\xE2\x82</b><c>\xF0\x9F\x98\x80</c>", "<a>\xC3\x83</a><b>\xC3\xA2\xE2\x80\x9A</b><c>\xF0\x9F\x98\x80</c>"},
     };
     TempDir t;
     for (const auto& c : cases) {
@@ -429,6 +432,18 @@ TEST(XmlDocument, LoadFileEncodings) {
         ASSERT_TRUE(doc.LoadFile(t.winPath("e.xml")));
         EXPECT_EQ(doc.GetDocument(), c.text);
     }
+}
+
+// A text set from outside with stray bytes still reads as valid UTF-8.
+TEST(XmlDocument, ValuesAreValidUtf8) {
+    CXmlDocument doc;
+    ASSERT_TRUE(doc.SetDocument("<r k='Ren\xE9'><a>caf\xE9 \xC3\xA9</a><b><![CDATA[\x93x\x94]]></b></r>"));
+    ASSERT_TRUE(doc.FindElement("r"));
+    ASSERT_TRUE(doc.FindChildElement("a"));
+    EXPECT_EQ(doc.GetChildText(), "caf\xC3\xA9 \xC3\xA9");
+    ASSERT_TRUE(doc.FindChildElement("b"));
+    EXPECT_EQ(doc.GetChildText(), "\xE2\x80\x9Cx\xE2\x80\x9D");
+    EXPECT_EQ(doc.GetAttributeAt(doc.GetCurrentIndex(), "k"), "Ren\xC3\xA9");
 }
 
 TEST(XmlDocument, FileFailures) {
@@ -495,4 +510,47 @@ TEST(XmlDocument, Base64DecodeIntoTightBuffers) {
     EXPECT_EQ(CXmlDocument::Base64TextToBytes("YW\r\nJj", small, 8), 3) << "line breaks are skipped";
     EXPECT_EQ(std::string(small, 3), "abc");
     EXPECT_EQ(CXmlDocument::Base64TextToBytes("====", small, 8), 0);
+}
+
+// Markup that an edit could not write back whole, or that name lookups
+// would misread, fails the parse.
+TEST(XmlDocument, MalformedMarkupIsRefused) {
+    using namespace std::string_literals;
+    struct {
+        std::string text;
+        const char* error;
+    } cases[] = {
+        {"<a//>", "Malformed empty-element tag a"},
+        {"<r><a//></r>", "Malformed empty-element tag a"},
+        {"<r><a x='1'//></r>", "Malformed empty-element tag a"},
+        {"<r><na\0me/></r>"s, "Zero byte in tag na"},
+        {"<r><a \0/></r>"s, "Zero byte in tag a"},
+        {"<r><a>x</a\0></r>"s, "End tag does not correspond to a"},
+        {"<r><a>x</a \0></r>"s, "Zero byte in end tag of element a"},
+        {"<r><!-- \0 --></r>"s, "Zero byte in markup"},
+    };
+    for (const auto& c : cases) {
+        CXmlDocument doc;
+        EXPECT_FALSE(doc.SetDocument(c.text)) << c.text;
+        EXPECT_EQ(doc.GetParseError(), c.error) << c.text;
+        EXPECT_FALSE(doc.HasRootElement());
+    }
+    // Neighbours that stay valid.
+    for (std::string ok : {"<r><a/></r>"s, "<r><a /></r>"s, "<r><a x='/'/></r>"s, "<r>t\0t</r>"s}) {
+        CXmlDocument doc;
+        EXPECT_TRUE(doc.SetDocument(ok)) << ok;
+    }
+}
+
+TEST(XmlDocument, NamesCompareByLength) {
+    CXmlDocument doc;
+    ASSERT_TRUE(doc.SetDocument("<r><Mode2/><Mod/><Mode>3</Mode></r>"));
+    ASSERT_TRUE(doc.FindElement("r"));
+    ASSERT_TRUE(doc.FindChildElement("Mode"));
+    EXPECT_EQ(doc.GetChildText(), "3");
+    doc.SetPosition(0, 0, 0);
+    ASSERT_TRUE(doc.FindElement("r/Mode"));
+    EXPECT_EQ(doc.GetNodeName(), "Mode");
+    doc.SetPosition(0, 0, 0);
+    EXPECT_FALSE(doc.FindElement("r/Mo"));
 }

@@ -1,14 +1,17 @@
 #include "core/Md5Hasher.h"
 #include "diff/DiffCache.h"
 #include "diff/DiffFormat.h"
+#include "platform/Services.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <functional>
 #include <sys/resource.h>
+#include <vector>
 
 using qvtest::HostExists;
 using qvtest::ReadHostFile;
@@ -324,6 +327,33 @@ TEST_F(DiffCacheTest, SecondDamagedIndexTakesNextFreeName) {
     auto c = Loaded();
     EXPECT_EQ(ReadHostFile(IndexHost() + ".bad-1"), "earlier");
     EXPECT_EQ(ReadHostFile(IndexHost() + ".bad-2"), "junk");
+}
+
+// Set-aside indexes never pile up into a cache that turns itself off: the
+// newest few stay, each damage is reported.
+TEST_F(DiffCacheTest, SetAsideIndexesKeepOnlyTheNewest) {
+    qv::platform::RecordingServices services;
+    qv::platform::ScopedServices scoped(&services);
+    std::filesystem::create_directories(CacheHost());
+    for (int n : {1, 2, 3, 9998, 9999}) WriteHostFile(IndexHost() + ".bad-" + std::to_string(n), "old");
+    WriteHostFile(CacheHost("pc_arch.dat.bad-x"), "not one of them");
+    for (int round = 0; round < 3; ++round) {
+        WriteHostFile(IndexHost(), "junk " + std::to_string(round));
+        CDiffCache c;
+        ASSERT_TRUE(c.Load(CacheWin())) << round;
+        EXPECT_TRUE(c.IsLoaded());
+        EXPECT_FALSE(HostExists(IndexHost()));
+    }
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(CacheHost()))
+        left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"pc_arch.dat.bad-10000", "pc_arch.dat.bad-10001",
+                                              "pc_arch.dat.bad-10002", "pc_arch.dat.bad-9998",
+                                              "pc_arch.dat.bad-9999", "pc_arch.dat.bad-x"}));
+    EXPECT_EQ(ReadHostFile(IndexHost() + ".bad-10002"), "junk 2");
+    ASSERT_EQ(services.warnings.size(), 3u);
+    EXPECT_NE(services.warnings[0].find("pc_arch.dat.bad-10000"), std::string::npos) << services.warnings[0];
 }
 
 TEST_F(DiffCacheTest, LoadFailures) {

@@ -3,6 +3,7 @@
 #include "platform/ShellFolders.h"
 #include "platform/Services.h"
 #include "platform/WinPath.h"
+#include "controls/PathUtils.h"
 #include "project/ProjectSessionVarManager.h"
 #include "support/TestSupport.h"
 
@@ -97,7 +98,7 @@ TEST_F(FolderVarsTest, BuiltinsFromThisMachineInOrder) {
         {"%StartProgramsFolderCommon%", "H:\\AllPrograms"},
         {"%StartupFolder%", "H:\\Startup"},
         {"%StartupFolderCommon%", "H:\\AllStartup"},
-        {"%CommonFilesFolder%", "C:\\Win"},  // no registry: the Windows folder
+        {"%CommonFilesFolder%", "C:\\PF64\\Common"},  // no registry: the platform's common files folder
         {"%ProgramFilesFolder%", "C:\\Program Files"},
         {"%MyDocumentsFolder%", "H:\\Docs"},
         {"%CommonDocumentsFolder%", "H:\\AllDocs"},
@@ -111,6 +112,8 @@ TEST_F(FolderVarsTest, BuiltinsFromThisMachineInOrder) {
         {"%CommonFilesFolder64%", "C:\\PF64\\Common"},
     };
     for (const auto& [name, value] : expected) EXPECT_EQ(V(list, name), value) << name;
+    // One fallback: the path helper names the same folder.
+    EXPECT_EQ(ToFolderVariablePath(V(list, "%CommonFilesFolder%") + "\\x.dll", "none"), "%CommonFilesFolder%\\x.dll");
 
     // None of them reaches the project file.
     CXmlDocument doc;

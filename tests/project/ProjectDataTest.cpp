@@ -5,6 +5,7 @@
 #include "core/XmlDocument.h"
 #include "project/SessionVarManager.h"
 #include "TestContext.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -233,6 +234,37 @@ TEST(ProjectData, XmlRoundTrip) {
     EXPECT_EQ(n.FooterFont.Underline, 1);
     EXPECT_EQ(n.FooterFont.Height, -16);
     EXPECT_EQ(n.HeadlineAlign, -2);
+}
+
+// One stray Windows-1252 byte in one text must not turn the proper UTF-8
+// of the others into mojibake; what is saved loads back unchanged.
+TEST(ProjectData, StrayByteInOneTextKeepsTheOthers) {
+    qvtest::TempDir dir;
+    ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("p.xml"),
+                                      "<Project>\r\n<ProjectData><ProjFileAuthor>Ren\xE9</ProjFileAuthor>"
+                                      "<ProjFileCompany>Caf\xC3\xA9 \xE2\x82\xAC</ProjFileCompany>"
+                                      "</ProjectData>\r\n</Project>"));
+    auto load = [&](const std::string& name, CProjectData& p) {
+        CXmlDocument doc;
+        ASSERT_TRUE(doc.LoadFile(dir.winPath(name)));
+        ASSERT_TRUE(doc.FindElement());
+        ASSERT_EQ(p.ReadXml(doc), 1);
+    };
+    CProjectData first;
+    load("p.xml", first);
+    EXPECT_EQ(first.ProjFileAuthor, "Ren\xC3\xA9");
+    EXPECT_EQ(first.ProjFileCompany, "Caf\xC3\xA9 \xE2\x82\xAC");
+
+    CXmlDocument out;
+    out.SetDocument("<Project>\r\n</Project>");
+    out.FindElement();
+    ASSERT_EQ(first.WriteXml(out), 1);
+    ASSERT_TRUE(out.SaveFile(dir.winPath("saved.xml")));
+    CProjectData second;
+    load("saved.xml", second);
+    EXPECT_EQ(second.ProjFileAuthor, first.ProjFileAuthor);
+    EXPECT_EQ(second.ProjFileCompany, first.ProjFileCompany);
+    EXPECT_EQ(WriteText(second), WriteText(first));
 }
 
 TEST(ProjectData, XmlReadFindsAndKeeps) {

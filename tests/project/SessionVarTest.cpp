@@ -135,6 +135,35 @@ TEST(SessionVarXml, HostileAndReorderedElements) {
     EXPECT_EQ(list.Expand("orphan?"), "orphan?") << "an empty name changes nothing";
 }
 
+// A type beyond 32 bits must not wrap into a built-in (type 0), which the
+// next save would drop.
+TEST(SessionVarXml, OutOfRangeTypesAreCustom) {
+    struct Case {
+        const char* text;
+        int32_t type;
+    } cases[] = {
+        {"4294967296", 10}, {"4294967297", 10}, {"2147483648", 10}, {"-2147483649", 10},
+        {"99999999999999999999999", 10}, {"2147483647", 2147483647}, {"-2147483648", INT32_MIN},
+        {"0", 0}, {" 7x", 7},
+    };
+    for (const Case& c : cases) {
+        CSessionVarManager list;
+        ASSERT_TRUE(LoadXml(list, std::string("<QV2SessionVars><SessionVar><Name>%V%</Name><Type>") + c.text +
+                                      "</Type></SessionVar></QV2SessionVars>"))
+            << c.text;
+        ASSERT_EQ(list.GetCount(), 1u);
+        EXPECT_EQ(list.GetAt(0)->Type, c.type) << c.text;
+    }
+    // Kept at the next save.
+    CSessionVarManager list;
+    ASSERT_TRUE(LoadXml(list, "<QV2SessionVars><SessionVar><Name>%V%</Name><Type>4294967296</Type>"
+                              "</SessionVar></QV2SessionVars>"));
+    CXmlDocument doc;
+    ASSERT_TRUE(doc.AddElement("Project"));
+    ASSERT_TRUE(list.SaveToXml(doc));
+    EXPECT_NE(doc.GetDocument().find("<Name>%V%</Name>"), std::string::npos);
+}
+
 TEST(SessionVarXml, CurrentElementIsReadFromItsFirstChild) {
     CXmlDocument doc;
     ASSERT_TRUE(doc.SetDocument("<QV2SessionVars><SessionVar><Name>%A%</Name></SessionVar>"

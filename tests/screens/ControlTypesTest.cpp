@@ -1,8 +1,11 @@
 #include "screens/ControlTypes.h"
+#include "screens/ScreenItemList.h"
 
 #include "core/ProjectContext.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 TEST(ControlTypes, TableAndItemNumbers) {
     struct Case {
@@ -60,6 +63,45 @@ TEST(ControlTypes, PatternFormatting) {
     EXPECT_EQ(DefaultTextForMessagePattern("IDS_CTRL_COMBOBOX_%02d_ITEMS", 3), "");
 }
 
+// The screens spell an item pattern "%.2d", the type table "%02d": any
+// spelling of the conversion finds the type's default text.
+TEST(ControlTypes, DefaultTextForAnySpellingOfThePattern) {
+    struct Case {
+        const char* pattern;
+        const char* text;
+    } cases[] = {
+        {"IDS_CTRL_BUTTON_%.2d", "Button 03"},
+        {"IDS_CTRL_BUTTON_%d", "Button 03"},
+        {"IDS_CTRL_BUTTON_%2d", "Button 03"},
+        {"IDS_CTRL_CHECK_BOX_%.2d", "Option 03"},
+        {"IDS_CTRL_RADIO_BUTTON_%02i", "Option 03"},
+        {"IDS_CTRL_STATICTEXT_LABEL_%.2d", "Your text goes here."},
+        {"IDS_CTRL_EDIT_MASK_PLACE_HOLDER_%02d", " "},
+        {"IDS_CTRL_BUTTON_%.2x", ""},
+        {"IDS_CTRL_BUTTON_%.2d_X", ""},
+        {"IDS_CTRL_BUTTON_", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DefaultTextForMessagePattern(c.pattern, 3), c.text) << c.pattern;
+}
+
+// Item IDs are made from patterns of tables and callers: a pattern is never
+// a printf format.
+TEST(ControlTypes, FormatItemIdFillsOnlyTheItemNumber) {
+    struct Case {
+        const char* pattern;
+        const char* out;
+    } cases[] = {
+        {"IDS_CTRL_BUTTON_%.2d", "IDS_CTRL_BUTTON_07"},
+        {"%%EditVar%.2d%%", "%EditVar07%"},
+        {"%s%s%s%n %.2d", "%s%s%s%n 07"},
+        {"no number", "no number"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatItemId(c.pattern, 7), c.out) << c.pattern;
+    const std::string longPattern = std::string(300, 'x') + "%.2d";
+    EXPECT_EQ(FormatItemId(longPattern.c_str(), 7), std::string(300, 'x') + "07");
+    EXPECT_EQ(FormatItemId(nullptr, 7), "");
+}
+
 TEST(ControlTypes, EscapeLuaString) {
     EXPECT_EQ(EscapeLuaString(std::string("a\"b\\\r\n")), "a\\\"b\\\\\\r\\n");
     // A lone CR or LF would end the literal: escaped like the pair.
@@ -93,4 +135,31 @@ TEST(ControlTypes, ExpandControlTextUsesTheProject) {
     } ctx;
     ScopedProjectContext scoped(&ctx);
     EXPECT_EQ(ExpandControlText("%ProductName%"), "Demo");
+}
+
+// Removing from a list whose every slot is used: the last slot becomes
+// free, nothing is read or written past the end.
+TEST(ItemList, RemoveFromAFullList) {
+    struct Case {
+        int32_t remove;
+        int32_t count;  // as stored; above the slots counts as full
+        bool removed;
+        std::vector<int32_t> after;
+        int32_t countAfter;
+    } cases[] = {
+        {4, 4, true, {7, 5, 6, kNoItem}, 3},
+        {7, 4, true, {4, 5, 6, kNoItem}, 3},
+        {6, 4, true, {4, 7, 5, kNoItem}, 3},
+        {6, 9, true, {4, 7, 5, kNoItem}, 3},
+        {8, 4, false, {4, 7, 5, 6}, 4},
+    };
+    for (const Case& c : cases) {
+        int32_t order[4] = {4, 7, 5, 6};
+        int32_t count = c.count;
+        EXPECT_EQ(ItemListRemove(order, 4, count, c.remove), c.removed) << c.remove;
+        EXPECT_EQ(std::vector<int32_t>(order, order + 4), c.after) << c.remove;
+        EXPECT_EQ(count, c.countAfter) << c.remove;
+        EXPECT_FALSE(ItemListIsShown(order, 4, count, c.removed ? c.remove : 99));
+        EXPECT_EQ(ItemListAdd(order, 4, count, 1), c.removed) << "a freed slot takes a new item";
+    }
 }

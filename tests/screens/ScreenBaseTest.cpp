@@ -439,6 +439,22 @@ TEST(PasteItemMessages, MissingTextsGetDefaultsNeverTheId) {
     PasteItemMessages(doc, nullptr, 1, {0}, {1}, {"IDS_CTRL_BUTTON_%02d"});
 }
 
+// The screens give their patterns as "%.2d": missing texts still get the
+// type's default text, never an empty one.
+TEST(PasteItemMessages, DefaultsForTheScreensSpellingOfPatterns) {
+    CKLNScreenBase screen;
+    screen.Languages.push_back(Lang("English", 9, {}, 1));
+    CXmlDocument doc;
+    doc.SetDocument("<KLN7_CB_BUTTONS/>");
+    doc.FindElement();
+    PasteItemMessages(doc, &screen, 1, {0}, {3},
+                      {"IDS_CTRL_BUTTON_%.2d", "IDS_CTRL_CHECK_BOX_%.2d", "IDS_CTRL_EDIT_MASK_PLACE_HOLDER_%.2d"});
+    const CKLNLanguageFile& en = *screen.Languages[0];
+    EXPECT_EQ(TextOf(en, "IDS_CTRL_BUTTON_04"), "Button 04");
+    EXPECT_EQ(TextOf(en, "IDS_CTRL_CHECK_BOX_04"), "Option 04");
+    EXPECT_EQ(TextOf(en, "IDS_CTRL_EDIT_MASK_PLACE_HOLDER_04"), " ");
+}
+
 TEST(PasteItemMessages, EachTargetLanguageGetsItsOwnTexts) {
     // Two target languages that one store selection would not tell apart.
     CKLNLanguageFileList source;
