@@ -136,6 +136,9 @@ private:
     };
 
     void InitDefaults();
+    // Milliseconds of a steady clock, and those since a tick (saturated).
+    static uint64_t TickMs();
+    static uint32_t Elapsed(uint64_t since);
     uint32_t ResolveByteLimit(const DiffMemoryLimits& limits) const;
     bool PrepareRegion(bool create);
     int CommitCreateMemory();
@@ -143,8 +146,7 @@ private:
     int CommitRegion(uint64_t need, bool exactly, int cpDecommit, int cpCommit);
     bool Decommit();
     void DetachWindows();
-    uint64_t LayoutCreate(bool attach);
-    uint64_t LayoutApply(bool attach);
+    uint64_t Layout(bool create, bool attach);
 
     bool Checkpoint(int id);
     bool Report(uint64_t position);

@@ -337,11 +337,12 @@ void CDiffEngine::PlanApplyBuffers(uint32_t S, uint32_t D, uint32_t T) {
     commitPlan();
 }
 
-// Index first, then the windows, each starting on a page boundary, and the
-// code buffer in the rest. Returns the bytes needed.
-uint64_t CDiffEngine::LayoutCreate(bool attach) {
+// Create: the index first, then the target windows, writer, source and
+// ring; apply: the diff window, writer and source. Each window starts on a
+// page boundary, the code buffer follows. Returns the bytes needed.
+uint64_t CDiffEngine::Layout(bool create, bool attach) {
     const uint64_t page = GetPageSize();
-    uint64_t pos = RoundUp(HashIndexBytes(), page);
+    uint64_t pos = create ? RoundUp(HashIndexBytes(), page) : 0;
     uint8_t* base = m_region.committedBase;
     auto place = [&](CEngineBuffer& win, uint32_t planned) {
         if (planned == 0) {
@@ -352,44 +353,15 @@ uint64_t CDiffEngine::LayoutCreate(bool attach) {
         if (attach) win.Attach(base + pos);
         pos += win.Capacity();
     };
-    if (attach) {
-        if (m_fullEntries) {
-            m_fullIndex = reinterpret_cast<FullSlot*>(base);
-            m_compactIndex = nullptr;
-        } else {
-            m_compactIndex = reinterpret_cast<uint32_t*>(base);
-            m_fullIndex = nullptr;
-        }
+    if (create && attach) {
+        m_fullIndex = m_fullEntries ? reinterpret_cast<FullSlot*>(base) : nullptr;
+        m_compactIndex = m_fullEntries ? nullptr : reinterpret_cast<uint32_t*>(base);
     }
     place(m_target, m_planTarget);
-    place(m_target2, m_planTarget2);
+    if (create) place(m_target2, m_planTarget2);
     place(m_writer, m_planWriter);
     place(m_source, m_planSource);
-    place(m_ring, m_planRing);
-    pos = RoundUp(pos, 16);
-    if (attach) {
-        m_codeBuffer = base + pos;
-        m_codeBufferSize = 16;
-    }
-    return pos + 16;
-}
-
-uint64_t CDiffEngine::LayoutApply(bool attach) {
-    const uint64_t page = GetPageSize();
-    uint64_t pos = 0;
-    uint8_t* base = m_region.committedBase;
-    auto place = [&](CEngineBuffer& win, uint32_t planned) {
-        if (planned == 0) {
-            if (attach) win.Detach();
-            return;
-        }
-        pos = RoundUp(pos, page);
-        if (attach) win.Attach(base + pos);
-        pos += win.Capacity();
-    };
-    place(m_target, m_planTarget);
-    place(m_writer, m_planWriter);
-    place(m_source, m_planSource);
+    if (create) place(m_ring, m_planRing);
     pos = RoundUp(pos, 16);
     if (attach) {
         m_codeBuffer = base + pos;
@@ -410,10 +382,10 @@ int CDiffEngine::CommitCreateMemory() {
     m_source.SetSize(srcSize);
     m_ring.SetSize(m_planRing);
     // Own memory is given up: everything lives in the committed block.
-    uint64_t need = LayoutCreate(false);
+    uint64_t need = Layout(true, false);
     if (int rc = CommitRegion(need, m_createOptions.commitExactly, kCpBeforeDecommit, kCpBeforeCommit); rc != kDiffOk)
         return rc;
-    LayoutCreate(true);
+    Layout(true, true);
     m_ring.Reset();
     return kDiffOk;
 }
@@ -446,12 +418,12 @@ int CDiffEngine::CommitApplyMemory() {
     m_source.SetSize(m_planSource);
     m_target2.SetSize(0);
     m_ring.SetSize(0);
-    uint64_t need = LayoutApply(false);
+    uint64_t need = Layout(false, false);
     if (int rc = CommitRegion(need, m_applyOptions.commitExactly, kCpApplyBeforeDecommit, kCpApplyBeforeCommit);
         rc != kDiffOk)
         return rc;
     DetachWindows();
-    LayoutApply(true);
+    Layout(false, true);
     return kDiffOk;
 }
 
