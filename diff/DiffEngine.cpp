@@ -182,6 +182,7 @@ int CDiffEngine::CreateDiff(const std::string& source, const std::string& target
     }
     src.Close();
     tgt.Close();
+    DropRetained();
     Checkpoint(kCpCreateEnd);
     m_createStats.totalMilliseconds = Elapsed(start);
     return result;

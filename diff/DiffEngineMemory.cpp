@@ -104,11 +104,30 @@ void CDiffEngine::DetachWindows() {
 }
 
 bool CDiffEngine::Decommit() {
-    if (!m_region.committedBase) return true;
+    bool ok = DropRetained();
+    if (!m_region.committedBase) return ok;
     DetachWindows();
-    bool ok = qv::platform::DecommitMemory(m_region.committedBase, RoundUp(m_region.committedSize, GetPageSize()));
+    ok = qv::platform::DecommitMemory(m_region.committedBase, RoundUp(m_region.committedSize, GetPageSize())) && ok;
     m_region.committedBase = nullptr;
     m_region.committedSize = 0;
+    return ok;
+}
+
+// The end of a creation pass: the commitment ends as far as every caller
+// can see, but the pages stay, so that the next pass of the same run finds
+// them ready instead of having the system clear them again.
+void CDiffEngine::RetireCommitment() {
+    if (!m_region.committedBase) return;
+    DetachWindows();
+    m_region.retainedSize = RoundUp(m_region.committedSize, GetPageSize());
+    m_region.committedBase = nullptr;
+    m_region.committedSize = 0;
+}
+
+bool CDiffEngine::DropRetained() {
+    if (m_region.retainedSize == 0) return true;
+    bool ok = qv::platform::DecommitMemory(m_region.reservedBase, m_region.retainedSize);
+    m_region.retainedSize = 0;
     return ok;
 }
 
@@ -168,7 +187,9 @@ int CDiffEngine::CheckApplyLimits(const DiffMemoryLimits& limits) {
 void CDiffEngine::MemoryBudget(uint64_t size) {
     qv::platform::MemoryStatus ms;
     CMemoryStatus::Query(ms);
-    m_available = ms.available;
+    // Pages kept from the last pass count as free, as they were when each
+    // pass gave its memory back.
+    m_available = ms.available + m_region.retainedSize;
     m_total = ms.total;
     const uint64_t minFree = m_limits.minimumFree;
     m_freeBudget = m_available > minFree ? m_available - minFree : 0;
@@ -402,9 +423,21 @@ int CDiffEngine::CommitRegion(uint64_t need, bool exactly, int cpDecommit, int c
     }
     if (!m_region.committedBase) {
         if (!Checkpoint(cpCommit)) return kDiffAborted;
-        if (!m_region.reservedBase || need > m_region.mappedSize ||
-            !qv::platform::CommitMemory(m_region.reservedBase, RoundUp(need, GetPageSize())))
+        const uint64_t pages = RoundUp(need, GetPageSize());
+        if (!m_region.reservedBase || need > m_region.mappedSize) {
+            DropRetained();
             return kDiffCommit;
+        }
+        if (m_region.retainedSize > pages) {
+            // Pages kept from the last pass: hand back what this one does not need.
+            qv::platform::DecommitMemory(m_region.reservedBase + pages, m_region.retainedSize - pages);
+            m_region.retainedSize = pages;
+        }
+        if (m_region.retainedSize < pages && !qv::platform::CommitMemory(m_region.reservedBase, pages)) {
+            DropRetained();
+            return kDiffCommit;
+        }
+        m_region.retainedSize = 0;
         m_region.committedBase = m_region.reservedBase;
         m_region.committedSize = need;
     }
