@@ -149,7 +149,7 @@ printf '%-11s %12s %12s %9s %9s %9s %9s %9s %9s %s\n' tool bytes deflate9 size/e
 printf '%-11s %12s %12s %9s %9s %9.3f %9s %9.3f %9s %s\n' engine "$eng_raw" "$eng_def" 1.00 1.00 "$eng_c" 1.00 "$eng_a" 1.00 "$eng_ok"
 if [ -n "$before_row" ]; then
     read -r raw def c a ok rss com <<<"$before_row"
-    printf '%-11s %12s %12s %9.2f %9.2f %9.3f %9.2f %9.3f %9.2f %s (peak_rss_kb=%s committed_kb=%s)\n' engine-old "$raw" "$def" \
+    printf '%-11s %12s %12s %9.2f %9.2f %9.3f %9.2f %9.3f %9.2f %s (peak_rss_kb=%s committed_kb=%s)\n' engine-before "$raw" "$def" \
         "$(calc "$raw / $eng_raw")" "$(calc "$def / $eng_def")" "$c" \
         "$(calc "$c / $eng_c")" "$a" "$(calc "$a / $eng_a")" "$ok" "$rss" "$com"
 fi
