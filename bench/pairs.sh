@@ -3,6 +3,8 @@
 # ${TMPDIR:-/tmp}/qv-pairs):
 #   7zz-old / 7zz-new     usr/bin/7zz of the two newest 7zip packages
 #   curl-old / curl-new   libcurl.so.4.8.0 of the two newest libcurl4 packages
+#   xul-old / xul-new     libxul.so of the two newest firefox-esr packages
+#                         (about 140-180 MB, releases far apart)
 #   large-old / large-new about 128 MiB of real files, and the same with
 #                         seeded edits (inserts, deletes, replacements, moves)
 # Prints the versions it took; when a package has only one version, says so
@@ -36,6 +38,7 @@ pair_from_debs() {  # package, path inside the package, name
 
 pair_from_debs 7zip usr/bin/7zz 7zz
 pair_from_debs libcurl4 usr/lib/x86_64-linux-gnu/libcurl.so.4.8.0 curl
+pair_from_debs firefox-esr usr/lib/firefox-esr/libxul.so xul
 
 if [ ! -f large-new ]; then
     python3 - <<'PY'

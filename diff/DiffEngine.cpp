@@ -8,16 +8,15 @@
 
 #include <chrono>
 
-namespace {
-uint64_t TickMs() {
+uint64_t CDiffEngine::TickMs() {
     using namespace std::chrono;
     return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
-uint32_t Elapsed(uint64_t since) {
+
+uint32_t CDiffEngine::Elapsed(uint64_t since) {
     uint64_t d = TickMs() - since;
     return d > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(d);
 }
-} // namespace
 
 void CDiffEngine::InitDefaults() {
     m_pageSize = GetPageSize();
@@ -183,6 +182,7 @@ int CDiffEngine::CreateDiff(const std::string& source, const std::string& target
     }
     src.Close();
     tgt.Close();
+    DropRetained();
     Checkpoint(kCpCreateEnd);
     m_createStats.totalMilliseconds = Elapsed(start);
     return result;

@@ -133,18 +133,23 @@ private:
         uint64_t reservedSize = 0;
         uint64_t mappedSize = 0;
         uint64_t committedSize = 0;
+        uint64_t retainedSize = 0;  // pages kept read-write between passes
     };
 
     void InitDefaults();
+    // Milliseconds of a steady clock, and those since a tick (saturated).
+    static uint64_t TickMs();
+    static uint32_t Elapsed(uint64_t since);
     uint32_t ResolveByteLimit(const DiffMemoryLimits& limits) const;
     bool PrepareRegion(bool create);
     int CommitCreateMemory();
     int CommitApplyMemory();
     int CommitRegion(uint64_t need, bool exactly, int cpDecommit, int cpCommit);
     bool Decommit();
+    void RetireCommitment();
+    bool DropRetained();
     void DetachWindows();
-    uint64_t LayoutCreate(bool attach);
-    uint64_t LayoutApply(bool attach);
+    uint64_t Layout(bool create, bool attach);
 
     bool Checkpoint(int id);
     bool Report(uint64_t position);
@@ -160,6 +165,8 @@ private:
     int DiffEmptyTarget();
     int DiffAsSingleAdd();
     int ScanTarget();
+    template <bool Full>
+    int ScanTargetWith();
     int TryCandidate(uint32_t i, uint32_t o, bool& jumped);
     void QueueAdd(uint32_t start, uint32_t n);
     bool QueueCopy(uint32_t hit, uint32_t offset, uint32_t n, uint32_t start, uint32_t end);

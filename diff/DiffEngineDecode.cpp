@@ -8,16 +8,8 @@
 #include "platform/UnbufferedFile.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-
-namespace {
-uint64_t TickMs() {
-    using namespace std::chrono;
-    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-} // namespace
 
 int CDiffEngine::DecodeDiff(CDiffEngineFile& source, CDiffEngineFile& output, CDiffEngineFile& diff) {
     if (m_progress) m_progress->Begin();
@@ -55,8 +47,8 @@ int CDiffEngine::DecodeDiff(CDiffEngineFile& source, CDiffEngineFile& output, CD
         m_progress->OnTotal();
     }
     if (!Checkpoint(kCpOutputSizeKnown)) return kDiffAborted;
-    // Pre-size the output by its own sector size; the final flush cuts it to T.
-    if (!output.SetSize(output.AlignUp(T))) return kDiffSetOutputSize;
+    // Pre-size the output to its real size: a size limit equal to it holds.
+    if (!output.SetSize(T)) return kDiffSetOutputSize;
     m_writer.SetLogicalEnd(0);
     m_writer.ResetWriter();
     m_writer.SetLogicalEnd(0);
@@ -158,6 +150,10 @@ int CDiffEngine::ApplyDiff(const std::string& source, const std::string& output,
     if (!qv::platform::PathExists(diff)) return kDiffDiffMissing;
     if (!Checkpoint(kCpApplyPathsExist)) return kDiffAborted;
 
+    // An output naming the source or the diff (also through another spelling
+    // or a link) would be emptied before it is read.
+    if (qv::platform::IsSameFile(output, source) || qv::platform::IsSameFile(output, diff)) return kDiffTargetOpen;
+
     CDiffEngineFile src, out, dif;
     if (!src.OpenForSequentialRead(source)) return kDiffSourceOpen;
     if (src.GetSize() > m_applyOptions.maxFileSize || src.GetSize() > 0xFFFFFFFFull) return kDiffSourceTooLarge;
@@ -170,7 +166,7 @@ int CDiffEngine::ApplyDiff(const std::string& source, const std::string& output,
 
     const uint64_t t0 = TickMs();
     int rc = DecodeDiff(src, out, dif);
-    m_applyStats.decodeMilliseconds = static_cast<uint32_t>(TickMs() - t0);
+    m_applyStats.decodeMilliseconds = Elapsed(t0);
     m_applyStats.totalPhysical = m_total;
     m_applyStats.availablePhysical = m_available;
     m_applyStats.reserveBudget = m_reserveBudget;
@@ -192,6 +188,6 @@ int CDiffEngine::ApplyDiff(const std::string& source, const std::string& output,
     m_target.DetachReader();
     m_writer.DetachWriter();
     Checkpoint(kCpApplyEnd);
-    m_applyStats.totalMilliseconds = static_cast<uint32_t>(TickMs() - start);
+    m_applyStats.totalMilliseconds = Elapsed(start);
     return rc;
 }

@@ -101,6 +101,18 @@ uint32_t CDiffEngineFile::Write(const void* buffer, uint32_t n) {
     return Transfer(const_cast<void*>(buffer), n, true);
 }
 
+uint32_t CDiffEngineFile::WriteTail(const void* buffer, uint32_t n) {
+    if (n == 0 || buffer == nullptr || !m_file.IsOpen()) return 0;
+    const char* p = static_cast<const char*>(buffer);
+    uint32_t done = 0;
+    while (done < n) {
+        ssize_t r = m_file.WriteBuffered(p + done, n - done);
+        if (r <= 0) break;
+        done += static_cast<uint32_t>(r);
+    }
+    return done;
+}
+
 bool CDiffEngineFile::SetSize(uint64_t size) { return m_file.Truncate(size); }
 
 uint64_t CDiffEngineFile::AlignDown(uint64_t n) const {

@@ -44,6 +44,8 @@ public:
     // Bytes transferred (0 for n = 0, no buffer, or failure).
     uint32_t Read(void* buffer, uint32_t n);
     uint32_t Write(const void* buffer, uint32_t n);
+    // Writes less than a sector at the current position without padding it.
+    uint32_t WriteTail(const void* buffer, uint32_t n);
     bool SetSize(uint64_t size);
     bool IsReadOnly() const { return m_file.IsReadOnly(); }
     bool SetReadOnly(bool on) { return m_file.SetReadOnly(on); }

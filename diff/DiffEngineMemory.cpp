@@ -104,11 +104,30 @@ void CDiffEngine::DetachWindows() {
 }
 
 bool CDiffEngine::Decommit() {
-    if (!m_region.committedBase) return true;
+    bool ok = DropRetained();
+    if (!m_region.committedBase) return ok;
     DetachWindows();
-    bool ok = qv::platform::DecommitMemory(m_region.committedBase, RoundUp(m_region.committedSize, GetPageSize()));
+    ok = qv::platform::DecommitMemory(m_region.committedBase, RoundUp(m_region.committedSize, GetPageSize())) && ok;
     m_region.committedBase = nullptr;
     m_region.committedSize = 0;
+    return ok;
+}
+
+// The end of a creation pass: the commitment ends as far as every caller
+// can see, but the pages stay, so that the next pass of the same run finds
+// them ready instead of having the system clear them again.
+void CDiffEngine::RetireCommitment() {
+    if (!m_region.committedBase) return;
+    DetachWindows();
+    m_region.retainedSize = RoundUp(m_region.committedSize, GetPageSize());
+    m_region.committedBase = nullptr;
+    m_region.committedSize = 0;
+}
+
+bool CDiffEngine::DropRetained() {
+    if (m_region.retainedSize == 0) return true;
+    bool ok = qv::platform::DecommitMemory(m_region.reservedBase, m_region.retainedSize);
+    m_region.retainedSize = 0;
     return ok;
 }
 
@@ -168,7 +187,9 @@ int CDiffEngine::CheckApplyLimits(const DiffMemoryLimits& limits) {
 void CDiffEngine::MemoryBudget(uint64_t size) {
     qv::platform::MemoryStatus ms;
     CMemoryStatus::Query(ms);
-    m_available = ms.available;
+    // Pages kept from the last pass count as free, as they were when each
+    // pass gave its memory back.
+    m_available = ms.available + m_region.retainedSize;
     m_total = ms.total;
     const uint64_t minFree = m_limits.minimumFree;
     m_freeBudget = m_available > minFree ? m_available - minFree : 0;
@@ -337,11 +358,12 @@ void CDiffEngine::PlanApplyBuffers(uint32_t S, uint32_t D, uint32_t T) {
     commitPlan();
 }
 
-// Index first, then the windows, each starting on a page boundary, and the
-// code buffer in the rest. Returns the bytes needed.
-uint64_t CDiffEngine::LayoutCreate(bool attach) {
+// Create: the index first, then the target windows, writer, source and
+// ring; apply: the diff window, writer and source. Each window starts on a
+// page boundary, the code buffer follows. Returns the bytes needed.
+uint64_t CDiffEngine::Layout(bool create, bool attach) {
     const uint64_t page = GetPageSize();
-    uint64_t pos = RoundUp(HashIndexBytes(), page);
+    uint64_t pos = create ? RoundUp(HashIndexBytes(), page) : 0;
     uint8_t* base = m_region.committedBase;
     auto place = [&](CEngineBuffer& win, uint32_t planned) {
         if (planned == 0) {
@@ -352,44 +374,15 @@ uint64_t CDiffEngine::LayoutCreate(bool attach) {
         if (attach) win.Attach(base + pos);
         pos += win.Capacity();
     };
-    if (attach) {
-        if (m_fullEntries) {
-            m_fullIndex = reinterpret_cast<FullSlot*>(base);
-            m_compactIndex = nullptr;
-        } else {
-            m_compactIndex = reinterpret_cast<uint32_t*>(base);
-            m_fullIndex = nullptr;
-        }
+    if (create && attach) {
+        m_fullIndex = m_fullEntries ? reinterpret_cast<FullSlot*>(base) : nullptr;
+        m_compactIndex = m_fullEntries ? nullptr : reinterpret_cast<uint32_t*>(base);
     }
     place(m_target, m_planTarget);
-    place(m_target2, m_planTarget2);
+    if (create) place(m_target2, m_planTarget2);
     place(m_writer, m_planWriter);
     place(m_source, m_planSource);
-    place(m_ring, m_planRing);
-    pos = RoundUp(pos, 16);
-    if (attach) {
-        m_codeBuffer = base + pos;
-        m_codeBufferSize = 16;
-    }
-    return pos + 16;
-}
-
-uint64_t CDiffEngine::LayoutApply(bool attach) {
-    const uint64_t page = GetPageSize();
-    uint64_t pos = 0;
-    uint8_t* base = m_region.committedBase;
-    auto place = [&](CEngineBuffer& win, uint32_t planned) {
-        if (planned == 0) {
-            if (attach) win.Detach();
-            return;
-        }
-        pos = RoundUp(pos, page);
-        if (attach) win.Attach(base + pos);
-        pos += win.Capacity();
-    };
-    place(m_target, m_planTarget);
-    place(m_writer, m_planWriter);
-    place(m_source, m_planSource);
+    if (create) place(m_ring, m_planRing);
     pos = RoundUp(pos, 16);
     if (attach) {
         m_codeBuffer = base + pos;
@@ -410,10 +403,10 @@ int CDiffEngine::CommitCreateMemory() {
     m_source.SetSize(srcSize);
     m_ring.SetSize(m_planRing);
     // Own memory is given up: everything lives in the committed block.
-    uint64_t need = LayoutCreate(false);
+    uint64_t need = Layout(true, false);
     if (int rc = CommitRegion(need, m_createOptions.commitExactly, kCpBeforeDecommit, kCpBeforeCommit); rc != kDiffOk)
         return rc;
-    LayoutCreate(true);
+    Layout(true, true);
     m_ring.Reset();
     return kDiffOk;
 }
@@ -430,9 +423,21 @@ int CDiffEngine::CommitRegion(uint64_t need, bool exactly, int cpDecommit, int c
     }
     if (!m_region.committedBase) {
         if (!Checkpoint(cpCommit)) return kDiffAborted;
-        if (!m_region.reservedBase || need > m_region.mappedSize ||
-            !qv::platform::CommitMemory(m_region.reservedBase, RoundUp(need, GetPageSize())))
+        const uint64_t pages = RoundUp(need, GetPageSize());
+        if (!m_region.reservedBase || need > m_region.mappedSize) {
+            DropRetained();
             return kDiffCommit;
+        }
+        if (m_region.retainedSize > pages) {
+            // Pages kept from the last pass: hand back what this one does not need.
+            qv::platform::DecommitMemory(m_region.reservedBase + pages, m_region.retainedSize - pages);
+            m_region.retainedSize = pages;
+        }
+        if (m_region.retainedSize < pages && !qv::platform::CommitMemory(m_region.reservedBase, pages)) {
+            DropRetained();
+            return kDiffCommit;
+        }
+        m_region.retainedSize = 0;
         m_region.committedBase = m_region.reservedBase;
         m_region.committedSize = need;
     }
@@ -446,12 +451,12 @@ int CDiffEngine::CommitApplyMemory() {
     m_source.SetSize(m_planSource);
     m_target2.SetSize(0);
     m_ring.SetSize(0);
-    uint64_t need = LayoutApply(false);
+    uint64_t need = Layout(false, false);
     if (int rc = CommitRegion(need, m_applyOptions.commitExactly, kCpApplyBeforeDecommit, kCpApplyBeforeCommit);
         rc != kDiffOk)
         return rc;
     DetachWindows();
-    LayoutApply(true);
+    Layout(false, true);
     return kDiffOk;
 }
 

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -36,6 +39,40 @@ inline uint32_t MatchBackward(const uint8_t* a, const uint8_t* b, uint32_t n) {
     }
     while (k < n && a[-1 - static_cast<int64_t>(k)] == b[-1 - static_cast<int64_t>(k)]) ++k;
     return k;
+}
+
+// The probe after the home slot: the first of slots [k, lim] that is empty
+// (not found) or holds c (found, its offset in o). Four slots at a time
+// where SSE2 is there.
+template <typename Slot>
+inline bool ProbeFull(const Slot* idx, uint64_t k, uint64_t lim, uint32_t c, uint32_t& o) {
+#if defined(__SSE2__)
+    static_assert(sizeof(Slot) == 8, "two 32-bit fields");
+    const __m128i want = _mm_set1_epi32(static_cast<int>(c));
+    const __m128i zero = _mm_setzero_si128();
+    for (; k + 3 <= lim; k += 4) {
+        const __m128 a = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(idx + k)));
+        const __m128 b = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(idx + k + 2)));
+        const __m128i sums = _mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+        const int empty = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(sums, zero)));
+        const int hit = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(sums, want)));
+        if (const int any = empty | hit) {
+            const int j = __builtin_ctz(static_cast<unsigned>(any));
+            if (empty & (1 << j)) return false;
+            o = idx[k + j].offset;
+            return true;
+        }
+    }
+#endif
+    for (; k <= lim; ++k) {
+        const uint32_t ck = idx[k].checksum;
+        if (ck == 0) return false;
+        if (ck == c) {
+            o = idx[k].offset;
+            return true;
+        }
+    }
+    return false;
 }
 
 constexpr int kErrTarget = -110;
@@ -343,7 +380,18 @@ int CDiffEngine::TryCandidate(uint32_t i, uint32_t o, bool& jumped) {
     return kDiffOk;
 }
 
-int CDiffEngine::ScanTarget() {
+int CDiffEngine::ScanTarget() { return m_fullEntries ? ScanTargetWith<true>() : ScanTargetWith<false>(); }
+
+// The scan: at each target position the rolling checksum is looked up in
+// the index and a hit is tried; a copy moves the scan past it.
+//
+// The checksums are rolled up to kAhead positions ahead of the scan (inside
+// the current target window) into a small ring, and the index slot of each
+// is fetched as soon as it is known, so that the cache and TLB misses of
+// many positions overlap. The positions, lookups, candidates and reports
+// are those of a scan rolling one position at a time.
+template <bool Full>
+int CDiffEngine::ScanTargetWith() {
     const uint32_t B = m_blockSize, T = m_targetSize, S = m_sourceSize;
     const uint32_t D = T - B;
     const uint16_t* tab = CRollingChecksum::Table();
@@ -353,43 +401,70 @@ int CDiffEngine::ScanTarget() {
     const uint8_t* tp = m_target.BlockAt(0, B);
     if (!tp || m_target.End() < B) return kDiffTargetRead;
     m_checksum.Compute(tp, B);
-    uint32_t s1 = m_checksum.s1, s2 = m_checksum.s2;
     uint64_t wEnd = m_target.End();
     uint64_t reportAt = m_progress ? m_progress->NextDue() : noReport;
 
-    const bool full = m_fullEntries;
     const FullSlot* fidx = m_fullIndex;
     const uint32_t* cidx = m_compactIndex;
     const uint32_t shift = m_shift;
     const uint64_t lastSlot = m_slots - 1;
     const uint32_t probe = m_createOptions.probeLimit;
-    const uint32_t tB = B;
+
+    constexpr uint32_t kAhead = 32, kRing = 64;
+    struct Sums {
+        uint32_t s1, s2;
+    };
+    Sums ring[kRing];
+    // The ahead state: sums (a1, a2) of position aPos, whose block starts
+    // at ap; positions up to aLimit can be rolled in this window.
+    uint32_t a1 = 0, a2 = 0, aPos = 0;
+    uint64_t aLimit = 0;
+    const uint8_t* ap = tp;
+    auto slotOf = [shift](uint32_t c) { return static_cast<uint32_t>((c * 0x9E370001u) >> shift); };
+    auto advance = [&] {
+        const uint32_t out = tab[ap[0]];
+        a1 = a1 + tab[ap[B]] - out;
+        a2 = a2 + a1 - B * out - 1;
+        ++ap;
+        ++aPos;
+        ring[aPos % kRing] = Sums{a1, a2};
+        const uint32_t h = slotOf((a2 << 16) | (a1 & 0xFFFF));
+        if constexpr (Full)
+            __builtin_prefetch(&fidx[h]);
+        else
+            __builtin_prefetch(&cidx[h]);
+    };
+    // Starts the ahead state at the scan position with its sums.
+    auto restart = [&](uint32_t s1, uint32_t s2) {
+        a1 = s1;
+        a2 = s2;
+        ap = tp;
+        aPos = i;
+        ring[i % kRing] = Sums{s1, s2};
+        aLimit = std::min<uint64_t>(D, wEnd - B);
+        while (aPos < aLimit && aPos < i + kAhead) advance();
+    };
+    restart(m_checksum.s1, m_checksum.s2);
 
     for (;;) {
-        const uint32_t c = (s2 << 16) | (s1 & 0xFFFF);
+        const Sums cur = ring[i % kRing];
+        const uint32_t c = (cur.s2 << 16) | (cur.s1 & 0xFFFF);
         if (uint64_t(S) + i >= reportAt) {
             if (!m_progress->Report(uint64_t(S) + i)) return kDiffAborted;
             reportAt = m_progress->NextDue();
         }
+        if (aPos < aLimit) advance();
         // Lookup.
-        const uint32_t h = static_cast<uint32_t>((c * 0x9E370001u) >> shift);
+        const uint32_t h = slotOf(c);
         bool found = false;
         uint32_t o = 0;
-        if (full) {
+        if constexpr (Full) {
             if (fidx[h].checksum == c) {
                 o = fidx[h].offset;
                 found = true;
             } else {
-                uint64_t lim = std::min<uint64_t>(uint64_t(h) + probe, lastSlot);
-                for (uint64_t k = uint64_t(h) + 1; k <= lim; ++k) {
-                    uint32_t ck = fidx[k].checksum;
-                    if (ck == 0) break;
-                    if (ck == c) {
-                        o = fidx[k].offset;
-                        found = true;
-                        break;
-                    }
-                }
+                const uint64_t lim = std::min<uint64_t>(uint64_t(h) + probe, lastSlot);
+                found = ProbeFull(fidx, uint64_t(h) + 1, lim, c, o);
             }
         } else {
             o = cidx[h];
@@ -404,10 +479,9 @@ int CDiffEngine::ScanTarget() {
                 tp = m_target.BlockAt(i, B);
                 if (!tp || m_target.End() < uint64_t(i) + B) return kDiffTargetRead;
                 m_checksum.Compute(tp, B);
-                s1 = m_checksum.s1;
-                s2 = m_checksum.s2;
                 wEnd = m_target.End();
                 reportAt = m_progress ? m_progress->NextDue() : noReport;
+                restart(m_checksum.s1, m_checksum.s2);
                 continue;
             }
             // The windows may have moved.
@@ -415,11 +489,18 @@ int CDiffEngine::ScanTarget() {
             if (!tp || m_target.End() < uint64_t(i) + B) return kDiffTargetRead;
             wEnd = m_target.End();
             reportAt = m_progress ? m_progress->NextDue() : noReport;
+            // Ahead sums rolled over other memory: roll them again from here.
+            if (reinterpret_cast<uintptr_t>(ap) - aPos != reinterpret_cast<uintptr_t>(tp) - i) restart(cur.s1, cur.s2);
         }
         // Roll.
-        const uint32_t out = tab[*tp];
         ++i;
         if (i > D) return kDiffOk;
+        if (i <= aPos) {
+            ++tp;
+            continue;
+        }
+        // Past the ahead state: the end of the window.
+        const uint32_t out = tab[*tp];
         if (uint64_t(i) + B > wEnd) {
             tp = m_target.BlockAt(i, B);
             if (!tp || m_target.End() < uint64_t(i) + B) return kDiffTargetRead;
@@ -427,8 +508,9 @@ int CDiffEngine::ScanTarget() {
         } else {
             ++tp;
         }
-        s1 = s1 + tab[tp[tB - 1]] - out;
-        s2 = s2 + s1 - tB * out - 1;
+        const uint32_t s1 = cur.s1 + tab[tp[B - 1]] - out;
+        const uint32_t s2 = cur.s2 + s1 - B * out - 1;
+        restart(s1, s2);
     }
 }
 
@@ -494,7 +576,7 @@ int CDiffEngine::CreateDiffPass(CDiffEngineFile& source, CDiffEngineFile& target
     if (!Checkpoint(kCpAfterEnd)) return kDiffAborted;
     if (m_region.committedBase) {
         if (!Checkpoint(kCpBeforeDecommit)) return kDiffAborted;
-        Decommit();
+        RetireCommitment();
     }
     if (!Checkpoint(kCpPassEnd)) return kDiffAborted;
     return kDiffOk;

@@ -61,14 +61,19 @@ bool CDiffWriteWindow::Flush() {
     bool ok;
     uint32_t advance = m_valid;
     if (m_aligned && m_alignment && m_valid % m_alignment) {
-        // The last, partial sector: write whole sectors, then cut the file
+        // The last, partial sector: whole sectors go out directly, the rest
+        // through the cache, so that the file never grows past its real
+        // end (a size limit equal to it must hold); then the file is cut
         // back to its logical end.
-        uint32_t len = static_cast<uint32_t>(AlignUp(m_valid));
-        if (len > m_capacity) len = m_capacity;
-        std::memset(m_buffer + m_valid, 0, len - m_valid);
-        ok = WriteOut(len);
+        const uint32_t whole = static_cast<uint32_t>(AlignDown(m_valid));
+        ok = WriteOut(whole);
         if (ok) {
-            uint64_t end = m_bufferPos + len;
+            const uint32_t tail = m_valid - whole;
+            ok = (whole > 0 || m_file->Seek(static_cast<int64_t>(m_bufferPos), SEEK_SET) >= 0) &&
+                 m_file->WriteTail(m_buffer + whole, tail) == tail;
+        }
+        if (ok) {
+            uint64_t end = m_bufferPos + m_valid;
             if (end > m_highest) m_highest = end;
             ok = m_file->SetSize(m_logicalEnd);
         }

@@ -155,6 +155,18 @@ ssize_t UnbufferedFile::Write(const void* buf, size_t n) {
     }
 }
 
+ssize_t UnbufferedFile::WriteBuffered(const void* buf, size_t n) {
+    if (!m_direct) return Write(buf, n);
+    int fl = fcntl(m_fd, F_GETFL);
+    if (fl < 0 || fcntl(m_fd, F_SETFL, fl & ~O_DIRECT) != 0) return -1;
+    m_direct = false;
+    ssize_t r = Write(buf, n);
+    const int saved = errno;
+    if (fcntl(m_fd, F_SETFL, fl) == 0) m_direct = true;
+    errno = saved;
+    return r;
+}
+
 bool UnbufferedFile::IsReadOnly() const {
     struct stat st;
     return m_fd >= 0 && fstat(m_fd, &st) == 0 && !(st.st_mode & S_IWUSR);

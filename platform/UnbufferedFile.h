@@ -47,6 +47,9 @@ public:
     // switches the file to buffered I/O and is tried again.
     ssize_t Read(void* buf, size_t n);
     ssize_t Write(const void* buf, size_t n);
+    // A write through the system's cache even on a direct file, for a last
+    // partial sector that must not be padded past the file's real end.
+    ssize_t WriteBuffered(const void* buf, size_t n);
     bool Truncate(uint64_t size);
 
     // Read-only attribute: no write permission for the owner.

@@ -55,6 +55,15 @@ bool SameFiles(const std::string& a, const std::string& b) {
     return same;
 }
 
+// User plus system time of this process so far: on a shared machine a
+// steadier figure than the wall clock.
+double CpuSeconds() {
+    struct rusage ru;
+    getrusage(RUSAGE_SELF, &ru);
+    auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return s(ru.ru_utime) + s(ru.ru_stime);
+}
+
 double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
@@ -118,9 +127,11 @@ int main(int argc, char** argv) {
     if (engine.SetMultipassPasses(passes) != 0) return Usage();
     engine.SetLowMemoryMode(lowMemory);
 
+    double c0 = CpuSeconds();
     auto t0 = std::chrono::steady_clock::now();
     int rc = engine.CreateDiff(src, tgt, dif);
     double createS = Seconds(t0);
+    double createCpu = CpuSeconds() - c0;
     if (rc != 0) {
         std::fprintf(stderr, "qv-diffbench: CreateDiff failed with %d\n", rc);
         return 1;
@@ -130,9 +141,11 @@ int main(int argc, char** argv) {
 
     CDiffEngine applier(false);
     applier.SetMemoryLimits(limits);
+    c0 = CpuSeconds();
     t0 = std::chrono::steady_clock::now();
     rc = applier.ApplyDiff(src, out, dif);
     double applyS = Seconds(t0);
+    double applyCpu = CpuSeconds() - c0;
     if (rc != 0) {
         std::fprintf(stderr, "qv-diffbench: ApplyDiff failed with %d\n", rc);
         return 1;
@@ -150,9 +163,10 @@ int main(int argc, char** argv) {
     if (compress2(z.data(), &deflated, diff.data(), diff.size(), 9) != Z_OK) deflated = 0;
 
     std::printf("raw_bytes=%zu deflated_bytes=%lu block=%u passes=%u io=%s create_seconds=%.3f "
-                "apply_seconds=%.3f peak_rss_kb=%ld committed_kb=%llu verified=%s\n",
+                "apply_seconds=%.3f create_cpu_seconds=%.3f apply_cpu_seconds=%.3f peak_rss_kb=%ld committed_kb=%llu "
+                "verified=%s\n",
                 diff.size(), static_cast<unsigned long>(deflated), cs.passes[cs.bestPass].blockSize, cs.passesRun,
-                io.c_str(), createS, applyS, peakKb, static_cast<unsigned long long>(committed / 1024),
+                io.c_str(), createS, applyS, createCpu, applyCpu, peakKb, static_cast<unsigned long long>(committed / 1024),
                 verified ? "yes" : "no");
     std::remove(diffHost.c_str());
     std::remove(outHost.c_str());

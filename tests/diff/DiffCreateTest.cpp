@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <sys/resource.h>
 #include <thread>
 
 using namespace difftest;
@@ -86,7 +88,7 @@ TEST(DiffCreate, ExactBytesOfSmallDiffs) {
         {"identical", src, src, Header(1000, 8) + Copy(0, 1000) + kEnd},
         {"one changed byte", src, oneByte,
          Header(1000, 8) + Copy(0, 500) + Add(oneByte.substr(500, 1)) + Copy(501, 499) + kEnd},
-        {"single add", Random(64, 2), Random(200, 3), ""},
+        {"unrelated: one add", Random(64, 2), Random(200, 3), Header(200, 8) + Add(Random(200, 3)) + kEnd},
     };
     for (auto& c : cases) {
         CDiffEngine e(true);
@@ -94,11 +96,8 @@ TEST(DiffCreate, ExactBytesOfSmallDiffs) {
         ASSERT_EQ(r.createResult, 0) << c.name;
         ASSERT_EQ(r.applyResult, 0) << c.name;
         EXPECT_TRUE(r.output == c.target) << c.name;
-        if (!c.diff.empty()) {
-            EXPECT_TRUE(r.diff == c.diff) << c.name;
-        }
+        EXPECT_TRUE(r.diff == c.diff) << c.name;
     }
-    EXPECT_EQ(Header(0, 8).size() + 1, 25u);
 }
 
 TEST(DiffCreate, BlockSizeOf65536IsStoredAsZero) {
@@ -186,6 +185,48 @@ TEST(DiffCreate, FailedWritesGive301) {
     Bytes big = Random(3u << 20, 41);
     qvtest::WriteHostFile(dir.hostPath("b"), big);
     EXPECT_EQ(e.CreateDiff(dir.winPath("s"), dir.winPath("b"), "Z:\\dev\\full"), kDiffWriteAdd);
+}
+
+// A file size limit equal to a file's real size holds: the diff's and the
+// output's last partial sector are not padded past their end.
+TEST(DiffCreate, SizeLimitEqualToTheFinalSize) {
+    TempDir dir;
+    const Bytes src = MakeData(300000, 60);
+    const Bytes tgt = Edit(src, 61, 20);
+    CDiffEngine first(true);
+    RoundTrip r = CreateAndApply(dir, src, tgt, first);
+    ASSERT_EQ(r.createResult, 0);
+    ASSERT_NE(r.diff.size() % 512, 0u);
+    ASSERT_NE(tgt.size() % 512, 0u);
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    auto limited = [&](uint64_t limit, const std::function<int()>& run) {
+        rlimit l = saved;
+        l.rlim_cur = limit;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &l), 0);
+        int rc = run();
+        setrlimit(RLIMIT_FSIZE, &saved);
+        return rc;
+    };
+    CDiffEngine creator(true), applier(false);
+    const int created = limited(r.diff.size(), [&] {
+        return creator.CreateDiff(dir.winPath("t.src"), dir.winPath("t.tgt"), dir.winPath("again.dif"));
+    });
+    const int applied = limited(tgt.size(), [&] {
+        return applier.ApplyDiff(dir.winPath("t.src"), dir.winPath("again.out"), dir.winPath("t.dif"));
+    });
+    // One byte less fails, as it must.
+    const int tooSmall = limited(r.diff.size() - 1, [&] {
+        return creator.CreateDiff(dir.winPath("t.src"), dir.winPath("t.tgt"), dir.winPath("short.dif"));
+    });
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(created, 0);
+    EXPECT_TRUE(qvtest::ReadHostFile(dir.hostPath("again.dif")) == r.diff);
+    EXPECT_EQ(applied, 0);
+    EXPECT_TRUE(qvtest::ReadHostFile(dir.hostPath("again.out")) == tgt);
+    EXPECT_EQ(tooSmall, kDiffWriteAdd);
 }
 
 TEST(DiffCreate, FileErrors) {

@@ -184,3 +184,25 @@ TEST(DiffDecode, OutputHasExactSizeWhenWrittenUnbuffered) {
         EXPECT_TRUE(r.output == Edit(src, 3, 2)) << n;
     }
 }
+
+// An output naming the source or the diff, by another spelling or through a
+// link too, is refused before anything is opened: both stay whole.
+TEST(DiffDecode, OutputNamingAnInputIsRefused) {
+    TempDir dir;
+    const Bytes source = "abcdef", diff = Header(3) + B({3, 'x', 'y', 'z', 0});
+    std::filesystem::create_directory(dir.hostPath("Sub"));
+    std::filesystem::create_symlink(dir.hostPath("Sub/src"), dir.hostPath("Sub/link"));
+    const std::string s = dir.winPath("Sub\\src"), d = dir.winPath("Sub\\dif");
+    const std::string outputs[] = {s, dir.winPath("SUB\\SRC"), dir.winPath("sub\\Src"), dir.winPath("Sub\\link"),
+                                   d, dir.winPath("sub\\DIF")};
+    CDiffEngine e(false);
+    for (const std::string& o : outputs) {
+        qvtest::WriteHostFile(dir.hostPath("Sub/src"), source);
+        qvtest::WriteHostFile(dir.hostPath("Sub/dif"), diff);
+        EXPECT_EQ(e.ApplyDiff(s, o, d), kDiffTargetOpen) << o;
+        EXPECT_EQ(qvtest::ReadHostFile(dir.hostPath("Sub/src")), source) << o;
+        EXPECT_EQ(qvtest::ReadHostFile(dir.hostPath("Sub/dif")), diff) << o;
+    }
+    EXPECT_EQ(e.ApplyDiff(s, dir.winPath("sub\\other"), d), 0);
+    EXPECT_EQ(qvtest::ReadHostFile(dir.hostPath("Sub/other")), "xyz");
+}

@@ -1,0 +1,286 @@
+// The engine's output is fixed: the diff bytes, the result code and the
+// progress sequence of several hundred seeded cases (every block size, both
+// index layouts, several memory limits and window settings) must stay what
+// the committed table says. Speed work on the engine must not move a byte.
+//
+// To rebuild the table after an intended format change:
+//   QV_DIFF_GUARD_WRITE=tests/diff/fixtures/DiffGuardTable.inc test_diff --gtest_filter='DiffGuard*'
+
+#include "DiffTestUtil.h"
+
+#include "core/Md5Hasher.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace difftest;
+using qvtest::TempDir;
+
+namespace {
+
+struct GuardRow {
+    const char* name;
+    int result;
+    uint32_t block;
+    int full;
+    uint64_t size;
+    const char* diffMd5;
+    const char* progressMd5;
+};
+
+const GuardRow kTable[] = {
+#include "diff/fixtures/DiffGuardTable.inc"
+};
+
+// Writes every callback into one text: checkpoints, totals and reports,
+// and refuses the n-th report when asked.
+class SequenceRecorder : public CDiffProgress {
+public:
+    std::string text;
+    int refuseReport = -1;
+    int refuseCheckpoint = -1;
+    int reports = 0;
+    void OnBegin() override { text += "B;"; }
+    void OnTotal() override { text += "T" + std::to_string(total) + ";"; }
+    bool OnProgress() override {
+        text += "P" + std::to_string(position) + ";";
+        return ++reports != refuseReport;
+    }
+    bool OnCheckpoint(int id) override {
+        text += "C" + std::to_string(id) + ";";
+        return id != refuseCheckpoint;
+    }
+    void OnAbort() override { text += "A;"; }
+};
+
+struct GuardCase {
+    std::string name;
+    size_t size;
+    uint32_t seed;
+    int edits;
+    std::function<void(CDiffEngine&)> setup;
+    DiffMemoryLimits limits;
+    bool progress = false;
+    uint64_t step = 0;
+    int refuseReport = -1;
+    int refuseCheckpoint = -1;
+};
+
+DiffMemoryLimits Limit(uint32_t bytes) {
+    DiffMemoryLimits l;
+    l.byteLimit = bytes;
+    return l;
+}
+
+void SmallWindows(CDiffEngine& e) {
+    DiffCreateWindowSizes w;
+    w.tryWholeSource = false;
+    w.tryWholeTarget = false;
+    w.growWindows = false;
+    w.useLargeSizes = false;
+    w.targetSmall = 8192;
+    w.writerSmall = 4096;
+    w.ringSmall = 4096;
+    w.sourceWindow = 512;
+    e.SetCreateWindowSizes(w);
+}
+
+// Windows that fill most of the smallest region (64 KiB), so that the index
+// gets only its two-page minimum.
+void TightWindows(CDiffEngine& e) {
+    SmallWindows(e);
+    DiffCreateWindowSizes w = e.GetCreateWindowSizes();
+    w.targetSmall = 16384;
+    w.writerSmall = 8192;
+    w.ringSmall = 8192;
+    e.SetCreateWindowSizes(w);
+}
+
+std::function<void(CDiffEngine&)> FixedBlock(uint32_t b, bool tight = false) {
+    return [b, tight](CDiffEngine& e) {
+        if (tight) TightWindows(e);
+        e.SetBlockSizeMode(false, true);
+        auto o = e.GetCreateOptions();
+        o.fixedBlockSize = b;
+        e.SetCreateOptions(o);
+    };
+}
+
+std::vector<GuardCase> MakeCases() {
+    std::vector<GuardCase> cases;
+    const DiffMemoryLimits big = Limit(64u << 20);
+    const size_t sizes[] = {0, 9, 700, 5000, 40000, 200000};
+    const int edits[] = {0, 3, 30};
+    uint32_t seed = 100;
+    int n = 0;
+    auto add = [&](const std::string& config, const std::function<void(CDiffEngine&)>& setup,
+                   const DiffMemoryLimits& limits) {
+        for (size_t s : sizes)
+            for (int e : edits) {
+                GuardCase c;
+                c.name = config + "/" + std::to_string(s) + "/" + std::to_string(e);
+                c.size = s;
+                c.seed = ++seed;
+                c.edits = e;
+                c.setup = setup;
+                c.limits = limits;
+                // Every other case reports progress with an odd step.
+                c.progress = (n++ % 2) == 0;
+                c.step = 997 + s / 40;
+                cases.push_back(c);
+            }
+    };
+    // Every block size, full entries.
+    for (uint32_t b = 8; b <= 65536; b *= 2) add("block" + std::to_string(b), FixedBlock(b), big);
+    // The engine's own choices under other settings and limits.
+    add("auto", [](CDiffEngine&) {}, big);
+    add("multipass3", [](CDiffEngine& e) { e.SetMultipassPasses(3); }, big);
+    add("lowmemory", [](CDiffEngine& e) { e.SetLowMemoryMode(1); }, big);
+    add("queue1",
+        [](CDiffEngine& e) {
+            auto o = e.GetCreateOptions();
+            o.opQueueLength = 1;
+            e.SetCreateOptions(o);
+        },
+        big);
+    add("windowed", SmallWindows, big);
+    add("region6m", [](CDiffEngine&) {}, Limit(6u << 20));
+    add("region3m-multipass", [](CDiffEngine& e) { e.SetMultipassPasses(10); }, Limit(3u << 20));
+    add("windowed-region160k", SmallWindows, Limit(160u << 10));
+    // Compact entries for every block size that has them: a region so small
+    // that the full layout does not fit, over sources just large enough.
+    for (uint32_t b = 16; b <= 8192; b *= 2)
+        for (int e : {2, 25}) {
+            GuardCase c;
+            c.name = "compact" + std::to_string(b) + "/" + std::to_string(e);
+            c.size = size_t(b) * 1100 + 77;
+            c.seed = ++seed;
+            c.edits = e;
+            c.setup = FixedBlock(b, true);
+            c.limits = Limit(40u << 10);
+            c.progress = e == 25;
+            c.step = c.size / 30 + 1;
+            cases.push_back(c);
+        }
+    // Aborts: refused reports and checkpoints stop at the same place.
+    for (int r : {1, 2, 5, 17, 60}) {
+        GuardCase c;
+        c.name = "abort-report" + std::to_string(r);
+        c.size = 150000;
+        c.seed = ++seed;
+        c.edits = 10;
+        c.setup = [](CDiffEngine& e) { e.SetMultipassPasses(3); };
+        c.limits = big;
+        c.progress = true;
+        c.step = 4099;
+        c.refuseReport = r;
+        cases.push_back(c);
+    }
+    for (int cp : {kCpPassStart, kCpBeforeCommit, kCpBeforeSourceLoad, kCpBeforeIndex, kCpBeforeScan, kCpBeforeFlush,
+                   kCpAfterEnd, kCpBeforeDecommit, kCpPassEnd}) {
+        GuardCase c;
+        c.name = "abort-checkpoint" + std::to_string(cp);
+        c.size = 30000;
+        c.seed = ++seed;
+        c.edits = 5;
+        c.setup = [](CDiffEngine& e) { e.SetMultipassPasses(3); };
+        c.limits = big;
+        c.progress = true;
+        c.step = 1001;
+        c.refuseCheckpoint = cp;
+        cases.push_back(c);
+    }
+    return cases;
+}
+
+struct Outcome {
+    int result = 0;
+    uint32_t block = 0;
+    bool full = false;
+    uint64_t size = 0;
+    std::string diffMd5, progressMd5;
+};
+
+Outcome RunCase(TempDir& dir, const GuardCase& c, CMd5Hasher& md5) {
+    const Bytes src = MakeData(c.size, c.seed);
+    const Bytes tgt = Edit(src, c.seed * 7919u, c.edits);
+    qvtest::WriteHostFile(dir.hostPath("g.src"), src);
+    qvtest::WriteHostFile(dir.hostPath("g.tgt"), tgt);
+    std::remove(dir.hostPath("g.dif").c_str());
+    CDiffEngine e(true, &c.limits);
+    c.setup(e);
+    SequenceRecorder rec;
+    rec.refuseReport = c.refuseReport;
+    rec.refuseCheckpoint = c.refuseCheckpoint;
+    if (c.progress) {
+        rec.SetStep(c.step);
+        e.SetProgress(&rec);
+    }
+    Outcome o;
+    o.result = e.CreateDiff(dir.winPath("g.src"), dir.winPath("g.tgt"), dir.winPath("g.dif"));
+    o.block = e.GetBlockSize();
+    o.full = e.GetFullEntries();
+    // An aborted run leaves whatever it had written: only its code and its
+    // callbacks are fixed.
+    const bool aborted = c.refuseReport >= 0 || c.refuseCheckpoint >= 0;
+    const Bytes diff = aborted ? Bytes() : qvtest::ReadHostFile(dir.hostPath("g.dif"));
+    o.size = diff.size();
+    o.diffMd5 = md5.HashString(diff);
+    o.progressMd5 = c.progress ? md5.HashString(rec.text) : "-";
+    return o;
+}
+
+} // namespace
+
+TEST(DiffGuard, EveryCaseMatchesTheCommittedTable) {
+    const std::vector<GuardCase> cases = MakeCases();
+    TempDir dir;
+    CMd5Hasher md5;
+    const char* writeTo = std::getenv("QV_DIFF_GUARD_WRITE");
+    std::map<std::string, const GuardRow*> rows;
+    for (const GuardRow& r : kTable) rows[r.name] = &r;
+    if (!writeTo) {
+        ASSERT_EQ(rows.size(), cases.size()) << "the table and the cases differ; rebuild the table";
+    }
+
+    std::string out;
+    std::set<uint32_t> fullBlocks, compactBlocks;
+    int mismatches = 0;
+    for (const GuardCase& c : cases) {
+        Outcome o = RunCase(dir, c, md5);
+        (o.full ? fullBlocks : compactBlocks).insert(o.block);
+        char line[512];
+        std::snprintf(line, sizeof line, "{\"%s\", %d, %u, %d, %llu, \"%s\", \"%s\"},\n", c.name.c_str(), o.result,
+                      o.block, o.full ? 1 : 0, static_cast<unsigned long long>(o.size), o.diffMd5.c_str(),
+                      o.progressMd5.c_str());
+        out += line;
+        if (writeTo) continue;
+        auto it = rows.find(c.name);
+        ASSERT_NE(it, rows.end()) << c.name;
+        const GuardRow& r = *it->second;
+        const bool same = r.result == o.result && r.block == o.block && r.full == (o.full ? 1 : 0) &&
+                          r.size == o.size && o.diffMd5 == r.diffMd5 && o.progressMd5 == r.progressMd5;
+        EXPECT_TRUE(same) << c.name << ": now " << line;
+        if (!same && ++mismatches > 20) FAIL() << "more than 20 cases differ";
+    }
+    if (writeTo) {
+        FILE* f = std::fopen(writeTo, "wb");
+        ASSERT_NE(f, nullptr) << writeTo;
+        std::fputs("// name, result, block size, full entries, diff size, MD5 of the diff, MD5 of the\n"
+                   "// progress sequence. Written by DiffGuardTest.cpp with QV_DIFF_GUARD_WRITE.\n",
+                   f);
+        std::fputs(out.c_str(), f);
+        std::fclose(f);
+    }
+    // The set covers every block size with full entries and every one that
+    // has them with compact entries.
+    for (uint32_t b = 8; b <= 65536; b *= 2) EXPECT_TRUE(fullBlocks.count(b)) << "full " << b;
+    for (uint32_t b = 16; b <= 8192; b *= 2) EXPECT_TRUE(compactBlocks.count(b)) << "compact " << b;
+}
