@@ -151,14 +151,14 @@ bool CDiffCache::SetAsideArchive() {
     const std::string prefix = std::string(kArchiveName) + ".bad-";
     std::vector<std::pair<uint64_t, std::string>> earlier;
     std::vector<qp::FindData> found;
-    qp::FindFiles(TrimTrailingBackslashes(m_folder), prefix + "*", found);
+    qp::FindFiles(qp::StripTrailingBackslashes(m_folder), prefix + "*", found);
     for (const auto& f : found) {
         if (f.attributes & qp::kFileAttributeDirectory) continue;
         const std::string digits = f.name.substr(prefix.size());
         if (digits.empty() || digits.size() > 18 ||
             digits.find_first_not_of("0123456789") != std::string::npos)
             continue;
-        earlier.emplace_back(std::stoull(digits), TrimTrailingBackslashes(m_folder) + "\\" + f.name);
+        earlier.emplace_back(std::stoull(digits), qp::StripTrailingBackslashes(m_folder) + "\\" + f.name);
     }
     std::sort(earlier.begin(), earlier.end());
     const uint64_t next = earlier.empty() ? 1 : earlier.back().first + 1;

@@ -146,7 +146,7 @@ void CProjectSessionVarManager::RefreshBuiltinValues() {
     {
         ReadKey key(pf::HKEY_LOCAL_MACHINE, kWindowsKey);
         std::string common = GetCommonFilesFolder();
-        StripTrailingBackslashes(common);
+        common = pf::StripTrailingBackslashes(common);
         Set("%CommonFilesFolder%", common, kBuiltin);
         Set("%ProgramFilesFolder%", key.IsOpen() ? key.String("ProgramFilesDir") : "C:\\Program Files", kBuiltin);
     }
