@@ -34,6 +34,9 @@ public:
     // The design environment's own file version ("3.0.0.0") as the document
     // holds it; empty when it is not known.
     virtual std::string GetProgramVersion() const { return {}; }
+    // The document's code templates file (Windows form); empty when there
+    // is none.
+    virtual std::string GetCodeTemplatesFile() const { return {}; }
 };
 
 // The installed context, or nullptr. Safe to call from any thread; the
