@@ -1,6 +1,7 @@
 #include "platform/Services.h"
 
 #include "platform/ShellOpen.h"
+#include "platform/Trash.h"
 
 #include <cstdio>
 
@@ -28,6 +29,8 @@ uint32_t Services::ShellOpen(const std::string& target, const std::string& verb)
 }
 
 bool Services::PrintHtml(const std::string&) { return false; }
+
+bool Services::MoveToRecycleBin(const std::string& winPath) { return MoveToTrash(winPath); }
 
 bool Services::ShowHelp(const HelpRequest&) { return false; }
 
@@ -67,6 +70,11 @@ uint32_t RecordingServices::ShellOpen(const std::string& target, const std::stri
 bool RecordingServices::PrintHtml(const std::string& winPath) {
     printed.push_back(winPath);
     return printResult;
+}
+
+bool RecordingServices::MoveToRecycleBin(const std::string& winPath) {
+    recycled.push_back(winPath);
+    return !recycleAnswer || recycleAnswer(winPath);
 }
 
 bool RecordingServices::ShowHelp(const HelpRequest& request) {

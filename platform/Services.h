@@ -140,6 +140,9 @@ public:
     // unless replaced. Print an HTML file; false when it cannot.
     virtual uint32_t ShellOpen(const std::string& target, const std::string& verb);
     virtual bool PrintHtml(const std::string& winPath);
+    // Moves one file to the recycle bin without asking; true on success. The
+    // platform's trash unless replaced.
+    virtual bool MoveToRecycleBin(const std::string& winPath);
 
     // Shows a help topic; true when a help window came up.
     virtual bool ShowHelp(const HelpRequest& request);
@@ -169,7 +172,8 @@ private:
 // Records every request, for tests. Prompts are answered from a queue of
 // given answers, then by their default; pickers from a queue of answers,
 // then "cancelled"; help answers `helpShown`. Warnings are recorded and
-// not printed; shell opens are recorded and answer `shellOpenResult`. The
+// not printed; shell opens are recorded and answer `shellOpenResult`, files
+// for the recycle bin are recorded (and stay) and answer `recycleAnswer`. The
 // groups of higher layers are the ones set here (none unless set).
 class RecordingServices : public ConsoleServices {
 public:
@@ -179,6 +183,7 @@ public:
     void Pump(PumpMode mode) override;
     uint32_t ShellOpen(const std::string& target, const std::string& verb) override;
     bool PrintHtml(const std::string& winPath) override;
+    bool MoveToRecycleBin(const std::string& winPath) override;
     bool ShowHelp(const HelpRequest& request) override;
     void Warn(const std::string& text) override;
     IImageDrawServices* ImageDrawing() override { return imageDrawing; }
@@ -196,6 +201,8 @@ public:
     uint32_t shellOpenResult = 42;
     std::vector<std::string> printed;
     bool printResult = true;
+    std::vector<std::string> recycled;
+    std::function<bool(const std::string&)> recycleAnswer;  // true when unset
     std::vector<HelpRequest> helpRequests;
     bool helpShown = false;
     std::vector<std::string> warnings;

@@ -230,6 +230,14 @@ bool CKLNCtrlBase::MakeWindow(void* parent, QVPoint scrollOffset) {
     return true;
 }
 
+bool CKLNCtrlBase::SetUpControlWindow(void* parent, CKLNScreenBase* screen, QVPoint areaOffset,
+                                      QVPoint scrollOffset) {
+    if (!BeginWindow(screen, areaOffset)) return false;
+    DestroyControlWindow();
+    EnsureFontFrom(screen, kStyleFontControls);
+    return MakeWindow(parent, scrollOffset);
+}
+
 CQXFontObject* CKLNCtrlBase::EnsureFontFrom(const CKLNScreenBase* screen, int styleFont, bool boldDefault) {
     if (m_font && m_font->HasFont()) return m_font.get();
     IFontServices* fonts = qv::platform::GetServices().Fonts();

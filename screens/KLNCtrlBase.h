@@ -120,6 +120,10 @@ protected:
     // window (on refusal DestroyControlWindow runs and the result is false).
     bool BeginWindow(CKLNScreenBase* screen, QVPoint areaOffset);
     bool MakeWindow(void* parent, QVPoint scrollOffset);
+    // The set-up most control types share: BeginWindow, DestroyControlWindow,
+    // the control font of the style, then MakeWindow. False without a screen
+    // or a window.
+    bool SetUpControlWindow(void* parent, CKLNScreenBase* screen, QVPoint areaOffset, QVPoint scrollOffset);
     // The font rule: an existing font is kept; else the style's control
     // font when the style uses custom fonts and it can be made; else the
     // default GUI font. Returns the font, or nullptr without font services.

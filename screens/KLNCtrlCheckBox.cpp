@@ -31,10 +31,7 @@ bool CKLNCtrlCheckBox::WriteXml(CXmlDocument& doc, bool withRect) const {
 
 bool CKLNCtrlCheckBox::CreateControlWindow(void* parent, CKLNScreenBase* screen, QVPoint areaOffset,
                                            QVPoint scrollOffset) {
-    if (!BeginWindow(screen, areaOffset)) return false;
-    DestroyControlWindow();
-    EnsureFont(screen);
-    if (!MakeWindow(parent, scrollOffset)) return false;
+    if (!SetUpControlWindow(parent, screen, areaOffset, scrollOffset)) return false;
     SetEnabled(Enabled);
     m_window->SetChecked(Checked != 0);
     return true;

@@ -49,12 +49,8 @@ bool CKLNCtrlComboBox::WriteXml(CXmlDocument& doc, bool withRect) const {
 
 bool CKLNCtrlComboBox::CreateControlWindow(void* parent, CKLNScreenBase* screen, QVPoint areaOffset,
                                            QVPoint scrollOffset) {
-    bool haveScreen = BeginWindow(screen, areaOffset);
     ItemValues.assign(10, std::string());
-    if (!haveScreen) return false;
-    DestroyControlWindow();
-    EnsureFont(screen);
-    if (!MakeWindow(parent, scrollOffset)) return false;
+    if (!SetUpControlWindow(parent, screen, areaOffset, scrollOffset)) return false;
     SetEnabled(Enabled);
 
     std::vector<PreviewListItem> items;

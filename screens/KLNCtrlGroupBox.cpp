@@ -21,10 +21,7 @@ bool CKLNCtrlGroupBox::WriteXml(CXmlDocument& doc, bool withRect) const {
 
 bool CKLNCtrlGroupBox::CreateControlWindow(void* parent, CKLNScreenBase* screen, QVPoint areaOffset,
                                            QVPoint scrollOffset) {
-    if (!BeginWindow(screen, areaOffset)) return false;
-    DestroyControlWindow();
-    EnsureFont(screen);
-    if (!MakeWindow(parent, scrollOffset)) return false;
+    if (!SetUpControlWindow(parent, screen, areaOffset, scrollOffset)) return false;
     SetEnabled(Enabled);
     return true;
 }

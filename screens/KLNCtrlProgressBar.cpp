@@ -37,10 +37,7 @@ bool CKLNCtrlProgressBar::WriteXml(CXmlDocument& doc, bool withRect) const {
 
 bool CKLNCtrlProgressBar::CreateControlWindow(void* parent, CKLNScreenBase* screen, QVPoint areaOffset,
                                               QVPoint scrollOffset) {
-    if (!BeginWindow(screen, areaOffset)) return false;
-    DestroyControlWindow();
-    EnsureFont(screen);
-    if (!MakeWindow(parent, scrollOffset)) return false;
+    if (!SetUpControlWindow(parent, screen, areaOffset, scrollOffset)) return false;
     SetText(Caption);
     if (!Enabled) m_window->Enable(false);
     return true;

@@ -35,10 +35,7 @@ bool CKLNCtrlRadioButton::WriteXml(CXmlDocument& doc, bool withRect) const {
 
 bool CKLNCtrlRadioButton::CreateControlWindow(void* parent, CKLNScreenBase* screen, QVPoint areaOffset,
                                               QVPoint scrollOffset) {
-    if (!BeginWindow(screen, areaOffset)) return false;
-    DestroyControlWindow();
-    EnsureFont(screen);
-    if (!MakeWindow(parent, scrollOffset)) return false;
+    if (!SetUpControlWindow(parent, screen, areaOffset, scrollOffset)) return false;
     if (!Enabled) m_window->Enable(false);
     // In design mode the window starts unchecked.
     m_window->SetChecked(!DesignMode && CheckedState);

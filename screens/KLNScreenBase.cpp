@@ -19,16 +19,12 @@
 #include "screens/KLNCtrlRadioButton.h"
 #include "screens/KLNCtrlScrollingText.h"
 #include "screens/KLNCtrlStaticText.h"
+#include "screens/PreviewHost.h"
 #include "screens/ScreenXml.h"
 
 IMPLEMENT_SERIAL(CKLNScreenBase, CArchivable, VERSIONABLE_SCHEMA | 1)
 
 namespace {
-
-PreviewScriptHandler& ScriptHandler() {
-    static PreviewScriptHandler handler;
-    return handler;
-}
 
 // The session-variable type of a variable the preview adds.
 constexpr int kPreviewVariableType = 10;
@@ -581,10 +577,9 @@ void SetOrAddMessage(CKLNMessageList* list, const std::string& id, const std::st
 }
 
 void RunPreviewEventScript(const std::string& displayName, const std::string& argPrefix, const std::string& script) {
-    if (ScriptHandler()) ScriptHandler()(displayName, argPrefix, script);
+    if (IPreviewHost* host = qv::platform::GetServices().PreviewHost())
+        host->RunEventScript(displayName, argPrefix, script);
 }
-
-void SetPreviewScriptHandler(PreviewScriptHandler handler) { ScriptHandler() = std::move(handler); }
 
 // CreateScreenByType lives with the screen types (ScreenFactory.cpp).
 

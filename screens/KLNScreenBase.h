@@ -210,12 +210,9 @@ std::string ExpandScreenText(const std::string& text);
 // or appends one; nothing without a list.
 void SetOrAddMessage(CKLNMessageList* list, const std::string& id, const std::string& text);
 
-// Hands an event script to the preview. The design environment runs no
-// script: without an installed handler this does nothing.
-using PreviewScriptHandler =
-    std::function<void(const std::string& displayName, const std::string& argPrefix, const std::string& script)>;
+// Hands an event script to the services' preview host; without a host
+// nothing happens.
 void RunPreviewEventScript(const std::string& displayName, const std::string& argPrefix, const std::string& script);
-void SetPreviewScriptHandler(PreviewScriptHandler handler);
 
 // Makes a screen of the class of a type code; nullptr for a code without a
 // class.

@@ -78,6 +78,11 @@ public:
     // Paints what a control draws itself (static text, progress bar, an
     // HTML scrolling text in design mode) into a device context.
     virtual void DrawControl(CKLNCtrlBase&, void* /*window*/, void* /*dc*/, QVPoint /*offset*/) {}
+    // Runs an event script of the previewed screen (display name, the
+    // script's argument prelude, the script). The design environment runs
+    // none, so by default nothing happens.
+    virtual void RunEventScript(const std::string& /*displayName*/, const std::string& /*argPrefix*/,
+                                const std::string& /*script*/) {}
 };
 
 // Window message posted to the screen's parent window when a control

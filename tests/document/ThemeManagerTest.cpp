@@ -5,6 +5,8 @@
 #include "screens/KLNScreenStaticText.h"
 #include "support/TestSupport.h"
 
+#include "../screens/ScreenTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -370,6 +372,35 @@ TEST_F(ThemeManagerTest, DeletingEmptiesOnlyAThemeFolderOfTheAllUsersFolder) {
 
     themes.DeleteThemeFolder(nullptr);
     EXPECT_EQ(themes.Themes.size(), 0u);
+}
+
+TEST(KLNThemeData, BinaryFormAndCopies) {
+    using namespace screentest;
+    CKLNThemeData theme;
+    EXPECT_EQ(theme.IsDefault, 0);
+    theme.IsDefault = 1;
+    theme.Name = "Blue";
+    theme.FilePath = "C:\\Themes\\Blue\\Blue.xml";
+    theme.Folder = "C:\\Themes\\Blue";
+    theme.StyleData.TBIMG = "top.png";
+    const std::string expected =
+        D(1) + D(1) + T("Blue") + T("C:\\Themes\\Blue\\Blue.xml") + T("C:\\Themes\\Blue") + Store(theme.StyleData);
+    EXPECT_EQ(Store(theme), expected);
+
+    std::unique_ptr<CKLNThemeData> copy = theme.Clone();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(Store(*copy), expected);
+    CStyleData style;
+    ASSERT_TRUE(CopyStyleData(theme.StyleData, style));
+    EXPECT_EQ(style.TBIMG, "top.png");
+
+    CKLNThemeData back;
+    ASSERT_TRUE(Load(back, expected));
+    EXPECT_EQ(back.Folder, "C:\\Themes\\Blue");
+    for (size_t n = 0; n < expected.size(); n += 5) {
+        CKLNThemeData cut;
+        EXPECT_FALSE(Load(cut, expected.substr(0, n))) << n;
+    }
 }
 
 class ThemeImportTest : public ThemeManagerTest {

@@ -114,6 +114,10 @@ TEST(Services, RecordingDoubleAnswersFromItsQueuesThenByDefault) {
     EXPECT_EQ(r.shellOpens, (std::vector<std::pair<std::string, std::string>>{{"open", "C:\\a.pdf"}}));
     EXPECT_FALSE(GetServices().PrintHtml("C:\\p.htm"));
     EXPECT_EQ(r.printed, std::vector<std::string>{"C:\\p.htm"});
+    r.recycleAnswer = [](const std::string& p) { return p != "C:\\keep.txt"; };
+    EXPECT_TRUE(GetServices().MoveToRecycleBin("C:\\old.txt"));
+    EXPECT_FALSE(GetServices().MoveToRecycleBin("C:\\keep.txt"));
+    EXPECT_EQ(r.recycled, (std::vector<std::string>{"C:\\old.txt", "C:\\keep.txt"}));
     EXPECT_TRUE(GetServices().ShowHelp({"h.chm::/x.htm", ""}));
     ASSERT_EQ(r.helpRequests.size(), 1u);
     EXPECT_EQ(r.helpRequests[0].displayText, "h.chm::/x.htm");

@@ -661,7 +661,7 @@ TEST(ControlWindows, ListBoxRefillReadBackAndItemMessages) {
     TestScreen screen;
     screen.AddDefaultEvent("On Ctrl Message", "", "x");
     std::vector<std::string> prefixes;
-    SetPreviewScriptHandler([&](const std::string&, const std::string& p, const std::string&) { prefixes.push_back(p); });
+    fake.host.onScript = [&](const std::string&, const std::string& p, const std::string&) { prefixes.push_back(p); };
     int parent = 0;
     CKLNCtrlListBox list;
     list.ID = 1400;
@@ -685,7 +685,6 @@ TEST(ControlWindows, ListBoxRefillReadBackAndItemMessages) {
     EXPECT_EQ(list.Items[0].Selected, 1);
     EXPECT_EQ(list.Items[0].Data, "v1");
     EXPECT_EQ(list.Items[1].Checked, 0);
-    SetPreviewScriptHandler(nullptr);
 }
 
 TEST(ControlWindows, CheckStatesAndThePreviewVariable) {

@@ -5,6 +5,7 @@
 #include "screens/KLNCtrlBase.h"
 #include "screens/PreviewHost.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,10 @@ struct FakeHost : IPreviewHost, IFontServices {
     }
     void InvalidateRect(void*, const QVRect& r, bool) override { invalidated.push_back(r); }
     void DrawControl(CKLNCtrlBase&, void*, void*, QVPoint) override { ++draws; }
+    std::function<void(const std::string&, const std::string&, const std::string&)> onScript;
+    void RunEventScript(const std::string& name, const std::string& prefix, const std::string& script) override {
+        if (onScript) onScript(name, prefix, script);
+    }
     FakeWindow* Last() const { return windows.empty() ? nullptr : windows.back(); }
 };
 

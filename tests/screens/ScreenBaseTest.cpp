@@ -6,6 +6,7 @@
 #include "screens/KLNCtrlEditField.h"
 #include "screens/PasteItemMessages.h"
 
+#include "FakePreviewHost.h"
 #include "ScreenTestSupport.h"
 #include "core/ProjectContext.h"
 #include "core/XmlDocument.h"
@@ -116,37 +117,40 @@ TEST(ScreenBase, EventsAndTheCtrlMessageScript) {
     EXPECT_EQ(s.Events.size(), 3u);
 
     std::vector<std::string> seen;
-    SetPreviewScriptHandler([&](const std::string& name, const std::string& prefix, const std::string& script) {
-        seen.push_back(name + "|" + prefix + "|" + script);
-    });
-    CCtrlMessage click(1300, kCtrlMsgClick);
-    click.AddDetail(CCtrlMessageDetail::kBoolean, "Checked", "true");
-    s.OnCtrlMessage(&click);
-    CCtrlMessage bare(5, 7);
-    s.OnCtrlMessage(&bare);
-    CCtrlMessage mixed(6, 115);
-    mixed.AddDetail(CCtrlMessageDetail::kText, "Text", "a b");
-    mixed.AddDetail(CCtrlMessageDetail::kNumber, "Index", "3");
-    s.OnCtrlMessage(&mixed);
-    CCtrlMessage handled(1, 1);
-    handled.Handled = true;
-    s.OnCtrlMessage(&handled);
-    s.OnCtrlMessage(nullptr);
-    ASSERT_EQ(seen.size(), 3u);
-    EXPECT_EQ(seen[0], "Options > On Ctrl Message|local e_CtrlID=1300; local e_MsgID=110;"
-                       "local e_Details={Checked = true;};|ctrl");
-    EXPECT_EQ(seen[1], "Options > On Ctrl Message|local e_CtrlID=5; local e_MsgID=7;local e_Details=nil;|ctrl");
-    EXPECT_EQ(seen[2], "Options > On Ctrl Message|local e_CtrlID=6; local e_MsgID=115;"
-                       "local e_Details={Text = \"a b\";Index = 3;};|ctrl");
-    EXPECT_FALSE(click.Handled);
+    {
+        screentest::ScopedFakeHost fake;
+        fake.host.onScript = [&](const std::string& name, const std::string& prefix, const std::string& script) {
+            seen.push_back(name + "|" + prefix + "|" + script);
+        };
+        CCtrlMessage click(1300, kCtrlMsgClick);
+        click.AddDetail(CCtrlMessageDetail::kBoolean, "Checked", "true");
+        s.OnCtrlMessage(&click);
+        CCtrlMessage bare(5, 7);
+        s.OnCtrlMessage(&bare);
+        CCtrlMessage mixed(6, 115);
+        mixed.AddDetail(CCtrlMessageDetail::kText, "Text", "a b");
+        mixed.AddDetail(CCtrlMessageDetail::kNumber, "Index", "3");
+        s.OnCtrlMessage(&mixed);
+        CCtrlMessage handled(1, 1);
+        handled.Handled = true;
+        s.OnCtrlMessage(&handled);
+        s.OnCtrlMessage(nullptr);
+        ASSERT_EQ(seen.size(), 3u);
+        EXPECT_EQ(seen[0], "Options > On Ctrl Message|local e_CtrlID=1300; local e_MsgID=110;"
+                           "local e_Details={Checked = true;};|ctrl");
+        EXPECT_EQ(seen[1], "Options > On Ctrl Message|local e_CtrlID=5; local e_MsgID=7;local e_Details=nil;|ctrl");
+        EXPECT_EQ(seen[2], "Options > On Ctrl Message|local e_CtrlID=6; local e_MsgID=115;"
+                           "local e_Details={Text = \"a b\";Index = 3;};|ctrl");
+        EXPECT_FALSE(click.Handled);
 
-    s.RemoveEventsNotIn({"ON NEXT"});
-    ASSERT_EQ(s.Events.size(), 1u);
-    EXPECT_EQ(s.Events[0]->Name, "On Next");
-    s.OnCtrlMessage(&click);  // no such event any more
+        s.RemoveEventsNotIn({"ON NEXT"});
+        ASSERT_EQ(s.Events.size(), 1u);
+        EXPECT_EQ(s.Events[0]->Name, "On Next");
+        s.OnCtrlMessage(&click);  // no such event any more
+        EXPECT_EQ(seen.size(), 3u);
+    }
+    RunPreviewEventScript("a", "b", "c");  // no host: nothing happens
     EXPECT_EQ(seen.size(), 3u);
-    SetPreviewScriptHandler(nullptr);
-    RunPreviewEventScript("a", "b", "c");  // no handler: nothing happens
 }
 
 TEST(ScreenBase, MessageHelpersAndExpansion) {

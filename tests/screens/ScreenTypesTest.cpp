@@ -19,6 +19,7 @@
 #include "screens/KLNScreenProgressBars.h"
 #include "screens/KLNScreenRadioButtons.h"
 
+#include "FakePreviewHost.h"
 #include "core/ProjectContext.h"
 #include "core/XmlDocument.h"
 
@@ -321,9 +322,10 @@ TEST(ScreenTypes, RadioClickSetsDefaultSelectionAndVariable) {
 
     // Help is handled and runs its event only; Next without its event too.
     std::vector<std::string> ran;
-    SetPreviewScriptHandler([&](const std::string& name, const std::string&, const std::string&) {
+    screentest::ScopedFakeHost fake;
+    fake.host.onScript = [&](const std::string& name, const std::string&, const std::string&) {
         ran.push_back(name);
-    });
+    };
     r.Name = "Pick";
     CCtrlMessage help(103, 5);
     r.OnCtrlMessage(&help);
@@ -333,7 +335,6 @@ TEST(ScreenTypes, RadioClickSetsDefaultSelectionAndVariable) {
     r.OnCtrlMessage(&next);
     EXPECT_TRUE(next.Handled);
     EXPECT_EQ(ran, (std::vector<std::string>{"Pick > On Next"}));
-    SetPreviewScriptHandler(nullptr);
 }
 
 TEST(ScreenTypes, CustomScreenRecordsAndTabMoves) {
