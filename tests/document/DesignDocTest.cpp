@@ -227,8 +227,8 @@ TEST(DesignDocConstruction, DestructionSavesThePreferences) {
 
 TEST(DesignDocContents, DeleteContentsEmptiesTheProjectAndKeepsTheRest) {
     DocumentFolders folders(true);
-    CDesignDoc doc;
     RecordingHost host;
+    CDesignDoc doc;
     doc.SetHost(&host);
     doc.ResetUndoHistory();
 
