@@ -21,7 +21,10 @@ TEST(LuaSyntaxCheckTest, CleanScriptsCompileWithoutRunning) {
 
 TEST(LuaSyntaxCheckTest, ErrorsGiveTheLineAndLuasMessage) {
     std::string script;
-    for (int i = 1; i < 12; ++i) script += "x" + std::to_string(i) + " = " + std::to_string(i) + "\r\n";
+    for (int i = 1; i < 12; ++i) {
+        const std::string n = std::to_string(i);
+        script.append("x").append(n).append(" = ").append(n).append("\r\n");
+    }
     script += "  if x then y = end  \r\nz = 1";
     LuaSyntaxResult r = CheckLuaSyntax(script);
     ASSERT_FALSE(r.ok);
