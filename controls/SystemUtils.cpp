@@ -178,7 +178,7 @@ bool ExportsName(const PeImage& image, const char* wanted) {
 } // namespace
 
 bool IsSelfRegisteringLibrary(std::string path, uint32_t* lastError) {
-    if (IProjectContext* context = GetProjectContext()) path = context->ExpandSessionVars(path);
+    if (IProjectContext* context = GetProjectContext()) path = context->ExpandDesignTimeText(path);
     if (path.size() < 3) return false;
     const std::string ext = ToLowerAscii(path.substr(path.size() - 3));
     if (ext != "dll" && ext != "ocx") return false;

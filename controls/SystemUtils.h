@@ -61,8 +61,8 @@ enum : uint32_t {
     kLibraryBadFormat = 193,    // ERROR_BAD_EXE_FORMAT: not a PE image
 };
 
-// True when the library (its path with the project's session variables
-// expanded; only names ending in "dll" or "ocx" are tested) exports
+// True when the library (its path with the project's design-time constants
+// rebuilt and expanded, then its session variables; only names ending in "dll" or "ocx" are tested) exports
 // "DllRegisterServer". The export table is read from the file; the library
 // is never loaded. On failure lastError (when given) receives one of the
 // numbers above; names of other kinds give false and leave it alone.

@@ -14,6 +14,10 @@ public:
 
     // The text with the project's session variables expanded.
     virtual std::string ExpandSessionVars(const std::string& text) { return text; }
+    // Rebuilds the project's design-time constants, then gives the text
+    // with them and then the session variables expanded. A context without
+    // constants expands the session variables only.
+    virtual std::string ExpandDesignTimeText(const std::string& text) { return ExpandSessionVars(text); }
     // Non-zero while a build runs.
     virtual bool IsBuildRunning() const { return false; }
     // Path of the project file; empty for a project never saved.

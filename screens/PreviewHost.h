@@ -83,6 +83,11 @@ public:
     // none, so by default nothing happens.
     virtual void RunEventScript(const std::string& /*displayName*/, const std::string& /*argPrefix*/,
                                 const std::string& /*script*/) {}
+    // Runs the modal preview session over the screens (in order, starting
+    // at the one named, the first when the name is empty), its windows
+    // children of parent. Without the designer nothing is shown.
+    virtual void RunPreviewSession(const std::vector<CKLNScreenBase*>& /*screens*/, void* /*parent*/,
+                                   const std::string& /*startScreen*/) {}
 };
 
 // Window message posted to the screen's parent window when a control

@@ -1,0 +1,267 @@
+#pragma once
+// The one project document of the design environment. It owns, for the
+// whole run, every part of the open project and the program-wide lists
+// (preferences, language map, action templates and plugins, help topic map,
+// themes, filters, code templates) and the paths of the data files beside
+// the program. New and Open replace its contents, never its parts.
+//
+// The constructor installs the document as the project context of the
+// lower layers and makes it reachable through GetDesignDoc(); the destructor
+// takes both back. Windows are reached through the host (DocumentHost.h),
+// which the main window sets; without one nobody is asked.
+//
+// Undo and redo keep whole-document snapshots (Serialize): the format and
+// sub-version words, the product name and the twelve project items in
+// their fixed order, then a tail block with what the item forms lack (the
+// privilege level and each entry's compressed size and digest), read when
+// present.
+
+#include "controls/SnapshotUndoBuffer.h"
+#include "core/ProjectContext.h"
+#include "project/BuildConfigList.h"
+#include "project/DesignTimeConstants.h"
+#include "project/FilterList.h"
+#include "project/PatchVersion.h"
+#include "project/PreferencesData.h"
+#include "project/ProjectData.h"
+#include "project/ProjectSessionVarManager.h"
+#include "project/RuntimeModuleData.h"
+#include "project/document/DocumentHost.h"
+#include "project/document/ThemeManager.h"
+#include "platform/Services.h"
+#include "screens/KLNLanguageMap.h"
+#include "screens/LanguageMapList.h"
+#include "screens/ScreenLanguages.h"
+#include "screens/ScreenListXml.h"
+#include "scripting/ActionPluginList.h"
+#include "scripting/ActionTemplateList.h"
+#include "scripting/CodeTemplate.h"
+#include "scripting/GlobalIncludeLuaFile.h"
+#include "scripting/HelpTopicMap.h"
+#include "settings/DuringInstallingScreenData.h"
+#include "settings/FontManager.h"
+#include "settings/ImageInfo.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CArchive;
+class CBuildConfig;
+class CKLNScreenBase;
+
+// The data files and folders beside the program and the settings folders
+// of this user and of all users, without trailing backslashes.
+struct DocumentPaths {
+    std::string ProgramFolder;
+    std::string WindowsFolder;
+    std::string SystemFolder;
+    std::string ProgramVersion;
+    std::string ThemesFolder;
+    std::string SharedThemesFolder;
+    std::string HelpFilePath;
+    std::string ScreensFolder;
+    std::string SharedScreensFolder;
+    std::string DefaultScreensFile;
+    std::string HelpMapFile;
+    std::string UserDataFolder;
+    std::string UserColumnsFile;
+    std::string DefaultColumnsFile;
+    std::string CodeTemplatesFile;
+    std::string PluginsFolder;
+    std::string ImportersFolder;
+    std::string RuntimesFolder;
+    std::string DependenciesFolder;
+};
+
+using CPatchVersionList = std::vector<std::unique_ptr<CPatchVersion>>;
+
+class CDesignDoc : public CSnapshotUndoBuffer, public IProjectContext, public IThemeProject {
+public:
+    // The name every snapshot carries.
+    static constexpr const char* kProductName = "Quorvane";
+    // The program's own version, as the paths and the context give it.
+    static constexpr const char* kProgramVersion = "3.0.0.0";
+    static constexpr uint32_t kSnapshotFormat = 3;
+    static constexpr uint32_t kSnapshotSubVersion = 0;
+    static constexpr uint32_t kSnapshotTailVersion = 1;
+
+    // Reads the data files and the preferences (see the .cpp for the order);
+    // a missing or damaged file leaves its part empty, with a message where
+    // one is due, and construction goes on.
+    CDesignDoc();
+    // Empties the project, then the preferences write Preferences.xml as
+    // they go.
+    ~CDesignDoc() override;
+    CDesignDoc(const CDesignDoc&) = delete;
+    CDesignDoc& operator=(const CDesignDoc&) = delete;
+
+    // ---- Contents.
+    // Empties the project: versions, settings (to their defaults), screens,
+    // session variables, global include scripts, build configurations,
+    // languages, fonts, constants, images and the while-patching data. The
+    // program-wide lists, paths, CurrentLanguage, SelectedBuildConfig,
+    // LastActionCategory and the undo lists stay.
+    void DeleteContents();
+    bool IsModified() const { return m_modified; }
+    void SetModifiedFlag(bool modified = true) { m_modified = modified; }
+    // The project file; empty for a project never saved.
+    const std::string& GetPathName() const { return m_pathName; }
+    void SetPathName(const std::string& path) { m_pathName = path; }
+
+    // The windows around the document (not owned); nullptr for none.
+    void SetHost(IDocumentHost* host) { m_host = host; }
+    IDocumentHost* GetHost() const { return m_host; }
+
+    // ---- Snapshot and undo.
+    // Writes or reads a whole-document snapshot. A snapshot of another
+    // format or sub-version is refused with a message and nothing more is
+    // read (the document then stays as empty as the caller left it); with a
+    // host the views are rebuilt after every reading.
+    void Serialize(CArchive& ar);
+    // Records the project as it is now as the newest undo state.
+    bool Checkpoint() { return TakeSnapshot(); }
+    // Forgets every undo state; the project as it is now is the only one.
+    void ResetUndoHistory();
+
+    // ---- Design-time constants.
+    // Fills target (the document's own list when null) for config (when
+    // null: SelectedBuildConfig when set and found, else the first).
+    void BuildDesignTimeConstants(const CBuildConfig* config = nullptr, CDesignTimeConstants* target = nullptr);
+
+    // ---- Versions, entries and screens.
+    CPatchVersion* FindVersion(const std::string& name) const;
+    std::string GetVersionBaseDir(const std::string& name) const;
+    // The head of the list when VersionOrder is set, else its tail.
+    CPatchVersion* GetNewestVersion() const;
+    std::string GetNewestVersionName() const;
+    // The version before this one in version order; nullptr at the end or
+    // for a version not in the list.
+    CPatchVersion* GetPreviousVersion(const CPatchVersion* version) const;
+    // These change the project: they set the modified flag and take a
+    // checkpoint.
+    CPatchVersion* AddVersion(const std::string& name);
+    bool RemoveVersion(const std::string& name);
+    bool RenameVersion(const std::string& oldName, const std::string& newName);
+    CPatchVersion* DuplicateVersion(const std::string& name);
+    // A name no version has: base itself when free, else base with its
+    // trailing number counted up ("1.09" gives "1.10", "Beta" "Beta 1").
+    // An empty base starts from the newest version's name, else "1.0".
+    std::string MakeUniqueVersionName(const std::string& base) const;
+    // Files and folder references of the version and the files' total size;
+    // zeros for an unknown version.
+    void GetVersionStatistics(const std::string& name, int32_t& files, int32_t& folderRefs,
+                              uint64_t& totalSize) const;
+    // Reads the entry's file (its path with the constants expanded,
+    // #VERSIONTABNAME# set to versionName when that is given) into its
+    // size, attributes, times and, for the listed extensions, version
+    // numbers. False, the entry unchanged, when the file is missing.
+    bool RefreshFileEntry(CSetupFileData* entry, const std::string& versionName = {});
+    // Appends the screen of a saved screen file to the list under a name
+    // unique in it; false when nothing was appended.
+    bool LoadScreenFile(CKLNScreenList* list, const std::string& path);
+    // Previews a copy of the screen (constants expanded, project theme,
+    // current language) through the services' preview host; the screen
+    // itself never changes.
+    void PreviewScreen(const CKLNScreenBase* screen, void* parentWindow);
+    // Brings every screen's languages in line with the project's.
+    void SyncScreenLanguages();
+
+    // ---- Project context.
+    std::string ExpandSessionVars(const std::string& text) override;
+    std::string ExpandDesignTimeText(const std::string& text) override;
+    bool IsBuildRunning() const override { return IsBuilding != 0; }
+    std::string GetProjectPath() const override { return m_pathName; }
+    std::string GetSavedWithVersion() const override { return ProjectData.ProjFileSavedVer; }
+    const PreferencesData* GetPreferences() const override { return &Preferences; }
+    std::string GetProgramFolder() const override { return Paths.ProgramFolder; }
+    void SetSessionVar(const std::string& name, const std::string& value, int type) override;
+    LanguageMapList* GetLanguageMapList() override { return &LanguageMap; }
+    std::string GetProgramVersion() const override { return Paths.ProgramVersion; }
+    std::string GetCodeTemplatesFile() const override { return Paths.CodeTemplatesFile; }
+
+    // ---- Theme project.
+    std::string GetProjectTheme() const override { return ProjectData.ProjectTheme; }
+    void SetProjectTheme(const std::string& name) override { ProjectData.ProjectTheme = name; }
+    std::vector<CKLNScreenBase*> GetThemedScreens() override;
+    bool HasMainWindow() const override { return m_host != nullptr; }
+
+    // ---- Parts, in construction order.
+    CPatchVersionList Versions;
+    CProjectData ProjectData;
+    CKLNScreenList BeforeScreens;
+    CDuringInstallingScreenData DuringScreens;
+    CKLNScreenList AfterScreens;
+    CProjectSessionVarManager SessionVars;
+    CGlobalIncludeScriptList GlobalIncludes;
+    CBuildConfigList BuildConfigs;
+    CKLNLanguageMapPtrList ProjectLanguages;
+    CFontManager Fonts;
+    CImageInfoList Images;
+    LanguageMapList LanguageMap;
+    CDesignTimeConstants DesignTimeConstants;
+    CThemeManager Themes;
+    PreferencesData Preferences;
+    CActionTemplateList ActionTemplates;
+    HelpTopicMap HelpMap;
+    CActionPluginList ActionPlugins{-1};
+    CRuntimeModuleList RuntimeModules;
+    CCodeTemplateList CodeTemplates;
+    int32_t FirstStartPending = 0;
+    DocumentPaths Paths;
+    // Set while an interactive build runs; clearing it cancels the build.
+    std::atomic<int32_t> IsBuilding{0};
+    // The language the designer shows and previews screens in; Primary -1
+    // while none is chosen.
+    CKLNLanguageMap CurrentLanguage;
+    std::string CurrentFilter;
+    int32_t FilterOn = 0;
+    std::string DefaultFiltersFile;
+    std::string UserFiltersFile;
+    CFilterList Filters;
+    std::vector<std::string> GlobalVariableNames;
+    int32_t SheetSelections[4] = {-1, -1, -1, -1};
+    std::string LastActionCategory;
+    std::string SelectedBuildConfig;
+    int32_t IsRenderingScreenImage = 0;
+    // The theme folders in the order their themes were loaded.
+    std::vector<std::string> ThemeFolders;
+    // The clock of the date constants; empty: the system clock.
+    DesignTimeClock Clock;
+
+protected:
+    void SerializeSnapshot(CArchive& ar) override { Serialize(ar); }
+    void ClearBeforeRestore() override { DeleteContents(); }
+
+private:
+    void InitPaths();
+    void LoadFilters();
+    // The entries of every version, in version and list order.
+    std::vector<CSetupFileData*> AllEntries() const;
+    void SerializeTail(CArchive& ar);
+    // Puts a new version where version order wants it and records it in the
+    // build configurations.
+    void PlaceNewVersion(std::unique_ptr<CPatchVersion> version);
+    void AfterVersionChange();
+    // A message box of the document (owned by the main window when there is
+    // one and ownedByMainWindow is set).
+    int ShowMessage(const std::string& text, const std::string& caption, qv::platform::PromptIcon icon,
+                    bool ownedByMainWindow) const;
+
+    IDocumentHost* m_host = nullptr;
+    IProjectContext* m_previousContext = nullptr;
+    std::string m_pathName;
+    bool m_modified = false;
+};
+
+// The document of this run, or nullptr before it is made and after it is
+// gone.
+CDesignDoc* GetDesignDoc();
+
+// Deletes every element of the list but the first; nothing for a missing
+// list or one of zero or one element.
+template <class List> void DeleteAllButFirst(List* list) {
+    if (list && list->size() > 1) list->erase(std::next(list->begin()), list->end());
+}

@@ -1,0 +1,247 @@
+#include "DocumentTestSupport.h"
+
+#include "core/Archive.h"
+#include "core/MemFile.h"
+#include "project/document/DesignDoc.h"
+
+#include "../project/TestContext.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using doctest::DocumentFolders;
+using doctest::RecordingHost;
+using qv::platform::PromptIcon;
+
+template <class T> std::string Store(T& obj) {
+    CMemFile f;
+    CArchive ar(f, CArchive::store);
+    obj.Serialize(ar);
+    EXPECT_TRUE(ar.Close()) << ar.GetErrorText();
+    return f.GetData();
+}
+
+std::string Snapshot(CDesignDoc& doc) { return Store(doc); }
+
+// A small project with one thing of each kind the snapshot holds.
+void FillProject(CDesignDoc& doc) {
+    auto version = std::make_unique<CPatchVersion>();
+    version->VersionName = "1.0";
+    version->BaseDir = "C:\\v1";
+    auto entry = std::make_unique<CSetupFileData>();
+    entry->FullName = "C:\\v1\\app.exe";
+    entry->FileName = "app.exe";
+    entry->Size = 1000;
+    entry->CompressedSize = 600;
+    entry->CompressedMD5 = "0123456789abcdef0123456789abcdef";
+    version->Files.push_back(std::move(entry));
+    doc.Versions.push_back(std::move(version));
+
+    doc.DuringScreens.Progresstype = CDuringInstallingScreenData::kMinimal;
+    doc.SessionVars.Set("%ProductName%", "Widget", 10);
+
+    CProjectData& p = doc.ProjectData;
+    p.Filename = "log.txt";
+    p.BackupFolder = "bk";
+    p.ProjectTheme = "Theme";
+    for (std::string* s : {&p.ProjFileDesc, &p.ProjFileAuthor, &p.ProjFileCompany, &p.ProjFileCopyright,
+                           &p.ProjFileURL, &p.ProjFileEmail, &p.ProjFileNotes, &p.ProjFileCreatedVer,
+                           &p.ProjFileSavedVer, &p.ReservedText, &p.BaseFolderArchive, &p.BaseFolderExternal})
+        s->clear();
+    p.CacheFolder = "C:\\c";
+    p.ActionPlugins.clear();
+    p.PrimerFiles.clear();
+    p.Events.clear();
+    p.Events.push_back(std::make_unique<CQXEvent>("On Startup", "", "x"));
+    p.UserPrivilegeLevel = 0;
+
+    auto script = std::make_unique<CGlobalIncludeLuaFile>();
+    script->Filename = "g.lua";
+    script->QXReq = 1;
+    script->BuildConfigs = {"All"};
+    doc.GlobalIncludes.Files.push_back(std::move(script));
+
+    auto english = std::make_unique<CKLNLanguageMap>();
+    english->Name = "English";
+    english->Primary = 9;
+    english->Default = 1;
+    english->Secondary = {1};
+    doc.ProjectLanguages.push_back(std::move(english));
+}
+
+} // namespace
+
+TEST(DocumentSnapshot, ItemsInTheirOrderThenTheTail) {
+    DocumentFolders folders(false);
+    CDesignDoc doc;
+    FillProject(doc);
+    const std::string entryBytes = Store(*doc.Versions[0]->Files[0]);
+    const std::string windowBytes = Store(doc.ProjectData.MainWindowSettings);
+
+    ArchiveBytes head;
+    head.D(3).D(0).T("Quorvane");
+    head.W(1).NewClass("CPatchVersion").T("1.0").T("C:\\v1").W(1).NewClass("CSetupFileData");
+    ArchiveBytes middle;
+    middle.W(0);                                                     // before patching
+    middle.D(1).D(1).W(0);                                           // while patching
+    middle.W(0);                                                     // after patching
+    middle.W(1).NewClass("CSessionVar").D(1).T("%ProductName%").T("Widget").D(10);
+    middle.D(1).W(0);                                                // build configurations
+    const CProjectData& p = doc.ProjectData;
+    middle.D(1).B(p.Create).T("log.txt").B(p.WriteMode).B(p.ActionDetailLevel).B(p.EnableSilentMode)
+        .B(p.StartInSilentMode).B(p.BackupFiles).T("bk").B(p.Rollback).B(p.DeleteLegacyFiles);
+    ArchiveBytes settings;
+    settings.T("Theme");
+    for (int i = 0; i < 12; ++i) settings.T("");
+    settings.B(p.CacheDiffFiles).B(p.CacheCompFileSizes).T("C:\\c").D(p.MPEnabled).D(p.MPThreshold)
+        .D(p.MPPasses).D(static_cast<uint32_t>(p.LMOptimization));
+    settings.W(0).W(0).W(1).NewClass("CQXEvent").D(1).T("").T("On Startup").T("x");
+    settings.W(1).NewClass("CGlobalIncludeLuaFile").D(1).D(1).T("g.lua").T("").W(1).T("All");
+    settings.W(1).NewClass("CKLNLanguageMap").D(1).T("English").T("").D(0).D(0).D(1).D(9).W(1).B(1);
+    const std::string items = head.str() + entryBytes + middle.str() + windowBytes + settings.str();
+
+    ArchiveBytes tail;
+    tail.D(1).D(0).D(1).D(600).T("0123456789abcdef0123456789abcdef");
+
+    const std::string bytes = Snapshot(doc);
+    ASSERT_GE(bytes.size(), items.size());
+    EXPECT_EQ(bytes.substr(0, items.size()), items);
+    EXPECT_EQ(bytes.substr(items.size()), tail.str());
+}
+
+TEST(DocumentSnapshot, UndoBringsBackThePrivilegeLevelAndTheCompressedFields) {
+    DocumentFolders folders(false);
+    CDesignDoc doc;
+    FillProject(doc);
+    doc.ResetUndoHistory();
+    ASSERT_NE(doc.AddVersion("2.0"), nullptr);
+    doc.ProjectData.UserPrivilegeLevel = 1;
+    ASSERT_TRUE(doc.Checkpoint());
+
+    ASSERT_TRUE(doc.Undo());
+    ASSERT_TRUE(doc.Undo());
+    ASSERT_EQ(doc.Versions.size(), 1u);
+    EXPECT_EQ(doc.ProjectData.UserPrivilegeLevel, 0);
+    const CSetupFileData& e = *doc.Versions[0]->Files[0];
+    EXPECT_EQ(e.CompressedSize, 600u);
+    EXPECT_EQ(e.CompressedMD5, "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(e.Size, 1000u);
+    EXPECT_EQ(doc.SessionVars.GetValue("%ProductName%"), "Widget");
+    ASSERT_EQ(doc.ProjectLanguages.size(), 1u);
+    EXPECT_EQ(doc.ProjectLanguages[0]->Name, "English");
+
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_EQ(doc.Versions.size(), 2u);
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_EQ(doc.ProjectData.UserPrivilegeLevel, 1);
+}
+
+TEST(DocumentSnapshot, ASnapshotWithoutTheTailKeepsWhatTheItemsGive) {
+    DocumentFolders folders(false);
+    CDesignDoc doc;
+    FillProject(doc);
+    std::string bytes = Snapshot(doc);
+    const size_t tail = 4 + 4 + 4 + 4 + 1 + 32;
+    CMemFile cut(bytes.substr(0, bytes.size() - tail));
+    ASSERT_TRUE(doc.RestoreSnapshot(cut));
+    ASSERT_EQ(doc.Versions.size(), 1u);
+    EXPECT_EQ(doc.ProjectData.UserPrivilegeLevel, 2);  // the default
+    EXPECT_EQ(doc.Versions[0]->Files[0]->CompressedSize, 0u);
+    EXPECT_EQ(doc.ProjectData.ProjectTheme, "Theme");
+
+    // A tail of a later kind is passed over.
+    doc.ProjectData.UserPrivilegeLevel = 0;
+    doc.Versions[0]->Files[0]->CompressedSize = 600;
+    doc.Versions[0]->Files[0]->CompressedMD5 = "0123456789abcdef0123456789abcdef";
+    bytes = Snapshot(doc);
+    bytes[bytes.size() - tail] = 2;
+    CMemFile later(bytes);
+    ASSERT_TRUE(doc.RestoreSnapshot(later));
+    EXPECT_EQ(doc.ProjectData.UserPrivilegeLevel, 2);
+    EXPECT_EQ(doc.Versions[0]->Files[0]->CompressedSize, 0u);
+}
+
+TEST(DocumentSnapshot, ThirtyCheckpointsAtDepthTwentyFive) {
+    DocumentFolders folders(false);
+    CDesignDoc doc;
+    doc.ResetUndoHistory();
+    EXPECT_EQ(doc.GetUndoCount(), 1u);
+    EXPECT_FALSE(doc.CanUndo());
+    for (int i = 0; i < 30; ++i) ASSERT_NE(doc.AddVersion("v" + std::to_string(i)), nullptr);
+    EXPECT_EQ(doc.GetUndoCount(), 26u);
+    int undone = 0;
+    while (doc.Undo()) ++undone;
+    EXPECT_EQ(undone, 25);
+    EXPECT_EQ(doc.Versions.size(), 5u);
+    int redone = 0;
+    while (doc.Redo()) ++redone;
+    EXPECT_EQ(redone, 25);
+    EXPECT_EQ(doc.Versions.size(), 30u);
+
+    // A new history starts from the project as it is.
+    doc.ResetUndoHistory();
+    EXPECT_EQ(doc.GetUndoCount(), 1u);
+    EXPECT_FALSE(doc.CanRedo());
+}
+
+TEST(DocumentSnapshot, OtherFormatsAreRefusedAndLeaveTheDocumentEmpty) {
+    struct Case {
+        uint32_t format, subVersion;
+        const char* message;
+    };
+    const Case cases[] = {
+        {2, 0, "This is not a valid Quorvane project file.\nUse the Project Converter to update your project."},
+        {4, 0, "This is not a valid Quorvane project file.\nUse the Project Converter to update your project."},
+        {3, 1, "Unrecognized project file version."},
+    };
+    for (const Case& c : cases) {
+        DocumentFolders folders(false);
+        RecordingHost host;
+        CDesignDoc doc;
+        doc.SetHost(&host);
+        FillProject(doc);
+        folders.services.prompts.clear();
+        ArchiveBytes b;
+        b.D(c.format).D(c.subVersion).T("Quorvane").W(1).NewClass("CPatchVersion").T("9.9");
+        CMemFile file(b.str());
+        EXPECT_TRUE(doc.RestoreSnapshot(file));
+        EXPECT_TRUE(doc.Versions.empty());
+        EXPECT_TRUE(doc.ProjectLanguages.empty());
+        ASSERT_EQ(folders.services.prompts.size(), 1u);
+        const auto& prompt = folders.services.prompts[0];
+        EXPECT_EQ(prompt.text, c.message);
+        EXPECT_EQ(prompt.caption, "Error");
+        EXPECT_EQ(prompt.icon, PromptIcon::Error);
+        EXPECT_TRUE(prompt.ownedByMainWindow);
+        EXPECT_EQ(host.refreshes, (std::vector<std::pair<bool, bool>>{{true, false}}));
+        doc.SetHost(nullptr);
+    }
+}
+
+TEST(DocumentSnapshot, ReadingRebuildsTheViewsAndDamageKeepsTheProject) {
+    DocumentFolders folders(false);
+    RecordingHost host;
+    CDesignDoc doc;
+    doc.SetHost(&host);
+    FillProject(doc);
+    folders.services.prompts.clear();
+    const std::string good = Snapshot(doc);
+    EXPECT_TRUE(host.refreshes.empty()) << "writing leaves the views alone";
+
+    CMemFile file(good);
+    ASSERT_TRUE(doc.RestoreSnapshot(file));
+    EXPECT_EQ(host.refreshes, (std::vector<std::pair<bool, bool>>{{true, false}}));
+    EXPECT_EQ(Snapshot(doc), good);
+
+    // Every cut of the items fails and the project stays as it was.
+    for (size_t n : {size_t(0), size_t(6), good.size() / 2, good.size() - 40}) {
+        CMemFile cut(good.substr(0, n));
+        EXPECT_FALSE(doc.RestoreSnapshot(cut)) << n;
+        EXPECT_EQ(Snapshot(doc), good) << n;
+    }
+    EXPECT_TRUE(folders.services.prompts.empty());
+    doc.SetHost(nullptr);
+}
