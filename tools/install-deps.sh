@@ -8,6 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libssl-dev uuid-dev zlib1g-dev libzip-dev liblua5.1-0-dev
   libgraphicsmagick++1-dev graphicsmagick
+  libfontconfig-dev libfreetype-dev fonts-dejavu-core
   gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   icoutils osslsigncode openssl
   xvfb xauth
