@@ -6,8 +6,8 @@
 #include "platform/WinPath.h"
 
 #include <fontconfig/fontconfig.h>
-
-#include <dlfcn.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 IMPLEMENT_SERIAL(CQXTTFInfo, CArchivable, VERSIONABLE_SCHEMA | 1)
 IMPLEMENT_SERIAL(CEmbeddedFontCollection, CArchivable, VERSIONABLE_SCHEMA | 1)
@@ -29,64 +29,6 @@ void CQXTTFInfo::Serialize(CArchive& ar) {
 
 namespace {
 
-// fontconfig and FreeType, opened on first use.
-class FontEngine {
-public:
-    static const FontEngine* Get() {
-        static const FontEngine engine;
-        return engine.m_ok ? &engine : nullptr;
-    }
-
-    decltype(&FcInitLoadConfigAndFonts) InitLoadConfigAndFonts = nullptr;
-    decltype(&FcConfigDestroy) ConfigDestroy = nullptr;
-    decltype(&FcPatternCreate) PatternCreate = nullptr;
-    decltype(&FcPatternDestroy) PatternDestroy = nullptr;
-    decltype(&FcPatternAddString) PatternAddString = nullptr;
-    decltype(&FcPatternAddInteger) PatternAddInteger = nullptr;
-    decltype(&FcPatternGetString) PatternGetString = nullptr;
-    decltype(&FcPatternGetInteger) PatternGetInteger = nullptr;
-    decltype(&FcConfigSubstitute) ConfigSubstitute = nullptr;
-    decltype(&FcDefaultSubstitute) DefaultSubstitute = nullptr;
-    decltype(&FcFontMatch) FontMatch = nullptr;
-    decltype(&FcWeightFromOpenType) WeightFromOpenType = nullptr;
-
-    int (*InitFreeType)(void** library) = nullptr;
-    int (*DoneFreeType)(void* library) = nullptr;
-    int (*NewMemoryFace)(void* library, const unsigned char* data, long size, long index, void** face) = nullptr;
-    int (*DoneFace)(void* face) = nullptr;
-    unsigned short (*GetFSTypeFlags)(void* face) = nullptr;
-
-private:
-    FontEngine() {
-        void* fc = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
-        void* ft = dlopen("libfreetype.so.6", RTLD_NOW | RTLD_LOCAL);
-        if (!fc || !ft) return;
-        m_ok = true;
-        Bind(fc, InitLoadConfigAndFonts, "FcInitLoadConfigAndFonts");
-        Bind(fc, ConfigDestroy, "FcConfigDestroy");
-        Bind(fc, PatternCreate, "FcPatternCreate");
-        Bind(fc, PatternDestroy, "FcPatternDestroy");
-        Bind(fc, PatternAddString, "FcPatternAddString");
-        Bind(fc, PatternAddInteger, "FcPatternAddInteger");
-        Bind(fc, PatternGetString, "FcPatternGetString");
-        Bind(fc, PatternGetInteger, "FcPatternGetInteger");
-        Bind(fc, ConfigSubstitute, "FcConfigSubstitute");
-        Bind(fc, DefaultSubstitute, "FcDefaultSubstitute");
-        Bind(fc, FontMatch, "FcFontMatch");
-        Bind(fc, WeightFromOpenType, "FcWeightFromOpenType");
-        Bind(ft, InitFreeType, "FT_Init_FreeType");
-        Bind(ft, DoneFreeType, "FT_Done_FreeType");
-        Bind(ft, NewMemoryFace, "FT_New_Memory_Face");
-        Bind(ft, DoneFace, "FT_Done_Face");
-        Bind(ft, GetFSTypeFlags, "FT_Get_FSType_Flags");
-    }
-    template <class F> void Bind(void* lib, F& fn, const char* name) {
-        fn = reinterpret_cast<F>(dlsym(lib, name));
-        if (!fn) m_ok = false;
-    }
-    bool m_ok = false;
-};
-
 struct FoundFace {
     std::string family;  // as the font names itself
     std::string hostFile;
@@ -95,22 +37,22 @@ struct FoundFace {
 
 // The face fontconfig matches for the description, when it is of the
 // requested family: fontconfig offers a substitute for any name.
-bool FindFace(const FontEngine& fe, const CQXTTFInfo& font, FoundFace& found) {
-    FcConfig* config = fe.InitLoadConfigAndFonts();
+bool FindFace(const CQXTTFInfo& font, FoundFace& found) {
+    FcConfig* config = FcInitLoadConfigAndFonts();
     if (!config) return false;
     bool ok = false;
-    FcPattern* pattern = fe.PatternCreate();
+    FcPattern* pattern = FcPatternCreate();
     if (pattern) {
-        fe.PatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(font.FontName.c_str()));
-        if (font.Weight > 0) fe.PatternAddInteger(pattern, FC_WEIGHT, fe.WeightFromOpenType(font.Weight));
-        fe.PatternAddInteger(pattern, FC_SLANT, font.Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-        fe.ConfigSubstitute(config, pattern, FcMatchPattern);
-        fe.DefaultSubstitute(pattern);
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(font.FontName.c_str()));
+        if (font.Weight > 0) FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(font.Weight));
+        FcPatternAddInteger(pattern, FC_SLANT, font.Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+        FcConfigSubstitute(config, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
         FcResult result = FcResultNoMatch;
-        FcPattern* match = fe.FontMatch(config, pattern, &result);
+        FcPattern* match = FcFontMatch(config, pattern, &result);
         if (match) {
             FcChar8* value = nullptr;
-            for (int i = 0; fe.PatternGetString(match, FC_FAMILY, i, &value) == FcResultMatch; ++i) {
+            for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &value) == FcResultMatch; ++i) {
                 const std::string family = reinterpret_cast<const char*>(value);
                 if (qv::platform::EqualsNoCase(family, font.FontName)) {
                     found.family = family;
@@ -118,31 +60,31 @@ bool FindFace(const FontEngine& fe, const CQXTTFInfo& font, FoundFace& found) {
                     break;
                 }
             }
-            if (ok && fe.PatternGetString(match, FC_FILE, 0, &value) == FcResultMatch)
+            if (ok && FcPatternGetString(match, FC_FILE, 0, &value) == FcResultMatch)
                 found.hostFile = reinterpret_cast<const char*>(value);
             else ok = false;
-            if (fe.PatternGetInteger(match, FC_INDEX, 0, &found.index) != FcResultMatch) found.index = 0;
-            fe.PatternDestroy(match);
+            if (FcPatternGetInteger(match, FC_INDEX, 0, &found.index) != FcResultMatch) found.index = 0;
+            FcPatternDestroy(match);
         }
-        fe.PatternDestroy(pattern);
+        FcPatternDestroy(pattern);
     }
-    fe.ConfigDestroy(config);
+    FcConfigDestroy(config);
     return ok;
 }
 
 // The OS/2 embedding-rights word of the face; false when FreeType cannot
 // read the face.
-bool ReadEmbeddingRights(const FontEngine& fe, const std::string& data, int index, unsigned& fsType) {
-    void* library = nullptr;
-    if (fe.InitFreeType(&library) != 0) return false;
-    void* face = nullptr;
-    const bool ok = fe.NewMemoryFace(library, reinterpret_cast<const unsigned char*>(data.data()),
-                                     static_cast<long>(data.size()), index, &face) == 0;
+bool ReadEmbeddingRights(const std::string& data, int index, unsigned& fsType) {
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0) return false;
+    FT_Face face = nullptr;
+    const bool ok = FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(data.data()),
+                                       static_cast<FT_Long>(data.size()), index, &face) == 0;
     if (ok) {
-        fsType = fe.GetFSTypeFlags(face);
-        fe.DoneFace(face);
+        fsType = FT_Get_FSType_Flags(face);
+        FT_Done_Face(face);
     }
-    fe.DoneFreeType(library);
+    FT_Done_FreeType(library);
     return ok;
 }
 
@@ -161,15 +103,13 @@ bool CEmbeddedFontCollection::AddFont(const CQXTTFInfo& font) {
     for (const std::string& name : ExcludedNames)
         if (qv::platform::EqualsNoCase(name, font.FontName)) return false;
 
-    const FontEngine* fe = FontEngine::Get();
-    if (!fe) return false;
     FoundFace face;
-    if (!FindFace(*fe, font, face)) return false;
+    if (!FindFace(font, face)) return false;
     std::string data;
     if (!qv::platform::ReadWholeFile(qv::platform::HostToWinPath(face.hostFile), data) || data.empty())
         return false;
     unsigned fsType = 0;
-    if (!ReadEmbeddingRights(*fe, data, face.index, fsType)) return false;
+    if (!ReadEmbeddingRights(data, face.index, fsType)) return false;
     // Restricted-licence embedding: the only usage value that forbids it.
     if ((fsType & 0x000F) == 0x0002) {
         qv::platform::ShowPrompt("Cannot include font \"" + face.family +
