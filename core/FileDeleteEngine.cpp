@@ -12,18 +12,6 @@
 
 using namespace qv::platform;
 
-namespace {
-
-// The freedesktop trash stands in for the recycle bin; tests may install their own.
-RecycleBinHandler g_recycleBin = [](const std::string& winPath) { return qv::platform::MoveToTrash(winPath); };
-
-} // namespace
-
-RecycleBinHandler SetRecycleBinHandler(RecycleBinHandler handler) {
-    RecycleBinHandler old = std::move(g_recycleBin);
-    g_recycleBin = std::move(handler);
-    return old;
-}
 
 void CFileDeleteEngine::OnStatusText(const std::string&) {}
 
@@ -115,7 +103,7 @@ bool CFileDeleteEngine::DeleteCollected() {
                 break;
             }
         }
-        bool deleted = m_useRecycleBin ? (g_recycleBin && g_recycleBin(path)) : RemoveFile(path);
+        bool deleted = m_useRecycleBin ? qv::platform::GetServices().MoveToRecycleBin(path) : RemoveFile(path);
         if (!deleted) {
             OnStatusText("Delete failed");
             ok = false;

@@ -46,8 +46,3 @@ private:
     void ShowProgress();
     bool Cancelled() const { return m_cancelFlag && m_cancelFlag->load() != 0; }
 };
-
-// Moves one file to the recycle bin without asking; true on success. The
-// default moves it to the freedesktop trash.
-using RecycleBinHandler = std::function<bool(const std::string& winPath)>;
-RecycleBinHandler SetRecycleBinHandler(RecycleBinHandler handler);

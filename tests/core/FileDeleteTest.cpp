@@ -21,9 +21,11 @@ namespace {
 using RecordingDelete = RecordingEngine<CFileDeleteEngine>;
 
 struct ScopedRecycleBin {
-    RecycleBinHandler old;
-    explicit ScopedRecycleBin(RecycleBinHandler h) { old = SetRecycleBinHandler(std::move(h)); }
-    ~ScopedRecycleBin() { SetRecycleBinHandler(old); }
+    qv::platform::RecordingServices services;
+    qv::platform::ScopedServices scope{&services};
+    explicit ScopedRecycleBin(std::function<bool(const std::string&)> h) {
+        services.recycleAnswer = h ? std::move(h) : [](const std::string&) { return false; };
+    }
 };
 
 bool EndsWith(const std::string& s, const std::string& tail) {
@@ -157,7 +159,7 @@ TEST(FileDeleteEngine, FailuresStopOrGoOn) {
         EXPECT_EQ(e.m_failedList, t.winPath("d\\a.txt") + "," + t.winPath("d\\c.txt"));
         EXPECT_EQ(binned, (std::vector<std::string>{t.winPath("d\\b.txt"), t.winPath("d\\d.txt")}));
     }
-    // Without a recycle bin such a deletion fails and the file stays.
+    // A recycle bin that refuses the file leaves the deletion failed and the file in place.
     ScopedRecycleBin none(nullptr);
     CFileDeleteEngine e;
     e.m_source = t.winPath("d\\a.txt");
