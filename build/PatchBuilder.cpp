@@ -1,6 +1,7 @@
 #include "build/PatchBuilder.h"
 
 #include "build/BuildDocument.h"
+#include "build/CodeSigning.h"
 #include "core/CreateDirectoryPath.h"
 #include "core/GuidString.h"
 #include "core/MemFile.h"
@@ -224,7 +225,10 @@ int32_t CPatchBuilder::AddConfigurationFile(const std::string&, const std::strin
 int32_t CPatchBuilder::AssembleFinalExecutable(const std::string&, const std::string&, const std::string&) {
     return StandIn("patch executable");
 }
-int32_t CPatchBuilder::CodeSignFile(const std::string&) { return StandIn("code signing"); }
+int32_t CPatchBuilder::CodeSignFile(const std::string& path) {
+    if (!Config()) return StandIn("code signing");
+    return CodeSignFileWithConfig(*this, *Config(), path);
+}
 
 // ---- The driver ----------------------------------------------------------------
 
