@@ -1,6 +1,13 @@
 #include "platform/Services.h"
 
+#include "platform/HostFile.h"
 #include "platform/ShellOpen.h"
+#include "platform/SystemInfo.h"
+#include "platform/WinPath.h"
+#include "platform/WinPathString.h"
+
+#include <algorithm>
+#include <cstdlib>
 #include "platform/Trash.h"
 
 #include <cstdio>
@@ -32,9 +39,29 @@ bool Services::PrintHtml(const std::string&) { return false; }
 
 bool Services::MoveToRecycleBin(const std::string& winPath) { return MoveToTrash(winPath); }
 
-bool Services::ShowHelp(const HelpRequest&) { return false; }
+bool Services::ShowHelp(const HelpRequest& request) {
+    // "file::page>window": the page is a file below Docs\QVHelp in the
+    // program folder.
+    const std::string& text = request.displayText;
+    size_t start = text.find("::");
+    if (start == std::string::npos) return false;
+    start += 2;
+    size_t end = text.find('>', start);
+    std::string page = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::replace(page.begin(), page.end(), '/', '\\');
+    while (!page.empty() && page.front() == '\\') page.erase(0, 1);
+    if (page.empty() || page.find("..") != std::string::npos) return false;
+    std::string folder;
+    if (const char* over = std::getenv("QUORVANE_PROGRAM_FOLDER"); over && *over) folder = HostToWinPath(over);
+    else folder = WinPathFolder(GetModuleFilePath());
+    const std::string file = StripTrailingBackslashes(folder) + "\\Docs\\QVHelp\\" + page;
+    if (!PathExists(file)) return false;
+    return ShellOpen(file, "open") > 32;
+}
 
 void Services::Warn(const std::string& text) { std::fprintf(stderr, "warning: %s\n", text.c_str()); }
+
+bool ConsoleServices::ShowHelp(const HelpRequest&) { return false; }
 
 int ConsoleServices::Ask(const PromptRequest& r) {
     std::string line = r.caption.empty() ? r.text : r.caption + ": " + r.text;

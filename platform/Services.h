@@ -144,7 +144,9 @@ public:
     // platform's trash unless replaced.
     virtual bool MoveToRecycleBin(const std::string& winPath);
 
-    // Shows a help topic; true when a help window came up.
+    // Shows a help topic; true when a help window came up. The default
+    // shell-opens the page from Docs\QVHelp under the program folder when
+    // that file exists.
     virtual bool ShowHelp(const HelpRequest& request);
 
     // Warnings of the platform layer; one line on standard error by default.
@@ -163,6 +165,7 @@ public:
     using Sink = std::function<void(const std::string&)>;
     explicit ConsoleServices(Sink promptLog = {}) : m_promptLog(std::move(promptLog)) {}
     int Ask(const PromptRequest& request) override;
+    bool ShowHelp(const HelpRequest& request) override;  // shows nothing
     void SetPromptLog(Sink sink) { m_promptLog = std::move(sink); }
 
 private:

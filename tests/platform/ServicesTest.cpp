@@ -1,4 +1,5 @@
 #include "platform/Services.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -121,4 +122,34 @@ TEST(Services, RecordingDoubleAnswersFromItsQueuesThenByDefault) {
     EXPECT_TRUE(GetServices().ShowHelp({"h.chm::/x.htm", ""}));
     ASSERT_EQ(r.helpRequests.size(), 1u);
     EXPECT_EQ(r.helpRequests[0].displayText, "h.chm::/x.htm");
+}
+
+namespace {
+// Default services whose shell opens are recorded instead of run.
+struct OpenRecorder : Services {
+    std::vector<std::string> opened;
+    uint32_t ShellOpen(const std::string& target, const std::string&) override {
+        opened.push_back(target);
+        return 42;
+    }
+};
+} // namespace
+
+TEST(Services, DefaultHelpOpensThePageBesideTheProgram) {
+    qvtest::TempDir dir;
+    ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("Docs/QVHelp/Program_Reference/Actions/Dialog.Message.htm"), "x"));
+    qvtest::ScopedEnv program("QUORVANE_PROGRAM_FOLDER", dir.host().c_str());
+    OpenRecorder s;
+    const std::string page = dir.winPath("Docs\\QVHelp\\Program_Reference\\Actions\\Dialog.Message.htm");
+    EXPECT_TRUE(s.ShowHelp({"C:\\x\\QVHelp.chm::/Program_Reference/Actions/Dialog.Message.htm>Quorvane",
+                            "QVHelp.chm::/Program_Reference/Actions/Dialog.Message.htm"}));
+    ASSERT_EQ(s.opened.size(), 1u);
+    EXPECT_EQ(s.opened[0], page);
+    for (const char* missing : {"h.chm::/nothing.htm>Quorvane", "h.chm::/../Docs/QVHelp/x.htm>Quorvane",
+                                "no page at all", "h.chm::>Quorvane"})
+        EXPECT_FALSE(s.ShowHelp({missing, ""})) << missing;
+    EXPECT_EQ(s.opened.size(), 1u);
+    // The console shows no help, even for a page that exists.
+    ConsoleServices console;
+    EXPECT_FALSE(console.ShowHelp({"h.chm::/Program_Reference/Actions/Dialog.Message.htm>Quorvane", ""}));
 }
