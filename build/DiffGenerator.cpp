@@ -242,13 +242,13 @@ bool CDiffGenerator::GenerateAll(CPatchVersion* version, bool cacheDiffFiles, bo
     }
     if (folder.empty()) {
         m_cache.Clear();
+        m_temporary = true;
         folder = m_privateFolder.empty() ? std::string() : CreateUniqueDiffFolder(m_privateFolder, "_qw20_diff");
         if (folder.empty()) {
             Notify("An internal error has occured.", kDiffError);
             return false;
         }
         m_cacheDiffFiles = m_cacheCompressedSizes = true;
-        m_temporary = true;
         files.push_back(folder);
     }
     folder = qp::StripTrailingBackslashes(folder) + "\\";
