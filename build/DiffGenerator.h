@@ -1,0 +1,88 @@
+#pragma once
+// The diff stage: per file of the analysed newest version, one diff from
+// each older form (engine or cache) or the whole file, whichever is smaller
+// compressed. Notifications and cancellation go through two virtuals.
+
+#include "diff/DiffCache.h"
+#include "diff/DiffEngine.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CPatchVersion;
+class CSetupFileData;
+class PreferencesData;
+
+enum DiffNotifyKind {
+    kDiffDetail = 0,
+    kDiffFileStart = 1,
+    kDiffError = 2,
+    kDiffWarning = 3,
+    kDiffHeading = 4,
+};
+
+class CDiffGenerator {
+public:
+    CDiffGenerator();
+    virtual ~CDiffGenerator();
+    CDiffGenerator(const CDiffGenerator&) = delete;
+    CDiffGenerator& operator=(const CDiffGenerator&) = delete;
+
+    virtual bool Notify(const std::string& text, int kind);
+    virtual bool IsCancelled();
+
+    // The build's private folder: the uncached diff folder and the
+    // measuring archives are made inside it.
+    void SetPrivateFolder(const std::string& folder) { m_privateFolder = folder; }
+    // Unattended builds log memory warnings in place of asking.
+    void SetUnattended(bool flag) { m_unattended = flag; }
+    // Memory preferences; null keeps the defaults (no check).
+    void SetPreferences(const PreferencesData* prefs) { m_prefs = prefs; }
+
+    bool GenerateAll(CPatchVersion* version, bool cacheDiffFiles, bool cacheCompressedSizes,
+                     std::vector<std::string>& files, const std::string& cacheFolder);
+    bool GenerateForFile(CSetupFileData* file, const std::string& diffFolder,
+                         std::vector<std::string>& files);
+    bool CheckMemory(CPatchVersion* version);
+    uint32_t GetCompressedSize(const std::string& path);
+    uint32_t MeasureCompressedSize(const std::string& path);
+    bool IsCacheEnabled() const { return m_cacheDiffFiles || m_cacheCompressedSizes; }
+    void RemoveDuplicateUpdates(const std::vector<std::string>& names, CSetupFileData& file);
+
+    // True after a run whose diff folder was made for this build only; its
+    // files are then listed for deletion whatever the caching settings.
+    bool WasTemporary() const { return m_temporary; }
+    const std::string& DiffFolder() const { return m_diffFolder; }
+    CDiffEngine& Engine() { return m_engine; }
+    CDiffCache& Cache() { return m_cache; }
+
+protected:
+    // The engine calls, a seam for tests.
+    virtual int RunCreateDiff(const std::string& source, const std::string& target, const std::string& diff);
+    virtual int RunCheckMemory(uint64_t size, double* needMiB, double* freeMiB);
+
+private:
+    std::string NextFreeName(const std::string& folder);
+    bool IsUsed(const std::string& path) const;
+    void MarkUsed(const std::string& path);
+
+    CDiffEngine m_engine;
+    std::vector<std::string> m_usedNames;
+    CPatchVersion* m_version = nullptr;
+    CDiffCache m_cache;
+    bool m_cacheDiffFiles = false;
+    bool m_cacheCompressedSizes = false;
+    bool m_temporary = false;
+    bool m_unattended = false;
+    const PreferencesData* m_prefs = nullptr;
+    std::string m_privateFolder;
+    std::string m_diffFolder;
+};
+
+// Makes "<base>\<stem>_<n>" for the smallest n whose name is free, creating
+// it exclusively (a name taken meanwhile steps on). Empty on failure.
+std::string CreateUniqueDiffFolder(const std::string& base, const std::string& stem);
+std::string EngineErrorText(int code);
+// 1234567 -> "1,234,567".
+std::string FormatCount(uint64_t n);

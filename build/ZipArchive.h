@@ -1,0 +1,111 @@
+#pragma once
+// The program's ZIP operations over libzip: write an archive from a file
+// list, list an archive's entries, extract one entry into memory. Paths are
+// Windows form; every operation returns 0 on success and a non-zero code on
+// failure, with the library's message kept in LastError().
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Fixed codes of our own next to libzip's.
+constexpr int kZipNothingToDo = 12;   // Create with an empty file list
+constexpr int kZipNameClash = 40;     // two files with one archive name
+constexpr int kZipBadPath = 41;       // a path that names nothing on this machine
+constexpr int kZipBufferTooSmall = 42;
+
+class CZipArchiveWriter {
+public:
+    CZipArchiveWriter();
+    virtual ~CZipArchiveWriter();
+    CZipArchiveWriter(const CZipArchiveWriter&) = delete;
+    CZipArchiveWriter& operator=(const CZipArchiveWriter&) = delete;
+
+    void Reset();
+    void SetArchiveName(const std::string& path) { m_archiveName = path; }
+    void SetPassword(bool encrypt, const std::string& password);
+    void SetStorePaths(bool flag) { m_storePaths = flag; }
+    // A non-zero value at any progress report stops Create with a failure.
+    void SetAbortFlag(const int32_t* flag) { m_abortFlag = flag; }
+    // True: Create starts a new archive even when the file exists; false
+    // (the default): the listed files are added to an existing archive.
+    void SetStartNew(bool flag) { m_startNew = flag; }
+    void AddFile(const std::string& path) { m_files.push_back(path); }
+    void ClearFiles() { m_files.clear(); }
+    void SetCompressionLevel(int level);
+
+    int CompressionLevel() const { return m_level; }
+    const std::vector<std::string>& Files() const { return m_files; }
+    const std::string& LastError() const { return m_lastError; }
+
+    // The file list joined into one item list, each path in double quotes.
+    std::string JoinedItemList() const;
+
+    int Create();
+
+protected:
+    virtual void OnMajorProgress(int percent) { (void)percent; }
+    virtual void OnMinorProgress(int percent) { (void)percent; }
+    virtual void OnStatusText(const std::string& text) { (void)text; }
+
+private:
+    struct Pending;
+    static void ProgressThunk(void* za, double progress, void* user);
+    static int CancelThunk(void* za, void* user);
+    bool Aborted() const { return m_abortFlag && *m_abortFlag != 0; }
+    std::string EntryName(const std::string& path) const;
+
+    const int32_t* m_abortFlag = nullptr;
+    std::vector<std::string> m_files;
+    std::string m_archiveName;
+    bool m_encrypt = false;
+    std::string m_password;
+    bool m_storePaths = false;
+    bool m_startNew = false;
+    int m_level = 5;
+    std::string m_lastError;
+    // Entry names of the current Create, for the status text.
+    std::vector<std::string> m_entryNames;
+    int m_lastMinor = -1;
+};
+
+struct CZipEntryInfo {
+    std::string Name;             // stored name, '/' between folders
+    uint32_t Size = 0;            // uncompressed
+    uint32_t CompressedSize = 0;
+};
+
+class CZipEntryList {
+public:
+    // Replaces the list with the archive's entries matching filespec (* and ?
+    // wildcards, ignoring case; surrounding quotes are dropped). Without
+    // recurse the pattern must match the whole stored name; with it, the
+    // name below any folder matches too.
+    int ReadArchive(const std::string& archive, const std::string& filespec, bool recurse);
+    const CZipEntryInfo* FindEntry(const std::string& name) const;
+    void Clear() { m_entries.clear(); }
+    const std::vector<CZipEntryInfo>& Entries() const { return m_entries; }
+    const std::string& LastError() const { return m_lastError; }
+
+private:
+    std::vector<CZipEntryInfo> m_entries;
+    std::string m_lastError;
+};
+
+class CZipMemoryExtractor {
+public:
+    // Extracts the entry (name compared ignoring case) into buffer, which
+    // must hold its uncompressed size; password may be null.
+    int ExtractEntry(const std::string& archive, const std::string& entryName, void* buffer,
+                     uint64_t bufferSize, const char* password);
+    const std::string& LastError() const { return m_lastError; }
+
+    bool Quiet = false;
+
+private:
+    std::string m_lastError;
+};
+
+// Strips double quotes at both ends and encloses the text in one pair.
+std::string QuoteZipItem(const std::string& item);
