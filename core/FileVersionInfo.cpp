@@ -13,24 +13,6 @@ using qv::platform::PeVersionInfo;
 
 namespace {
 
-// The version resource of a file: number 1, the neutral or US English
-// language first, else the first one there is.
-bool LoadVersionInfo(const std::string& path, PeVersionInfo& info) {
-    if (!qv::platform::PathExists(path)) return false;
-    CMappedFileView view(path);
-    if (view.GetStatus() != CMappedFileView::kReady) return false;
-    PeImage pe;
-    if (!pe.Parse(view.GetView(), view.GetSize())) return false;
-    std::vector<PeResourceEntry> all;
-    if (!pe.ReadResources(all)) return false;
-    const PeResourceEntry* found = nullptr;
-    for (const auto& e : all) {
-        if (!e.type.Matches(qv::platform::kRtVersion) || !e.name.Matches(1)) continue;
-        if (!found || (e.lang == 0 && found->lang != 0) || (e.lang == 1033 && found->lang != 0 && found->lang != 1033))
-            found = &e;
-    }
-    return found && info.Parse(view.GetView() + found->fileOffset, found->size);
-}
 
 std::string FixedFileVersion(const PeVersionInfo& info) {
     return info.hasFixed ? PeVersionInfo::FormatVersion(info.fixed.fileVersionMS, info.fixed.fileVersionLS) : "";
@@ -52,14 +34,33 @@ bool FirstLanguageString(const PeVersionInfo& info, const std::string& name, std
 
 } // namespace
 
+// The version resource of a file: number 1, the neutral or US English
+// language first, else the first one there is.
+bool LoadFileVersionResource(const std::string& path, PeVersionInfo& info) {
+    if (!qv::platform::PathExists(path)) return false;
+    CMappedFileView view(path);
+    if (view.GetStatus() != CMappedFileView::kReady) return false;
+    PeImage pe;
+    if (!pe.Parse(view.GetView(), view.GetSize())) return false;
+    std::vector<PeResourceEntry> all;
+    if (!pe.ReadResources(all)) return false;
+    const PeResourceEntry* found = nullptr;
+    for (const auto& e : all) {
+        if (!e.type.Matches(qv::platform::kRtVersion) || !e.name.Matches(1)) continue;
+        if (!found || (e.lang == 0 && found->lang != 0) || (e.lang == 1033 && found->lang != 0 && found->lang != 1033))
+            found = &e;
+    }
+    return found && info.Parse(view.GetView() + found->fileOffset, found->size);
+}
+
 std::string CFileVersionInfo::GetFileVersion(const std::string& path) {
     PeVersionInfo info;
-    return LoadVersionInfo(path, info) ? FixedFileVersion(info) : "";
+    return LoadFileVersionResource(path, info) ? FixedFileVersion(info) : "";
 }
 
 std::string CFileVersionInfo::GetProductVersion(const std::string& path) {
     PeVersionInfo info;
-    if (!LoadVersionInfo(path, info)) return "";
+    if (!LoadFileVersionResource(path, info)) return "";
     std::string value;
     if (!FirstLanguageString(info, "ProductVersion", value)) return "";
     return value.empty() ? FixedProductVersion(info) : value;
@@ -67,7 +68,7 @@ std::string CFileVersionInfo::GetProductVersion(const std::string& path) {
 
 std::string CFileVersionInfo::GetPrivateBuild(const std::string& path) {
     PeVersionInfo info;
-    if (!LoadVersionInfo(path, info)) return "";
+    if (!LoadFileVersionResource(path, info)) return "";
     std::string value;
     FirstLanguageString(info, "PrivateBuild", value);
     return value;

@@ -4,6 +4,12 @@
 
 #include <string>
 
+namespace qv::platform { struct PeVersionInfo; }
+
+// The version resource of a file: number 1, the neutral or US English
+// language first, else the first one there is; false when there is none.
+bool LoadFileVersionResource(const std::string& path, qv::platform::PeVersionInfo& info);
+
 class CFileVersionInfo {
 public:
     CFileVersionInfo() = default;

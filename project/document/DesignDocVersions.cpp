@@ -2,6 +2,7 @@
 
 #include "core/Archive.h"
 #include "core/FileStatus.h"
+#include "core/FileVersionInfo.h"
 #include "core/MemFile.h"
 #include "core/StringTokenizer.h"
 #include "core/UniqueNameGenerator.h"
@@ -57,21 +58,8 @@ template <class T> bool CopyThroughArchive(T& source, T& target) {
 // The fixed part of the file's version resource (number 1, the neutral or
 // US English language first).
 bool ReadFixedVersion(const std::string& path, qv::platform::PeFixedFileInfo& fixed) {
-    using namespace qv::platform;
-    CMappedFileView view(path);
-    if (view.GetStatus() != CMappedFileView::kReady) return false;
-    PeImage pe;
-    if (!pe.Parse(view.GetView(), view.GetSize())) return false;
-    std::vector<PeResourceEntry> all;
-    if (!pe.ReadResources(all)) return false;
-    const PeResourceEntry* found = nullptr;
-    for (const auto& e : all) {
-        if (!e.type.Matches(kRtVersion) || !e.name.Matches(1)) continue;
-        if (!found || (e.lang == 0 && found->lang != 0) || (e.lang == 1033 && found->lang != 0 && found->lang != 1033))
-            found = &e;
-    }
-    PeVersionInfo info;
-    if (!found || !info.Parse(view.GetView() + found->fileOffset, found->size) || !info.hasFixed) return false;
+    qv::platform::PeVersionInfo info;
+    if (!LoadFileVersionResource(path, info) || !info.hasFixed) return false;
     fixed = info.fixed;
     return true;
 }
