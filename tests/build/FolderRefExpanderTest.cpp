@@ -1,0 +1,175 @@
+#include "build/BuildTimeFolderRefExpander.h"
+
+#include "build/PatchBuilder.h"
+#include "project/SetupFileData.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using qvtest::TempDir;
+using qvtest::WriteHostFile;
+
+// Counts progress steps; cancels once the given number of pumps has run.
+class ExpandBuilder : public CPatchBuilder {
+public:
+    void StepProgress() override { ++progress; }
+    void PumpMessages() override { ++pumps; }
+    bool IsCancelled() override { return cancelAtPump > 0 && pumps >= cancelAtPump; }
+    int progress = 0;
+    int pumps = 0;
+    int cancelAtPump = 0;
+};
+
+// src\a.dll, src\b.exe, src\c.txt, src\sub\d.dll, src\sub\e.txt.
+class ExpanderFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* f : {"src/a.dll", "src/b.exe", "src/c.txt", "src/sub/d.dll", "src/sub/e.txt"})
+            ASSERT_TRUE(WriteHostFile(dir.hostPath(f), f));
+    }
+    CSetupFileData* AddPlain(const std::string& fullName) {
+        auto f = std::make_unique<CSetupFileData>();
+        f->FullName = fullName;
+        f->FileName = fullName.substr(fullName.rfind('\\') + 1);
+        files.push_back(std::move(f));
+        return files.back().get();
+    }
+    CSetupFileData* AddReference(const std::string& masks, uint8_t matchMode = 0, bool recurse = true) {
+        auto f = std::make_unique<CSetupFileData>();
+        f->FldRef = 1;
+        f->Source = dir.winPath("src") + "\\\\";
+        f->FileName = masks;
+        f->MatchMode = matchMode;
+        f->Recurse = recurse ? 1 : 0;
+        f->Dest = "%AppFolder%\\lib";
+        f->RTSource = "%SrcFolder%\\";
+        files.push_back(std::move(f));
+        return files.back().get();
+    }
+    // The entries' paths below src (or the whole FullName of other entries).
+    std::vector<std::string> Names() const {
+        const std::string base = dir.winPath("src") + "\\";
+        std::vector<std::string> out;
+        for (const auto& f : files)
+            out.push_back(f->FullName.rfind(base, 0) == 0 ? f->FullName.substr(base.size()) : f->FullName);
+        return out;
+    }
+    int32_t Expand() { return CBuildTimeFolderRefExpander().Expand(&files, &builder); }
+
+    TempDir dir;
+    CPatchVersion::FileList files;
+    ExpandBuilder builder;
+};
+
+TEST_F(ExpanderFixture, MasksJoinedByBarsTakeMatchingFilesInScanOrder) {
+    AddPlain("Z:\\first.txt");
+    AddReference("*.dll|*.exe");
+    AddPlain("Z:\\last.txt");
+    ASSERT_EQ(Expand(), 0);
+    // Each mask in turn; subfolders come before a folder's own files.
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Z:\\first.txt", "sub\\d.dll", "a.dll", "b.exe", "Z:\\last.txt"}));
+    EXPECT_EQ(builder.progress, 3);  // the entries added are not visited
+    EXPECT_EQ(builder.GetLogText(), "> Expanding folder reference: " + dir.winPath("src") + "\\*.dll|*.exe\r\n"
+                                    ">> File added: " + dir.winPath("src\\sub") + "\\d.dll\r\n"
+                                    ">> File added: " + dir.winPath("src") + "\\a.dll\r\n"
+                                    ">> File added: " + dir.winPath("src") + "\\b.exe\r\n");
+}
+
+TEST_F(ExpanderFixture, MatchModeOneTakesTheFilesNoMaskMatches) {
+    AddReference("*.DLL|*.exe", 1);
+    ASSERT_EQ(Expand(), 0);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"sub\\e.txt", "c.txt"}));
+}
+
+TEST_F(ExpanderFixture, RecursionAndEmptyMasks) {
+    AddReference("", 0, false);
+    ASSERT_EQ(Expand(), 0);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.dll", "b.exe", "c.txt"}));
+    files.clear();
+    AddReference("");
+    ASSERT_EQ(Expand(), 0);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"sub\\d.dll", "sub\\e.txt", "a.dll", "b.exe", "c.txt"}));
+}
+
+TEST_F(ExpanderFixture, EntriesTakeThePathPartsAndTheSubfolderOfTheirFile) {
+    CSetupFileData* ref = AddReference("*.dll");
+    ref->Desc = "libraries";
+    ref->InstallOrder = 7;
+    ref->OSCond = {0x0102, 0x0304};
+    ref->RTCond = "x == 1";
+    ref->BuildConfigs = {"Release", "Beta"};
+    ref->Notes = "note";
+    ASSERT_EQ(Expand(), 0);
+    ASSERT_EQ(files.size(), 2u);
+    const CSetupFileData& d = *files[0];
+    EXPECT_EQ(d.FullName, dir.winPath("src\\sub\\d.dll"));
+    EXPECT_EQ(d.FileName, "d.dll");
+    EXPECT_EQ(d.Source, dir.winPath("src\\sub") + "\\");
+    EXPECT_EQ(d.Ext, ".dll");
+    EXPECT_EQ(d.Dest, "%AppFolder%\\lib\\sub");
+    EXPECT_EQ(d.RTSource, "%SrcFolder%\\sub");
+    EXPECT_EQ(files[1]->Dest, "%AppFolder%\\lib");
+    EXPECT_EQ(files[1]->RTSource, "%SrcFolder%\\");
+    for (const auto& f : files) {
+        EXPECT_FALSE(f->FldRef);
+        EXPECT_EQ(f->Desc, "libraries");
+        EXPECT_EQ(f->InstallOrder, 7);
+        EXPECT_EQ(f->OSCond, (OSConditionMask{0x0102, 0x0304}));
+        EXPECT_EQ(f->RTCond, "x == 1");
+        EXPECT_EQ(f->BuildConfigs, (ConfigNameSet{"Release", "Beta"}));
+        EXPECT_EQ(f->Notes, "note");
+    }
+    EXPECT_EQ(d.Size, 13u);  // the files hold their own relative paths
+    EXPECT_EQ(files[1]->Size, 9u);
+    EXPECT_NE(files[1]->TmModify, 0u);
+    // Plain files carry no version resource: the version words stay 0.
+    EXPECT_EQ(files[1]->UseTrueVer, 0);
+    EXPECT_EQ(files[1]->FileVerMS | files[1]->FileVerLS | files[1]->ProdVerMS | files[1]->ProdVerLS, 0u);
+}
+
+size_t CountOf(const std::string& text, const std::string& needle) {
+    size_t n = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+    return n;
+}
+
+TEST_F(ExpanderFixture, AFileAlreadyListedIsSkippedWithOneWarning) {
+    AddReference("*.dll");
+    AddPlain(dir.winPath("SRC\\A.DLL"));  // another spelling, later in the list
+    AddReference("*.dll|*.exe");            // at the end of the list
+    ASSERT_EQ(Expand(), 0);
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(files[0]->FullName, dir.winPath("src\\sub\\d.dll"));
+    EXPECT_EQ(files[1]->FullName, dir.winPath("SRC\\A.DLL"));
+    EXPECT_EQ(files[2]->FullName, dir.winPath("src\\b.exe"));
+    // a.dll for each reference; d.dll, which the first reference added,
+    // for the second.
+    EXPECT_EQ(builder.WarningCount, 3);
+    const std::string prefix =
+        "Warning 7500: File Skipped - Folder reference source file already exists in file list: \"";
+    const std::string& text = builder.GetWarningsText();
+    EXPECT_EQ(CountOf(text, prefix + dir.winPath("src\\a.dll") + "\"\r\n"), 2u) << text;
+    EXPECT_EQ(CountOf(text, prefix + dir.winPath("src\\sub\\d.dll") + "\"\r\n"), 1u) << text;
+    EXPECT_EQ(builder.ErrorCount, 0);
+}
+
+TEST_F(ExpanderFixture, CancellationStopsAtTheNextFileAndArgumentsAreChecked) {
+    AddReference("*.dll|*.exe");
+    AddPlain("Z:\\after.txt");
+    builder.cancelAtPump = 1;
+    EXPECT_EQ(Expand(), 1000);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"sub\\d.dll", "Z:\\after.txt"}));
+    EXPECT_EQ(builder.ErrorCount, 1);
+    EXPECT_NE(builder.GetErrorsText().find("Error 1000: Build cancelled by user"), std::string::npos);
+
+    CBuildTimeFolderRefExpander expander;
+    EXPECT_EQ(expander.Expand(nullptr, &builder), 1010);
+    EXPECT_EQ(expander.Expand(&files, nullptr), 1010);
+}
+
+}  // namespace
