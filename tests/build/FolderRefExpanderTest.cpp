@@ -1,6 +1,7 @@
 #include "build/BuildTimeFolderRefExpander.h"
 
 #include "build/PatchBuilder.h"
+#include "platform/PeVersionInfo.h"
 #include "project/SetupFileData.h"
 #include "support/TestSupport.h"
 
@@ -13,6 +14,44 @@ namespace {
 
 using qvtest::TempDir;
 using qvtest::WriteHostFile;
+
+// A minimal 32-bit executable whose only content is a version resource.
+std::string ExecutableWithVersion(uint32_t fileMS, uint32_t fileLS, uint32_t prodMS, uint32_t prodLS) {
+    qv::platform::PeVersionInfo vi;
+    vi.fixed.fileVersionMS = fileMS;
+    vi.fixed.fileVersionLS = fileLS;
+    vi.fixed.productVersionMS = prodMS;
+    vi.fixed.productVersionLS = prodLS;
+    const std::string block = vi.Build();
+    std::string rsrc(0x58, '\0');
+    rsrc += block;
+    std::string pe(0x200, '\0');
+    auto put16 = [](std::string& s, size_t at, uint32_t v) {
+        s[at] = char(v & 0xFF), s[at + 1] = char((v >> 8) & 0xFF);
+    };
+    auto put32 = [&](std::string& s, size_t at, uint32_t v) { put16(s, at, v & 0xFFFF), put16(s, at + 2, v >> 16); };
+    // Resource tree: type 16, name 1, language 1033, then the data entry.
+    put16(rsrc, 0x0E, 1), put32(rsrc, 0x10, 16), put32(rsrc, 0x14, 0x80000018u);
+    put16(rsrc, 0x18 + 0x0E, 1), put32(rsrc, 0x28, 1), put32(rsrc, 0x2C, 0x80000030u);
+    put16(rsrc, 0x30 + 0x0E, 1), put32(rsrc, 0x40, 1033), put32(rsrc, 0x44, 0x48);
+    put32(rsrc, 0x48, 0x1000 + 0x58), put32(rsrc, 0x4C, static_cast<uint32_t>(block.size()));
+    const uint32_t raw = static_cast<uint32_t>((rsrc.size() + 0x1FF) & ~size_t(0x1FF));
+    rsrc.resize(raw, '\0');
+    pe[0] = 'M', pe[1] = 'Z';
+    put32(pe, 0x3C, 0x40);
+    pe[0x40] = 'P', pe[0x41] = 'E';
+    put16(pe, 0x44, 0x14C), put16(pe, 0x46, 1), put16(pe, 0x54, 0xE0), put16(pe, 0x56, 0x102);
+    const size_t oh = 0x58;
+    put16(pe, oh, 0x10B);
+    put32(pe, oh + 32, 0x1000), put32(pe, oh + 36, 0x200), put32(pe, oh + 56, 0x2000 + raw);
+    put32(pe, oh + 60, 0x200), put32(pe, oh + 92, 16);
+    put32(pe, oh + 96 + 16, 0x1000), put32(pe, oh + 96 + 20, static_cast<uint32_t>(0x58 + block.size()));
+    const size_t sh = oh + 0xE0;
+    pe.replace(sh, 5, ".rsrc");
+    put32(pe, sh + 8, raw), put32(pe, sh + 12, 0x1000), put32(pe, sh + 16, raw), put32(pe, sh + 20, 0x200);
+    put32(pe, sh + 36, 0x40000040u);
+    return pe + rsrc;
+}
 
 // Counts progress steps; cancels once the given number of pumps has run.
 class ExpandBuilder : public CPatchBuilder {
@@ -128,8 +167,24 @@ TEST_F(ExpanderFixture, EntriesTakeThePathPartsAndTheSubfolderOfTheirFile) {
     EXPECT_EQ(files[1]->Size, 9u);
     EXPECT_NE(files[1]->TmModify, 0u);
     // Plain files carry no version resource: the version words stay 0.
+    EXPECT_EQ(d.UseTrueVer, 0);
     EXPECT_EQ(files[1]->UseTrueVer, 0);
     EXPECT_EQ(files[1]->FileVerMS | files[1]->FileVerLS | files[1]->ProdVerMS | files[1]->ProdVerLS, 0u);
+}
+
+TEST_F(ExpanderFixture, AnExecutableGivesItsVersionWords) {
+    ASSERT_TRUE(WriteHostFile(dir.hostPath("src/v.exe"), ExecutableWithVersion(0x00020000, 0x000F012C, 0x00030001,
+                                                                                0x00000007)));
+    AddReference("v.exe");
+    ASSERT_EQ(Expand(), 0);
+    ASSERT_EQ(files.size(), 1u);
+    const CSetupFileData& v = *files[0];
+    EXPECT_EQ(v.UseTrueVer, 1);
+    EXPECT_EQ(v.FileVerMS, 0x00020000u);
+    EXPECT_EQ(v.FileVerLS, 0x000F012Cu);
+    EXPECT_EQ(v.ProdVerMS, 0x00030001u);
+    EXPECT_EQ(v.ProdVerLS, 0x00000007u);
+    EXPECT_EQ(v.FileDateMS | v.FileDateLS, 0u);
 }
 
 size_t CountOf(const std::string& text, const std::string& needle) {
