@@ -135,7 +135,7 @@ bool CBuildVersionAnalyzer::Notify(const std::string& text, int32_t, int32_t tot
         Builder->Error(text, 3200);
         break;
     case kWarning:
-        Builder->Warning(text, 7200);
+        Builder->Report(BuildMessage::VersionAnalysisWarning, text);
         break;
     default:
         break;
@@ -148,9 +148,6 @@ bool CBuildVersionAnalyzer::IsCancelled() { return Builder && Builder->IsCancell
 int32_t RunVersionAnalysis(CPatchBuilder& builder) {
     CBuildVersionAnalyzer analyzer(&builder);
     if (builder.Document) analyzer.Verbose = builder.Document->GetPreferences().VerboseBuildLog != 0;
-    if (!analyzer.Analyze(&builder.Versions)) {
-        builder.Error("Error Analyzing versions", 3200);
-        return 3200;
-    }
+    if (!analyzer.Analyze(&builder.Versions)) return builder.Report(BuildMessage::VersionAnalysisFailed, "");
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -185,6 +186,14 @@ TEST_F(ExpanderFixture, AnExecutableGivesItsVersionWords) {
     EXPECT_EQ(v.ProdVerMS, 0x00030001u);
     EXPECT_EQ(v.ProdVerLS, 0x00000007u);
     EXPECT_EQ(v.FileDateMS | v.FileDateLS, 0u);
+}
+
+TEST_F(ExpanderFixture, ALinkLoopEndsTheScan) {
+    ASSERT_EQ(symlink("..", dir.hostPath("src/sub/up").c_str()), 0);
+    AddReference("d.dll");
+    ASSERT_EQ(Expand(), 0);
+    ASSERT_FALSE(files.empty());
+    for (const auto& f : files) EXPECT_LE(f->FullName.size(), 260u) << f->FullName;
 }
 
 size_t CountOf(const std::string& text, const std::string& needle) {
