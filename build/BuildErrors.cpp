@@ -80,6 +80,8 @@ const BuildMessageRow kRows[] = {
      "Skipped - Resource replacement not supported on build operating system."},
     {M::VersionResourceFailed, 7281, K::StoppingError, "Version resource replacement failed. %s"},
     {M::IconResourceFailed, 7282, K::StoppingError, "Icon resource replacement failed. %s"},
+    {M::FolderRefFileSkipped, 7500, K::Warning,
+     "File Skipped - Folder reference source file already exists in file list: \"%s%s\""},
 };
 
 } // namespace

@@ -79,6 +79,7 @@ enum class BuildMessage {
     ResourceReplaceNotSupported,   // 7280
     VersionResourceFailed,     // 7281
     IconResourceFailed,        // 7282
+    FolderRefFileSkipped,      // 7500
 };
 
 struct BuildMessageRow {

@@ -1,0 +1,182 @@
+#include "build/BuildTimeFolderRefExpander.h"
+
+#include "build/BuildErrors.h"
+#include "build/PatchBuilder.h"
+#include "core/FileInfoList.h"
+#include "core/FileInfoRecord.h"
+#include "core/FileMaskList.h"
+#include "core/FileStatus.h"
+#include "core/StringMatch.h"
+#include "platform/MappedFileView.h"
+#include "platform/PeImage.h"
+#include "platform/PeVersionInfo.h"
+#include "platform/Services.h"
+#include "platform/WinPathString.h"
+#include "project/SetupFileData.h"
+
+#include <new>
+#include <vector>
+
+namespace pf = qv::platform;
+
+namespace {
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; };
+    for (size_t i = 0; i < a.size(); ++i)
+        if (fold(a[i]) != fold(b[i])) return false;
+    return true;
+}
+
+// The fixed part of the file's version resource (number 1, neutral or US
+// English language first); false when it has none.
+bool ReadFixedVersion(const std::string& path, pf::PeFixedFileInfo& fixed) {
+    CMappedFileView view(path);
+    if (view.GetStatus() != CMappedFileView::kReady) return false;
+    pf::PeImage pe;
+    if (!pe.Parse(view.GetView(), view.GetSize())) return false;
+    std::vector<pf::PeResourceEntry> all;
+    if (!pe.ReadResources(all)) return false;
+    const pf::PeResourceEntry* found = nullptr;
+    for (const auto& e : all) {
+        if (!e.type.Matches(pf::kRtVersion) || !e.name.Matches(1)) continue;
+        if (!found || (e.lang == 0 && found->lang != 0) || (e.lang == 1033 && found->lang != 0 && found->lang != 1033))
+            found = &e;
+    }
+    pf::PeVersionInfo info;
+    if (!found || !info.Parse(view.GetView() + found->fileOffset, found->size) || !info.hasFixed) return false;
+    fixed = info.fixed;
+    return true;
+}
+
+// folder followed by the subfolder part ("sub\deeper\"): one backslash
+// between them, none at the end; the folder unchanged when there is no
+// subfolder.
+std::string AppendSubfolder(const std::string& folder, const std::string& sub) {
+    const std::string tail = pf::StripTrailingBackslashes(sub);
+    if (tail.empty()) return folder;
+    if (folder.empty()) return tail;
+    return pf::StripTrailingBackslashes(folder) + "\\" + tail;
+}
+
+}  // namespace
+
+std::unique_ptr<CSetupFileData> CBuildTimeFolderRefExpander::GetNewFileEntry(const CFileInfoRecord& file,
+                                                                             const CSetupFileData& reference) {
+    std::unique_ptr<CSetupFileData> entry;
+    try {
+        entry = std::make_unique<CSetupFileData>();
+        entry->FullName = file.GetPathRef();
+        entry->FileName = file.GetFileName();
+        entry->Source = file.GetDriveAndDirectory();
+        entry->Ext = file.GetExtension();
+
+        const std::string base = pf::WithSingleTrailingBackslash(reference.Source);
+        std::string sub;
+        if (entry->Source.size() > base.size() && EqualNoCase(entry->Source.substr(0, base.size()), base))
+            sub = entry->Source.substr(base.size());
+        entry->RTSource = AppendSubfolder(reference.RTSource, sub);
+        entry->Dest = AppendSubfolder(reference.Dest, sub);
+
+        entry->Desc = reference.Desc;
+        entry->InstallOrder = reference.InstallOrder;
+        entry->OSCond = reference.OSCond;
+        entry->RTCond = reference.RTCond;
+        entry->BuildConfigs = reference.BuildConfigs;
+        entry->Notes = reference.Notes;
+
+        CFileStatus status;
+        if (GetFileStatus(entry->FullName, status)) {
+            entry->Size = status.m_size;
+            entry->Attrib = status.m_attribute;
+            entry->TmCreate = static_cast<uint32_t>(status.m_ctime);
+            entry->TmAccess = static_cast<uint32_t>(status.m_atime);
+            entry->TmModify = static_cast<uint32_t>(status.m_mtime);
+        }
+        entry->UseTrueVer = 0;
+        entry->ProdVerMS = entry->ProdVerLS = entry->FileVerMS = entry->FileVerLS = 0;
+        entry->FileDateMS = entry->FileDateLS = 0;
+        pf::PeFixedFileInfo fixed;
+        if (ReadFixedVersion(entry->FullName, fixed)) {
+            entry->UseTrueVer = 1;
+            entry->ProdVerMS = fixed.productVersionMS;
+            entry->ProdVerLS = fixed.productVersionLS;
+            entry->FileVerMS = fixed.fileVersionMS;
+            entry->FileVerLS = fixed.fileVersionLS;
+        }
+    } catch (const std::bad_alloc&) {
+        pf::ShowPrompt("Out of memory creating new CSetupFileData", "CBuildTimeFolderRefExpander::GetNewFileEntry",
+                       pf::PromptButtons::Ok, pf::PromptIcon::Warning);
+        return nullptr;
+    }
+    return entry;
+}
+
+int32_t CBuildTimeFolderRefExpander::Expand(CPatchVersion::FileList* files, CPatchBuilder* builder) {
+    if (!files || !builder) return 1010;
+    m_builder = builder;
+    int32_t error = 0;
+    auto cancelled = [&] {
+        builder->PumpMessages();
+        if (!builder->IsCancelled()) return false;
+        error = builder->Report(BuildMessage::Cancelled);
+        return true;
+    };
+
+    for (size_t i = 0; i < files->size() && !error;) {
+        builder->StepProgress();
+        CSetupFileData* current = (*files)[i].get();
+        if (!current || !current->FldRef) {
+            ++i;
+            continue;
+        }
+        builder->Log("> Expanding folder reference: " + pf::StripTrailingBackslashes(current->Source) + "\\" +
+                         current->FileName,
+                     CPatchBuilder::kLogDetail);
+
+        CFileInfoList scanned;
+        CFileMaskList masks(current->FileName);
+        if (current->MatchMode == 0) {
+            for (const std::string& mask : masks.GetTokens())
+                scanned.AddDirectory(current->Source, mask, current->Recurse != 0);
+        } else {
+            scanned.AddDirectory(current->Source, "*.*", current->Recurse != 0);
+            for (int k = scanned.GetSize() - 1; k >= 0; --k) {
+                const std::string name = scanned.GetAt(k)->GetFileName();
+                for (const std::string& mask : masks.GetTokens()) {
+                    if (WildcardMatch(name, mask)) {
+                        scanned.RemoveAt(k);
+                        break;
+                    }
+                }
+            }
+        }
+
+        std::unique_ptr<CSetupFileData> reference = std::move((*files)[i]);
+        files->erase(files->begin() + static_cast<std::ptrdiff_t>(i));
+        size_t insertAt = i;
+        for (int k = 0; k < scanned.GetSize() && !error; ++k) {
+            const CFileInfoRecord& file = *scanned.GetAt(k);
+            bool present = false;
+            for (const auto& other : *files) {
+                if (other && EqualNoCase(other->FullName, file.GetPathRef())) {
+                    present = true;
+                    break;
+                }
+            }
+            if (present) {
+                builder->Report(BuildMessage::FolderRefFileSkipped, file.GetDriveAndDirectory(), file.GetFileName());
+            } else if (std::unique_ptr<CSetupFileData> entry = GetNewFileEntry(file, *reference)) {
+                builder->Log(">> File added: " + pf::StripTrailingBackslashes(entry->Source) + "\\" + entry->FileName,
+                             CPatchBuilder::kLogDetail);
+                files->insert(files->begin() + static_cast<std::ptrdiff_t>(insertAt++), std::move(entry));
+            }
+            cancelled();
+        }
+        reference.reset();
+        i = insertAt;
+        if (!error) cancelled();
+    }
+    return error;
+}

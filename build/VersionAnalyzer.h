@@ -1,0 +1,65 @@
+#pragma once
+// Compares every file of the newest version with the file of the same
+// destination and name in each older version, by MD5, and records one
+// update record per older version where it differs or is missing. Files
+// the same everywhere are dropped unless they are key files or forced.
+// Findings go through the virtual Notify.
+
+#include "project/PatchVersion.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CPatchBuilder;
+class CSetupFileData;
+
+// The path shortened to maxLength for display (ElidePathFolders' rule).
+std::string CompactPath(const std::string& path, int32_t maxLength);
+
+class CVersionAnalyzer {
+public:
+    using VersionList = std::vector<std::unique_ptr<CPatchVersion>>;
+
+    // Notification kinds.
+    static constexpr int kFinding = 0;
+    static constexpr int kFileStart = 1;
+    static constexpr int kError = 2;
+    static constexpr int kWarning = 3;
+
+    virtual ~CVersionAnalyzer() = default;
+    // True to go on.
+    virtual bool Notify(const std::string& text, int32_t index, int32_t total, int kind);
+    virtual bool IsCancelled();
+
+    // versions: newest first; versions not in the build are removed. True
+    // when the analysis went through (also when it was cancelled).
+    bool Analyze(VersionList* versions);
+    // True to go on.
+    bool AnalyzeFile(CSetupFileData* entry, CPatchVersion* older);
+    void RemoveExcludedVersions(VersionList& versions);
+
+    int32_t CompactPaths = 0;
+    int32_t MaxPathLength = 55;
+    int32_t Total = 0;
+    int32_t Index = 0;
+    int32_t FirstMessage = 0;
+};
+
+// The analyser of a build: findings and file starts go to the build log
+// (verbose only) and the progress, errors become 3200 and warnings 7200.
+class CBuildVersionAnalyzer : public CVersionAnalyzer {
+public:
+    explicit CBuildVersionAnalyzer(CPatchBuilder* builder = nullptr, bool verbose = false)
+        : Builder(builder), Verbose(verbose) {}
+    bool Notify(const std::string& text, int32_t index, int32_t total, int kind) override;
+    bool IsCancelled() override;
+
+    CPatchBuilder* Builder = nullptr;  // not owned
+    bool FirstNotification = true;
+    bool Verbose = false;
+};
+
+// The builder's analysis step: 0, or 3200 after "Error Analyzing versions".
+int32_t RunVersionAnalysis(CPatchBuilder& builder);
