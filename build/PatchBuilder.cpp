@@ -2,6 +2,7 @@
 
 #include "build/BuildDocument.h"
 #include "build/CodeSigning.h"
+#include "build/VersionAnalyzer.h"
 #include "core/CreateDirectoryPath.h"
 #include "core/GuidString.h"
 #include "core/MemFile.h"
@@ -210,7 +211,7 @@ int32_t CPatchBuilder::CollectFonts() { return StandIn("fonts"); }
 int32_t CPatchBuilder::BuildImageFiles(const std::string&) { return StandIn("image files"); }
 int32_t CPatchBuilder::AddImagesToArchive(CZipArchiveWriter*) { return StandIn("image archive entries"); }
 int32_t CPatchBuilder::ScanLegacyFiles() { return StandIn("legacy file scan"); }
-int32_t CPatchBuilder::AnalyzeVersions() { return StandIn("version analysis"); }
+int32_t CPatchBuilder::AnalyzeVersions() { return RunVersionAnalysis(*this); }
 int32_t CPatchBuilder::CheckVersionCount() { return StandIn("version count check"); }
 int32_t CPatchBuilder::CreateDiffFiles(CZipArchiveWriter*) { return StandIn("diff files"); }
 int32_t CPatchBuilder::ProcessLanguages(const std::string&) { return StandIn("language modules"); }
