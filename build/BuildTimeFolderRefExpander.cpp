@@ -29,27 +29,6 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
     return true;
 }
 
-// The fixed part of the file's version resource (number 1, neutral or US
-// English language first); false when it has none.
-bool ReadFixedVersion(const std::string& path, pf::PeFixedFileInfo& fixed) {
-    CMappedFileView view(path);
-    if (view.GetStatus() != CMappedFileView::kReady) return false;
-    pf::PeImage pe;
-    if (!pe.Parse(view.GetView(), view.GetSize())) return false;
-    std::vector<pf::PeResourceEntry> all;
-    if (!pe.ReadResources(all)) return false;
-    const pf::PeResourceEntry* found = nullptr;
-    for (const auto& e : all) {
-        if (!e.type.Matches(pf::kRtVersion) || !e.name.Matches(1)) continue;
-        if (!found || (e.lang == 0 && found->lang != 0) || (e.lang == 1033 && found->lang != 0 && found->lang != 1033))
-            found = &e;
-    }
-    pf::PeVersionInfo info;
-    if (!found || !info.Parse(view.GetView() + found->fileOffset, found->size) || !info.hasFixed) return false;
-    fixed = info.fixed;
-    return true;
-}
-
 // folder followed by the subfolder part ("sub\deeper\"): one backslash
 // between them, none at the end; the folder unchanged when there is no
 // subfolder.
@@ -87,24 +66,8 @@ std::unique_ptr<CSetupFileData> CBuildTimeFolderRefExpander::GetNewFileEntry(con
         entry->Notes = reference.Notes;
 
         CFileStatus status;
-        if (GetFileStatus(entry->FullName, status)) {
-            entry->Size = status.m_size;
-            entry->Attrib = status.m_attribute;
-            entry->TmCreate = static_cast<uint32_t>(status.m_ctime);
-            entry->TmAccess = static_cast<uint32_t>(status.m_atime);
-            entry->TmModify = static_cast<uint32_t>(status.m_mtime);
-        }
-        entry->UseTrueVer = 0;
-        entry->ProdVerMS = entry->ProdVerLS = entry->FileVerMS = entry->FileVerLS = 0;
-        entry->FileDateMS = entry->FileDateLS = 0;
-        pf::PeFixedFileInfo fixed;
-        if (ReadFixedVersion(entry->FullName, fixed)) {
-            entry->UseTrueVer = 1;
-            entry->ProdVerMS = fixed.productVersionMS;
-            entry->ProdVerLS = fixed.productVersionLS;
-            entry->FileVerMS = fixed.fileVersionMS;
-            entry->FileVerLS = fixed.fileVersionLS;
-        }
+        if (GetFileStatus(entry->FullName, status)) entry->TakeFileStatus(status);
+        entry->TakeFileVersion(entry->FullName);
     } catch (const std::bad_alloc&) {
         pf::ShowPrompt("Out of memory creating new CSetupFileData", "CBuildTimeFolderRefExpander::GetNewFileEntry",
                        pf::PromptButtons::Ok, pf::PromptIcon::Warning);

@@ -11,6 +11,7 @@
 #include "platform/FileAttributes.h"
 #include "platform/HostFile.h"
 #include "platform/TempFiles.h"
+#include "platform/WinPathString.h"
 #include "project/PreferencesData.h"
 #include "screens/KLNLanguageFile.h"
 #include "screens/KLNLanguageMap.h"
@@ -29,11 +30,6 @@ const char* const kStageNames[7] = {
     "Initializing Data", "Verifying Files", "Expanding Folder References", "Analyzing Versions",
     "Creating Diff Files", "Compressing Files", "Creating Patch Executable",
 };
-
-std::string StripTrailingBackslashes(std::string path) {
-    while (!path.empty() && path.back() == '\\') path.pop_back();
-    return path;
-}
 
 // strftime in the C locale, whatever the process's locale is.
 std::string FormatTime(const char* format, std::time_t when) {
@@ -239,7 +235,7 @@ int32_t CPatchBuilder::Build(CBuildRequest* request) {
     CMemFile memFile(32768);
     TempFiles.clear();
     m_tempFolder.clear();
-    const std::string programFolder = StripTrailingBackslashes(GetProgramFolderPath());
+    const std::string programFolder = qv::platform::StripTrailingBackslashes(GetProgramFolderPath());
     m_launcherPath = programFolder + "\\data\\w32wiz.da1";
     m_runtimePath = programFolder + "\\data\\w32wiz.da2";
     const std::time_t startTime = CurrentTime();
@@ -258,12 +254,12 @@ int32_t CPatchBuilder::Build(CBuildRequest* request) {
 int32_t CPatchBuilder::MakeTempFolder() {
     // One private folder per build, made exclusively, in the preferred
     // temporary folder or else the system's.
-    const std::string preferred = StripTrailingBackslashes(Document->GetPreferences().TempFilesFolder);
+    const std::string preferred = qv::platform::StripTrailingBackslashes(Document->GetPreferences().TempFilesFolder);
     if (!preferred.empty()) {
         CreateDirectoryPath(preferred);
         if (IsDirectory(preferred) && CreateTempFolder(preferred, "qvbuild_", m_tempFolder)) return 0;
     }
-    const std::string system = StripTrailingBackslashes(qv::platform::GetTempFolder());
+    const std::string system = qv::platform::StripTrailingBackslashes(qv::platform::GetTempFolder());
     if (!system.empty() && CreateTempFolder(system, "qvbuild_", m_tempFolder)) return 0;
     m_tempFolder.clear();
     return Report(BuildMessage::NoTempPath);
@@ -314,7 +310,7 @@ int32_t CPatchBuilder::RunSteps(CMemFile& memFile, std::time_t startTime) {
 
     result = LocateBuildConfiguration();
     CBuildConfig* config = Config();
-    m_outputPath = config ? StripTrailingBackslashes(config->OutputFolder) + "\\" + config->Filename : std::string();
+    m_outputPath = config ? qv::platform::StripTrailingBackslashes(config->OutputFolder) + "\\" + config->Filename : std::string();
     if (result) return result;
     if ((result = PreBuildChecks())) return result;
 
@@ -408,7 +404,7 @@ void CPatchBuilder::LogSummary(std::time_t startTime) {
     CBuildConfig* config = Config();
     LogDetail("\r\nBuild Summary:");
     LogDetail("Output folder: " +
-              StripTrailingBackslashes(config ? ExpandForConfig(config->OutputFolder) : std::string()));
+              qv::platform::StripTrailingBackslashes(config ? ExpandForConfig(config->OutputFolder) : std::string()));
     LogDetail("Patch files created:");
     for (const std::string& path : CreatedFiles) {
         uint64_t size = 0;
@@ -450,7 +446,7 @@ bool CPatchBuilder::WriteBuildLog() {
         if (!Document) return false;
         const PreferencesData& prefs = Document->GetPreferences();
         if (prefs.BuildLogMode == 0) return false;
-        std::string folder = StripTrailingBackslashes(
+        std::string folder = qv::platform::StripTrailingBackslashes(
             ExpandForConfig(prefs.BuildLogMode == 2 ? prefs.BuildLogAltFolder : config->OutputFolder));
         // No folder: no file (never one at a root or in the current folder).
         if (folder.empty() || !CreateDirectoryPath(folder)) return false;

@@ -1,9 +1,12 @@
 #include "project/SetupFileData.h"
 
 #include "core/Archive.h"
+#include "core/FileStatus.h"
+#include "core/FileVersionInfo.h"
 #include "core/Md5Hasher.h"
 #include "core/XmlDocument.h"
 #include "core/XmlValues.h"
+#include "platform/PeVersionInfo.h"
 #include "project/SessionVarManager.h"
 
 IMPLEMENT_SERIAL(CSetupFileData, CArchivable, 1)
@@ -219,4 +222,26 @@ CSetupFileData& CSetupFileData::CopyFrom(const CSetupFileData& o) {
     for (const auto& u : o.Updates)
         if (u) Updates.push_back(std::make_unique<CFileUpdateData>(*u));
     return *this;
+}
+
+void CSetupFileData::TakeFileStatus(const CFileStatus& status) {
+    Size = status.m_size;
+    Attrib = status.m_attribute;
+    TmCreate = static_cast<uint32_t>(status.m_ctime);
+    TmAccess = static_cast<uint32_t>(status.m_atime);
+    TmModify = static_cast<uint32_t>(status.m_mtime);
+    UseTrueVer = 0;
+    ProdVerMS = ProdVerLS = FileVerMS = FileVerLS = 0;
+    FileDateMS = FileDateLS = 0;
+}
+
+bool CSetupFileData::TakeFileVersion(const std::string& winPath) {
+    qv::platform::PeVersionInfo info;
+    if (!LoadFileVersionResource(winPath, info) || !info.hasFixed) return false;
+    UseTrueVer = 1;
+    ProdVerMS = info.fixed.productVersionMS;
+    ProdVerLS = info.fixed.productVersionLS;
+    FileVerMS = info.fixed.fileVersionMS;
+    FileVerLS = info.fixed.fileVersionLS;
+    return true;
 }

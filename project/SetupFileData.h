@@ -23,6 +23,8 @@ class CArchive;
 class CSessionVarManager;
 class CXmlDocument;
 
+class CFileStatus;
+
 class CSetupFileData : public CArchivable {
     DECLARE_SERIAL(CSetupFileData)
 public:
@@ -59,6 +61,13 @@ public:
     // The size does not fit the patch's configuration file; the build
     // refuses such a file.
     bool IsTooLargeForPatch() const { return Size >= kPatchSizeLimit; }
+
+    // Size, attributes and times from the file's status; the version words
+    // and file date cleared.
+    void TakeFileStatus(const CFileStatus& status);
+    // The version words from the fixed part of the file's version resource;
+    // false, changing nothing, when the file has none.
+    bool TakeFileVersion(const std::string& winPath);
 
     uint8_t FldRef = 0;
     std::string FullName;

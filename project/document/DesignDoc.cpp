@@ -6,6 +6,7 @@
 #include "core/StringTokenizer.h"
 #include "platform/HostFile.h"
 #include "platform/SystemInfo.h"
+#include "platform/WinPathString.h"
 
 namespace {
 
@@ -15,17 +16,6 @@ CDesignDoc* g_document = nullptr;
 
 const char kPreferencesSection[] = "Preferences";
 const char kProductFolder[] = "\\Zendrow\\Quorvane\\3.0";
-
-std::string WithoutTrailingBackslashes(std::string s) {
-    while (!s.empty() && s.back() == '\\') s.pop_back();
-    return s;
-}
-
-// The folder part of a path: everything before its last backslash.
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('\\');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
 
 } // namespace
 
@@ -111,12 +101,12 @@ void CDesignDoc::InitPaths() {
     // The folder of the program file; QUORVANE_PROGRAM_FOLDER, which the
     // lower layers honour too, overrides it.
     if (!ReadPathSetting("QUORVANE_PROGRAM_FOLDER", p.ProgramFolder))
-        p.ProgramFolder = FolderOf(GetModuleFilePath());
-    p.ProgramFolder = WithoutTrailingBackslashes(p.ProgramFolder);
+        p.ProgramFolder = qv::platform::WinPathFolder(GetModuleFilePath());
+    p.ProgramFolder = qv::platform::StripTrailingBackslashes(p.ProgramFolder);
     p.ProgramVersion = kProgramVersion;
 
     const std::string program = p.ProgramFolder;
-    const std::string allUsers = WithoutTrailingBackslashes(CShellFolders::GetCommonAppDataFolder()) + kProductFolder;
+    const std::string allUsers = qv::platform::StripTrailingBackslashes(CShellFolders::GetCommonAppDataFolder()) + kProductFolder;
     p.ThemesFolder = program + "\\Themes";
     p.SharedThemesFolder = allUsers + "\\Themes";
     p.HelpFilePath = program + "\\Docs\\QVHelp.chm";
@@ -124,7 +114,7 @@ void CDesignDoc::InitPaths() {
     p.SharedScreensFolder = allUsers + "\\Screens";
     p.DefaultScreensFile = program + "\\Data\\_DefaultScreens.xml";
     p.HelpMapFile = program + "\\Data\\_help_map.xml";
-    p.UserDataFolder = WithoutTrailingBackslashes(CShellFolders::GetAppDataFolder()) + kProductFolder;
+    p.UserDataFolder = qv::platform::StripTrailingBackslashes(CShellFolders::GetAppDataFolder()) + kProductFolder;
     p.UserColumnsFile = p.UserDataFolder + "\\_columns_default.xml";
     p.DefaultColumnsFile = program + "\\Data\\_columns_default.xml";
     p.CodeTemplatesFile = program + "\\Data\\_code_templates.xml";

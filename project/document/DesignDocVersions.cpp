@@ -55,15 +55,6 @@ template <class T> bool CopyThroughArchive(T& source, T& target) {
     return ar.SerializeObject(target) && ar.Close();
 }
 
-// The fixed part of the file's version resource (number 1, the neutral or
-// US English language first).
-bool ReadFixedVersion(const std::string& path, qv::platform::PeFixedFileInfo& fixed) {
-    qv::platform::PeVersionInfo info;
-    if (!LoadFileVersionResource(path, info) || !info.hasFixed) return false;
-    fixed = info.fixed;
-    return true;
-}
-
 // The file's name without folder and extension.
 std::string FileTitle(const std::string& path) {
     const size_t slash = path.find_last_of("\\/");
@@ -233,28 +224,13 @@ bool CDesignDoc::RefreshFileEntry(CSetupFileData* entry, const std::string& vers
 
     CFileStatus status;
     if (!GetFileStatus(path, status)) return false;
-    entry->Size = status.m_size;
-    entry->Attrib = status.m_attribute;
-    entry->TmCreate = static_cast<uint32_t>(status.m_ctime);
-    entry->TmAccess = static_cast<uint32_t>(status.m_atime);
-    entry->TmModify = static_cast<uint32_t>(status.m_mtime);
-    entry->UseTrueVer = 0;
-    entry->ProdVerMS = entry->ProdVerLS = 0;
-    entry->FileVerMS = entry->FileVerLS = 0;
-    entry->FileDateMS = entry->FileDateLS = 0;
+    entry->TakeFileStatus(status);
 
     const auto& list = extensions.GetTokens();
     const bool listed = std::any_of(list.begin(), list.end(), [&](const std::string& ext) {
         return qv::platform::EqualsNoCase(ext, entry->Ext);
     });
-    qv::platform::PeFixedFileInfo fixed;
-    if (listed && ReadFixedVersion(path, fixed)) {
-        entry->UseTrueVer = 1;
-        entry->ProdVerMS = fixed.productVersionMS;
-        entry->ProdVerLS = fixed.productVersionLS;
-        entry->FileVerMS = fixed.fileVersionMS;
-        entry->FileVerLS = fixed.fileVersionLS;
-    }
+    if (listed) entry->TakeFileVersion(path);
     return true;
 }
 

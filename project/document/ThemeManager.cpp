@@ -10,6 +10,7 @@
 #include "platform/HostFile.h"
 #include "platform/Services.h"
 #include "platform/WinPath.h"
+#include "platform/WinPathString.h"
 #include "screens/KLNScreenBase.h"
 
 #include <cstdlib>
@@ -19,17 +20,6 @@ namespace {
 using qv::platform::PromptIcon;
 
 const char* const kThemeRoot = "KLN7ThemeData";
-
-std::string WithoutTrailingBackslashes(std::string s) {
-    while (!s.empty() && s.back() == '\\') s.pop_back();
-    return s;
-}
-
-// The folder of a file path, without trailing backslash.
-std::string FolderOf(const std::string& path) {
-    size_t slash = path.rfind('\\');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
 
 std::string FileNameOf(const std::string& path) {
     size_t slash = path.find_last_of("\\/");
@@ -82,7 +72,7 @@ bool IsBelowFolder(const std::string& folder, const std::string& base) {
 CThemeManager::~CThemeManager() = default;
 
 void CThemeManager::SetAllUsersThemeFolder(const std::string& folder) {
-    m_allUsersFolder = WithoutTrailingBackslashes(folder);
+    m_allUsersFolder = qv::platform::StripTrailingBackslashes(folder);
 }
 
 bool CThemeManager::IsValidThemeName(const std::string& name) {
@@ -95,7 +85,7 @@ std::unique_ptr<CKLNThemeData> CThemeManager::ReadThemeFile(const std::string& p
     isDefault = false;
     auto theme = std::make_unique<CKLNThemeData>();
     theme->FilePath = path;
-    theme->Folder = FolderOf(path);
+    theme->Folder = qv::platform::WinPathFolder(path);
     CXmlDocument doc;
     if (!doc.LoadFile(path) || !doc.FindElement() || doc.GetNodeName() != kThemeRoot) return nullptr;
     if (!XmlReadString(doc, "Name", &theme->Name)) return nullptr;
@@ -110,7 +100,7 @@ int CThemeManager::LoadThemes(const std::vector<std::string>& folders) {
     bool defaultFound = false;
     for (const std::string& folder : folders) {
         if (folder.empty() || !qv::platform::IsDirectory(folder)) continue;
-        for (const std::string& path : ScanThemeFiles(WithoutTrailingBackslashes(folder))) {
+        for (const std::string& path : ScanThemeFiles(qv::platform::StripTrailingBackslashes(folder))) {
             bool isDefault = false;
             std::unique_ptr<CKLNThemeData> theme = ReadThemeFile(path, isDefault);
             if (!theme) continue;
@@ -229,11 +219,11 @@ CKLNThemeData* CThemeManager::ImportMissingTheme(const std::string& name) {
 bool CThemeManager::CopyThemeFolder(const CKLNThemeData* theme, const std::string& targetParent,
                                     std::string& outFolder) {
     if (!theme) return false;
-    const std::string folder = WithoutTrailingBackslashes(theme->Folder);
+    const std::string folder = qv::platform::StripTrailingBackslashes(theme->Folder);
     size_t slash = folder.rfind('\\');
     if (slash == std::string::npos) return false;
     const std::string leaf = folder.substr(slash + 1);
-    const std::string parent = WithoutTrailingBackslashes(targetParent);
+    const std::string parent = qv::platform::StripTrailingBackslashes(targetParent);
     std::string target = parent + "\\" + leaf;
     if (!qv::platform::PathExists(target)) {
         if (!CreateDirectoryPath(target)) return false;
@@ -250,7 +240,7 @@ std::string CThemeManager::ResolveThemeFile(const std::string& name, bool keep) 
     if (keep || name.empty() || !m_project) return name;
     const CKLNThemeData* theme = FindTheme(m_project->GetProjectTheme());
     if (!theme) return name;
-    std::string candidate = WithoutTrailingBackslashes(theme->Folder) + "\\" + name;
+    std::string candidate = qv::platform::StripTrailingBackslashes(theme->Folder) + "\\" + name;
     return qv::platform::PathExists(candidate) ? candidate : name;
 }
 
@@ -298,7 +288,7 @@ bool CThemeManager::CreateThemeCopy(const CKLNThemeData* source, const std::stri
     std::unique_ptr<CKLNThemeData> theme = source->Clone();
     if (!theme) return false;
     // Only the pictures come along.
-    CopyFolderFiles(WithoutTrailingBackslashes(source->Folder), folder);
+    CopyFolderFiles(qv::platform::StripTrailingBackslashes(source->Folder), folder);
     DeleteFolderFiles(folder, "*.xml");
     theme->IsDefault = 0;
     theme->Folder = folder;
@@ -342,7 +332,7 @@ int CThemeManager::SaveThemeAs(const CStyleData* style, const std::string& name)
 
 void CThemeManager::DeleteThemeFolder(CKLNThemeData* theme) {
     if (!theme) return;
-    const std::string folder = WithoutTrailingBackslashes(theme->Folder);
+    const std::string folder = qv::platform::StripTrailingBackslashes(theme->Folder);
     const std::string file = theme->FilePath;
     for (auto it = Themes.begin(); it != Themes.end(); ++it) {
         if (it->get() == theme) {
