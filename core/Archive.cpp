@@ -508,6 +508,13 @@ uint32_t CArchive::GetObjectSchema() {
     return s;
 }
 
+const CRuntimeClass* CArchive::FindClass(std::string_view name) const {
+    if (!m_classTable) return CRuntimeClass::FromName(name);
+    for (size_t i = 0; i < m_classTableSize; ++i)
+        if (name == m_classTable[i]->m_className) return m_classTable[i];
+    return nullptr;
+}
+
 CArchivable* CArchive::ReadObjectRef(const CRuntimeClass* expected, bool owning,
                                      std::unique_ptr<CArchivable>* ownedOut) {
     if (!CanRead()) return nullptr;
@@ -529,7 +536,7 @@ CArchivable* CArchive::ReadObjectRef(const CRuntimeClass* expected, bool owning,
             }
             char name[kMaxClassName];
             if (!ReadRaw(name, len)) return nullptr;
-            const CRuntimeClass* cls = CRuntimeClass::FromName(std::string_view(name, len));
+            const CRuntimeClass* cls = FindClass(std::string_view(name, len));
             if (!cls) {
                 SetError(ArchiveError::BadClass, "Unknown class in archive: " + Printable(name, len));
                 return nullptr;

@@ -123,6 +123,14 @@ public:
     // Calls obj.Serialize(*this) and turns an exception into an error.
     bool SerializeObject(CArchivable& obj);
 
+    // Loading: class names are looked up in this table only (the global
+    // registry is not asked). For formats with classes of their own that no
+    // other archive may create. The table must outlive the archive.
+    void SetClassTable(const CRuntimeClass* const* classes, size_t count) {
+        m_classTable = classes;
+        m_classTableSize = count;
+    }
+
     // Bytes still to read (loading).
     uint64_t GetBytesLeft() const;
     // False, with a BadLength error, when fewer than bytes are left.
@@ -226,6 +234,7 @@ private:
     CArchivable* ReadObjectRef(const CRuntimeClass* expected, bool owning,
                                std::unique_ptr<CArchivable>* ownedOut);
     bool AddIndex();
+    const CRuntimeClass* FindClass(std::string_view name) const;
     void RegisterLoading();
     void UnregisterLoading();
     void Forget(const CArchivable* object) noexcept;
@@ -259,6 +268,8 @@ private:
     bool m_registered = false;
     uint32_t m_objectSchema = 0xFFFFFFFFu;
     int m_depth = 0;
+    const CRuntimeClass* const* m_classTable = nullptr;
+    size_t m_classTableSize = 0;
 };
 
 // ---- Templates.

@@ -105,6 +105,12 @@ public:                                                                        \
     CArchivable* cls::CreateObject() { return new cls; }                       \
     QV_IMPLEMENT_RUNTIMECLASS_(cls, base, kNoArchiveSchema, &cls::CreateObject)
 
+// A serial class kept out of the registry: only archives given it through
+// CArchive::SetClassTable create it.
+#define IMPLEMENT_SERIAL_UNREGISTERED(cls, base, schema)                       \
+    CArchivable* cls::CreateObject() { return new cls; }                       \
+    const CRuntimeClass cls::class##cls = {#cls, (schema), &cls::CreateObject, RUNTIME_CLASS(base)};
+
 #define IMPLEMENT_SERIAL(cls, base, schema)                                    \
     CArchivable* cls::CreateObject() { return new cls; }                       \
     QV_IMPLEMENT_RUNTIMECLASS_(cls, base, schema, &cls::CreateObject)

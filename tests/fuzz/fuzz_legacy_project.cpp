@@ -1,0 +1,30 @@
+// 1.0 project files: the reader and the import into a document. A file the
+// reader accepts must import; any other must fail cleanly.
+#include "FuzzSupport.h"
+
+#include "core/Archive.h"
+#include "core/MemFile.h"
+#include "platform/Services.h"
+#include "project/document/DesignDoc.h"
+#include "project/document/LegacyProjectImporter.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static qv::platform::RecordingServices services;
+    qv::platform::ScopedServices scoped(&services);
+    const std::string bytes = qvfuzz::Bytes(data, size);
+    bool readable = false;
+    {
+        CMemFile file(bytes);
+        CArchive ar(file, CArchive::load, 4096);
+        CLegacyProjectFile project;
+        readable = project.Read(ar);
+        if (!readable && project.ErrorText.empty()) qvfuzz::Fail("refused without an error text");
+    }
+    CDesignDoc doc;
+    CLegacyProjectImporter importer(doc);
+    const int result = importer.Import(qvfuzz::WriteScratch("in.qv1", bytes));
+    if (result != (readable ? 0 : 2)) qvfuzz::Fail("import result " + std::to_string(result));
+    qvfuzz::ClearScratch();
+    services.warnings.clear();
+    return 0;
+}
