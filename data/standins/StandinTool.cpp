@@ -2,12 +2,14 @@
 // enciphers the stand-in runtimes with the runtime data key.
 //   qv_standin ico OUT
 //   qv_standin encipher SOURCE TARGET
+//   qv_standin bmp OUT WIDTH HEIGHT      (a 24-bit banner picture)
 #include "core/BlowfishCipher.h"
 #include "core/RuntimeDataKey.h"
 #include "platform/WinPath.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -70,6 +72,35 @@ std::string MakeIcon() {
     return ico;
 }
 
+// A horizontal blue gradient with a lighter band, bottom-up rows.
+std::string MakeBanner(uint32_t w, uint32_t h) {
+    const uint32_t stride = (w * 3 + 3) & ~3u;
+    std::string bmp = "BM";
+    Put32(bmp, 54 + stride * h);
+    Put32(bmp, 0);
+    Put32(bmp, 54);
+    Put32(bmp, 40);
+    Put32(bmp, w);
+    Put32(bmp, h);
+    Put16(bmp, 1);
+    Put16(bmp, 24);
+    Put32(bmp, 0);
+    Put32(bmp, stride * h);
+    for (int k = 0; k < 4; ++k) Put32(bmp, 0);
+    for (uint32_t y = 0; y < h; ++y) {
+        std::string row;
+        const bool band = y > h / 3 && y < h / 2;
+        for (uint32_t x = 0; x < w; ++x) {
+            row += static_cast<char>(band ? 0xF0 : 0x80 + 0x7F * x / w);
+            row += static_cast<char>(band ? 0xE0 : 0x40 + 0x40 * x / w);
+            row += static_cast<char>(band ? 0xD0 : 0x20);
+        }
+        row.resize(stride, '\0');
+        bmp += row;
+    }
+    return bmp;
+}
+
 bool WriteFile(const char* path, const std::string& bytes) {
     FILE* f = std::fopen(path, "wb");
     if (!f) return false;
@@ -90,6 +121,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qv_standin: cannot write %s\n", argv[2]);
         return 1;
     }
+    if (mode == "bmp" && argc == 5) {
+        const uint32_t w = static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10));
+        const uint32_t h = static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 10));
+        if (w > 0 && h > 0 && w <= 4096 && h <= 4096 && WriteFile(argv[2], MakeBanner(w, h))) return 0;
+        std::fprintf(stderr, "qv_standin: cannot write %s\n", argv[2]);
+        return 1;
+    }
     if (mode == "encipher" && argc == 4) {
         CBlowfishCipher cipher;
         int rc = cipher.EncryptFile(WinForm(argv[2]), WinForm(argv[3]), GetRuntimeDataKey());
@@ -97,6 +135,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qv_standin: enciphering %s failed with %d\n", argv[2], rc);
         return 1;
     }
-    std::fprintf(stderr, "usage: qv_standin ico OUT | qv_standin encipher SOURCE TARGET\n");
+    std::fprintf(stderr, "usage: qv_standin ico OUT | qv_standin encipher SOURCE TARGET | qv_standin bmp OUT WIDTH HEIGHT\n");
     return 2;
 }
