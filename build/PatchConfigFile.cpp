@@ -50,5 +50,5 @@ int32_t CPatchBuilder::WriteConfigurationFile(const std::string& path) {
         RemoveFile(path);
         return Report(BuildMessage::ConfigFileWriteFailed, path, reason);
     }
-    return PollCancel(0);
+    return 0;
 }
