@@ -627,6 +627,34 @@ std::string Slice(const std::string& patch, const std::string& inspectOut) {
     return patch.substr(start, length);
 }
 
+// The twelve parts of a configuration file read back with the project's
+// classes.
+struct Decoded {
+    CGlobalIncludeScriptList scripts;
+    std::vector<std::unique_ptr<CPatchVersion>> versions;
+    std::vector<std::unique_ptr<CKLNScreenBase>> before, after;
+    CDuringInstallingScreenData during;
+    CSessionVarManager variables;
+    CProjectData project;
+    CImageInfoList images;
+    CEmbeddedFontCollection fonts;
+    std::vector<std::unique_ptr<CKLNLanguageFile>> languages;
+    std::vector<std::unique_ptr<CSetupFileData>> legacy;
+    PatchConfigurationParts parts{&scripts, &versions, &before, &during,    &after, &variables,
+                                  &project, &images,   &fonts,  &languages, 0,      &legacy};
+
+    ::testing::AssertionResult Read(const std::string& bytes) {
+        CMemFile mem;
+        mem.Write(bytes.data(), bytes.size());
+        mem.SeekToBegin();
+        CArchive ar(mem, CArchive::load);
+        SerializePatchConfiguration(ar, parts);
+        if (!ar.IsOk()) return ::testing::AssertionFailure() << ar.GetErrorText();
+        if (ar.GetBytesLeft() != 0) return ::testing::AssertionFailure() << ar.GetBytesLeft() << " bytes left";
+        return ::testing::AssertionSuccess();
+    }
+};
+
 } // namespace
 
 TEST(PatchConfigFile, TwoWritesOfOneBuildCopyAreEqual) {
@@ -660,38 +688,48 @@ TEST(PatchConfigFile, TwoWritesOfOneBuildCopyAreEqual) {
     rig.builder.now -= 100;
 
     // Read back part by part with the project's classes.
-    CGlobalIncludeScriptList scripts;
-    std::vector<std::unique_ptr<CPatchVersion>> versions;
-    std::vector<std::unique_ptr<CKLNScreenBase>> before, after;
-    CDuringInstallingScreenData during;
-    CSessionVarManager variables;
-    CProjectData project;
-    CImageInfoList images;
-    CEmbeddedFontCollection fonts;
-    std::vector<std::unique_ptr<CKLNLanguageFile>> languages;
-    std::vector<std::unique_ptr<CSetupFileData>> legacy;
-    PatchConfigurationParts parts{&scripts, &versions, &before, &during,    &after, &variables,
-                                  &project, &images,   &fonts,  &languages, 0,      &legacy};
-    CMemFile mem;
-    mem.Write(first.data(), first.size());
-    mem.SeekToBegin();
-    CArchive ar(mem, CArchive::load);
-    SerializePatchConfiguration(ar, parts);
-    ASSERT_TRUE(ar.IsOk()) << ar.GetErrorText();
-    EXPECT_EQ(ar.GetBytesLeft(), 0u);
-    ASSERT_EQ(scripts.Files.size(), 1u);
-    EXPECT_EQ(scripts.Files[0]->ScriptText, "X = 1");
-    ASSERT_EQ(versions.size(), 2u);
-    EXPECT_EQ(versions[0]->VersionName, "2.0");
-    ASSERT_EQ(versions[0]->Files.size(), 2u);
-    ASSERT_EQ(versions[0]->Files[0]->Updates.size(), 1u);
-    EXPECT_EQ(versions[0]->Files[0]->Updates[0]->PatchFileName, "app.dat.qd1");
-    EXPECT_EQ(before.size(), rig.builder.BeforeScreens.size());
-    EXPECT_EQ(variables.GetValue("%ProductName%"), "Test Product");
-    ASSERT_EQ(languages.size(), 1u);
-    EXPECT_EQ(languages[0]->Language.Name, "English");
-    EXPECT_EQ(parts.buildTime, static_cast<int64_t>(buildtest::kStartTime));
-    EXPECT_TRUE(legacy.empty());
+    Decoded d;
+    ASSERT_TRUE(d.Read(first));
+    ASSERT_EQ(d.scripts.Files.size(), 1u);
+    EXPECT_EQ(d.scripts.Files[0]->ScriptText, "X = 1");
+    ASSERT_EQ(d.versions.size(), 2u);
+    EXPECT_EQ(d.versions[0]->VersionName, "2.0");
+    ASSERT_EQ(d.versions[0]->Files.size(), 2u);
+    ASSERT_EQ(d.versions[0]->Files[0]->Updates.size(), 1u);
+    EXPECT_EQ(d.versions[0]->Files[0]->Updates[0]->PatchFileName, "app.dat.qd1");
+    EXPECT_EQ(d.before.size(), rig.builder.BeforeScreens.size());
+    EXPECT_EQ(d.variables.GetValue("%ProductName%"), "Test Product");
+    ASSERT_EQ(d.languages.size(), 1u);
+    EXPECT_EQ(d.languages[0]->Language.Name, "English");
+    EXPECT_EQ(d.parts.buildTime, static_cast<int64_t>(buildtest::kStartTime));
+    EXPECT_TRUE(d.legacy.empty());
+}
+
+TEST(PatchConfigFile, PartTwelveIsTheLegacyList) {
+    struct Case {
+        uint8_t deleteLegacy;
+        std::vector<std::string> legacy;
+    } cases[] = {{0, {}}, {1, {"old.dll", "gone.txt"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.deleteLegacy));
+        Rig rig;
+        BuildCopy copy;
+        copy.Fill(rig.builder, rig.dir);
+        rig.builder.ProjectData->DeleteLegacyFiles = c.deleteLegacy;
+        for (const std::string& name : c.legacy) {
+            auto entry = std::make_unique<CSetupFileData>();
+            entry->FileName = name;
+            rig.builder.LegacyFiles.push_back(std::move(entry));
+        }
+        ASSERT_EQ(rig.builder.WriteConfigurationFile(rig.dir.winPath("cfg.dat")), 0);
+
+        Decoded d;
+        ASSERT_TRUE(d.Read(ReadHostFile(rig.dir.hostPath("cfg.dat"))));
+        EXPECT_EQ(d.project.DeleteLegacyFiles, c.deleteLegacy);
+        std::vector<std::string> names;
+        for (const auto& e : d.legacy) names.push_back(e->FileName);
+        EXPECT_EQ(names, c.legacy);
+    }
 }
 
 TEST(PatchConfigFile, OpenAndWriteFailuresGive3010) {
