@@ -456,6 +456,35 @@ TEST(PatchStub, RuntimeShorterThanTheScrambledLengthIsScrambledWhole) {
         ASSERT_EQ(static_cast<uint8_t>(stub.runtime[i]), static_cast<uint8_t>(tiny[i]) ^ kRuntimeScrambleByte) << i;
 }
 
+TEST(PatchStub, AppendFileToFileStepsOncePerChunk) {
+    struct ProgressBuilder : CPatchBuilder {
+        std::vector<int32_t> ranges;
+        int steps = 0;
+        void SetProgressRange(int32_t n) override { ranges.push_back(n); }
+        void StepProgress() override { ++steps; }
+    };
+    struct Case {
+        size_t size;
+        int32_t range;
+        int steps;
+    } cases[] = {{0, 0, 0}, {32767, 0, 1}, {32768, 1, 1}, {70000, 2, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        TempDir t;
+        const std::string source(c.size, 'q');
+        ASSERT_TRUE(WriteHostFile(t.hostPath("source"), source));
+        ASSERT_TRUE(WriteHostFile(t.hostPath("target"), "head"));
+        ProgressBuilder b;
+        ASSERT_EQ(b.AppendFileToFile(t.winPath("source"), t.winPath("target")), 0);
+        EXPECT_EQ(ReadHostFile(t.hostPath("target")), "head" + source);
+        EXPECT_EQ(b.ranges, std::vector<int32_t>{c.range});
+        EXPECT_EQ(b.steps, c.steps);
+        EXPECT_EQ(b.AppendFileToFile(t.winPath("none"), t.winPath("target")), 1);
+        EXPECT_EQ(b.AppendFileToFile(t.winPath("source"), t.winPath("none")), 1);
+        EXPECT_FALSE(qvtest::HostExists(t.hostPath("none")));
+    }
+}
+
 TEST(PatchStub, FinalExecutableCarriesItsTotalSize) {
     Rig rig;
     const std::string stub = "STUB" + std::string(70000, 's');
