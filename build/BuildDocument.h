@@ -34,4 +34,8 @@ public:
     // Non-zero while a build runs; Stop Build and the unattended road's
     // signal handler clear it. Lock-free, so a signal handler may store 0.
     virtual std::atomic<int32_t>& BuildingFlag() = 0;
+
+    // Patch stub.
+    // The project's UserPrivilegeLevel (the build copy does not carry it).
+    virtual int32_t GetUserPrivilegeLevel() const = 0;
 };

@@ -43,6 +43,7 @@ enum class BuildMessage {
     CompressStage2Failed,      // 2091
     StepNotAvailable,          // 2099
     ConfigFileOpenFailed,      // 3010
+    ConfigFileWriteFailed,     // 3010
     LauncherMissing,           // 3012
     RuntimeMissing,            // 3012
     OldStubNotDeleted,         // 3012
@@ -55,6 +56,7 @@ enum class BuildMessage {
     FinalCopyFailed,           // 3040
     FinalSizeFailed,           // 3040
     FinalArchiveFailed,        // 3040
+    FinalTooLarge,             // 3040
     PluginNotAvailable,        // 3051
     PluginLibraryMissing,      // 3051, no text
     ScriptError,               // 3100

@@ -126,6 +126,10 @@ void CPatchBuilder::ResetBuildData() {
     LogFilePath.clear();
     ManifestWanted = 0;
     ManifestPath.clear();
+    GlobalIncludeScripts.RemoveAll();
+    DuringScreens.Reset();
+    EmbeddedFonts.Clear();
+    Images.RemoveAll();
 }
 
 int32_t CPatchBuilder::ReportText(const BuildMessageRow& row, const std::string& text) {
@@ -196,11 +200,6 @@ int32_t CPatchBuilder::ExpandFolderReferences() { return StandIn("folder referen
 int32_t CPatchBuilder::ExcludeFilesByConfiguration() { return StandIn("configuration file exclusion"); }
 int32_t CPatchBuilder::ExcludeGlobalScripts() { return StandIn("global script exclusion"); }
 int32_t CPatchBuilder::IncludeGlobalScripts() { return StandIn("global scripts"); }
-int32_t CPatchBuilder::ChooseRuntimeAndManifest(std::string&) { return StandIn("runtime and manifest"); }
-int32_t CPatchBuilder::AssemblePatchStub(const std::string&, const std::string&, const std::string&,
-                                         const std::string&) {
-    return StandIn("patch stub");
-}
 int32_t CPatchBuilder::GatherPrimerFiles(CZipArchiveWriter*) { return StandIn("primer files"); }
 int32_t CPatchBuilder::IncludeActionPlugins(CZipArchiveWriter*) { return StandIn("action plugins"); }
 int32_t CPatchBuilder::CollectFonts() { return StandIn("fonts"); }
@@ -215,12 +214,8 @@ int32_t CPatchBuilder::CheckUnusedProgressScreens() { return StandIn("progress s
 int32_t CPatchBuilder::CompressArchive(CZipArchiveWriter*, const std::string&, const std::string&) {
     return StandIn("archive stage 1");
 }
-int32_t CPatchBuilder::WriteConfigurationFile(const std::string&) { return StandIn("configuration file"); }
 int32_t CPatchBuilder::AddConfigurationFile(const std::string&, const std::string&) {
     return StandIn("archive stage 2");
-}
-int32_t CPatchBuilder::AssembleFinalExecutable(const std::string&, const std::string&, const std::string&) {
-    return StandIn("patch executable");
 }
 int32_t CPatchBuilder::CodeSignFile(const std::string& path) {
     if (!Config()) return StandIn("code signing");

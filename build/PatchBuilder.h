@@ -12,11 +12,16 @@
 
 #include "build/BuildErrors.h"
 #include "build/BuildRequest.h"
+#include "build/EmbeddedFontCollection.h"
+#include "build/VersionResourceInfo.h"
 #include "project/BuildConfigList.h"
 #include "project/PatchVersion.h"
 #include "project/ProjectData.h"
 #include "project/SessionVarManager.h"
 #include "project/SetupFileData.h"
+#include "scripting/GlobalIncludeLuaFile.h"
+#include "settings/DuringInstallingScreenData.h"
+#include "settings/ImageInfo.h"
 
 #include <cstdint>
 #include <ctime>
@@ -182,6 +187,26 @@ public:
     std::vector<std::string> DiffFiles;
     uint32_t ManifestWanted = 0;
     std::string ManifestPath;
+
+    // Patch stub, configuration file and final executable.
+    // The build copy's parts that the configuration file carries besides
+    // the members above.
+    CGlobalIncludeScriptList GlobalIncludeScripts;
+    CDuringInstallingScreenData DuringScreens;
+    CEmbeddedFontCollection EmbeddedFonts;
+    CImageInfoList Images;
+    // The stub's version resource and icon: 0, 7281 or 7282.
+    virtual int32_t InsertVersionResource(const std::string& stubPath);
+    // The resource replacement calls (a seam for tests).
+    virtual int ResourceReplaceSupported();
+    virtual int ReplaceStubVersionResources(const std::string& stubPath, const VersionResourceInfo& info,
+                                            std::string& errorText);
+    virtual int ReplaceStubIcon(const std::string& stubPath, const std::string& iconPath, std::string& errorText);
+    // Appends the source file to the end of the target in 32768-byte
+    // chunks, stepping the progress once per chunk: 0, or 1 on failure.
+    virtual int32_t AppendFileToFile(const std::string& source, const std::string& target);
+    // The version record the configuration's resource texts make.
+    VersionResourceInfo MakeVersionResourceInfo() const;
 
 protected:
     // Stops with error 2099 naming the step.

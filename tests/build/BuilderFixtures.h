@@ -53,6 +53,10 @@ public:
     std::atomic<int32_t> building{1};
     int autosaves = 0;
     int themes = 0;
+
+    // Patch stub.
+    int32_t GetUserPrivilegeLevel() const override { return privilegeLevel; }
+    int32_t privilegeLevel = 2;
 };
 
 // How a recorded step ends.

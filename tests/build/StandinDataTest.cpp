@@ -51,9 +51,9 @@ struct Level {
 };
 
 const Level kLevels[] = {
-    {"w32wiz.da2", "invokermanifest.bin", "asInvoker"},
-    {"w32wiz.da3", "highestavailablemanifest.bin", "highestAvailable"},
-    {"w32wiz.da4", "requireadminmanifest.bin", "requireAdministrator"},
+    {"w32wiz.da3", "invokermanifest.bin", "asInvoker"},
+    {"w32wiz.da4", "highestavailablemanifest.bin", "highestAvailable"},
+    {"w32wiz.da2", "requireadminmanifest.bin", "requireAdministrator"},
 };
 
 } // namespace
