@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+class CActionPluginList;
 class CBuildConfig;
 class CBuildConfigList;
 class PreferencesData;
@@ -34,4 +35,14 @@ public:
     // Non-zero while a build runs; Stop Build and the unattended road's
     // signal handler clear it. Lock-free, so a signal handler may store 0.
     virtual std::atomic<int32_t>& BuildingFlag() = 0;
+
+    // ---- Primer files, plugins, fonts and images.
+    // The action plugins found in the plugins folder; nullptr: none.
+    virtual const CActionPluginList* GetActionPlugins() const { return nullptr; }
+    // A screen picture resolved against the project theme (keep: the screen
+    // keeps its own look); without themes the name as given.
+    virtual std::string ResolveThemeFile(const std::string& name, bool keep) const {
+        (void)keep;
+        return name;
+    }
 };

@@ -201,11 +201,6 @@ int32_t CPatchBuilder::AssemblePatchStub(const std::string&, const std::string&,
                                          const std::string&) {
     return StandIn("patch stub");
 }
-int32_t CPatchBuilder::GatherPrimerFiles(CZipArchiveWriter*) { return StandIn("primer files"); }
-int32_t CPatchBuilder::IncludeActionPlugins(CZipArchiveWriter*) { return StandIn("action plugins"); }
-int32_t CPatchBuilder::CollectFonts() { return StandIn("fonts"); }
-int32_t CPatchBuilder::BuildImageFiles(const std::string&) { return StandIn("image files"); }
-int32_t CPatchBuilder::AddImagesToArchive(CZipArchiveWriter*) { return StandIn("image archive entries"); }
 int32_t CPatchBuilder::ScanLegacyFiles() { return StandIn("legacy file scan"); }
 int32_t CPatchBuilder::AnalyzeVersions() { return RunVersionAnalysis(*this); }
 int32_t CPatchBuilder::CheckVersionCount() { return StandIn("version count check"); }
