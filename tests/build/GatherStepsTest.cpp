@@ -47,7 +47,8 @@ TEST(PrimerFiles, KeptOrDroppedByTheConfigurationUnderBareNames) {
     for (const auto& e : entries) AddPrimer(b, dir.winPath(std::string("in/") + e.name), e.configs);
     // A licence text read from a file: its entry comes after the project's
     // and is not judged by the configuration.
-    auto lic = MakeScreen(kScreenLicenseAgreement, "Licence", {{{"IDS_CTRL_SCROLLTEXT_FILE", dir.winPath("in/lic.txt")}}});
+    auto lic = MakeScreen(kScreenLicenseAgreement, "Licence",
+                          {{{"IDS_CTRL_SCROLLTEXT_FILE", dir.winPath("in/lic.txt")}}});
     ScrollingText400(*lic)->SpecifyType = 0;
     b.BeforeScreens.push_back(std::move(lic));
 
@@ -67,7 +68,8 @@ TEST(PrimerFiles, KeptOrDroppedByTheConfigurationUnderBareNames) {
     EXPECT_EQ(b.StatusText, "Gathering primer files...");
     EXPECT_TRUE(HasLine(log, "> Including primer file: " + dir.winPath("in/a.txt"))) << log;
     for (const char* dropped : {"b.txt", "d.txt", "e.txt"})
-        EXPECT_TRUE(HasLine(log, "> Primer file excluded by build configuration: " + dir.winPath(std::string("in/") + dropped)))
+        EXPECT_TRUE(HasLine(log, "> Primer file excluded by build configuration: " +
+                                     dir.winPath(std::string("in/") + dropped)))
             << dropped;
     EXPECT_EQ(b.ErrorCount, 0);
 }
@@ -158,7 +160,8 @@ TEST(ScrollingTextFiles, GatheredFromTheTextScreensBeforeAndAfterPatching) {
     b.BeforeScreens.push_back(MakeScreen(kScreenLicenseAgreement, "Licence", fileMessage("lic.txt")));
     ScrollingText400(*b.BeforeScreens.back())->SpecifyType = 0;
     b.AfterScreens.push_back(MakeScreen(kScreenCustom, "Custom", fileMessage("custom.txt")));
-    b.DuringScreens.Screens.push_back(MakeScreen(kScreenScrollingTextProgress, "Progress", fileMessage("progress.txt")));
+    b.DuringScreens.Screens.push_back(
+        MakeScreen(kScreenScrollingTextProgress, "Progress", fileMessage("progress.txt")));
     ScrollingText400(*b.DuringScreens.Screens.back())->SpecifyType = 0;
 
     CZipArchiveWriter writer;
@@ -199,7 +202,8 @@ public:
             {"w1.dll", "w1"},
             {"w2.dat", "w2"},
         };
-        for (const auto& [name, bytes] : files) ok = ok && qvtest::WriteHostFile(dir.hostPath(std::string("plugins/") + name), bytes);
+        for (const auto& [name, bytes] : files)
+            ok = ok && qvtest::WriteHostFile(dir.hostPath(std::string("plugins/") + name), bytes);
         list.ScanPluginsFolder();
     }
 
