@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 using namespace buildtest;
 
@@ -288,5 +289,37 @@ TEST(ActionPlugins, NoPluginsNoListAndAVanishedLibrary) {
         EXPECT_EQ(g.builder.IncludeActionPlugins(&writer), 3051);
         EXPECT_EQ(g.builder.ErrorCount, 0);
         EXPECT_EQ(writer.Files(), std::vector<std::string>{f.Path("sub\\nodeps.lmd")});
+    }
+}
+
+TEST(GatherSteps, ACancelledBuildStopsEachStepAt1000) {
+    qvtest::TempDir dir;
+    ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("a.txt"), "a"));
+    ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("b.txt"), "b"));
+    const struct {
+        const char* step;
+        std::function<int32_t(CPatchBuilder&, CZipArchiveWriter&)> run;
+        size_t files;  // what the step gave the writer before it noticed
+    } cases[] = {
+        {"primer files", [](CPatchBuilder& b, CZipArchiveWriter& w) { return b.GatherPrimerFiles(&w); }, 1},
+        {"fonts", [](CPatchBuilder& b, CZipArchiveWriter&) { return b.CollectFonts(); }, 0},
+        {"images", [&](CPatchBuilder& b, CZipArchiveWriter&) { return b.BuildImageFiles(dir.win()); }, 0},
+        {"archive", [](CPatchBuilder& b, CZipArchiveWriter& w) { return b.AddImagesToArchive(&w); }, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        GatherBuilder g;
+        CPatchBuilder& b = g.builder;
+        AddPrimer(b, dir.winPath("a.txt"), {"All"});
+        AddPrimer(b, dir.winPath("b.txt"), {"All"});
+        b.Images.AddImage(dir.winPath("a.txt"), 1);
+        b.Images.AddImage(dir.winPath("b.txt"), 1);
+        for (size_t i = 0; i < b.Images.GetCount(); ++i) b.Images.GetAt(i)->ConvertedPath = b.Images.GetAt(i)->Path;
+        g.doc.building.store(0);
+        CZipArchiveWriter writer;
+        EXPECT_EQ(c.run(b, writer), 1000);
+        EXPECT_EQ(writer.Files().size(), c.files);
+        EXPECT_EQ(b.ErrorCount, 1);
+        EXPECT_TRUE(HasLine(b.GetErrorsText(), "Error 1000: Build cancelled by user")) << b.GetErrorsText();
     }
 }
