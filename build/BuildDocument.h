@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+class CActionPluginList;
 class CBuildConfig;
 class CBuildConfigList;
 class PreferencesData;
@@ -38,4 +39,14 @@ public:
     // Patch stub.
     // The project's UserPrivilegeLevel (the build copy does not carry it).
     virtual int32_t GetUserPrivilegeLevel() const = 0;
+
+    // ---- Primer files, plugins, fonts and images.
+    // The action plugins found in the plugins folder; nullptr: none.
+    virtual const CActionPluginList* GetActionPlugins() const { return nullptr; }
+    // A screen picture resolved against the project theme (keep: the screen
+    // keeps its own look); without themes the name as given.
+    virtual std::string ResolveThemeFile(const std::string& name, bool keep) const {
+        (void)keep;
+        return name;
+    }
 };

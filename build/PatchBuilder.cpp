@@ -200,11 +200,6 @@ int32_t CPatchBuilder::ExpandFolderReferences() { return StandIn("folder referen
 int32_t CPatchBuilder::ExcludeFilesByConfiguration() { return StandIn("configuration file exclusion"); }
 int32_t CPatchBuilder::ExcludeGlobalScripts() { return StandIn("global script exclusion"); }
 int32_t CPatchBuilder::IncludeGlobalScripts() { return StandIn("global scripts"); }
-int32_t CPatchBuilder::GatherPrimerFiles(CZipArchiveWriter*) { return StandIn("primer files"); }
-int32_t CPatchBuilder::IncludeActionPlugins(CZipArchiveWriter*) { return StandIn("action plugins"); }
-int32_t CPatchBuilder::CollectFonts() { return StandIn("fonts"); }
-int32_t CPatchBuilder::BuildImageFiles(const std::string&) { return StandIn("image files"); }
-int32_t CPatchBuilder::AddImagesToArchive(CZipArchiveWriter*) { return StandIn("image archive entries"); }
 int32_t CPatchBuilder::ScanLegacyFiles() { return StandIn("legacy file scan"); }
 int32_t CPatchBuilder::AnalyzeVersions() { return RunVersionAnalysis(*this); }
 int32_t CPatchBuilder::CheckVersionCount() { return StandIn("version count check"); }

@@ -20,6 +20,8 @@
 #include "project/SessionVarManager.h"
 #include "project/SetupFileData.h"
 #include "scripting/GlobalIncludeLuaFile.h"
+// Primer files, plugins, fonts and images.
+#include "build/EmbeddedFontCollection.h"
 #include "settings/DuringInstallingScreenData.h"
 #include "settings/ImageInfo.h"
 
@@ -118,8 +120,8 @@ public:
     virtual int32_t IncludeActionPlugins(CZipArchiveWriter* writer);
     virtual int32_t CollectFonts();
     virtual int32_t BuildImageFiles(const std::string& tempFolder);
-    // Adds the converted file of every image to the archive, polling after
-    // each.
+    // Adds the converted file of every image that has one to the archive,
+    // polling after each.
     virtual int32_t AddImagesToArchive(CZipArchiveWriter* writer);
     virtual int32_t ScanLegacyFiles();
     virtual int32_t AnalyzeVersions();
@@ -207,6 +209,22 @@ public:
     virtual int32_t AppendFileToFile(const std::string& source, const std::string& target);
     // The version record the configuration's resource texts make.
     VersionResourceInfo MakeVersionResourceInfo() const;
+
+    // Primer files, plugins, fonts and images.
+    // The file messages of a scrolling-text screen: each existing file goes
+    // to the writer and the primer list, and its message is rewritten to
+    // name the file in the patch's launch folder.
+    void CollectScrollingTextFiles(CKLNScreenBase* screen, CZipArchiveWriter* writer);
+    // Appends a primer file named by the path's bare file name.
+    void AddPrimerFileEntry(const std::string& path);
+    // The support files that the plugin library names; 3051 when the
+    // library is gone, 1033 for a missing support file.
+    virtual int32_t AddPluginSupportFiles(const std::string& libraryPath, CZipArchiveWriter* writer);
+    virtual int32_t CollectScreenFonts(const CKLNScreenList* screens);
+    // The screens' pictures into Images; widest and tallest grow to the
+    // largest screen size met.
+    virtual int32_t CollectScreenImages(CKLNScreenList* screens, const std::string& label, int32_t& widest,
+                                        int32_t& tallest);
 
 protected:
     // Stops with error 2099 naming the step.
