@@ -82,8 +82,8 @@ void CDesignDoc::GetDesignTimeConstantNames(std::vector<std::string>& list) {
 void CDesignDoc::GetGlobalVariableNames(std::vector<std::string>& list) {
     if (GlobalVariableNames.empty()) {
         CXmlDocument doc;
-        if (doc.LoadFile(Paths.ProgramFolder + "\\Data\\_globalvars.xml") && doc.FindElement("Globals") &&
-            doc.EnterElement()) {
+        if (doc.LoadFile(Paths.ProgramFolder + "\\Data\\_globalvars.xml") && doc.FindElement() &&
+            doc.GetNodeName() == "Globals") {
             while (doc.FindChildElement("GlobalVar")) {
                 if (!doc.EnterElement()) break;
                 if (doc.FindChildElement("Name")) GlobalVariableNames.push_back(doc.GetChildText());
