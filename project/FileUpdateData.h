@@ -21,6 +21,8 @@ public:
 
     void Serialize(CArchive& ar) override;
 
+    // The three texts case-sensitively and the flag.
+    bool IsEqual(const CFileUpdateData& o) const { return *this == o; }
     bool operator==(const CFileUpdateData& o) const {
         return OldFilePath == o.OldFilePath && OldFileMD5 == o.OldFileMD5 &&
                PatchFileName == o.PatchFileName && WholeFile == o.WholeFile;

@@ -7,7 +7,11 @@
 #include "core/XmlDocument.h"
 #include "core/XmlValues.h"
 #include "platform/PeVersionInfo.h"
+#include "project/FolderPaths.h"
 #include "project/SessionVarManager.h"
+#include "platform/WinPath.h"
+
+#include <algorithm>
 
 IMPLEMENT_SERIAL(CSetupFileData, CArchivable, 1)
 
@@ -243,5 +247,48 @@ bool CSetupFileData::TakeFileVersion(const std::string& winPath) {
     ProdVerLS = info.fixed.productVersionLS;
     FileVerMS = info.fixed.fileVersionMS;
     FileVerLS = info.fixed.fileVersionLS;
+    return true;
+}
+
+// ---------------------------------------------------------------- from a file
+
+int CSetupFileData::SetFromFile(const std::string& path, const std::string& baseFolder,
+                                const std::vector<std::string>* extensions) {
+    CFileStatus status;
+    if (path.empty() || !GetFileStatus(path, status)) return 0;
+    FullName = path;
+    const size_t slash = path.rfind('\\');
+    FileName = slash == std::string::npos ? path : path.substr(slash + 1);
+    Source = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    Ext = GetFileExtensionLower(path);
+    Dest = "%AppFolder%";
+    if (IsPathWithinFolder(Source, baseFolder)) Dest = SubstituteFolderVariable(Source, baseFolder, "%AppFolder%");
+    RTSource = "Archive";
+    TakeFileStatus(status);
+    const bool wanted = !extensions || std::any_of(extensions->begin(), extensions->end(), [&](const std::string& e) {
+                            return qv::platform::EqualsNoCase(e, Ext);
+                        });
+    if (wanted) TakeFileVersion(path);
+    return 1;
+}
+
+bool CSetupFileData::IsEqual(const CSetupFileData& o) const {
+    if (FldRef != o.FldRef || FullName != o.FullName || FileName != o.FileName || Source != o.Source ||
+        Ext != o.Ext || RTSource != o.RTSource || Desc != o.Desc || MD5 != o.MD5 || Key != o.Key ||
+        ForceInstall != o.ForceInstall || Recurse != o.Recurse || MatchMode != o.MatchMode || Size != o.Size ||
+        Attrib != o.Attrib || TmCreate != o.TmCreate || TmAccess != o.TmAccess || TmModify != o.TmModify ||
+        UseTrueVer != o.UseTrueVer || ProdVerMS != o.ProdVerMS || ProdVerLS != o.ProdVerLS ||
+        FileVerMS != o.FileVerMS || FileVerLS != o.FileVerLS || FileDateMS != o.FileDateMS ||
+        FileDateLS != o.FileDateLS || Dest != o.Dest || InstallOrder != o.InstallOrder || RTCond != o.RTCond ||
+        Notes != o.Notes || CompSize != o.CompSize || CRC != o.CRC || StoreOnly != o.StoreOnly ||
+        LargestUpdateSize != o.LargestUpdateSize || CompressedSize != o.CompressedSize ||
+        CompressedMD5 != o.CompressedMD5)
+        return false;
+    if (OSCond != o.OSCond || BuildConfigs != o.BuildConfigs || Updates.size() != o.Updates.size()) return false;
+    for (size_t i = 0; i < Updates.size(); ++i) {
+        const CFileUpdateData* a = Updates[i].get();
+        const CFileUpdateData* b = o.Updates[i].get();
+        if (!a || !b ? a != b : !a->IsEqual(*b)) return false;
+    }
     return true;
 }

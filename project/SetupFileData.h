@@ -69,6 +69,21 @@ public:
     // false, changing nothing, when the file has none.
     bool TakeFileVersion(const std::string& winPath);
 
+    // ---- Filling from a file and comparing.
+    // Fills the entry from the file at path: FullName, FileName and Source
+    // around the last backslash, Ext in lower case, Dest "%AppFolder%" with
+    // the file's folder below baseFolder behind it (alone for a file directly
+    // in the base folder or outside it), RTSource "Archive", size,
+    // attributes and times; the version words from the file's version
+    // resource when extensions is null or lists Ext (ignoring case). 0, the
+    // entry unchanged, when the file cannot be found; else 1.
+    int SetFromFile(const std::string& path, const std::string& baseFolder,
+                    const std::vector<std::string>* extensions);
+    // Every persistent field, LargestUpdateSize, the OS mask word by word,
+    // the configuration names and the update records in order (texts
+    // case-sensitively).
+    bool IsEqual(const CSetupFileData& other) const;
+
     uint8_t FldRef = 0;
     std::string FullName;
     std::string FileName;

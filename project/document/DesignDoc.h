@@ -26,6 +26,7 @@
 #include "project/ProjectData.h"
 #include "project/ProjectSessionVarManager.h"
 #include "project/RuntimeModuleData.h"
+#include "project/document/BuildConfigTransactions.h"
 #include "project/document/DocumentHost.h"
 #include "project/document/ThemeManager.h"
 #include "platform/Services.h"
@@ -50,6 +51,7 @@
 
 class CArchive;
 class CBuildConfig;
+class CDesignView;
 class CKLNScreenBase;
 
 // The data files and folders beside the program and the settings folders
@@ -187,6 +189,53 @@ public:
     void SetProjectTheme(const std::string& name) override { ProjectData.ProjectTheme = name; }
     std::vector<CKLNScreenBase*> GetThemedScreens() override;
     bool HasMainWindow() const override { return m_host != nullptr; }
+
+    // ---- Checks and queries.
+    // Checks a file name or path; the code (0 valid, 1 empty, 2 shorter than
+    // two characters, 3 malformed path, 4 missing, 5 invalid characters)
+    // and its message, which is empty for 0. A name holding an accepted
+    // constant or session variable is valid once it has two characters.
+    int ValidateFileName(const std::string& name, bool acceptConstants, bool mustExist, bool acceptSessionVars,
+                         bool checkAsPath, std::string& message);
+    // These append to the list without emptying it.
+    // "%AppFolder%", then the session variable and constant names.
+    void GetAllVariableNames(std::vector<std::string>& list);
+    void GetSessionVariableNames(std::vector<std::string>& list) const;
+    // Rebuilds the constants first.
+    void GetDesignTimeConstantNames(std::vector<std::string>& list);
+    // The names of Data\_globalvars.xml, read once it gives any.
+    void GetGlobalVariableNames(std::vector<std::string>& list);
+    // The path with the System or else the Windows folder as its variable;
+    // unchanged when it lies in neither.
+    std::string SubstituteSystemFolders(const std::string& path) const;
+    bool IsInWindowsOrSystemFolder(const std::string& path) const;
+    // The current filter's test when the filter is on and found; else true.
+    bool PassesCurrentFilter(const CSetupFileData& entry) const;
+    // The host's first view of that version (case-sensitive); nullptr
+    // without a host or such a view.
+    CDesignView* FindDesignView(const std::string& versionName) const;
+    // RenameInConfigSet / RemoveNameFromConfigSet on the configuration set
+    // of every file entry (versions and entries in order), every primer
+    // file and every global include script.
+    void RenameBuildConfigInProject(const std::string& oldName, const std::string& newName);
+    void RemoveBuildConfigFromProject(const std::string& name);
+
+    // ---- Build configuration transactions.
+    // The renames and deletions of the Build Settings sheet, replayed over
+    // the project's configuration sets on Commit.
+    CBuildConfigTransactionManager BuildConfigTransactions;
+    // Renames a configuration, with its configuration sets, as the sheet
+    // does on OK; SelectedBuildConfig follows. Marks the project modified
+    // and takes a checkpoint. False, changing nothing, with the reason in
+    // error, when the old name is no configuration or the new name is empty
+    // or another configuration's (the same name is accepted).
+    bool RenameBuildConfiguration(const std::string& oldName, const std::string& newName,
+                                  std::string* error = nullptr);
+    // Deletes a configuration and its name from every set, as the sheet
+    // does on OK; a deleted SelectedBuildConfig gives way to the
+    // configuration above it (the new first when it was the first). False,
+    // changing nothing, for an unknown name or the last configuration.
+    bool DeleteBuildConfiguration(const std::string& name, std::string* error = nullptr);
 
     // ---- Parts, in construction order.
     CPatchVersionList Versions;

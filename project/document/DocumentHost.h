@@ -7,7 +7,9 @@
 // and nobody is asked anything.
 
 #include <string>
+#include <vector>
 
+class CDesignView;      // the file-list view of one version (shell)
 class IOutputLineSink;  // core/OutputLineSink.h
 
 class IDocumentHost {
@@ -32,4 +34,12 @@ public:
     virtual bool IsPreviewSessionRunning() const { return false; }
     // The Output pane as a line sink; nullptr when there is none.
     virtual IOutputLineSink* GetOutputPane() { return nullptr; }
+
+    // ---- Version views.
+    // The view of the active version tab; nullptr without one.
+    virtual CDesignView* GetActiveDesignView() { return nullptr; }
+    // Every file-list view, in view order.
+    virtual std::vector<CDesignView*> GetDesignViews() { return {}; }
+    // The name of the version a view shows.
+    virtual std::string GetViewVersionName(const CDesignView* view) const { (void)view; return {}; }
 };
