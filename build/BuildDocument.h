@@ -7,8 +7,11 @@
 #include <cstdint>
 #include <string>
 
+class CArchive;
 class CBuildConfig;
 class CBuildConfigList;
+class CDesignTimeConstants;
+class CSetupFileData;
 class PreferencesData;
 
 class IBuildDocument {
@@ -34,4 +37,14 @@ public:
     // Non-zero while a build runs; Stop Build and the unattended road's
     // signal handler clear it. Lock-free, so a signal handler may store 0.
     virtual std::atomic<int32_t>& BuildingFlag() = 0;
+
+    // ---- Build copy and checks.
+    // Writes the document's whole snapshot (the undo form) into the archive.
+    virtual void SerializeSnapshot(CArchive& ar) = 0;
+    // Fills target with the design-time constants of the configuration.
+    virtual void BuildDesignTimeConstants(const CBuildConfig& config, CDesignTimeConstants& target) = 0;
+    // Reads the entry's file into its size, attributes, times and version
+    // numbers (#VERSIONTABNAME# is versionName); false, the entry
+    // unchanged, when the file is missing.
+    virtual bool RefreshFileEntry(CSetupFileData& entry, const std::string& versionName) = 0;
 };
