@@ -22,6 +22,12 @@ class ChecksBuilder : public CConsoleBuilder {
 public:
     using CConsoleBuilder::CConsoleBuilder;
 
+    // The build copy as the document gave it, then changed by fill.
+    int32_t LoadBuildCopy(CMemFile& memFile) override {
+        int32_t result = CConsoleBuilder::LoadBuildCopy(memFile);
+        if (fill) fill(*this);
+        return result;
+    }
     void RunBuildProgram(const std::string& program, const std::string&, bool) override { programs.push_back(program); }
     int32_t ChooseRuntimeAndManifest(std::string&) override { return 0; }
     int32_t AssemblePatchStub(const std::string&, const std::string&, const std::string&, const std::string&) override {
@@ -51,6 +57,7 @@ public:
         return out;
     }
 
+    std::function<void(ChecksBuilder&)> fill;
     std::vector<std::string> programs;
 };
 
