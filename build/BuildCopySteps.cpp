@@ -142,7 +142,8 @@ int32_t CPatchBuilder::LocateBuildConfiguration() {
     }
     Log("> Using build configuration: " + config->Name, kLogDetail);
     Log("Expanding design time constants", kLogStatus);
-    ExpandDesignTimeConstants(config);
+    // Its result is not used; a cancellation it recorded stands.
+    if (ExpandDesignTimeConstants(config) == 1000) return 1000;
     return PollCancel(0);
 }
 

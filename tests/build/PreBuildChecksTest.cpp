@@ -404,3 +404,81 @@ TEST(LegacyScanTest, FilesTheNewestVersionNoLongerHas) {
 }
 
 } // namespace
+
+// ---- Cancellation -------------------------------------------------------------------
+
+class CancelBuilder : public CPatchBuilder {
+public:
+    using CPatchBuilder::CPatchBuilder;
+    bool IsCancelled() override { return true; }
+};
+
+TEST(StepCancellationTest, EveryLoopStopsAtItsFirstPollWithOneError) {
+    qvtest::TempDir dir;
+    ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("c.ini"), "[Constants]\r\n#A#=1\r\n#B#=2\r\n"));
+    FakeDocument doc;
+    CBuildConfig config;
+    config.Name = "Release";
+    CBuildRequest request;
+    request.BuildConfig = &config;
+
+    struct Case {
+        const char* name;
+        std::function<int32_t(CancelBuilder&)> run;
+        int32_t result;
+        int logged;  // lines of the given prefix
+        const char* prefix;
+        int cancelled = 1;  // "Build cancelled by user" lines
+    };
+    const Case cases[] = {
+        {"unattended constants",
+         [&](CancelBuilder& b) {
+             b.Unattended.BuildMode = true;
+             b.Unattended.ConstantsPath = dir.winPath("c.ini");
+             return b.ReadUnattendedConstants();
+         },
+         1000, 1, "> Constant set:"},
+        {"design-time constants", [&](CancelBuilder& b) { return b.ExpandDesignTimeConstants(&config); }, 1000, 0, ""},
+        {"configuration", [](CancelBuilder& b) { return b.LocateBuildConfiguration(); }, 1000, 0, ""},
+        {"excluded files", [](CancelBuilder& b) { return b.ExcludeFilesByConfiguration(); }, 1000, 1,
+         ">> 0 files excluded from build"},
+        {"screen scripts", [](CancelBuilder& b) { return b.CheckScreenListScripts(b.BeforeScreens, "B"); }, 1000, 0,
+         ""},
+        {"version contents", [](CancelBuilder& b) { return b.CheckVersionContents(); }, 1000, 0, ""},
+        // The poll comes after each older version.
+        {"legacy scan", [](CancelBuilder& b) { return b.ScanLegacyFiles(); }, 1000, 3, "> Legacy file found:"},
+        // A missing file found before the cancellation decides the result.
+        {"file verification", [](CancelBuilder& b) { return b.VerifyVersionFiles(b.Versions[0]->Files, "2.0"); },
+         2051, 1, "Error 2051:"},
+        {"global scripts", [](CancelBuilder& b) { return b.ExcludeGlobalScripts(); }, 0, 0, "", 0},
+        {"file order",
+         [](CancelBuilder& b) {
+             int32_t r = b.OrderFileList(b.Versions[0]->Files);
+             return b.Versions[0]->Files.size() == 3 ? r : -1;  // no entry lost
+         },
+         1000, 0, ""},
+    };
+    for (const Case& c : cases) {
+        CancelBuilder b(&doc);
+        b.Request = &request;
+        b.BuildConfigurations.AddConfig("Release");
+        for (const char* name : {"2.0", "1.0", "0.9"}) {
+            auto v = MakeVersion(name);
+            for (const char* file : {"a", "b", "c"}) {
+                v->Files.push_back(MakeEntry(dir.winPath(std::string(name) + file), true, {"Debug"}));
+                if (std::string(name) == "2.0") v->Files.back()->BuildConfigs = {"All"};
+            }
+            b.Versions.push_back(std::move(v));
+        }
+        b.BeforeScreens.push_back(MakeScreen("S1", "On Preload", ""));
+        b.BeforeScreens.push_back(MakeScreen("S2", "On Preload", ""));
+        EXPECT_EQ(c.run(b), c.result) << c.name;
+        int logged = 0, cancelled = 0;
+        for (const std::string& line : SplitLines(b.LogText)) {
+            if (*c.prefix && line.rfind(c.prefix, 0) == 0) ++logged;
+            if (line == "Error 1000: Build cancelled by user") ++cancelled;
+        }
+        EXPECT_EQ(logged, c.logged) << c.name;
+        EXPECT_EQ(cancelled, c.cancelled) << c.name;
+    }
+}
