@@ -99,6 +99,7 @@ int32_t CPatchBuilder::LoadBuildCopy(CMemFile& memFile) {
         ar.ObjectList(Languages);
         ar.Close();
     }
+    if (Document) ProjectData->UserPrivilegeLevel = Document->GetUserPrivilegeLevel();
     // The build works on its own copy of the configuration, so the
     // document's keeps its constants and texts.
     if (Request && Request->BuildConfig) BuildConfigCopy = CopyConfig(*Request->BuildConfig);

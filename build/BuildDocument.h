@@ -47,4 +47,6 @@ public:
     // numbers (#VERSIONTABNAME# is versionName); false, the entry
     // unchanged, when the file is missing.
     virtual bool RefreshFileEntry(CSetupFileData& entry, const std::string& versionName) = 0;
+    // The project's privilege level, which the snapshot's items lack.
+    virtual int32_t GetUserPrivilegeLevel() const = 0;
 };

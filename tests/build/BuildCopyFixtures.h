@@ -82,6 +82,7 @@ public:
     bool RefreshFileEntry(CSetupFileData& entry, const std::string& versionName) override {
         return m_doc.RefreshFileEntry(&entry, versionName);
     }
+    int32_t GetUserPrivilegeLevel() const override { return m_doc.ProjectData.UserPrivilegeLevel; }
 
 private:
     CDesignDoc& m_doc;

@@ -119,6 +119,8 @@ TEST_F(RealProjectTest, TheBuildCopyHoldsTheDocumentsItemsByteForByte) {
     // What follows is the document's tail, which the copy leaves unread.
     EXPECT_EQ(snapshot.substr(copy.size(), 8), std::string("\x01\0\0\0\x01\0\0\0", 8));
     EXPECT_EQ(b.Versions[0]->Files[1]->CompressedSize, 0u);
+    // The privilege level comes from the document itself.
+    EXPECT_EQ(b.ProjectData->UserPrivilegeLevel, 1);
 }
 
 TEST_F(RealProjectTest, ABuildWorksOnItsCopyAndLeavesTheDocumentAsItWas) {

@@ -65,6 +65,7 @@ public:
         entry.TakeFileStatus(status);
         return true;
     }
+    int32_t GetUserPrivilegeLevel() const override { return privilegeLevel; }
 
     std::string path;
     PreferencesData prefs;
@@ -74,6 +75,7 @@ public:
     int themes = 0;
     std::function<void(CArchive&)> writeSnapshot;
     std::vector<std::string> refreshed;  // "version:path" of every refresh
+    int32_t privilegeLevel = 0;
 };
 
 // How a recorded step ends.
