@@ -8,8 +8,11 @@
 #include <string>
 
 class CActionPluginList;
+class CArchive;
 class CBuildConfig;
 class CBuildConfigList;
+class CDesignTimeConstants;
+class CSetupFileData;
 class PreferencesData;
 
 class IBuildDocument {
@@ -36,10 +39,6 @@ public:
     // signal handler clear it. Lock-free, so a signal handler may store 0.
     virtual std::atomic<int32_t>& BuildingFlag() = 0;
 
-    // Patch stub.
-    // The project's UserPrivilegeLevel (the build copy does not carry it).
-    virtual int32_t GetUserPrivilegeLevel() const = 0;
-
     // ---- Primer files, plugins, fonts and images.
     // The action plugins found in the plugins folder; nullptr: none.
     virtual const CActionPluginList* GetActionPlugins() const { return nullptr; }
@@ -49,4 +48,16 @@ public:
         (void)keep;
         return name;
     }
+
+    // ---- Build copy and checks.
+    // Writes the document's whole snapshot (the undo form) into the archive.
+    virtual void SerializeSnapshot(CArchive& ar) = 0;
+    // Fills target with the design-time constants of the configuration.
+    virtual void BuildDesignTimeConstants(const CBuildConfig& config, CDesignTimeConstants& target) = 0;
+    // Reads the entry's file into its size, attributes, times and version
+    // numbers (#VERSIONTABNAME# is versionName); false, the entry
+    // unchanged, when the file is missing.
+    virtual bool RefreshFileEntry(CSetupFileData& entry, const std::string& versionName) = 0;
+    // The project's privilege level, which the snapshot's items lack.
+    virtual int32_t GetUserPrivilegeLevel() const = 0;
 };

@@ -30,6 +30,7 @@ const BuildMessageRow kRows[] = {
     {M::NoLanguageFiles, 2040, K::StoppingError, "There are no language files included in the project."},
     {M::PrimerFileMissing, 2050, K::StoppingError, "Primer file not found: %s"},
     {M::FileMissing, 2051, K::StoppingError, "File missing: %s"},
+    {M::FileTooLargeForPatch, 2052, K::StoppingError, "File too large for a patch (4 GB or more): %s"},
     {M::ScreenImageMissing, 2053, K::Error, "Image file not found (screen: %s): %s"},
     {M::BackgroundImageMissing, 2054, K::StoppingError, "Background image was not found: %s"},
     {M::ConvertedImageSaveFailed, 2057, K::Error, "Error saving converted image: %s :: %s"},

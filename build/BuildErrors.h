@@ -33,6 +33,7 @@ enum class BuildMessage {
     NoLanguageFiles,           // 2040
     PrimerFileMissing,         // 2050
     FileMissing,               // 2051
+    FileTooLargeForPatch,      // 2052
     ScreenImageMissing,        // 2053
     BackgroundImageMissing,    // 2054
     ConvertedImageSaveFailed,  // 2057

@@ -119,6 +119,10 @@ void CPatchBuilder::ResetBuildData() {
     ProjectData = std::make_unique<CProjectData>();
     SessionVariables.RemoveAll();
     BuildConfigurations.RemoveAll();
+    BuildConfigCopy.reset();
+    DuringScreens.Reset();
+    GlobalIncludeScripts.RemoveAll();
+    DesignTimeConstants.RemoveAll();
     LogText.clear();
     StatusText.clear();
     WarningsText.clear();
@@ -126,8 +130,6 @@ void CPatchBuilder::ResetBuildData() {
     LogFilePath.clear();
     ManifestWanted = 0;
     ManifestPath.clear();
-    GlobalIncludeScripts.RemoveAll();
-    DuringScreens.Reset();
     EmbeddedFonts.Clear();
     Images.RemoveAll();
 }
@@ -146,7 +148,10 @@ int32_t CPatchBuilder::PollCancel(int32_t result) {
 
 int32_t CPatchBuilder::StandIn(const char* step) { return Report(BuildMessage::StepNotAvailable, step); }
 
-CBuildConfig* CPatchBuilder::Config() const { return Request ? Request->BuildConfig : nullptr; }
+CBuildConfig* CPatchBuilder::Config() const {
+    if (BuildConfigCopy) return BuildConfigCopy.get();
+    return Request ? Request->BuildConfig : nullptr;
+}
 
 std::time_t CPatchBuilder::CurrentTime() const { return std::time(nullptr); }
 
@@ -178,31 +183,13 @@ int32_t CPatchBuilder::PruneOlderVersions() {
     return result;
 }
 
-int32_t CPatchBuilder::ReadUnattendedConstants() {
-    if (!Unattended.BuildMode || Unattended.ConstantsPath.empty()) return 0;
-    return StandIn("unattended build constants");
-}
-
 void CPatchBuilder::RunBuildProgram(const std::string& program, const std::string& arguments, bool wait) {
     RunProcessAndWait(program, arguments, std::string(), wait, 1, nullptr, nullptr, [this] { PumpMessages(); });
 }
 
 // ---- Stand-ins for the steps of later work -------------------------------------
 
-int32_t CPatchBuilder::SnapshotDocument(CMemFile&) { return StandIn("build copy"); }
-int32_t CPatchBuilder::LoadBuildCopy(CMemFile&) { return StandIn("build copy"); }
-int32_t CPatchBuilder::LocateBuildConfiguration() { return StandIn("build configuration"); }
-int32_t CPatchBuilder::PreBuildChecks() { return StandIn("pre-build checks"); }
-int32_t CPatchBuilder::VerifyVersionFiles(CPatchVersion::FileList&, const std::string&) {
-    return StandIn("file verification");
-}
-int32_t CPatchBuilder::ExpandFolderReferences() { return StandIn("folder references"); }
-int32_t CPatchBuilder::ExcludeFilesByConfiguration() { return StandIn("configuration file exclusion"); }
-int32_t CPatchBuilder::ExcludeGlobalScripts() { return StandIn("global script exclusion"); }
-int32_t CPatchBuilder::IncludeGlobalScripts() { return StandIn("global scripts"); }
-int32_t CPatchBuilder::ScanLegacyFiles() { return StandIn("legacy file scan"); }
 int32_t CPatchBuilder::AnalyzeVersions() { return RunVersionAnalysis(*this); }
-int32_t CPatchBuilder::CheckVersionCount() { return StandIn("version count check"); }
 int32_t CPatchBuilder::CreateDiffFiles(CZipArchiveWriter*) { return StandIn("diff files"); }
 int32_t CPatchBuilder::ProcessLanguages(const std::string&) { return StandIn("language modules"); }
 int32_t CPatchBuilder::CheckUnusedProgressScreens() { return StandIn("progress screens"); }

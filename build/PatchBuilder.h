@@ -14,14 +14,14 @@
 #include "build/BuildRequest.h"
 #include "build/EmbeddedFontCollection.h"
 #include "build/VersionResourceInfo.h"
+#include "core/QXEvent.h"
 #include "project/BuildConfigList.h"
+#include "project/DesignTimeConstants.h"
 #include "project/PatchVersion.h"
 #include "project/ProjectData.h"
 #include "project/SessionVarManager.h"
 #include "project/SetupFileData.h"
 #include "scripting/GlobalIncludeLuaFile.h"
-// Primer files, plugins, fonts and images.
-#include "build/EmbeddedFontCollection.h"
 #include "settings/DuringInstallingScreenData.h"
 #include "settings/ImageInfo.h"
 
@@ -143,6 +143,34 @@ public:
     // The build log file; true when one was written.
     virtual bool WriteBuildLog();
 
+    // Build copy.
+    // Expands the design-time constants in the configuration's texts, the
+    // versions, the screens, the project events and settings, the session
+    // variables and the global script names. 0, 1010 without a
+    // configuration, 1000 when cancelled.
+    virtual int32_t ExpandDesignTimeConstants(CBuildConfig* config);
+    // Sorts the list by InstallOrder, keeping the order of equal ones.
+    virtual int32_t OrderFileList(CPatchVersion::FileList& list);
+    // Inserts behind the last entry whose InstallOrder is not greater, or at
+    // the head.
+    virtual void InsertOrdered(CPatchVersion::FileList& list, std::unique_ptr<CSetupFileData> entry);
+    // The name, expanded by DesignTimeConstants, equals one of the names
+    // expanded the same way.
+    bool ContainsExpandedName(const std::string& name, const std::vector<std::string>& names) const;
+    // The build's own copy of the request's configuration (made with the
+    // build copy); the document's configuration is never changed.
+    std::unique_ptr<CBuildConfig> BuildConfigCopy;
+    CDesignTimeConstants DesignTimeConstants;
+
+    // Pre-build and script checks.
+    virtual int32_t CheckScreenListScripts(std::vector<std::unique_ptr<CKLNScreenBase>>& screens,
+                                           const std::string& label);
+    virtual int32_t CheckEventScripts(CQXEventList* events, const std::string& location);
+    // Compiles the script as a chunk named by the label, without running
+    // it; 3100 when it does not compile.
+    virtual int32_t CheckScript(const std::string& script, const std::string& label);
+    virtual int32_t CheckVersionContents();
+
     // The clock of the log's dates and the build time.
     virtual std::time_t CurrentTime() const;
 
@@ -258,3 +286,12 @@ std::string FormatStageText(int stage);
 std::string FormatCreatedFileLine(const std::string& path, uint32_t size);
 // Elapsed seconds as "%H:%M:%S" (hours beyond 23 keep counting).
 std::string FormatDuration(int64_t seconds);
+
+// Pre-build and script checks.
+// Splits a Lua load message ("[string \"label\"]:12: text"): the line
+// number, the text behind it (leading colons and blanks removed) and that
+// line of the script (split at CR LF, leading white space removed). The
+// chunk name ends at the first "\"]:" followed by a digit, so a "]" in the
+// label does no harm. No such end: line 0 and both texts empty.
+void ParseScriptError(const std::string& message, const std::string& script, int& line, std::string& detail,
+                      std::string& sourceLine);

@@ -207,8 +207,15 @@ TEST_F(BuildDriverTest, EncryptedArchivesGetAFreshPasswordPerBuild) {
     EXPECT_NE(first->password, second->password);
 }
 
+// A step of work not in the program yet stops the build with its name.
+class StandInBuilder : public CPatchBuilder {
+public:
+    using CPatchBuilder::CPatchBuilder;
+    int32_t LoadBuildCopy(CMemFile&) override { return StandIn("build copy"); }
+};
+
 TEST_F(BuildDriverTest, StandInStepsStopWithTheirName) {
-    CPatchBuilder b(&doc);
+    StandInBuilder b(&doc);
     EXPECT_EQ(b.Build(&request), 2099);
     EXPECT_NE(b.ErrorsText.find("Error 2099: Build step not available in this version: build copy"),
               std::string::npos)

@@ -5,10 +5,13 @@
 #include "build/BuildDocument.h"
 #include "build/ConsoleBuilder.h"
 #include "build/PatchBuilder.h"
+#include "core/Archive.h"
+#include "core/FileStatus.h"
 #include "core/MemFile.h"
 #include "platform/HostFile.h"
 #include "project/BuildConfig.h"
 #include "project/BuildConfigList.h"
+#include "project/DesignTimeConstants.h"
 #include "project/PreferencesData.h"
 #include "support/TestSupport.h"
 
@@ -46,6 +49,22 @@ public:
         return out;
     }
     std::atomic<int32_t>& BuildingFlag() override { return building; }
+    void SerializeSnapshot(CArchive& ar) override {
+        if (writeSnapshot) writeSnapshot(ar);
+    }
+    // The configuration's constants, in order.
+    void BuildDesignTimeConstants(const CBuildConfig& config, CDesignTimeConstants& target) override {
+        target.RemoveAll();
+        for (const auto& var : config.Vars) target.Set(var->Name, var->Value, 10);
+    }
+    // The file's status, as the document reads it (no version words).
+    bool RefreshFileEntry(CSetupFileData& entry, const std::string& versionName) override {
+        refreshed.push_back(versionName + ":" + entry.FullName);
+        CFileStatus status;
+        if (!GetFileStatus(entry.FldRef ? entry.Source : entry.FullName, status)) return false;
+        entry.TakeFileStatus(status);
+        return true;
+    }
 
     std::string path;
     PreferencesData prefs;
@@ -57,6 +76,8 @@ public:
     // Patch stub.
     int32_t GetUserPrivilegeLevel() const override { return privilegeLevel; }
     int32_t privilegeLevel = 2;
+    std::function<void(CArchive&)> writeSnapshot;
+    std::vector<std::string> refreshed;  // "version:path" of every refresh
 };
 
 // How a recorded step ends.

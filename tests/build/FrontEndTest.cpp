@@ -107,7 +107,7 @@ protected:
 TEST_F(OutputPaneTest, EveryLineReachesThePaneAndMessagesArePumped) {
     RecordingSink pane;
     COutputPaneBuilder b(&doc, &pane);
-    EXPECT_EQ(b.Build(&request), 2099);  // the build copy is not there yet
+    EXPECT_EQ(b.Build(&request), 1024);  // the configuration names no output folder
     EXPECT_EQ(pane.lines, SplitLines(b.LogText));
     EXPECT_EQ(pane.lines.back(), "Build failed - 1 Error(s), 0 Warning(s)");
     ASSERT_FALSE(services.pumps.empty());
@@ -115,7 +115,7 @@ TEST_F(OutputPaneTest, EveryLineReachesThePaneAndMessagesArePumped) {
     EXPECT_TRUE(ListHost(tmp.host()).empty());
 
     COutputPaneBuilder noPane(&doc, nullptr);
-    EXPECT_EQ(noPane.Build(&request), 2099);
+    EXPECT_EQ(noPane.Build(&request), 1024);
     EXPECT_EQ(SplitLines(noPane.LogText).back(), "Build failed - 1 Error(s), 0 Warning(s)");
 }
 
