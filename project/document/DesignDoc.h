@@ -188,6 +188,11 @@ public:
     std::vector<CKLNScreenBase*> GetThemedScreens() override;
     bool HasMainWindow() const override { return m_host != nullptr; }
 
+    // ---- Theme files for the screen preview.
+    std::string ResolveThemeFile(const std::string& name, bool keep) const override {
+        return Themes.ResolveThemeFile(name, keep);
+    }
+
     // ---- Parts, in construction order.
     CPatchVersionList Versions;
     CProjectData ProjectData;
