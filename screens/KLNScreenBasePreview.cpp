@@ -176,7 +176,7 @@ void CKLNScreenBase::LoadPreviewImages() {
     ImagesLoaded = 1;
 
     const std::string folder = GetPreviewImageFolder();
-    CreateDirectoryPath(folder);
+    if (!CreateDirectoryPath(folder)) return;
     if (!IsOwnFolder(folder)) {
         qv::platform::Warn("The preview pictures are not shown: " + folder + " is not a folder of this user.");
         return;
