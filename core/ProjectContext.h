@@ -41,6 +41,13 @@ public:
     // The document's code templates file (Windows form); empty when there
     // is none.
     virtual std::string GetCodeTemplatesFile() const { return {}; }
+    // The path of a style's image: the file of that name in the project
+    // theme's folder when it is there and keep is clear, else the name as
+    // given (also without a theme).
+    virtual std::string ResolveThemeFile(const std::string& name, bool keep) const {
+        (void)keep;
+        return name;
+    }
 };
 
 // The installed context, or nullptr. Safe to call from any thread; the

@@ -205,8 +205,8 @@ void CKLNCtrlBase::SendCtrlMessage(CCtrlMessage& message) {
     if (Screen) Screen->OnCtrlMessage(&message);
 }
 
-void CKLNCtrlBase::MoveFocus(int32_t direction, void* window) {
-    if (Screen) Screen->MoveFocus(direction, window);
+void CKLNCtrlBase::MoveFocus(int32_t previous, void* window) {
+    if (Screen) Screen->MoveFocus(previous, window);
 }
 
 void CKLNCtrlBase::MoveRadioSelection(int32_t key, void* window) {

@@ -95,7 +95,8 @@ public:
     // it had to.
     bool KeepInsideScreen(QVPoint offset);
     void SendCtrlMessage(CCtrlMessage& message);
-    void MoveFocus(int32_t direction, void* window);
+    // Hand the preview's keyboard moves to the screen (previous set: Shift+Tab).
+    void MoveFocus(int32_t previous, void* window);
     void MoveRadioSelection(int32_t key, void* window);
     CKLNScreenBase* GetScreen() const { return Screen; }
 

@@ -45,6 +45,21 @@ public:
     void SetScreen(CKLNScreenBase* screen) { Screen = screen; }
     void ConvertFilePath(const std::string& path);
 
+    // The host's answer to the browser's document-complete event: a
+    // pending specified text is shown and the window made visible as the
+    // control is.
+    void OnDocumentComplete();
+
+    // A URL is a scheme of two or more characters (a letter, then letters,
+    // digits, "+", "-" or ".") and a colon, so "C:\x" is a path. Gives the
+    // scheme in lower case and, for the file scheme, the Windows path it
+    // names (percent-decoded; "file:///C:/x", "file://C:\x",
+    // "file://server/share/x"); false for a text that is no URL.
+    static bool ParseUrl(const std::string& text, std::string& scheme, std::string& filePath);
+    // False only for a file URL whose file does not exist (through the
+    // drive map); paths and other URLs count as there.
+    static bool UrlTargetExists(const std::string& text);
+
     // The text shown in a browser: wrapped in html tags unless it has them.
     static std::string WrapHtml(const std::string& text);
     // The text shown for a file that cannot be read (ReadTextFileLimited's

@@ -111,23 +111,12 @@ void CKLNScreenBase::LayoutScreen(void* parent, bool, int32_t, int32_t, int32_t,
 }
 void CKLNScreenBase::DrawScreen(void*, void*, QVPoint) {}
 void CKLNScreenBase::CreateDefaultEvents() {}
-void CKLNScreenBase::UpdateDefaultButton() {}
 bool CKLNScreenBase::ReadTypeXml(CXmlDocument&) { return true; }
 bool CKLNScreenBase::WriteTypeXml(CXmlDocument&) const { return true; }
 void CKLNScreenBase::PruneItemMessages() {}
 void CKLNScreenBase::EnsureItemMessages() {}
 void CKLNScreenBase::OnControlRectChanged(CKLNCtrlBase&) {}
 bool CKLNScreenBase::GetPreviewVariableName(std::string&) const { return false; }
-void CKLNScreenBase::CreateControlWindows(void*) {}
-void CKLNScreenBase::MoveFocus(int32_t, void*) {}
-void CKLNScreenBase::MoveRadioSelection(int32_t, void*) {}
-void CKLNScreenBase::LoadPreviewImages() {}
-void CKLNScreenBase::FreePreviewImages() {
-    TopBannerImage.Clear();
-    SideBannerImage.Clear();
-    BodyImage.Clear();
-    ImagesLoaded = 0;
-}
 
 // ---------------------------------------------------------------- persistent forms
 

@@ -90,6 +90,8 @@ public:
     virtual void CreateDefaultEvents();
     // Sets the three screen messages in a list of messages.
     virtual void AddDefaultMessages(CKLNMessageList* list);
+    // A focused standard button (100 to 103) is the default push button;
+    // else the first visible and enabled one of Next, Cancel, Back, Help.
     virtual void UpdateDefaultButton();
     // The Screen element (the current child, else the first Screen child):
     // false without it, its Type or its Name. Events, controls and (when
@@ -112,12 +114,26 @@ public:
     virtual void OnControlRectChanged(CKLNCtrlBase& control);
     virtual bool GetPreviewVariableName(std::string& name) const;
 
-    // Window hooks of the layout and preview.
-    virtual void CreateControlWindows(void* parent);
-    virtual void MoveFocus(int32_t direction, void* window);
+    // ---- Preview windows, focus and pictures (KLNScreenBasePreview.cpp).
+    // Every control makes its window, in TabOrder (equal TabOrders keep
+    // list order), so that the windows' tab order follows it.
+    virtual void CreateControlWindows(void* parent, QVPoint areaOffset, QVPoint scrollOffset);
+    // Tab (Shift+Tab with previous set) from the window: a radio group is
+    // left as a whole and entered at its checked button.
+    virtual void MoveFocus(int32_t previous, void* window);
+    // An arrow key on a radio button checks the next (left and up: the
+    // previous) radio button and reports it with a "Checked" message.
     virtual void MoveRadioSelection(int32_t key, void* window);
+    // Converts the banner and body pictures into the preview folder, to the
+    // screen's size, and loads them; ImagesLoaded becomes 1 (pictures that
+    // fail stay empty).
     virtual void LoadPreviewImages();
+    // Frees the three pictures; ImagesLoaded becomes 0.
     virtual void FreePreviewImages();
+    // Stable ascending sort of the control list by TabOrder.
+    void SortControlsByTabOrder();
+    // The folder the preview's pictures are converted into.
+    static std::string GetPreviewImageFolder();
 
     // ---- Other operations.
     std::string GetTypeName() const { return ScreenTypeName(Type); }

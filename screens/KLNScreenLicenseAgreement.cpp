@@ -1,6 +1,7 @@
 #include "screens/KLNScreenLicenseAgreement.h"
 
 #include "core/Archive.h"
+#include "core/TextFile.h"
 #include "core/XmlValues.h"
 #include "screens/KLNCtrlRadioButton.h"
 #include "screens/KLNCtrlScrollingText.h"
@@ -17,6 +18,13 @@ CKLNCtrlScrollingText* AppendBodyScrollingText(CKLNScreenBase& screen) {
     text->Style = 1;
     text->ReadOnly = 1;
     return text;
+}
+
+std::string ReadScreenTextFile(const std::string& path, bool expand) {
+    std::string text;
+    const int rc = ReadTextFileLimited(path, text);
+    if (rc != kTextFileRead) return CKLNCtrlScrollingText::FileErrorText(rc, path);
+    return expand ? ExpandScreenText(text) : text;
 }
 
 CKLNScreenLicenseAgreement::CKLNScreenLicenseAgreement() {
@@ -52,6 +60,27 @@ void CKLNScreenLicenseAgreement::AddDefaultMessages(CKLNMessageList* list) {
     SetOrAddMessage(list, "IDS_CTRL_SCROLLTEXT_FILE", "");
     SetOrAddMessage(list, "IDS_CTRL_RADIOBTN_AGREE", "I agree to the terms of this license agreement");
     SetOrAddMessage(list, "IDS_CTRL_RADIOBTN_DISAGREE", "I do not agree to the terms of this license agreement");
+}
+
+void CKLNScreenLicenseAgreement::LoadLayoutTexts() {
+    auto* text = FindScreenControl<CKLNCtrlScrollingText>(*this, 400);
+    if (!text) return;
+    text->DisplayText = ScreenMessageText(*this, "IDS_CTRL_SCROLLTEXT_BODY");
+    text->FilePath = ScreenMessageText(*this, "IDS_CTRL_SCROLLTEXT_FILE");
+    // The agreement is shown as its file holds it: no variables expanded.
+    if (text->SpecifyType == 0) text->SetText(ReadScreenTextFile(text->FilePath, false));
+
+    auto* agree = FindScreenControl<CKLNCtrlRadioButton>(*this, 602);
+    auto* disagree = FindScreenControl<CKLNCtrlRadioButton>(*this, 603);
+    if (!agree || !disagree) return;
+    agree->SetText(ScreenMessageText(*this, "IDS_CTRL_RADIOBTN_AGREE"));
+    disagree->SetText(ScreenMessageText(*this, "IDS_CTRL_RADIOBTN_DISAGREE"));
+    const bool agreed = Checked == 0;
+    // The one to be checked goes last, so its window ends up checked.
+    CKLNCtrlRadioButton* on = agreed ? agree : disagree;
+    CKLNCtrlRadioButton* off = agreed ? disagree : agree;
+    off->SetChecked(0);
+    on->SetChecked(1);
 }
 
 bool CKLNScreenLicenseAgreement::ReadTypeXml(CXmlDocument& doc) {

@@ -21,9 +21,16 @@ public:
     void AddDefaultMessages(CKLNMessageList* list) override;
     bool ReadTypeXml(CXmlDocument& doc) override;
     bool WriteTypeXml(CXmlDocument& doc) const override;
+    // The layout's model step: the agreement's text and file from the
+    // messages, the file read when SpecifyType is 0 (its text as it is, or
+    // the error text), the buttons' texts, and Checked shown by the buttons.
+    void LoadLayoutTexts();
 
     int32_t Checked = 0;
 };
 
 // The read-only scrolling text of the text screens (400, tab order 1).
 CKLNCtrlScrollingText* AppendBodyScrollingText(CKLNScreenBase& screen);
+// Reads the text screens' file into the scrolling text: its text (with the
+// session variables expanded when asked), or the error text with the path.
+std::string ReadScreenTextFile(const std::string& path, bool expand);

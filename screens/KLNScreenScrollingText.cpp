@@ -1,6 +1,8 @@
 #include "screens/KLNScreenScrollingText.h"
 
+#include "screens/KLNCtrlScrollingText.h"
 #include "screens/KLNScreenLicenseAgreement.h"
+#include "screens/ScreenItemList.h"
 
 IMPLEMENT_SERIAL(CKLNScreenScrollingText, CKLNScreenNavigateBtnsBase, VERSIONABLE_SCHEMA | 1)
 
@@ -16,4 +18,13 @@ void CKLNScreenScrollingText::AddDefaultMessages(CKLNMessageList* list) {
     CKLNScreenNavigateBtnsBase::AddDefaultMessages(list);
     SetOrAddMessage(list, "IDS_CTRL_SCROLLTEXT_BODY", "Insert your text here...");
     SetOrAddMessage(list, "IDS_CTRL_SCROLLTEXT_FILE", "");
+}
+
+void CKLNScreenScrollingText::LoadLayoutTexts() {
+    auto* text = FindScreenControl<CKLNCtrlScrollingText>(*this, 400);
+    if (!text) return;
+    text->DisplayText = ScreenMessageText(*this, "IDS_CTRL_SCROLLTEXT_BODY");
+    if (text->SpecifyType != 0) return;
+    text->FilePath = ScreenMessageText(*this, "IDS_CTRL_SCROLLTEXT_FILE");
+    text->SetText(ReadScreenTextFile(text->FilePath, true));
 }

@@ -12,4 +12,8 @@ public:
 
     void InitNew() override;
     void AddDefaultMessages(CKLNMessageList* list) override;
+    // The layout's model step: the body's text from its message; with
+    // SpecifyType 0 its file from the file message, read with the session
+    // variables expanded (or the error text) and shown.
+    void LoadLayoutTexts();
 };

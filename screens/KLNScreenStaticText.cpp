@@ -23,3 +23,13 @@ void CKLNScreenStaticText::AddDefaultMessages(CKLNMessageList* list) {
     SetOrAddMessage(list, "IDS_CTRL_STATICTEXT_BODY", "Your text goes here.");
     SetOrAddMessage(list, "IDS_CTRL_HEADINGTEXT_BODY", "Title");
 }
+
+void CKLNScreenStaticText::LoadLayoutTexts() {
+    auto* body = FindScreenControl<CKLNCtrlStaticText>(*this, 200);
+    auto* heading = FindScreenControl<CKLNCtrlStaticText>(*this, 300);
+    if (!body || !heading) return;
+    body->UsePrefix = 0;
+    heading->UsePrefix = 0;
+    body->SetText(ScreenMessageText(*this, "IDS_CTRL_STATICTEXT_BODY"));
+    heading->SetText(ScreenMessageText(*this, "IDS_CTRL_HEADINGTEXT_BODY"));
+}

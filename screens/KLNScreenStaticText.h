@@ -11,4 +11,7 @@ public:
 
     void InitNew() override;
     void AddDefaultMessages(CKLNMessageList* list) override;
+    // The layout's model step: the body and heading texts from their
+    // messages, without mnemonics.
+    void LoadLayoutTexts();
 };

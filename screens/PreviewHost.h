@@ -62,6 +62,9 @@ public:
     // Browser windows: show an HTML text, or go to an address.
     virtual void ShowHtml(const std::string&) {}
     virtual void Navigate(const std::string&) {}
+    // The platform window as the host's window queries name it; by default
+    // the object itself.
+    virtual void* Handle() const { return const_cast<CPreviewWindow*>(this); }
 };
 
 class IPreviewHost {
@@ -88,6 +91,30 @@ public:
     // children of parent. Without the designer nothing is shown.
     virtual void RunPreviewSession(const std::vector<CKLNScreenBase*>& /*screens*/, void* /*parent*/,
                                    const std::string& /*startScreen*/) {}
+
+    // ---- Window queries of the preview's keyboard handling. Windows are
+    // handles as CPreviewWindow::Handle gives them; without a designer
+    // every query answers "none".
+    // The window still exists.
+    virtual bool IsWindow(void* window) { return window != nullptr; }
+    virtual bool IsWindowVisible(void*) { return false; }
+    virtual bool IsWindowEnabled(void*) { return false; }
+    // The window with the keyboard focus, or nullptr; and moving it there.
+    virtual void* GetFocusWindow() { return nullptr; }
+    virtual void SetFocusWindow(void*) {}
+    // The next (previous) tab stop among the parent's children after the
+    // current window, wrapping around; nullptr when there is none.
+    virtual void* GetNextTabItem(void* /*parent*/, void* /*current*/, bool /*previous*/) { return nullptr; }
+    // The parent's child with that dialog ID, or nullptr.
+    virtual void* GetDialogItem(void* /*parent*/, int32_t /*id*/) { return nullptr; }
+    // The ID of the first checked radio button among the parent's children
+    // with IDs first to last; 0 when none is checked.
+    virtual int32_t GetCheckedRadioButton(void* /*parent*/, int32_t /*first*/, int32_t /*last*/) { return 0; }
+    // The window is a preview radio button.
+    virtual bool IsPreviewRadioButton(void*) { return false; }
+    // Gives a push button the default or the plain push-button style and
+    // redraws it.
+    virtual void SetDefaultButtonStyle(void* /*window*/, bool /*isDefault*/) {}
 };
 
 // Window message posted to the screen's parent window when a control

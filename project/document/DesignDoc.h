@@ -237,6 +237,11 @@ public:
     // changing nothing, for an unknown name or the last configuration.
     bool DeleteBuildConfiguration(const std::string& name, std::string* error = nullptr);
 
+    // ---- Theme files for the screen preview.
+    std::string ResolveThemeFile(const std::string& name, bool keep) const override {
+        return Themes.ResolveThemeFile(name, keep);
+    }
+
     // ---- Parts, in construction order.
     CPatchVersionList Versions;
     CProjectData ProjectData;

@@ -159,6 +159,8 @@ void CThemeManager::ApplyThemeToScreen(CKLNScreenBase* screen, const CKLNThemeDa
     if (!theme) theme = m_project ? FindTheme(m_project->GetProjectTheme()) : nullptr;
     if (!theme || screen->OverrideProjTheme) return;
     CopyStyleData(theme->StyleData, screen->StyleData);
+    // The pictures prepared for the old look go; the preview makes new ones.
+    screen->FreePreviewImages();
 }
 
 CKLNThemeData* CThemeManager::ImportMissingTheme(const std::string& name) {

@@ -5,6 +5,7 @@
 #include "screens/KLNCtrlBase.h"
 #include "screens/PreviewHost.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,9 +15,17 @@ namespace screentest {
 struct FakeWindow : CPreviewWindow {
     int* destroyed = nullptr;  // counts Destroy calls and deletions
     int* deleted = nullptr;
+    std::vector<FakeWindow*>* live = nullptr;  // the host's list of windows not yet deleted
     ~FakeWindow() override {
         if (deleted) ++*deleted;
+        if (live) live->erase(std::remove(live->begin(), live->end(), this), live->end());
     }
+    // What the host's window queries see.
+    void* parent = nullptr;
+    int32_t id = 0;
+    bool radio = false;
+    bool defaultStyle = false;
+    int styleChanges = 0;
     bool exists = true;
     bool shown = false;
     bool enabled = true;
@@ -89,6 +98,8 @@ struct FakeHost : IPreviewHost, IFontServices {
     int destroyed = 0;
     int deleted = 0;
     std::vector<FakeWindow*> windows;  // owned by the controls; only the live ones may be used
+    std::vector<FakeWindow*> live;     // in creation order, which is the tab order
+    void* focus = nullptr;
     std::vector<FakeFont*> fonts;      // owned by the controls
     struct Post {
         void* window;
@@ -99,7 +110,7 @@ struct FakeHost : IPreviewHost, IFontServices {
     std::vector<QVRect> invalidated;
     int draws = 0;
 
-    std::unique_ptr<CPreviewWindow> CreateControlWindow(CKLNCtrlBase& control, CKLNScreenBase&, void*,
+    std::unique_ptr<CPreviewWindow> CreateControlWindow(CKLNCtrlBase& control, CKLNScreenBase&, void* parent,
                                                         QVPoint scroll) override {
         if (refuse) return nullptr;
         auto w = std::make_unique<FakeWindow>();
@@ -107,9 +118,72 @@ struct FakeHost : IPreviewHost, IFontServices {
         w->createdScroll = scroll;
         w->destroyed = &destroyed;
         w->deleted = &deleted;
+        w->live = &live;
+        w->parent = parent;
+        w->id = control.ID;
+        w->radio = control.Type == kCtrlRadioButton;
         windows.push_back(w.get());
+        live.push_back(w.get());
         return w;
     }
+
+    // Window queries over the live windows that exist.
+    FakeWindow* Find(void* handle) const {
+        for (FakeWindow* w : live)
+            if (w == handle && w->exists) return w;
+        return nullptr;
+    }
+    bool IsWindow(void* window) override { return window && (Find(window) || !IsControlWindowHandle(window)); }
+    bool IsWindowVisible(void* window) override { return Find(window) && Find(window)->shown; }
+    bool IsWindowEnabled(void* window) override { return Find(window) && Find(window)->enabled; }
+    void* GetFocusWindow() override { return focus; }
+    void SetFocusWindow(void* window) override {
+        focus = window;
+        if (FakeWindow* w = Find(window)) w->focused = true;
+    }
+    void* GetNextTabItem(void* parent, void* current, bool previous) override {
+        std::vector<FakeWindow*> stops;
+        for (FakeWindow* w : live)
+            if (w->exists && w->parent == parent) stops.push_back(w);
+        if (stops.empty()) return nullptr;
+        auto at = std::find(stops.begin(), stops.end(), current);
+        if (at == stops.end()) return previous ? stops.back() : stops.front();
+        const size_t i = static_cast<size_t>(at - stops.begin()), n = stops.size();
+        return stops[previous ? (i + n - 1) % n : (i + 1) % n];
+    }
+    void* GetDialogItem(void* parent, int32_t id) override {
+        for (FakeWindow* w : live)
+            if (w->exists && w->parent == parent && w->id == id) return w;
+        return nullptr;
+    }
+    int32_t GetCheckedRadioButton(void* parent, int32_t first, int32_t last) override {
+        for (int32_t id = first; id <= last; ++id)
+            if (auto* w = static_cast<FakeWindow*>(GetDialogItem(parent, id)); w && w->checked) return id;
+        return 0;
+    }
+    bool IsPreviewRadioButton(void* window) override { return Find(window) && Find(window)->radio; }
+    void SetDefaultButtonStyle(void* window, bool isDefault) override {
+        if (FakeWindow* w = Find(window)) {
+            w->defaultStyle = isDefault;
+            ++w->styleChanges;
+        }
+    }
+    // The window of the control with that ID, or nullptr.
+    FakeWindow* WindowOf(int32_t id) const {
+        for (FakeWindow* w : live)
+            if (w->exists && w->id == id) return w;
+        return nullptr;
+    }
+
+private:
+    // A handle that once was (or is) a window of this host: a destroyed
+    // control window is no window any more; any other handle (a parent the
+    // test made) is one.
+    bool IsControlWindowHandle(void* window) const {
+        return std::find(windows.begin(), windows.end(), window) != windows.end();
+    }
+
+public:
     std::unique_ptr<CQXFontObject> CreateFontObject() override {
         auto f = std::make_unique<FakeFont>();
         fonts.push_back(f.get());
