@@ -3,6 +3,7 @@
 #include "build/BuildDocument.h"
 #include "build/CodeSigning.h"
 #include "build/VersionAnalyzer.h"
+#include "build/ZipArchive.h"
 #include "core/CreateDirectoryPath.h"
 #include "core/GuidString.h"
 #include "core/MemFile.h"
@@ -126,6 +127,7 @@ void CPatchBuilder::ResetBuildData() {
     LogFilePath.clear();
     ManifestWanted = 0;
     ManifestPath.clear();
+    DuringScreens.Reset();
 }
 
 int32_t CPatchBuilder::ReportText(const BuildMessageRow& row, const std::string& text) {
@@ -209,16 +211,7 @@ int32_t CPatchBuilder::AddImagesToArchive(CZipArchiveWriter*) { return StandIn("
 int32_t CPatchBuilder::ScanLegacyFiles() { return StandIn("legacy file scan"); }
 int32_t CPatchBuilder::AnalyzeVersions() { return RunVersionAnalysis(*this); }
 int32_t CPatchBuilder::CheckVersionCount() { return StandIn("version count check"); }
-int32_t CPatchBuilder::CreateDiffFiles(CZipArchiveWriter*) { return StandIn("diff files"); }
-int32_t CPatchBuilder::ProcessLanguages(const std::string&) { return StandIn("language modules"); }
-int32_t CPatchBuilder::CheckUnusedProgressScreens() { return StandIn("progress screens"); }
-int32_t CPatchBuilder::CompressArchive(CZipArchiveWriter*, const std::string&, const std::string&) {
-    return StandIn("archive stage 1");
-}
 int32_t CPatchBuilder::WriteConfigurationFile(const std::string&) { return StandIn("configuration file"); }
-int32_t CPatchBuilder::AddConfigurationFile(const std::string&, const std::string&) {
-    return StandIn("archive stage 2");
-}
 int32_t CPatchBuilder::AssembleFinalExecutable(const std::string&, const std::string&, const std::string&) {
     return StandIn("patch executable");
 }
@@ -239,8 +232,10 @@ int32_t CPatchBuilder::Build(CBuildRequest* request) {
     m_launcherPath = programFolder + "\\data\\w32wiz.da1";
     m_runtimePath = programFolder + "\\data\\w32wiz.da2";
     const std::time_t startTime = CurrentTime();
+    m_firstWriter = std::make_unique<CZipArchiveWriter>();
 
     int32_t result = RunSteps(memFile, startTime);
+    m_firstWriter.reset();
 
     Log("", kLogDetail);
     CleanUp();
@@ -287,6 +282,9 @@ int32_t CPatchBuilder::RunSteps(CMemFile& memFile, std::time_t startTime) {
         TempFiles.push_back(m_archivePath);
         TempFiles.push_back(m_configPath);
     }
+    m_firstWriter->SetArchiveName(m_archivePath);
+    m_firstWriter->SetCompressionLevel(9);
+    m_firstWriter->SetStorePaths(false);
     result = PollCancel(result);
 
     if (prefs.AutoSaveEnabled) {
@@ -345,11 +343,11 @@ int32_t CPatchBuilder::RunSteps(CMemFile& memFile, std::time_t startTime) {
     if (!runtime.empty()) m_runtimePath = runtime;
     if ((result = AssemblePatchStub(m_launcherPath, m_runtimePath, m_stubPath, m_tempFolder))) return result;
 
-    if ((result = GatherPrimerFiles(m_firstWriter))) return result;
-    if ((result = IncludeActionPlugins(m_firstWriter))) return result;
+    if ((result = GatherPrimerFiles(m_firstWriter.get()))) return result;
+    if ((result = IncludeActionPlugins(m_firstWriter.get()))) return result;
     if ((result = CollectFonts())) return result;
     if ((result = BuildImageFiles(m_tempFolder))) return result;
-    if ((result = AddImagesToArchive(m_firstWriter))) return result;
+    if ((result = AddImagesToArchive(m_firstWriter.get()))) return result;
 
     if (ProjectData->DeleteLegacyFiles) {
         Log("Scanning for legacy files", kLogStatus);
@@ -366,7 +364,7 @@ int32_t CPatchBuilder::RunSteps(CMemFile& memFile, std::time_t startTime) {
     // Stage 5.
     Log("Creating diff files", kLogStatus);
     SetStageText(FormatStageText(5));
-    if ((result = CreateDiffFiles(m_firstWriter))) return result;
+    if ((result = CreateDiffFiles(m_firstWriter.get()))) return result;
     if ((result = ProcessLanguages(m_tempFolder))) return result;
     if ((result = CheckUnusedProgressScreens())) return result;
 
@@ -378,7 +376,7 @@ int32_t CPatchBuilder::RunSteps(CMemFile& memFile, std::time_t startTime) {
         password = CGuidString().Create();
         ProjectData->ReservedText = password;
     }
-    if ((result = CompressArchive(m_firstWriter, m_archivePath, password))) return result;
+    if ((result = CompressArchive(m_firstWriter.get(), m_archivePath, password))) return result;
     if ((result = PruneOlderVersions())) return result;
     if ((result = WriteConfigurationFile(m_configPath))) return result;
     if ((result = AddConfigurationFile(m_archivePath, m_configPath))) return result;

@@ -1,5 +1,6 @@
 #include "build/ZipArchive.h"
 
+#include "core/WindowSinks.h"
 #include "platform/WinPath.h"
 
 #include <zip.h>
@@ -85,6 +86,32 @@ void CZipArchiveWriter::Reset() {
     m_storePaths = false;
     m_startNew = false;
     m_level = 5;
+    SetProgressWindows(nullptr, nullptr, nullptr);
+}
+
+void CZipArchiveWriter::SetProgressWindows(CProgressBarSink* major, CTextWindowSink* status,
+                                           CProgressBarSink* minor) {
+    m_majorBar = major;
+    m_statusWindow = status;
+    m_minorBar = minor;
+    m_statusShown.clear();
+}
+
+void CZipArchiveWriter::OnMajorProgress(int percent) {
+    if (m_majorBar && m_majorBar->IsLive())
+        m_majorBar->SetPos(percent);
+}
+
+void CZipArchiveWriter::OnMinorProgress(int percent) {
+    if (m_minorBar && m_minorBar->IsLive())
+        m_minorBar->SetPos(percent);
+}
+
+void CZipArchiveWriter::OnStatusText(const std::string& text) {
+    if (!m_statusWindow || !m_statusWindow->IsLive() || text == m_statusShown)
+        return;
+    m_statusShown = text;
+    m_statusWindow->SetText(text);
 }
 
 void CZipArchiveWriter::SetPassword(bool encrypt, const std::string& password) {
