@@ -5,7 +5,10 @@
 
 #include <zip.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 using qv::platform::EqualsNoCase;
@@ -221,6 +224,12 @@ int CZipArchiveWriter::Create() {
         if (!WinToHostPath(paths[i], host)) {
             m_lastError = "\"" + paths[i] + "\" names no file on this machine";
             return fail(kZipBadPath);
+        }
+        // libzip opens its inputs only when it writes; an unreadable one is
+        // named here rather than by a bare read error then.
+        if (access(host.c_str(), R_OK) != 0) {
+            m_lastError = paths[i] + ": " + LibzipText(ZIP_ER_OPEN) + ": " + std::strerror(errno);
+            return fail(ZIP_ER_OPEN);
         }
         zip_source_t* src = zip_source_file(za, host.c_str(), 0, -1);
         if (!src) {
