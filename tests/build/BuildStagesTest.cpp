@@ -123,6 +123,7 @@ protected:
         config.Name = "Release";
         config.OutputFolder = out.win();
         config.Filename = "patch.exe";
+        config.EncryptArchiveData = 0;
         request.BuildConfig = &config;
     }
 
@@ -308,6 +309,27 @@ TEST_F(BuildStagesTest, DiffFilesLiveInThePrivateFolderOrTheCache) {
         EXPECT_EQ(qvtest::ReadHostFile(data.hostPath("not-a-folder")), "a file where the cache folder should be");
     }
     EXPECT_TRUE(qvtest::HostExists(data.hostPath("cache/diff_000002.dif")));
+}
+
+TEST_F(BuildStagesTest, WholeFileCopiesShowOnTheSecondBar) {
+    auto b = MakeBuilder();
+    b->realDiffStep = true;
+    auto f = std::make_unique<CSetupFileData>();
+    f->FullName = Put("new/added.txt", Compressible(40000, 5));
+    f->Size = 40000;
+    f->ComputeMD5();
+    f->Updates.push_back(std::make_unique<CFileUpdateData>("", "0", "", 0));  // not in the older version
+    b->Versions[0]->Files.push_back(std::move(f));
+    RecordingBar minor;
+    b->SecondProgressBar = &minor;  // without a main bar the archive stage leaves it alone
+    ASSERT_EQ(b->Build(&request), 0) << b->GetErrorsText();
+    EXPECT_EQ(minor.ranges, (std::vector<std::pair<int, int>>{{0, 100}}));
+    ASSERT_FALSE(minor.positions.empty());
+    EXPECT_EQ(minor.positions.back(), 100);
+    const auto& record = b->Versions[0]->Files[0]->Updates[0];
+    EXPECT_EQ(record->WholeFile, 1);
+    EXPECT_EQ(Names(b->keptArchive), (std::vector<std::string>{record->PatchFileName, kConfigEntry}));
+    EXPECT_EQ(RunTool({"unzip", "-p", b->keptArchive, record->PatchFileName}).output, Compressible(40000, 5));
 }
 
 TEST_F(BuildStagesTest, DiffStepNeedsAWriterAndAConfiguration) {

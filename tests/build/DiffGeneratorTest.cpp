@@ -300,8 +300,11 @@ TEST_F(DiffGeneratorTest, MemoryCheckCodes) {
         size_t prompts;
     } cases[] = {
         {{0}, false, {}, true, ">> Checking available memory", 4, 0},
+        {{0}, true, {}, true, ">> Start diff file generation", 4, 0},
         {{3}, true, {}, false, "Patch engine is not initialized", 2, 0},
+        {{3}, false, {}, false, "Patch engine is not initialized", 2, 0},
         {{4}, false, {}, false, "Not enough memory to create diff files", 2, 0},
+        {{4}, true, {}, false, "Not enough memory to create diff files", 2, 0},
         {{1}, true, {}, true, "The total system memory may not be sufficient to produce\r\nan optimal patch for one "
                               "of your files. It is possible that\r\nincreasing the system memory may result in a "
                               "slightly smaller\r\npatch file for this project.", 3, 0},
