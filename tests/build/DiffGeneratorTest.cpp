@@ -51,6 +51,8 @@ public:
     int engineCalls = 0;
     std::vector<int> memoryCodes;
     size_t memoryCalls = 0;
+    // Each "diff" is a copy of the target, so it compresses exactly as well.
+    bool diffIsTarget = false;
 
     bool Notify(const std::string& text, int kind) override {
         notes.push_back({text, kind});
@@ -72,6 +74,10 @@ public:
 protected:
     int RunCreateDiff(const std::string& s, const std::string& t, const std::string& d) override {
         ++engineCalls;
+        if (diffIsTarget) {
+            std::string bytes;
+            return qp::ReadWholeFile(t, bytes) && qp::WriteFileAtomic(d, bytes) ? 0 : 1;
+        }
         return CDiffGenerator::RunCreateDiff(s, t, d);
     }
     int RunCheckMemory(uint64_t size, double* need, double* avail) override {
@@ -221,6 +227,23 @@ TEST_F(DiffGeneratorTest, WholeFileCases) {
     EXPECT_TRUE(key->Updates.empty());
     for (const auto& n : gen.notes)
         EXPECT_EQ(n.text.find("key.exe"), std::string::npos) << n.text;
+}
+
+TEST_F(DiffGeneratorTest, DiffsWhoseSumEqualsTheTargetAreKept) {
+    gen.diffIsTarget = true;
+    std::string o1 = Text(30000, 31), o2 = Text(30000, 32);
+    CSetupFileData* equal = AddFile("equal.txt", Text(30000, 33), {&o1});
+    CSetupFileData* above = AddFile("above.txt", Text(30000, 34), {&o1, &o2});
+    ASSERT_TRUE(gen.GenerateAll(&version, false, false, files, "")) << gen.All();
+    EXPECT_EQ(gen.engineCalls, 3);
+    ASSERT_EQ(equal->Updates.size(), 1u);
+    EXPECT_EQ(equal->Updates[0]->WholeFile, 0u);
+    EXPECT_EQ(qp::WinPathName(equal->Updates[0]->PatchFileName), "diff_000001.dif");
+    // Twice the target: the whole file serves both records.
+    ASSERT_EQ(above->Updates.size(), 2u);
+    EXPECT_EQ(above->Updates[0]->WholeFile, 1u);
+    EXPECT_EQ(above->Updates[0]->PatchFileName, above->Updates[1]->PatchFileName);
+    EXPECT_TRUE(gen.Has("Sum of comressed diff sizes exceeds compressed target file size", 0));
 }
 
 TEST_F(DiffGeneratorTest, UncachedFolderIsMadeInsideThePrivateFolder) {
