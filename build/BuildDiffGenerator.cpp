@@ -53,6 +53,8 @@ int32_t RunBuildDiffStep(CPatchBuilder& builder, CZipArchiveWriter& writer, cons
     gen.SetPrivateFolder(builder.GetTempFolder());
     if (builder.DiffProgress)
         gen.Engine().SetProgress(builder.DiffProgress);
+    if (builder.SecondProgressBar)
+        gen.SetProgressControl(builder.SecondProgressBar);
 
     const CProjectData& project = *builder.ProjectData;
     CDiffEngine& engine = gen.Engine();
@@ -87,7 +89,7 @@ int32_t RunBuildDiffStep(CPatchBuilder& builder, CZipArchiveWriter& writer, cons
     return result;
 }
 
-int32_t CDiffStepBuilder::CreateDiffFiles(CZipArchiveWriter* writer) {
+int32_t CPatchBuilder::CreateDiffFiles(CZipArchiveWriter* writer) {
     if (!writer || !Config())
         return Report(BuildMessage::InvalidPointer);
     const PreferencesData* prefs = Document ? &Document->GetPreferences() : nullptr;

@@ -23,13 +23,6 @@ private:
 };
 
 // The diff step on the builder's build copy: 0, 3210 (the stage failed) or
-// the cancellation code. The caller has checked the writer and the build
-// configuration.
+// the cancellation code. CPatchBuilder::CreateDiffFiles runs it once it has
+// checked the writer and the build configuration.
 int32_t RunBuildDiffStep(CPatchBuilder& builder, CZipArchiveWriter& writer, const PreferencesData* prefs);
-
-// A builder whose diff step is the one above.
-class CDiffStepBuilder : public CPatchBuilder {
-public:
-    using CPatchBuilder::CPatchBuilder;
-    int32_t CreateDiffFiles(CZipArchiveWriter* writer) override;
-};

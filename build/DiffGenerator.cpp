@@ -372,6 +372,7 @@ bool CDiffGenerator::GenerateForFile(CSetupFileData* file, const std::string& di
             CFileCopyEngine copier;
             copier.m_source = file->FullName;
             copier.m_destination = name;
+            copier.m_progressBar = m_progressBar;
             int result = copier.Run();
             if (result != 0) {
                 Notify(Format("Could not make copy of target file: %d", result), kDiffError);

@@ -11,6 +11,7 @@
 #include <vector>
 
 class CPatchVersion;
+class CProgressBarSink;
 class CSetupFileData;
 class PreferencesData;
 
@@ -39,6 +40,8 @@ public:
     void SetUnattended(bool flag) { m_unattended = flag; }
     // Memory preferences; null keeps the defaults (no check).
     void SetPreferences(const PreferencesData* prefs) { m_prefs = prefs; }
+    // Shows the share of bytes copied of each whole-file copy; not owned.
+    void SetProgressControl(CProgressBarSink* bar) { m_progressBar = bar; }
 
     bool GenerateAll(CPatchVersion* version, bool cacheDiffFiles, bool cacheCompressedSizes,
                      std::vector<std::string>& files, const std::string& cacheFolder);
@@ -76,6 +79,7 @@ private:
     bool m_temporary = false;
     bool m_unattended = false;
     const PreferencesData* m_prefs = nullptr;
+    CProgressBarSink* m_progressBar = nullptr;
     std::string m_privateFolder;
     std::string m_diffFolder;
 };

@@ -3,6 +3,7 @@
 #include "build/BuildDocument.h"
 #include "build/CodeSigning.h"
 #include "build/VersionAnalyzer.h"
+#include "build/ZipArchive.h"
 #include "core/CreateDirectoryPath.h"
 #include "core/GuidString.h"
 #include "core/MemFile.h"
@@ -187,18 +188,8 @@ void CPatchBuilder::RunBuildProgram(const std::string& program, const std::strin
     RunProcessAndWait(program, arguments, std::string(), wait, 1, nullptr, nullptr, [this] { PumpMessages(); });
 }
 
-// ---- Stand-ins for the steps of later work -------------------------------------
-
 int32_t CPatchBuilder::AnalyzeVersions() { return RunVersionAnalysis(*this); }
-int32_t CPatchBuilder::CreateDiffFiles(CZipArchiveWriter*) { return StandIn("diff files"); }
-int32_t CPatchBuilder::ProcessLanguages(const std::string&) { return StandIn("language modules"); }
-int32_t CPatchBuilder::CheckUnusedProgressScreens() { return StandIn("progress screens"); }
-int32_t CPatchBuilder::CompressArchive(CZipArchiveWriter*, const std::string&, const std::string&) {
-    return StandIn("archive stage 1");
-}
-int32_t CPatchBuilder::AddConfigurationFile(const std::string&, const std::string&) {
-    return StandIn("archive stage 2");
-}
+
 int32_t CPatchBuilder::CodeSignFile(const std::string& path) {
     if (!Config()) return StandIn("code signing");
     return CodeSignFileWithConfig(*this, *Config(), path);
@@ -216,8 +207,10 @@ int32_t CPatchBuilder::Build(CBuildRequest* request) {
     m_launcherPath = programFolder + "\\data\\w32wiz.da1";
     m_runtimePath = programFolder + "\\data\\w32wiz.da2";
     const std::time_t startTime = CurrentTime();
+    m_firstWriter = std::make_unique<CZipArchiveWriter>();
 
     int32_t result = RunSteps(memFile, startTime);
+    m_firstWriter.reset();
 
     Log("", kLogDetail);
     CleanUp();
@@ -264,6 +257,9 @@ int32_t CPatchBuilder::RunSteps(CMemFile& memFile, std::time_t startTime) {
         TempFiles.push_back(m_archivePath);
         TempFiles.push_back(m_configPath);
     }
+    m_firstWriter->SetArchiveName(m_archivePath);
+    m_firstWriter->SetCompressionLevel(9);
+    m_firstWriter->SetStorePaths(false);
     result = PollCancel(result);
 
     if (prefs.AutoSaveEnabled) {
@@ -322,11 +318,11 @@ int32_t CPatchBuilder::RunSteps(CMemFile& memFile, std::time_t startTime) {
     if (!runtime.empty()) m_runtimePath = runtime;
     if ((result = AssemblePatchStub(m_launcherPath, m_runtimePath, m_stubPath, m_tempFolder))) return result;
 
-    if ((result = GatherPrimerFiles(m_firstWriter))) return result;
-    if ((result = IncludeActionPlugins(m_firstWriter))) return result;
+    if ((result = GatherPrimerFiles(m_firstWriter.get()))) return result;
+    if ((result = IncludeActionPlugins(m_firstWriter.get()))) return result;
     if ((result = CollectFonts())) return result;
     if ((result = BuildImageFiles(m_tempFolder))) return result;
-    if ((result = AddImagesToArchive(m_firstWriter))) return result;
+    if ((result = AddImagesToArchive(m_firstWriter.get()))) return result;
 
     if (ProjectData->DeleteLegacyFiles) {
         Log("Scanning for legacy files", kLogStatus);
@@ -343,7 +339,7 @@ int32_t CPatchBuilder::RunSteps(CMemFile& memFile, std::time_t startTime) {
     // Stage 5.
     Log("Creating diff files", kLogStatus);
     SetStageText(FormatStageText(5));
-    if ((result = CreateDiffFiles(m_firstWriter))) return result;
+    if ((result = CreateDiffFiles(m_firstWriter.get()))) return result;
     if ((result = ProcessLanguages(m_tempFolder))) return result;
     if ((result = CheckUnusedProgressScreens())) return result;
 
@@ -355,7 +351,7 @@ int32_t CPatchBuilder::RunSteps(CMemFile& memFile, std::time_t startTime) {
         password = CGuidString().Create();
         ProjectData->ReservedText = password;
     }
-    if ((result = CompressArchive(m_firstWriter, m_archivePath, password))) return result;
+    if ((result = CompressArchive(m_firstWriter.get(), m_archivePath, password))) return result;
     if ((result = PruneOlderVersions())) return result;
     if ((result = WriteConfigurationFile(m_configPath))) return result;
     if ((result = AddConfigurationFile(m_archivePath, m_configPath))) return result;

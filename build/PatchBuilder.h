@@ -127,9 +127,13 @@ public:
     virtual int32_t AnalyzeVersions();
     virtual int32_t CheckVersionCount();
     virtual int32_t CreateDiffFiles(CZipArchiveWriter* writer);
+    // Reads the messages file of every language into LanguageFiles; a
+    // language without a readable one gets the default language's texts.
     virtual int32_t ProcessLanguages(const std::string& tempFolder);
+    // Keeps of DuringScreens only the progress screen the patch can show.
     virtual int32_t CheckUnusedProgressScreens();
-    // Stage 1 of the archive at level 9; an empty password: no encryption.
+    // Stage 1: a new archive at archivePath, at level 9, holding the
+    // writer's files under bare names; an empty password: no encryption.
     virtual int32_t CompressArchive(CZipArchiveWriter* writer, const std::string& archivePath,
                                     const std::string& password);
     // Every version after the first (the newest) keeps only its key files.
@@ -277,7 +281,8 @@ private:
     std::string m_runtimePath;
     std::string m_tempFolder;
     std::string m_stubPath, m_archivePath, m_configPath, m_outputPath;
-    CZipArchiveWriter* m_firstWriter = nullptr;  // the ZIP writer, when there is one
+    // The archive writer of stage 1, made by Build for the run.
+    std::unique_ptr<CZipArchiveWriter> m_firstWriter;
 };
 
 // "Stage %d of %d - %s" of the seven stages.

@@ -1,10 +1,14 @@
 #include "build/ZipArchive.h"
 
+#include "core/WindowSinks.h"
 #include "platform/WinPath.h"
 
 #include <zip.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 using qv::platform::EqualsNoCase;
@@ -85,6 +89,32 @@ void CZipArchiveWriter::Reset() {
     m_storePaths = false;
     m_startNew = false;
     m_level = 5;
+    SetProgressWindows(nullptr, nullptr, nullptr);
+}
+
+void CZipArchiveWriter::SetProgressWindows(CProgressBarSink* major, CTextWindowSink* status,
+                                           CProgressBarSink* minor) {
+    m_majorBar = major;
+    m_statusWindow = status;
+    m_minorBar = minor;
+    m_statusShown.clear();
+}
+
+void CZipArchiveWriter::OnMajorProgress(int percent) {
+    if (m_majorBar && m_majorBar->IsLive())
+        m_majorBar->SetPos(percent);
+}
+
+void CZipArchiveWriter::OnMinorProgress(int percent) {
+    if (m_minorBar && m_minorBar->IsLive())
+        m_minorBar->SetPos(percent);
+}
+
+void CZipArchiveWriter::OnStatusText(const std::string& text) {
+    if (!m_statusWindow || !m_statusWindow->IsLive() || text == m_statusShown)
+        return;
+    m_statusShown = text;
+    m_statusWindow->SetText(text);
 }
 
 void CZipArchiveWriter::SetPassword(bool encrypt, const std::string& password) {
@@ -194,6 +224,12 @@ int CZipArchiveWriter::Create() {
         if (!WinToHostPath(paths[i], host)) {
             m_lastError = "\"" + paths[i] + "\" names no file on this machine";
             return fail(kZipBadPath);
+        }
+        // libzip opens its inputs only when it writes; an unreadable one is
+        // named here rather than by a bare read error then.
+        if (access(host.c_str(), R_OK) != 0) {
+            m_lastError = paths[i] + ": " + LibzipText(ZIP_ER_OPEN) + ": " + std::strerror(errno);
+            return fail(ZIP_ER_OPEN);
         }
         zip_source_t* src = zip_source_file(za, host.c_str(), 0, -1);
         if (!src) {

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+class CProgressBarSink;
+class CTextWindowSink;
+
 // Fixed codes of our own next to libzip's.
 constexpr int kZipNothingToDo = 12;   // Create with an empty file list
 constexpr int kZipNameClash = 40;     // two files with one archive name
@@ -34,6 +37,10 @@ public:
     void AddFile(const std::string& path) { m_files.push_back(path); }
     void ClearFiles() { m_files.clear(); }
     void SetCompressionLevel(int level);
+    // Windows lent for one Create (not owned, may be null): the overall
+    // percentage, the entry being written and the share of entries written.
+    // The caller gives the bars the range 0 to 100.
+    void SetProgressWindows(CProgressBarSink* major, CTextWindowSink* status, CProgressBarSink* minor);
 
     int CompressionLevel() const { return m_level; }
     const std::vector<std::string>& Files() const { return m_files; }
@@ -45,9 +52,10 @@ public:
     int Create();
 
 protected:
-    virtual void OnMajorProgress(int percent) { (void)percent; }
-    virtual void OnMinorProgress(int percent) { (void)percent; }
-    virtual void OnStatusText(const std::string& text) { (void)text; }
+    // Each shows its value on the matching window while that is live.
+    virtual void OnMajorProgress(int percent);
+    virtual void OnMinorProgress(int percent);
+    virtual void OnStatusText(const std::string& text);
 
 private:
     struct Pending;
@@ -68,6 +76,10 @@ private:
     // Entry names of the current Create, for the status text.
     std::vector<std::string> m_entryNames;
     int m_lastMinor = -1;
+    CProgressBarSink* m_majorBar = nullptr;
+    CProgressBarSink* m_minorBar = nullptr;
+    CTextWindowSink* m_statusWindow = nullptr;
+    std::string m_statusShown;
 };
 
 struct CZipEntryInfo {

@@ -51,6 +51,8 @@ public:
     int engineCalls = 0;
     std::vector<int> memoryCodes;
     size_t memoryCalls = 0;
+    // Each "diff" is a copy of the target, so it compresses exactly as well.
+    bool diffIsTarget = false;
 
     bool Notify(const std::string& text, int kind) override {
         notes.push_back({text, kind});
@@ -72,6 +74,10 @@ public:
 protected:
     int RunCreateDiff(const std::string& s, const std::string& t, const std::string& d) override {
         ++engineCalls;
+        if (diffIsTarget) {
+            std::string bytes;
+            return qp::ReadWholeFile(t, bytes) && qp::WriteFileAtomic(d, bytes) ? 0 : 1;
+        }
         return CDiffGenerator::RunCreateDiff(s, t, d);
     }
     int RunCheckMemory(uint64_t size, double* need, double* avail) override {
@@ -223,6 +229,23 @@ TEST_F(DiffGeneratorTest, WholeFileCases) {
         EXPECT_EQ(n.text.find("key.exe"), std::string::npos) << n.text;
 }
 
+TEST_F(DiffGeneratorTest, DiffsWhoseSumEqualsTheTargetAreKept) {
+    gen.diffIsTarget = true;
+    std::string o1 = Text(30000, 31), o2 = Text(30000, 32);
+    CSetupFileData* equal = AddFile("equal.txt", Text(30000, 33), {&o1});
+    CSetupFileData* above = AddFile("above.txt", Text(30000, 34), {&o1, &o2});
+    ASSERT_TRUE(gen.GenerateAll(&version, false, false, files, "")) << gen.All();
+    EXPECT_EQ(gen.engineCalls, 3);
+    ASSERT_EQ(equal->Updates.size(), 1u);
+    EXPECT_EQ(equal->Updates[0]->WholeFile, 0u);
+    EXPECT_EQ(qp::WinPathName(equal->Updates[0]->PatchFileName), "diff_000001.dif");
+    // Twice the target: the whole file serves both records.
+    ASSERT_EQ(above->Updates.size(), 2u);
+    EXPECT_EQ(above->Updates[0]->WholeFile, 1u);
+    EXPECT_EQ(above->Updates[0]->PatchFileName, above->Updates[1]->PatchFileName);
+    EXPECT_TRUE(gen.Has("Sum of comressed diff sizes exceeds compressed target file size", 0));
+}
+
 TEST_F(DiffGeneratorTest, UncachedFolderIsMadeInsideThePrivateFolder) {
     // Shared temporary folder stand-in with a planted name: never touched.
     fs::create_directories(dir.hostPath("shared/_qw20_diff_0"));
@@ -300,8 +323,11 @@ TEST_F(DiffGeneratorTest, MemoryCheckCodes) {
         size_t prompts;
     } cases[] = {
         {{0}, false, {}, true, ">> Checking available memory", 4, 0},
+        {{0}, true, {}, true, ">> Start diff file generation", 4, 0},
         {{3}, true, {}, false, "Patch engine is not initialized", 2, 0},
+        {{3}, false, {}, false, "Patch engine is not initialized", 2, 0},
         {{4}, false, {}, false, "Not enough memory to create diff files", 2, 0},
+        {{4}, true, {}, false, "Not enough memory to create diff files", 2, 0},
         {{1}, true, {}, true, "The total system memory may not be sufficient to produce\r\nan optimal patch for one "
                               "of your files. It is possible that\r\nincreasing the system memory may result in a "
                               "slightly smaller\r\npatch file for this project.", 3, 0},

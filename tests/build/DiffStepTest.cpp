@@ -15,9 +15,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class StepCountingBuilder : public CDiffStepBuilder {
+class StepCountingBuilder : public CPatchBuilder {
 public:
-    using CDiffStepBuilder::CDiffStepBuilder;
+    using CPatchBuilder::CPatchBuilder;
     int steps = 0;
     int32_t range = -1;
     void StepProgress() override { ++steps; }

@@ -1,85 +1,19 @@
 #include "build/ZipArchive.h"
 
+#include "ZipTools.h"
+#include "core/WindowSinks.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+using namespace ziptools;
+
 namespace {
-
-struct ToolResult {
-    int status = -1;
-    std::string output;
-};
-
-// Runs an Info-ZIP tool with stdin closed; stdout and stderr captured.
-ToolResult RunTool(const std::vector<std::string>& args) {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return {};
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], 1);
-        dup2(fds[1], 2);
-        close(fds[0]);
-        close(fds[1]);
-        int devnull = open("/dev/null", 0);
-        dup2(devnull, 0);
-        std::vector<char*> argv;
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    ToolResult r;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0)
-        r.output.append(buf, static_cast<size_t>(n));
-    close(fds[0]);
-    int st = 0;
-    waitpid(pid, &st, 0);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
-
-// The lines of one entry's "zipinfo -v" block.
-std::string ZipinfoEntry(const std::string& archive, const std::string& entry) {
-    return RunTool({"zipinfo", "-v", archive, entry}).output;
-}
-
-std::string Field(const std::string& block, const std::string& label) {
-    size_t p = block.find(label);
-    if (p == std::string::npos)
-        return {};
-    size_t colon = block.find(':', p + label.size());
-    size_t eol = block.find('\n', colon);
-    std::string v = block.substr(colon + 1, eol - colon - 1);
-    size_t b = v.find_first_not_of(' ');
-    return b == std::string::npos ? std::string() : v.substr(b);
-}
-
-std::vector<std::string> Names(const std::string& archive) {
-    std::string out = RunTool({"zipinfo", "-1", archive}).output;
-    std::vector<std::string> names;
-    size_t p = 0;
-    while (p < out.size()) {
-        size_t e = out.find('\n', p);
-        names.push_back(out.substr(p, e - p));
-        p = e == std::string::npos ? out.size() : e + 1;
-    }
-    return names;
-}
 
 std::string Compressible(size_t n) {
     std::string s;
@@ -281,9 +215,59 @@ TEST_F(ZipArchiveTest, ListEdgeCases) {
     // A missing input fails the whole Create.
     CZipArchiveWriter missing;
     missing.SetArchiveName(zip);
+    missing.AddFile(Put("c/present.txt", "x"));
     missing.AddFile(dir.winPath("nope.bin"));
     EXPECT_NE(missing.Create(), 0);
-    EXPECT_FALSE(missing.LastError().empty());
+    EXPECT_NE(missing.LastError().find(dir.winPath("nope.bin")), std::string::npos) << missing.LastError();
+    EXPECT_EQ(qvtest::ReadHostFile(host), before);
+}
+
+TEST_F(ZipArchiveTest, ProgressWindowsLentForACreate) {
+    struct Bar : CProgressBarSink {
+        bool live = true;
+        std::vector<int> positions;
+        bool IsLive() const override { return live; }
+        void SetRange(int, int) override {}
+        void SetPos(int p) override { positions.push_back(p); }
+    } major, minor, dead;
+    struct Text : CTextWindowSink {
+        std::vector<std::string> texts;
+        void SetText(const std::string& t) override { texts.push_back(t); }
+    } status;
+    dead.live = false;
+
+    CZipArchiveWriter w;
+    w.SetArchiveName(dir.winPath("w.zip"));
+    for (int i = 0; i < 3; ++i)
+        w.AddFile(Put("w" + std::to_string(i) + ".txt", Compressible(200000)));
+    w.SetProgressWindows(&major, &status, &minor);
+    ASSERT_EQ(w.Create(), 0) << w.LastError();
+    ASSERT_FALSE(major.positions.empty());
+    EXPECT_EQ(major.positions.back(), 100);
+    EXPECT_TRUE(std::is_sorted(major.positions.begin(), major.positions.end()));
+    ASSERT_FALSE(minor.positions.empty());
+    EXPECT_EQ(minor.positions.back(), 100);
+    // The status window gets each entry name once, in order.
+    ASSERT_FALSE(status.texts.empty());
+    EXPECT_EQ(status.texts.front(), "w0.txt");
+    EXPECT_EQ(std::adjacent_find(status.texts.begin(), status.texts.end()), status.texts.end());
+
+    // A window that is gone is left alone; taken away, none is touched.
+    size_t shown = major.positions.size();
+    CZipArchiveWriter again;
+    again.SetArchiveName(dir.winPath("w2.zip"));
+    again.AddFile(dir.winPath("w0.txt"));
+    again.SetProgressWindows(&dead, nullptr, &dead);
+    ASSERT_EQ(again.Create(), 0);
+    EXPECT_TRUE(dead.positions.empty());
+    again.SetProgressWindows(&major, nullptr, nullptr);
+    again.SetProgressWindows(nullptr, nullptr, nullptr);
+    ASSERT_EQ(again.Create(), 0);
+    w.Reset();
+    w.SetArchiveName(dir.winPath("w3.zip"));
+    w.AddFile(dir.winPath("w1.txt"));
+    ASSERT_EQ(w.Create(), 0);
+    EXPECT_EQ(major.positions.size(), shown);
 }
 
 TEST_F(ZipArchiveTest, StartNewDropsAnArchiveLeftBehind) {
