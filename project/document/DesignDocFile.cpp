@@ -235,12 +235,9 @@ bool CDesignDoc::LoadProjectXml(const std::string& path) {
 
 void CDesignDoc::CheckProjectLanguages() {
     if (ProjectLanguages.empty()) {
-        const CKLNLanguageMap* english = nullptr;
-        for (const auto& entry : LanguageMap.Entries)
-            if (entry && entry->Primary == 9 && entry->Secondary.empty()) {
-                english = entry.get();
-                break;
-            }
+        // The map's lookup: an empty list of secondary IDs matches any entry
+        // of the primary language.
+        const CKLNLanguageMap* english = LanguageMap.FindLanguage(9, {});
         if (!english) {
             ShowMessage("There are no languages in your project and the English language map\r\ncould not be "
                         "found. Please re-install Quorvane and try again.",
@@ -256,13 +253,11 @@ void CDesignDoc::CheckProjectLanguages() {
     if (!anyDefault && ProjectLanguages.front()) ProjectLanguages.front()->Default = 1;
     for (auto& language : ProjectLanguages) {
         if (!language) continue;
-        for (const auto& entry : LanguageMap.Entries) {
-            if (!entry || entry->Primary != language->Primary || entry->Secondary != language->Secondary) continue;
-            const int32_t isDefault = language->Default;
-            CopyLanguageMap(entry.get(), language.get());
-            language->Default = isDefault;
-            break;
-        }
+        const CKLNLanguageMap* entry = LanguageMap.FindLanguage(language->Primary, language->Secondary);
+        if (!entry) continue;
+        const int32_t isDefault = language->Default;
+        CopyLanguageMap(entry, language.get());
+        language->Default = isDefault;
     }
 }
 
