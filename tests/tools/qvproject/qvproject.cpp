@@ -25,6 +25,7 @@
 #include "platform/WinPath.h"
 #include "project/document/DesignDoc.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -172,6 +173,10 @@ int main(int argc, char** argv) {
     if (args.empty()) return Usage();
     const std::string command = args.front();
     args.erase(args.begin());
+    static const char* const kCommands[] = {"new",           "open",           "snapshot",
+                                            "constants",     "autosave",       "add-version",
+                                            "remove-version", "rename-version", "duplicate-version"};
+    if (std::find(std::begin(kCommands), std::end(kCommands), command) == std::end(kCommands)) return Usage();
 
     qv::platform::ConsoleServices console;
     qv::platform::ScopedServices services(&console);
