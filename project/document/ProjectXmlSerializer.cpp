@@ -43,9 +43,9 @@ bool WriteListSection(CXmlDocument& doc, const char* name, const List& list, Wri
     return ok;
 }
 
-// Each child `name` of the section found from the root becomes a member
-// when read succeeds; the rest are dropped. True whether or not the section
-// is there.
+// Each child `name` of the section (searched among the children of the
+// current element) becomes a member when read gives one; the rest are
+// dropped. A missing section adds nothing.
 template <class List, class Read>
 void ReadListSection(CXmlDocument& doc, const char* section, const char* name, List& list, Read read) {
     if (!doc.FindChildElement(section) || !doc.EnterElement()) return;
