@@ -45,6 +45,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -170,6 +171,50 @@ public:
     void PreviewScreen(const CKLNScreenBase* screen, void* parentWindow);
     // Brings every screen's languages in line with the project's.
     void SyncScreenLanguages();
+
+    // ---- New, open, save and autosave.
+    // The framework's new-document step (emptying the document), then
+    // InitNewProject. Always true here.
+    bool OnNewDocument();
+    // Fills the emptied document with a new project: languages, the
+    // "Default" configuration, session variables, the global include
+    // script, default screens, versions 1.0 to 1.2, project information and
+    // the start-up script; one undo state, not modified.
+    void InitNewProject();
+    // Opens a project file. A missing or empty file opens a new project
+    // under that path. A file that cannot be read is reported, and the
+    // document is then an untitled new project, so nothing can save over
+    // the file. False when the project did not open.
+    bool OnOpenDocument(const std::string& path);
+    // Saves to the path with ProjFileSavedVer set to the program version;
+    // the modified flag is cleared. The document's path does not change.
+    bool OnSaveDocument(const std::string& path);
+    // Save (path given) or Save As (empty: asks for the file through the
+    // save picker). With replace the document takes the path. Never deletes
+    // a file.
+    bool DoSave(const std::string& path, bool replace = true);
+    bool LoadProjectXml(const std::string& path);
+    bool SaveProjectXml(const std::string& path, bool clearModified);
+    // Fills the three screen lists from the default-screens file; only the
+    // first while-patching screen stays.
+    void LoadDefaultScreens();
+    void InitProjectLanguages();
+    void SetProjectInfoDefaults();
+    // After loading: at least one language (English from the language map),
+    // one default, and every language refreshed from its map entry.
+    void CheckProjectLanguages();
+    // Names the project's plugins whose actions are now built in.
+    void ShowUnusedPluginNotice();
+    // Writes a copy of a saved project into the Autosave folder beside it,
+    // keeping AutoSavePurgeLevel copies; nonzero when a copy was written.
+    int AutoSaveProject();
+    // The path of the last copy AutoSaveProject wrote, or empty.
+    const std::string& GetLastAutosavePath() const { return m_lastAutosavePath; }
+    // ProductVersion of the last project file read.
+    const std::string& GetFileProductVersion() const { return m_fileProductVersion; }
+    // Set for an unattended build: no read-only question, no plugin notice.
+    void SetUnattendedBuild(bool unattended) { m_unattendedBuild = unattended; }
+    bool IsUnattendedBuild() const { return m_unattendedBuild; }
 
     // ---- Project context.
     std::string ExpandSessionVars(const std::string& text) override;
@@ -303,6 +348,12 @@ private:
     // one and ownedByMainWindow is set).
     int ShowMessage(const std::string& text, const std::string& caption, qv::platform::PromptIcon icon,
                     bool ownedByMainWindow) const;
+
+    // New, open, save and autosave.
+    time_t Now() const;
+    std::string m_lastAutosavePath;
+    std::string m_fileProductVersion;
+    bool m_unattendedBuild = false;
 
     IDocumentHost* m_host = nullptr;
     IProjectContext* m_previousContext = nullptr;

@@ -1,0 +1,469 @@
+// The project file: its exact form, every section read back, sections in
+// any order or missing, the error texts and hostile files.
+
+#include "DocumentTestSupport.h"
+
+#include "core/XmlDocument.h"
+#include "platform/FileAttributes.h"
+#include "platform/WinPath.h"
+#include "project/document/DesignDoc.h"
+#include "project/document/ProjectXmlSerializer.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using doctest::DocumentFolders;
+using doctest::MakeHostDirs;
+using qv::platform::HostToWinPath;
+using qvtest::HostExists;
+using qvtest::ReadHostFile;
+using qvtest::WriteHostFile;
+
+// 2031-07-02, away from any year's end in every time zone.
+constexpr time_t kFixedTime = 1940760000;
+
+const char* const kSections[] = {"ProductID",           "ProductVersion",   "ProductType",
+                                 "Versions",            "BeforeInstallingScreens", "DuringInstScreenData",
+                                 "AfterInstallingScreens", "ProjectData",   "LangSettings",
+                                 "QV2SessionVars",      "BuildConfigurations", "GlobalScriptIncludes"};
+
+// Runs in a folder of its own, so the global include script is looked up
+// where nothing is.
+class ScopedCwd {
+public:
+    explicit ScopedCwd(const std::string& host) {
+        char buf[4096];
+        m_old = getcwd(buf, sizeof buf) ? buf : "/";
+        EXPECT_EQ(chdir(host.c_str()), 0);
+    }
+    ~ScopedCwd() { (void)chdir(m_old.c_str()); }
+
+private:
+    std::string m_old;
+};
+
+CKLNDocSerializeData Bundle(CDesignDoc& doc) {
+    CKLNDocSerializeData b;
+    b.VersionList = &doc.Versions;
+    b.DuringInstallScreens = &doc.DuringScreens;
+    b.BeforeInstallScreens = &doc.BeforeScreens;
+    b.AfterInstallScreens = &doc.AfterScreens;
+    b.ProjectSettings = &doc.ProjectData;
+    b.LanguageList = &doc.ProjectLanguages;
+    b.ProjectSessionVars = &doc.SessionVars;
+    b.BuildConfigurationList = &doc.BuildConfigs;
+    b.IncludeScriptList = &doc.GlobalIncludes;
+    return b;
+}
+
+// The element of the root with that name, from its line start to the CR LF
+// behind it.
+std::string Section(const std::string& text, const std::string& name) {
+    size_t begin = text.find("\r\n<" + name + ">");
+    if (begin == std::string::npos) begin = text.find("\r\n<" + name + "/>");
+    if (begin == std::string::npos) return {};
+    begin += 2;
+    size_t end = text.find("<" + name + "/>\r\n", begin) == begin ? begin + name.size() + 5
+                                                                 : text.find("</" + name + ">\r\n", begin) + name.size() + 5;
+    return text.substr(begin, end - begin);
+}
+
+std::string Without(std::string text, const std::string& name) {
+    const std::string s = Section(text, name);
+    EXPECT_FALSE(s.empty()) << name;
+    text.erase(text.find(s), s.size());
+    return text;
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+// A new project of the shipped data with a few more things in it, as text.
+std::string RichProjectText(DocumentFolders& folders) {
+    CDesignDoc doc;
+    doc.Clock = [] { return kFixedTime; };
+    doc.OnNewDocument();
+    doc.SessionVars.Set("%Extra%", "x & <y>", 1);
+    const std::string path = folders.tmp.winPath("rich.qv2");
+    EXPECT_TRUE(doc.SaveProjectXml(path, true));
+    return ReadHostFile(folders.tmp.hostPath("rich.qv2"));
+}
+
+// Equal bytes; otherwise where they part, with a little of each side.
+::testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected) {
+    if (actual == expected) return ::testing::AssertionSuccess();
+    size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+    const size_t from = at > 60 ? at - 60 : 0;
+    return ::testing::AssertionFailure() << "sizes " << actual.size() << " and " << expected.size()
+                                         << ", first difference at " << at << "\nactual:   "
+                                         << ::testing::PrintToString(actual.substr(from, 120)) << "\nexpected: "
+                                         << ::testing::PrintToString(expected.substr(from, 120));
+}
+
+} // namespace
+
+TEST(ProjectFile, ANewProjectIsExactlyTheHandWrittenFile) {
+    DocumentFolders folders(false);
+    MakeHostDirs(folders.tmp.hostPath("work"));
+    ScopedCwd cwd(folders.tmp.hostPath("work"));
+    CDesignDoc doc;
+    doc.Clock = [] { return kFixedTime; };
+    folders.services.prompts.clear();
+    ASSERT_TRUE(doc.OnNewDocument());
+    const std::string path = folders.tmp.winPath("new.qv2");
+    ASSERT_TRUE(doc.DoSave(path));
+
+    std::string expected = ReadHostFile(std::string(QV_FIXTURES) + "/document/new_project.qv2");
+    ASSERT_FALSE(expected.empty());
+    const std::string docs = HostToWinPath(folders.tmp.hostPath("docs"));
+    for (size_t at; (at = expected.find("@DOCS@")) != std::string::npos;) expected.replace(at, 6, docs);
+    EXPECT_TRUE(SameBytes(ReadHostFile(folders.tmp.hostPath("new.qv2")), expected));
+
+    // Without shipped data the only message of New is about the screens.
+    ASSERT_EQ(folders.PromptTexts(),
+              std::vector<std::string>{"Could not add default screens. File not found:\r\n" +
+                                       HostToWinPath(folders.programHost) + "\\Data\\_DefaultScreens.xml"});
+    EXPECT_EQ(folders.services.prompts[0].caption, "Project Initialization Warning");
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(doc.GetPathName(), path);
+}
+
+TEST(ProjectFile, EverySectionReadsBackAndAnUnchangedProjectSavesByteForByte) {
+    DocumentFolders folders(true);
+    const std::string text = RichProjectText(folders);
+    // The sections stand in the writer's order, each once.
+    size_t last = 0;
+    for (const char* name : kSections) {
+        const size_t at = text.find("\r\n<" + std::string(name));
+        ASSERT_NE(at, std::string::npos) << name;
+        EXPECT_GT(at, last) << name;
+        last = at;
+    }
+    EXPECT_EQ(text.rfind("<DocumentData>\r\n<ProductID>{A9481884-10F4-4345-AEF9-D74B4E41AB1F}</ProductID>\r\n"
+                         "<ProductVersion>3.0.0.0</ProductVersion>\r\n<ProductType>Commercial</ProductType>\r\n",
+                         0),
+              0u);
+
+    CDesignDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(folders.tmp.winPath("rich.qv2")));
+    EXPECT_EQ(doc.GetFileProductVersion(), "3.0.0.0");
+    ASSERT_EQ(doc.Versions.size(), 3u);
+    EXPECT_EQ(doc.Versions[2]->VersionName, "1.2");
+    ASSERT_EQ(doc.BeforeScreens.size(), 3u);
+    EXPECT_EQ(doc.BeforeScreens[1]->Name, "Software is Current");
+    ASSERT_EQ(doc.DuringScreens.Screens.size(), 1u);
+    ASSERT_EQ(doc.AfterScreens.size(), 1u);
+    ASSERT_EQ(doc.ProjectLanguages.size(), 1u);
+    EXPECT_EQ(doc.ProjectLanguages[0]->Name, "English");
+    EXPECT_EQ(doc.SessionVars.GetValue("%Extra%"), "x & <y>");
+    ASSERT_EQ(doc.BuildConfigs.Configs.size(), 1u);
+    ASSERT_EQ(doc.GlobalIncludes.Files.size(), 1u);
+    EXPECT_EQ(doc.ProjectData.ProjFileCopyright, "Copyright 2031 ");
+
+    ASSERT_TRUE(doc.SaveProjectXml(folders.tmp.winPath("again.qv2"), true));
+    EXPECT_TRUE(SameBytes(ReadHostFile(folders.tmp.hostPath("again.qv2")), text));
+}
+
+TEST(ProjectFile, SectionsInAnotherOrderLoadTheSame) {
+    DocumentFolders folders(true);
+    const std::string text = RichProjectText(folders);
+    std::string reversed = "<DocumentData>\r\n<Unknown>kept out</Unknown>\r\n";
+    for (auto it = std::rbegin(kSections); it != std::rend(kSections); ++it) reversed += Section(text, *it);
+    reversed += "</DocumentData>";
+    ASSERT_NE(reversed, text);
+    ASSERT_TRUE(WriteHostFile(folders.tmp.hostPath("reversed.qv2"), reversed));
+
+    CDesignDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(folders.tmp.winPath("reversed.qv2")));
+    ASSERT_TRUE(doc.SaveProjectXml(folders.tmp.winPath("out.qv2"), true));
+    EXPECT_TRUE(SameBytes(ReadHostFile(folders.tmp.hostPath("out.qv2")), text));
+}
+
+TEST(ProjectFile, MissingSections) {
+    DocumentFolders folders(true);
+    const std::string text = RichProjectText(folders);
+    struct Case {
+        const char* section;
+        const char* message;  // empty: the project loads
+        std::function<void(CDesignDoc&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"Versions", "Failed to read the Versions section.", nullptr},
+        {"ProjectData", "Failed to read the ProjectData section.", nullptr},
+        {"BuildConfigurations", "Failed to read the BuildConfigurations section.", nullptr},
+        {"ProductID", "Failed to find ProductID tag.", nullptr},
+        {"ProductVersion", "", [](CDesignDoc& d) { EXPECT_EQ(d.GetFileProductVersion(), ""); }},
+        {"BeforeInstallingScreens", "", [](CDesignDoc& d) { EXPECT_TRUE(d.BeforeScreens.empty()); }},
+        {"AfterInstallingScreens", "", [](CDesignDoc& d) { EXPECT_TRUE(d.AfterScreens.empty()); }},
+        {"DuringInstScreenData", "", [](CDesignDoc& d) { EXPECT_TRUE(d.DuringScreens.Screens.empty()); }},
+        {"GlobalScriptIncludes", "", [](CDesignDoc& d) { EXPECT_TRUE(d.GlobalIncludes.Files.empty()); }},
+        // Without languages the project gets English from the language map.
+        {"LangSettings", "", [](CDesignDoc& d) {
+             ASSERT_EQ(d.ProjectLanguages.size(), 1u);
+             EXPECT_EQ(d.ProjectLanguages[0]->Name, "English");
+             EXPECT_EQ(d.ProjectLanguages[0]->Default, 1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.section);
+        const std::string host = folders.tmp.hostPath("cut.qv2");
+        const std::string cut = Without(text, c.section);
+        ASSERT_TRUE(WriteHostFile(host, cut));
+        CDesignDoc doc;
+        folders.services.prompts.clear();
+        const bool opened = doc.OnOpenDocument(folders.tmp.winPath("cut.qv2"));
+        EXPECT_EQ(opened, *c.message == '\0');
+        if (opened) {
+            EXPECT_TRUE(folders.services.prompts.empty()) << ::testing::PrintToString(folders.PromptTexts());
+            if (c.check) c.check(doc);
+        } else {
+            ASSERT_EQ(folders.services.prompts.size(), 1u);
+            EXPECT_EQ(folders.services.prompts[0].text, std::string("Error Loading Document: ") + c.message);
+            EXPECT_EQ(folders.services.prompts[0].caption, "Quorvane");
+            EXPECT_EQ(folders.services.prompts[0].icon, qv::platform::PromptIcon::Error);
+        }
+        EXPECT_TRUE(SameBytes(ReadHostFile(host), cut));
+    }
+}
+
+TEST(ProjectFile, LoadErrors) {
+    DocumentFolders folders(false);
+    CDesignDoc doc;
+    const std::string good = "<DocumentData>\r\n<ProductID>{A9481884-10F4-4345-AEF9-D74B4E41AB1F}</ProductID>\r\n"
+                             "<Versions/>\r\n<ProjectData/>\r\n<BuildConfigurations/>\r\n</DocumentData>";
+    struct Case {
+        const char* name;
+        const char* text;  // nullptr: no file
+        const char* error;
+    };
+    const std::string lower = Replace(good, "AEF9-D74B4E41AB1F", "aef9-d74b4e41ab1f");
+    const std::vector<Case> cases = {
+        {"missing.qv2", nullptr, "File not found."},
+        {"text.qv2", "just some text", "Invalid XML file."},
+        {"broken.qv2", "<DocumentData><ProductID>x</DocumentData>", "Invalid XML file."},
+        {"other.qv2", "<Other>\r\n<ProductID>{A9481884-10F4-4345-AEF9-D74B4E41AB1F}</ProductID>\r\n</Other>",
+         "Failed to find main document element."},
+        {"noid.qv2", "<DocumentData>\r\n<Versions/>\r\n</DocumentData>", "Failed to find ProductID tag."},
+        {"lower.qv2", lower.c_str(), "Not a Quorvane project file."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.text) {
+            ASSERT_TRUE(WriteHostFile(folders.tmp.hostPath(c.name), c.text));
+        }
+        CKLNDocSerializeData bundle = Bundle(doc);
+        CProjectXmlSerializer serializer;
+        serializer.Init(&bundle);
+        EXPECT_EQ(serializer.Load(folders.tmp.winPath(c.name)), 0);
+        EXPECT_EQ(serializer.GetLastError(), c.error);
+    }
+
+    CKLNDocSerializeData bundle = Bundle(doc);
+    CProjectXmlSerializer serializer;
+    serializer.Init(&bundle);
+    EXPECT_EQ(serializer.Load(""), 0);
+    EXPECT_EQ(serializer.GetLastError(), "Filename cannot be empty.");
+
+    // Anything but a bundle leaves the serializer unbound.
+    ASSERT_TRUE(WriteHostFile(folders.tmp.hostPath("good.qv2"), good));
+    CKLNLanguageMap notABundle;
+    serializer.Init(&notABundle);
+    EXPECT_EQ(serializer.Load(folders.tmp.winPath("good.qv2")), 0);
+    EXPECT_EQ(serializer.GetLastError(), "Class has not been initialized");
+    EXPECT_EQ(serializer.Save(folders.tmp.winPath("good.qv2")), 0);
+    EXPECT_EQ(serializer.GetLastError(), "Class has not been initialized");
+    EXPECT_EQ(ReadHostFile(folders.tmp.hostPath("good.qv2")), good);
+}
+
+TEST(ProjectFile, MissingPartsOfTheBundle) {
+    DocumentFolders folders(false);
+    CDesignDoc doc;
+    doc.OnNewDocument();
+    ASSERT_TRUE(doc.SaveProjectXml(folders.tmp.winPath("p.qv2"), true));
+    const std::string before = ReadHostFile(folders.tmp.hostPath("p.qv2"));
+    struct Case {
+        std::function<void(CKLNDocSerializeData&)> cut;
+        const char* error;    // the error text
+        const char* section;  // or the section that failed without one
+    };
+    const std::vector<Case> cases = {
+        {[](auto& b) { b.DuringInstallScreens = nullptr; }, "Invalid during install screens list pointer.", ""},
+        {[](auto& b) { b.ProjectSettings = nullptr; }, "Invalid project data pointer.", ""},
+        {[](auto& b) { b.ProjectSessionVars = nullptr; }, "Invalid session var manager pointer.", ""},
+        {[](auto& b) { b.BuildConfigurationList = nullptr; }, "Invalid build config manager pointer.", ""},
+        {[](auto& b) { b.IncludeScriptList = nullptr; }, "Invalid includes list pointer.", ""},
+        {[](auto& b) { b.BeforeInstallScreens = nullptr; }, "", "BeforeInstallingScreens"},
+        {[](auto& b) { b.AfterInstallScreens = nullptr; }, "", "AfterInstallingScreens"},
+        {[](auto& b) { b.LanguageList = nullptr; }, "", "LangSettings"},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        CKLNDocSerializeData bundle = Bundle(doc);
+        cases[i].cut(bundle);
+        CProjectXmlSerializer serializer;
+        serializer.Init(&bundle);
+        EXPECT_EQ(serializer.Save(folders.tmp.winPath("p.qv2")), 0);
+        EXPECT_EQ(serializer.GetLastError(), cases[i].error);
+        EXPECT_EQ(serializer.GetFailedSection(), cases[i].section);
+        EXPECT_TRUE(SameBytes(ReadHostFile(folders.tmp.hostPath("p.qv2")), before));
+
+        CProjectXmlSerializer reader;
+        reader.Init(&bundle);
+        EXPECT_EQ(reader.Load(folders.tmp.winPath("p.qv2")), 0);
+        EXPECT_EQ(reader.GetLastError(), cases[i].error);
+        EXPECT_EQ(reader.GetFailedSection(), cases[i].section);
+    }
+}
+
+TEST(ProjectFile, SavingReplacesTheFileOnlyWhenTheNewOneIsWhole) {
+    DocumentFolders folders(false);
+    CDesignDoc doc;
+    doc.OnNewDocument();
+    CKLNDocSerializeData bundle = Bundle(doc);
+    CProjectXmlSerializer serializer;
+    serializer.Init(&bundle);
+
+    EXPECT_EQ(serializer.Save(""), 0);
+    EXPECT_EQ(serializer.GetLastError(), "Filename cannot be empty.");
+
+    // A folder in the way cannot be replaced.
+    ASSERT_TRUE(MakeHostDirs(folders.tmp.hostPath("dir.qv2/inside")));
+    EXPECT_EQ(serializer.Save(folders.tmp.winPath("dir.qv2")), 0);
+    EXPECT_EQ(serializer.GetLastError(), "Failed to delete existing file.");
+    EXPECT_TRUE(HostExists(folders.tmp.hostPath("dir.qv2/inside")));
+
+    EXPECT_EQ(serializer.Save(folders.tmp.winPath("no/such/folder/p.qv2")), 0);
+    EXPECT_EQ(serializer.GetLastError(), "XML save to file failed.");
+
+    // A read-only file is replaced, and the new one can be written again.
+    const std::string host = folders.tmp.hostPath("ro.qv2");
+    ASSERT_TRUE(WriteHostFile(host, "old"));
+    ASSERT_EQ(chmod(host.c_str(), 0444), 0);
+    EXPECT_EQ(serializer.Save(folders.tmp.winPath("ro.qv2")), 1);
+    EXPECT_EQ(ReadHostFile(host).rfind("<DocumentData>\r\n", 0), 0u);
+    EXPECT_EQ(qv::platform::GetFileAttributes(folders.tmp.winPath("ro.qv2")) & qv::platform::kFileAttributeReadOnly,
+              0u);
+
+    // The save dialog's failure path deletes nothing either.
+    qv::platform::PickerAnswer answer;
+    answer.cancelled = false;
+    answer.path = folders.tmp.winPath("dir.qv2");
+    folders.services.pickerAnswers.push_back(answer);
+    EXPECT_FALSE(doc.DoSave(""));
+    EXPECT_TRUE(HostExists(folders.tmp.hostPath("dir.qv2/inside")));
+    ASSERT_FALSE(folders.services.prompts.empty());
+    EXPECT_EQ(folders.services.prompts.back().text, "Failed to delete existing file.");
+    EXPECT_EQ(folders.services.prompts.back().caption, "Error Saving Document");
+}
+
+TEST(ProjectFile, AProjectWithoutVersionsWritesAnEmptyVersionsElement) {
+    DocumentFolders folders(false);
+    CDesignDoc doc;
+    doc.OnNewDocument();
+    doc.Versions.clear();
+    ASSERT_TRUE(doc.SaveProjectXml(folders.tmp.winPath("p.qv2"), true));
+    const std::string text = ReadHostFile(folders.tmp.hostPath("p.qv2"));
+    EXPECT_NE(text.find("\r\n<ProductType>Commercial</ProductType>\r\n<Versions/>\r\n<BeforeInstallingScreens/>\r\n"),
+              std::string::npos);
+    CDesignDoc other;
+    ASSERT_TRUE(other.OnOpenDocument(folders.tmp.winPath("p.qv2")));
+    EXPECT_TRUE(other.Versions.empty());
+}
+
+TEST(ProjectFile, TheDetailLevelOfVersionSevenFiles) {
+    DocumentFolders folders(false);
+    struct Case {
+        const char* productVersion;
+        int level, expected;
+    };
+    const Case cases[] = {{"7.0.0.0", 0, 1}, {"7.0.0.0", 2, 2}, {"7.0.0.1", 0, 0}, {"7.0", 0, 0}, {"3.0.0.0", 0, 0}};
+    CDesignDoc doc;
+    doc.OnNewDocument();
+    ASSERT_TRUE(doc.SaveProjectXml(folders.tmp.winPath("p.qv2"), true));
+    const std::string text = ReadHostFile(folders.tmp.hostPath("p.qv2"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.productVersion) + " " + std::to_string(c.level));
+        std::string t = Replace(text, "<ProductVersion>3.0.0.0<", std::string("<ProductVersion>") + c.productVersion + "<");
+        t = Replace(t, "<ActionDetailLevel>1<", "<ActionDetailLevel>" + std::to_string(c.level) + "<");
+        ASSERT_TRUE(WriteHostFile(folders.tmp.hostPath("v.qv2"), t));
+        CDesignDoc opened;
+        ASSERT_TRUE(opened.OnOpenDocument(folders.tmp.winPath("v.qv2")));
+        EXPECT_EQ(opened.ProjectData.ActionDetailLevel, c.expected);
+        EXPECT_FALSE(opened.IsModified());
+    }
+}
+
+TEST(ProjectFile, HostileFilesNeverCrashAndAreNeverWritten) {
+    DocumentFolders folders(false);
+    CDesignDoc doc;
+    doc.OnNewDocument();
+    ASSERT_TRUE(doc.SaveProjectXml(folders.tmp.winPath("p.qv2"), true));
+    const std::string text = ReadHostFile(folders.tmp.hostPath("p.qv2"));
+    std::string nested;
+    for (int i = 0; i < 3000; ++i) nested += "<a>";
+    for (int i = 0; i < 3000; ++i) nested += "</a>";
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool opens;
+        std::function<void(CDesignDoc&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"unknown", Replace(text, "<Versions>", "<Stray><Deep>1</Deep></Stray>\r\n<Versions>"), true,
+         [](CDesignDoc& d) { EXPECT_EQ(d.Versions.size(), 3u); }},
+        {"wrong types",
+         Replace(Replace(text, "<ActionDetailLevel>1<", "<ActionDetailLevel>lots<"), "<VersionName>1.1</VersionName>",
+                 "<VersionName><b>1</b></VersionName>"),
+         true, nullptr},
+        {"screen types",
+         Replace(text, "<BeforeInstallingScreens/>",
+                 "<BeforeInstallingScreens>\r\n<Screen><Type>x</Type><Name>A</Name></Screen>\r\n<Screen><Name>B</Name>"
+                 "</Screen>\r\n<Screen><Type>999</Type><Name>C</Name></Screen>\r\n<Screen><Type>100</Type><Name>D</Name>"
+                 "</Screen>\r\n</BeforeInstallingScreens>"),
+         true,
+         [](CDesignDoc& d) {
+             ASSERT_EQ(d.BeforeScreens.size(), 1u);
+             EXPECT_EQ(d.BeforeScreens[0]->Name, "D");
+         }},
+        {"deep nesting", Replace(text, "<ProjFileNotes/>", "<ProjFileNotes>" + nested + "</ProjFileNotes>"), false,
+         nullptr},
+        {"huge text", Replace(text, "<ProjFileNotes/>", "<ProjFileNotes>" + std::string(4 << 20, 'n') + "</ProjFileNotes>"),
+         true, [](CDesignDoc& d) { EXPECT_EQ(d.ProjectData.ProjFileNotes.size(), size_t(4) << 20); }},
+        {"windows-1252", Replace(text, "<ProjFileDesc>New Project<", "<ProjFileDesc>Caf\xE9 \x80<"), true,
+         [](CDesignDoc& d) { EXPECT_EQ(d.ProjectData.ProjFileDesc, "Caf\xC3\xA9 \xE2\x82\xAC"); }},
+        {"wrong root", Replace(Replace(text, "<DocumentData>", "<Project>"), "</DocumentData>", "</Project>"), false,
+         nullptr},
+        {"binary", std::string("\0\x01\xFF<\0>", 6), false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qvtest::TempDir dir;
+        const std::string host = dir.hostPath("h.qv2");
+        ASSERT_TRUE(WriteHostFile(host, c.bytes));
+        CDesignDoc opened;
+        opened.Preferences.AutoSavePurgeLevel = 3;
+        EXPECT_EQ(opened.OnOpenDocument(dir.winPath("h.qv2")), c.opens);
+        if (c.opens && c.check) c.check(opened);
+        if (!c.opens) {
+            EXPECT_EQ(opened.GetPathName(), "");
+            EXPECT_EQ(opened.AutoSaveProject(), 0);
+        }
+        EXPECT_TRUE(SameBytes(ReadHostFile(host), c.bytes));
+        EXPECT_FALSE(HostExists(dir.hostPath("Autosave")));
+    }
+}
