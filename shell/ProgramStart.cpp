@@ -2,8 +2,11 @@
 
 #include "platform/FileAttributes.h"
 #include "platform/HostFile.h"
+#include "build/DesignDocBuildDocument.h"
+#include "project/document/DesignDoc.h"
 #include "shell/AppSettings.h"
 #include "shell/CommandLineSwitches.h"
+#include "shell/UnattendedBuild.h"
 
 #include <cstdint>
 
@@ -18,7 +21,6 @@ int Fail(std::FILE* err, int status, const std::string& message) {
 } // namespace
 
 int RunProgram(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
-    (void)out;
     CDesignAppOptions app;
     // Registry-initialisation mode ends before anything is created.
     app.RegistryInitMode = !FindCommandLineSwitch(args, "/REGISTRYINIT", true).empty();
@@ -41,5 +43,13 @@ int RunProgram(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     if (!qv::platform::GetFileSize64(app.ProjectPath, size) || size == 0)
         return Fail(err, kExitNoProject, app.ProjectPath + ": Empty project file.");
 
-    return Fail(err, kExitBuildFailed, "cannot build yet: the unattended build is not in this version");
+    // The document opens headless: no host, no question waits for anyone,
+    // and the project is never saved.
+    CDesignDoc document;
+    document.SetUnattendedBuild(true);
+    if (!document.OnOpenDocument(app.ProjectPath))
+        return Fail(err, kExitNoProject, app.ProjectPath + ": the project could not be opened.");
+    CDesignDocBuildDocument buildDocument(document);
+    RunUnattendedBuild(buildDocument, app, out);
+    return UnattendedExitStatus(app.ExitCode, err);
 }

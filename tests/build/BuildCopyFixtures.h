@@ -5,6 +5,7 @@
 
 #include "BuilderFixtures.h"
 
+#include "build/DesignDocBuildDocument.h"
 #include "build/BuildRequest.h"
 #include "core/QXEvent.h"
 #include "project/SetupFileData.h"
@@ -61,31 +62,12 @@ public:
     std::vector<std::string> programs;
 };
 
-// The project document as the builder sees it.
-class DesignDocBuildDocument : public IBuildDocument {
+// The document as the builder sees it, without autosave or themes.
+class DesignDocBuildDocument : public CDesignDocBuildDocument {
 public:
-    explicit DesignDocBuildDocument(CDesignDoc& doc) : m_doc(doc) { m_doc.IsBuilding.store(1); }
-    std::string GetPathName() const override { return m_doc.GetPathName(); }
-    const PreferencesData& GetPreferences() const override { return m_doc.Preferences; }
-    CBuildConfigList& GetBuildConfigurations() override { return m_doc.BuildConfigs; }
+    explicit DesignDocBuildDocument(CDesignDoc& doc) : CDesignDocBuildDocument(doc) { doc.IsBuilding.store(1); }
     void WriteAutoSaveCopy() override {}
     void ApplyProjectTheme() override {}
-    std::string ExpandDesignTimeConstants(const CBuildConfig& config, const std::string& text) override {
-        m_doc.BuildDesignTimeConstants(&config);
-        return m_doc.DesignTimeConstants.Expand(text);
-    }
-    std::atomic<int32_t>& BuildingFlag() override { return m_doc.IsBuilding; }
-    void SerializeSnapshot(CArchive& ar) override { m_doc.Serialize(ar); }
-    void BuildDesignTimeConstants(const CBuildConfig& config, CDesignTimeConstants& target) override {
-        m_doc.BuildDesignTimeConstants(&config, &target);
-    }
-    bool RefreshFileEntry(CSetupFileData& entry, const std::string& versionName) override {
-        return m_doc.RefreshFileEntry(&entry, versionName);
-    }
-    int32_t GetUserPrivilegeLevel() const override { return m_doc.ProjectData.UserPrivilegeLevel; }
-
-private:
-    CDesignDoc& m_doc;
 };
 
 inline std::unique_ptr<CSetupFileData> MakeEntry(const std::string& fullName, bool key = false,

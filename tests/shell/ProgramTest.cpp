@@ -25,8 +25,8 @@ protected:
     qvtest::TempDir dir;
 
     // Runs the program in dir with its arguments.
-    RunResult Run(const std::vector<std::string>& args) {
-        const std::string program = std::string(QV_BIN_DIR) + "/quorvane";
+    RunResult Run(const std::vector<std::string>& args, const char* name = "quorvane") {
+        const std::string program = std::string(QV_BIN_DIR) + "/" + name;
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e) {
             if (!strncmp(*e, "DISPLAY=", 8) || !strncmp(*e, "WAYLAND_DISPLAY=", 16) ||
@@ -84,8 +84,8 @@ TEST_F(ProgramTest, UnattendedBuildExitStatuses) {
         {"zero-byte project", {"/build", dir.hostPath("empty.qv2")}, 3, "Empty project file."},
         {"a folder is no project", {"/BUILD", dir.host()}, 3, "File not found."},
         {"no project named", {"/BUILD", "/STDOUT"}, 3, "quorvane: no project file named."},
-        {"a project that cannot be built yet", {"/BUILD", "/STDOUT", "/LOG:build.log", "p.qv2"}, 1,
-         "quorvane: cannot build yet"},
+        {"a file that is no project", {"/BUILD", "/STDOUT", "/LOG:build.log", "p.qv2"}, 3,
+         "Error Loading Document: Not a Quorvane project file."},
         {"first non-switch is the project", {"/BUILD", "empty.qv2", "p.qv2"}, 3, "Empty project file."},
         {"/BUILDX is no switch: no build", {"/BUILDX", "p.qv2"}, 1, "the design environment has no windows"},
         {"build switches without /BUILD", {"/STDOUT", "/CONFIG:x", "p.qv2"}, 1,
@@ -102,6 +102,25 @@ TEST_F(ProgramTest, UnattendedBuildExitStatuses) {
     EXPECT_EQ(qvtest::ReadHostFile(dir.hostPath("p.qv2")), project);
     EXPECT_EQ(qvtest::ReadHostFile(dir.hostPath("empty.qv2")), "");
     EXPECT_FALSE(qvtest::HostExists(dir.hostPath("build.log")));
+}
+
+TEST_F(ProgramTest, ANewProjectBuildsUnattendedAndStaysAsItWas) {
+    // A new project's versions have no files: the build stops with its
+    // numbered error, logs it and leaves the project file as it was.
+    ASSERT_EQ(Run({"new", dir.hostPath("new.qv2")}, "qv-project").status, 0);
+    const std::string before = qvtest::ReadHostFile(dir.hostPath("new.qv2"));
+    RunResult r = Run({"/BUILD", "/STDOUT", "/LOG:build.log", "new.qv2"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("quorvane: build failed with error "), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("Starting build...\r\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Build failed - 1 Error(s)"), std::string::npos) << r.out;
+    EXPECT_EQ(qvtest::ReadHostFile(dir.hostPath("new.qv2")), before);
+    const std::string log = qvtest::ReadHostFile(dir.hostPath("build.log"));
+    EXPECT_NE(log.find("--------- Errors ---------"), std::string::npos) << log;
+
+    RunResult missing = Run({"/BUILD", "/STDOUT", "/CONFIG:Nope", "new.qv2"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.out, "Error (-3): Unattended build failed.  Could not find build configuration: Nope\r\n");
 }
 
 TEST_F(ProgramTest, RegistryInitModeCreatesNothing) {
