@@ -216,6 +216,13 @@ public:
     void SetUnattendedBuild(bool unattended) { m_unattendedBuild = unattended; }
     bool IsUnattendedBuild() const { return m_unattendedBuild; }
 
+    // ---- 1.0 projects.
+    // A new project, then the versions and files of the 1.0 project file
+    // imported into it (0 done, 1 cannot be opened, 2 cannot be read, 3
+    // cancelled). On failure the document is a fresh new project again;
+    // either way it has no file name.
+    int ImportLegacyProject(const std::string& path);
+
     // ---- Project context.
     std::string ExpandSessionVars(const std::string& text) override;
     std::string ExpandDesignTimeText(const std::string& text) override;

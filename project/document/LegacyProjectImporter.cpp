@@ -191,3 +191,19 @@ std::unique_ptr<CSetupFileData> CLegacyProjectImporter::ConvertFileInfo(const CP
     m_document.RefreshFileEntry(entry.get());
     return entry;
 }
+
+int CDesignDoc::ImportLegacyProject(const std::string& path) {
+    OnNewDocument();
+    SetPathName(std::string());
+    int result = CLegacyProjectImporter::kDone;
+    {
+        CLegacyProjectImporter importer(*this);
+        result = importer.Import(path);
+    }
+    if (result != CLegacyProjectImporter::kDone) {
+        SetModifiedFlag(false);
+        OnNewDocument();
+        SetPathName(std::string());
+    }
+    return result;
+}

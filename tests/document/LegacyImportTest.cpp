@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -407,4 +412,43 @@ TEST(LegacyImport, CancelDuringTheThirdSetKeepsWhatWasMade) {
     EXPECT_EQ(services.log.front(), "status Importing versions...");
     EXPECT_EQ(services.log[1], "caption Importing Quorvane 1.0 Project");
     EXPECT_EQ(services.log[2], "detail A");
+}
+
+TEST(LegacyImport, DocumentOperationAndTool) {
+    DocumentFolders folders(true);
+    const std::string qv1 = folders.tmp.hostPath("old.qv1"), out = folders.tmp.hostPath("new.qv2");
+    ASSERT_TRUE(WriteHostFile(qv1, qv1::Project({{"Release 1", {SampleFile("C:\\App\\a.dll")}}, {"Release 2", {}}})));
+
+    {
+        CDesignDoc doc;
+        doc.SetPathName("C:\\some\\where.qv2");
+        EXPECT_EQ(doc.ImportLegacyProject(HostToWinPath(qv1)), 0);
+        EXPECT_TRUE(doc.GetPathName().empty());
+        ASSERT_EQ(doc.Versions.size(), 2u);
+        EXPECT_EQ(doc.Versions[0]->VersionName, "Release 1");
+        // A failed import leaves a fresh new project.
+        EXPECT_EQ(doc.ImportLegacyProject(HostToWinPath(folders.tmp.hostPath("absent.qv1"))), 1);
+        EXPECT_EQ(doc.Versions.size(), 3u);
+        EXPECT_FALSE(doc.IsModified());
+    }
+
+    const std::string program = std::string(QV_BIN_DIR) + "/qv-project";
+    auto run = [&](const std::string& in) {
+        const std::string command = "'" + program + "' import-qv1 '" + in + "' '" + out + "' >" +
+                                    folders.tmp.hostPath("out.txt") + " 2>/dev/null";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(run(qv1), 0);
+    EXPECT_EQ(qvtest::ReadHostFile(folders.tmp.hostPath("out.txt")), "0\n");
+    const std::string saved = qvtest::ReadHostFile(out);
+    EXPECT_NE(saved.find("<VersionName>Release 2</VersionName>"), std::string::npos);
+    EXPECT_EQ(saved.find("<VersionName>1.1</VersionName>"), std::string::npos);
+    EXPECT_NE(saved.find("<FullName>C:\\App\\a.dll</FullName>"), std::string::npos);
+
+    std::remove(out.c_str());
+    ASSERT_TRUE(WriteHostFile(qv1, "not a 1.0 project"));
+    EXPECT_EQ(run(qv1), 2);
+    EXPECT_EQ(qvtest::ReadHostFile(folders.tmp.hostPath("out.txt")), "2\n");
+    EXPECT_FALSE(qvtest::HostExists(out));
 }

@@ -167,7 +167,8 @@ TEST(QvProjectTool, BadUsage) {
         {"snapshot", p},
         {"add-version", p, "2.0"},
         {"rename-version", p, "1.0", "--save", p},
-        {"rename-config", p, "Default", "Other", "--save", p},
+        {"rename-config", p, "Default", "--save", p},
+        {"import-qv1", p},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(::testing::PrintToString(args));
@@ -176,4 +177,26 @@ TEST(QvProjectTool, BadUsage) {
         EXPECT_NE(r.err.find("usage: qv-project"), std::string::npos);
     }
     EXPECT_FALSE(HostExists(p));
+}
+
+TEST(QvProjectTool, ConfigurationRenameAndDelete) {
+    DocumentFolders folders(true);
+    const std::string a = folders.tmp.hostPath("a.qv2"), b = folders.tmp.hostPath("b.qv2"),
+                      c = folders.tmp.hostPath("c.qv2");
+    ASSERT_EQ(QvProject({"new", a}, folders.tmp.win()).exitCode, 0u);
+    const ToolResult renamed = QvProject({"rename-config", a, "Default", "Release", "--save", b}, folders.tmp.win());
+    ASSERT_EQ(renamed.exitCode, 0u) << renamed.err;
+    const std::string bytes = ReadHostFile(b);
+    EXPECT_NE(bytes.find("<Name>Release</Name>"), std::string::npos);
+    EXPECT_EQ(bytes.find("<Name>Default</Name>"), std::string::npos);
+
+    // The last configuration cannot go; nothing is written.
+    const ToolResult last = QvProject({"delete-config", b, "Release", "--save", c}, folders.tmp.win());
+    EXPECT_EQ(last.exitCode, 1u);
+    EXPECT_NE(last.err.find("You must have at least one build configuration in your project"), std::string::npos)
+        << last.err;
+    EXPECT_FALSE(HostExists(c));
+    const ToolResult unknown = QvProject({"rename-config", b, "Nope", "X", "--save", c}, folders.tmp.win());
+    EXPECT_EQ(unknown.exitCode, 1u);
+    EXPECT_FALSE(HostExists(c));
 }

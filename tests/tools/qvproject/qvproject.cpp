@@ -11,6 +11,12 @@
 //   qv-project remove-version IN NAME --save OUT
 //   qv-project rename-version IN OLD NEW --save OUT
 //   qv-project duplicate-version IN NAME --save OUT
+//   qv-project rename-config IN OLD NEW --save OUT
+//   qv-project delete-config IN NAME --save OUT
+//   qv-project import-qv1 IN.qv1 OUT.qv2        imports a 1.0 project, prints the importer's
+//                                               result (0 done, 1 cannot be opened, 2 cannot
+//                                               be read, 3 cancelled), exits with it and saves
+//                                               OUT only on success
 //
 // Option --unattended (anywhere): the document runs as in an unattended
 // build (no read-only question, no plugin notice). Paths are host paths.
@@ -45,7 +51,10 @@ int Usage() {
                "       qv-project [--unattended] add-version IN NAME --save OUT\n"
                "       qv-project [--unattended] remove-version IN NAME --save OUT\n"
                "       qv-project [--unattended] rename-version IN OLD NEW --save OUT\n"
-               "       qv-project [--unattended] duplicate-version IN NAME --save OUT\n",
+               "       qv-project [--unattended] duplicate-version IN NAME --save OUT\n"
+               "       qv-project [--unattended] rename-config IN OLD NEW --save OUT\n"
+               "       qv-project [--unattended] delete-config IN NAME --save OUT\n"
+               "       qv-project [--unattended] import-qv1 IN.qv1 OUT.qv2\n",
                stderr);
     return kExitUsage;
 }
@@ -147,16 +156,31 @@ int Autosave(CDesignDoc& doc, const std::vector<std::string>& args) {
     return 0;
 }
 
-// IN, the operation's names (count of them), --save OUT.
-int VersionCommand(CDesignDoc& doc, const std::vector<std::string>& args, size_t names,
-                   const std::function<bool(const std::vector<std::string>&)>& operation) {
+// IN, the operation's names (count of them), --save OUT. The operation
+// answers an empty text or why it failed.
+int EditCommand(CDesignDoc& doc, const std::vector<std::string>& args, size_t names,
+                const std::function<std::string(const std::vector<std::string>&)>& operation) {
     std::vector<std::string> pos;
     std::string out;
     bool save = false;
     if (!Split(args, "--save", pos, out, save) || pos.size() != names + 1 || !save) return Usage();
     if (!Open(doc, pos[0])) return kExitFailure;
-    if (!operation(std::vector<std::string>(pos.begin() + 1, pos.end()))) return Failed("the version operation failed");
+    const std::string error = operation(std::vector<std::string>(pos.begin() + 1, pos.end()));
+    if (!error.empty()) return Failed(error);
     return Save(doc, out);
+}
+
+std::string VersionResult(bool done) { return done ? std::string() : "the version operation failed"; }
+
+int ImportQv1(CDesignDoc& doc, const std::vector<std::string>& args) {
+    std::vector<std::string> pos;
+    std::string unused;
+    bool given = false;
+    if (!Split(args, nullptr, pos, unused, given) || pos.size() != 2) return Usage();
+    const int result = doc.ImportLegacyProject(Win(pos[0]));
+    Print(std::to_string(result) + "\n");
+    if (result != 0) return result;
+    return Save(doc, pos[1]);
 }
 
 } // namespace
@@ -175,7 +199,8 @@ int main(int argc, char** argv) {
     args.erase(args.begin());
     static const char* const kCommands[] = {"new",           "open",           "snapshot",
                                             "constants",     "autosave",       "add-version",
-                                            "remove-version", "rename-version", "duplicate-version"};
+                                            "remove-version", "rename-version", "duplicate-version",
+                                            "rename-config", "delete-config", "import-qv1"};
     if (std::find(std::begin(kCommands), std::end(kCommands), command) == std::end(kCommands)) return Usage();
 
     qv::platform::ConsoleServices console;
@@ -189,12 +214,24 @@ int main(int argc, char** argv) {
     if (command == "constants") return Constants(doc, args);
     if (command == "autosave") return Autosave(doc, args);
     if (command == "add-version")
-        return VersionCommand(doc, args, 1, [&doc](const auto& n) { return doc.AddVersion(n[0]) != nullptr; });
+        return EditCommand(doc, args, 1, [&doc](const auto& n) { return VersionResult(doc.AddVersion(n[0])); });
     if (command == "remove-version")
-        return VersionCommand(doc, args, 1, [&doc](const auto& n) { return doc.RemoveVersion(n[0]); });
+        return EditCommand(doc, args, 1, [&doc](const auto& n) { return VersionResult(doc.RemoveVersion(n[0])); });
     if (command == "rename-version")
-        return VersionCommand(doc, args, 2, [&doc](const auto& n) { return doc.RenameVersion(n[0], n[1]); });
+        return EditCommand(doc, args, 2,
+                           [&doc](const auto& n) { return VersionResult(doc.RenameVersion(n[0], n[1])); });
     if (command == "duplicate-version")
-        return VersionCommand(doc, args, 1, [&doc](const auto& n) { return doc.DuplicateVersion(n[0]) != nullptr; });
+        return EditCommand(doc, args, 1, [&doc](const auto& n) { return VersionResult(doc.DuplicateVersion(n[0])); });
+    if (command == "rename-config")
+        return EditCommand(doc, args, 2, [&doc](const auto& n) {
+            std::string error;
+            return doc.RenameBuildConfiguration(n[0], n[1], &error) ? std::string() : error;
+        });
+    if (command == "delete-config")
+        return EditCommand(doc, args, 1, [&doc](const auto& n) {
+            std::string error;
+            return doc.DeleteBuildConfiguration(n[0], &error) ? std::string() : error;
+        });
+    if (command == "import-qv1") return ImportQv1(doc, args);
     return Usage();
 }
