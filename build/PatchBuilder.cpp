@@ -9,6 +9,7 @@
 #include "core/MemFile.h"
 #include "core/ProcessLauncher.h"
 #include "core/ProjectContext.h"
+#include "core/TimeFormat.h"
 #include "platform/FileAttributes.h"
 #include "platform/HostFile.h"
 #include "platform/TempFiles.h"
@@ -19,9 +20,7 @@
 #include "screens/KLNScreenBase.h"
 
 #include <algorithm>
-#include <clocale>
 #include <cstdio>
-#include <locale.h>
 
 using namespace qv::platform;
 
@@ -32,18 +31,6 @@ const char* const kStageNames[7] = {
     "Creating Diff Files", "Compressing Files", "Creating Patch Executable",
 };
 
-// strftime in the C locale, whatever the process's locale is.
-std::string FormatTime(const char* format, std::time_t when) {
-    std::tm tm{};
-    localtime_r(&when, &tm);
-    char buf[128];
-    size_t n = 0;
-    if (locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0))) {
-        n = strftime_l(buf, sizeof buf, format, &tm, c);
-        freelocale(c);
-    }
-    return std::string(buf, n);
-}
 
 } // namespace
 
@@ -244,7 +231,7 @@ int32_t CPatchBuilder::RunSteps(CMemFile& memFile, std::time_t startTime) {
     int32_t result = MakeTempFolder();
 
     Log("Starting build...", kLogStatus);
-    Log(FormatTime("%d-%b-%y  %I:%M:%S %p", CurrentTime()), kLogDetail);
+    Log(FormatLocalTimeC("%d-%b-%y  %I:%M:%S %p", CurrentTime()), kLogDetail);
     const std::string projectPath = Document->GetPathName();
     Log(projectPath.empty() ? std::string("Unsaved Document") : "Project file: " + projectPath, kLogDetail);
     Log("", kLogDetail);
@@ -430,7 +417,7 @@ bool CPatchBuilder::WriteBuildLog() {
             size_t dot = name.find_last_of('.');
             if (dot != std::string::npos) name.erase(dot);
         }
-        LogFilePath = folder + "\\" + name + "_" + FormatTime("%d-%m-%Y_%H-%M-%S", CurrentTime()) + ".txt";
+        LogFilePath = folder + "\\" + name + "_" + FormatLocalTimeC("%d-%m-%Y_%H-%M-%S", CurrentTime()) + ".txt";
     }
     if (qv::platform::GetFileAttributes(LogFilePath) != kInvalidFileAttributes)
         qv::platform::SetFileAttributes(LogFilePath, kFileAttributeNormal);

@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <cstdlib>
+#include <sys/wait.h>
 #include <string>
 
 namespace {
@@ -327,4 +329,16 @@ TEST(ProjectReport, CancelBetweenFileEntriesWritesNoFile) {
     ASSERT_FALSE(host.pane.lines.empty());
     EXPECT_EQ(host.pane.lines.back(), "Report generation cancelled.");
     EXPECT_EQ(host.pane.lines.front(), "Initializing project report...");
+}
+
+TEST(ProjectReport, ToolWritesTheReportOfANewUnsavedProject) {
+    doctest::DocumentFolders folders(true);
+    const std::string out = folders.tmp.hostPath("report/new.html");
+    const std::string command = "TZ=UTC '" + std::string(QV_BIN_DIR) + "/qv-report' --new '" + out +
+                                "' --date 1700000000 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(ReadHostFile(out), Golden("new_header.html"));
+    const std::string bad = "'" + std::string(QV_BIN_DIR) + "/qv-report' --new '" + out + "' --bogus 2>/dev/null";
+    const int status = std::system(bad.c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 64);
 }
