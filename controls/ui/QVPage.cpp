@@ -4,10 +4,6 @@
 
 CQVPage::CQVPage(wxWindow* parent, int id, std::string helpTopic)
     : wxPanel(parent, id), m_helpTopic(std::move(helpTopic)) {
-    Bind(wxEVT_SHOW, [this](wxShowEvent& e) {
-        if (e.IsShown()) OnFillPage();
-        e.Skip();
-    });
     BindHelp(this, [this] { ShowPageHelp(); });
 }
 

@@ -11,7 +11,7 @@ class CQVPage : public wxPanel {
 public:
     CQVPage(wxWindow* parent, int id, std::string helpTopic = {});
 
-    // Fills the controls; runs each time the page is shown.
+    // Fills the controls; the sheet runs it each time the page is shown.
     virtual void OnFillPage() {}
     // False keeps the user on the page; *field is the control to focus.
     virtual bool OnValidatePage(wxWindow** field) {

@@ -24,8 +24,15 @@ CQXResizePropSheet::CQXResizePropSheet(const std::string& caption, wxWindow* par
     Bind(wxEVT_LEFT_DOWN, &CQXResizePropSheet::OnLeftDown, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { m_bCapturing = 0; });
     GetBookCtrl()->Bind(wxEVT_BOOKCTRL_PAGE_CHANGING, [this](wxBookCtrlEvent& e) {
-        if (CQVPage* page = GetActiveSheetPage(); page && !page->LeavePage()) e.Veto();
+        const int old = e.GetOldSelection();
+        auto* page = old >= 0 ? dynamic_cast<CQVPage*>(GetBookCtrl()->GetPage(old)) : nullptr;
+        if (page && !page->LeavePage()) e.Veto();
         else e.Skip();
+    });
+    GetBookCtrl()->Bind(wxEVT_BOOKCTRL_PAGE_CHANGED, [this](wxBookCtrlEvent& e) {
+        if (m_initialised)
+            if (auto* page = dynamic_cast<CQVPage*>(GetBookCtrl()->GetPage(e.GetSelection()))) page->OnFillPage();
+        e.Skip();
     });
     Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) {
         auto* book = GetBookCtrl();
@@ -68,6 +75,16 @@ CQVPage* CQXResizePropSheet::AddSheetPage(CQVPage* page, const std::string& titl
 void CQXResizePropSheet::LayoutSheet() {
     CreateButtons(wxOK | wxCANCEL | wxAPPLY | wxHELP);
     LayoutDialog();
+}
+
+bool CQXResizePropSheet::SetActivePage(int index) {
+    auto* book = GetBookCtrl();
+    if (index < 0 || static_cast<size_t>(index) >= book->GetPageCount()) return false;
+    if (index == book->GetSelection()) return true;
+    if (CQVPage* page = GetActiveSheetPage(); page && !page->LeavePage()) return false;
+    book->ChangeSelection(index);
+    if (auto* next = dynamic_cast<CQVPage*>(book->GetPage(index))) next->OnFillPage();
+    return true;
 }
 
 CQVPage* CQXResizePropSheet::GetActiveSheetPage() const {
@@ -116,6 +133,7 @@ void CQXResizePropSheet::InitSheet() {
         if (label.Replace("&", "") > 0) apply->SetLabel(label);
     }
     if (m_bEyedropperOn && !m_timer.IsRunning()) m_timer.Start(200);
+    if (CQVPage* page = GetActiveSheetPage()) page->OnFillPage();
 }
 
 void CQXResizePropSheet::SizeAndCentre() {

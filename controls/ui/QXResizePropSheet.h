@@ -46,6 +46,9 @@ public:
     void PickColourAt(const wxPoint& screenPoint);
 
     CQVPage* GetActiveSheetPage() const;
+    // Shows another page once the active one validates; false when it did
+    // not (the focus on its field) or there is no such page.
+    bool SetActivePage(int index);
 
     std::string m_strPlacementName;
     int m_nTabBitmap = 0;

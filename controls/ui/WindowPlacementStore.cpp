@@ -1,7 +1,10 @@
 #include "controls/ui/WindowPlacementStore.h"
 
 #include "controls/WindowPlacementText.h"
+#include "core/CreateDirectoryPath.h"
 #include "core/SettingsStore.h"
+#include "platform/HostFile.h"
+#include "platform/SettingsFolder.h"
 
 #include <wx/toplevel.h>
 
@@ -24,5 +27,8 @@ bool SaveWindowPlacement(const wxTopLevelWindow* window, const std::string& name
     p.width = r.width;
     p.height = r.height;
     p.state = window->IsMaximized() ? 1 : (window->IsIconized() ? 2 : 0);
+    // The first window to keep its placement makes the settings folder.
+    const std::string folder = qv::platform::GetSettingsFolder();
+    if (!qv::platform::IsDirectory(folder)) CreateDirectoryPath(folder);
     return GetSettingsStore().WriteProfileString(kWindowPlacementsSection, name, FormatWindowPlacement(p));
 }

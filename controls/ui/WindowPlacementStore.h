@@ -9,5 +9,6 @@ class wxTopLevelWindow;
 // untouched) when there is none under the name or it is not well formed.
 bool RestoreWindowPlacement(wxTopLevelWindow* window, const std::string& name);
 // Stores the window's normal position and size and whether it is
-// maximized; false when the name is empty or the store could not write.
+// maximized (the settings folder made when missing); false when the name is
+// empty or the store could not write.
 bool SaveWindowPlacement(const wxTopLevelWindow* window, const std::string& name);

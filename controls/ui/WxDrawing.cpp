@@ -55,7 +55,7 @@ bool DrawInto(wxDC* dc, const CImageObject& image, int x, int y, int width, int 
     wxImage img = ImageObjectToWxImage(image);
     if (!img.IsOk()) return false;
     if (width > 0 && height > 0 && (width != img.GetWidth() || height != img.GetHeight()))
-        img.Rescale(width, height, wxIMAGE_QUALITY_BILINEAR);
+        img.Rescale(width, height, wxIMAGE_QUALITY_NEAREST);
     wxBitmap bitmap(img);
     dc->DrawBitmap(bitmap, x, y, img.HasAlpha());
     return true;
@@ -96,10 +96,11 @@ int32_t CWxImageDrawServices::DrawLoadedImage(const CImageFileLoader& loader, vo
 
 bool CWxFontObject::Create(const QXLogFont& f) {
     m_font = wxFont();
-    // Heights are pixels at 96 dpi: negative the character height, positive
-    // the cell height (taken as the character height here).
+    // Heights are pixels at 96 dpi whatever the screen says: negative the
+    // character height, positive the cell height (taken as the character
+    // height here); the toolkit takes points.
     const int pixels = std::abs(f.Height) > 0 ? std::abs(f.Height) : 13;
-    wxFontInfo info(wxSize(0, pixels));
+    wxFontInfo info(pixels * 72.0 / 96.0);
     info.FaceName(wxString::FromUTF8(f.FaceName));
     info.Italic(f.Italic != 0).Underlined(f.Underline != 0).Strikethrough(f.StrikeOut != 0);
     info.AntiAliased(f.Quality != kFontQualityNonAntialiased);

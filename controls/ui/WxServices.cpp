@@ -111,15 +111,21 @@ PickerAnswer CWxServices::Pick(const PickerRequest& r) {
         wxFileDialog dlg(owner, W(title), W(folder), W(name), W(FilterToWildcard(r.filter)), style);
         if (dlg.ShowModal() != wxID_OK) return answer;
         host = dlg.GetPath().utf8_string();
-        if (r.kind == PickerKind::Save && !r.defaultExtension.empty()) {
-            const size_t slash = host.find_last_of('/');
-            if (host.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos)
-                host += "." + r.defaultExtension;
-        }
     }
+    return PickedPathAnswer(r, host);
+}
+
+PickerAnswer CWxServices::PickedPathAnswer(const PickerRequest& r, const std::string& host) {
+    PickerAnswer answer;
     if (host.empty()) return answer;
+    std::string path = host;
+    if (r.kind == PickerKind::Save && !r.defaultExtension.empty()) {
+        const size_t slash = path.find_last_of('/');
+        if (path.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos)
+            path += "." + r.defaultExtension;
+    }
     answer.cancelled = false;
-    answer.path = HostToWinPath(host);
+    answer.path = HostToWinPath(path);
     return answer;
 }
 

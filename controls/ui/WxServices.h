@@ -30,6 +30,10 @@ public:
     // The window prompts and pickers belong to: the active window, or the
     // application's top window.
     static wxWindow* PromptOwner(bool mainWindow);
+    // What a picker answers for the host path a dialog chose: Windows form,
+    // the default extension added to a saved name without one.
+    static qv::platform::PickerAnswer PickedPathAnswer(const qv::platform::PickerRequest& request,
+                                                       const std::string& host);
 
 private:
     std::unique_ptr<CWxImageDrawServices> m_drawing;

@@ -37,3 +37,18 @@ protected:
 };
 
 } // namespace qvtest
+
+#include <string>
+inline wxString ToWxHost(const std::string& host) { return wxString::FromUTF8(host); }
+
+namespace qvtest {
+// Puts topic -> "/Dialogs/<topic>.htm" into the application's help topic
+// map for the life of the object.
+class ScopedHelpTopics {
+public:
+    explicit ScopedHelpTopics(std::initializer_list<const char*> topics);
+    ~ScopedHelpTopics();
+    // What the services were asked to show for the topic.
+    static std::string DisplayTextOf(const std::string& topic);
+};
+} // namespace qvtest
