@@ -88,6 +88,9 @@ TEST_F(PumpTest, EachModeDispatchesItsKindsAndDropsTheRest) {
 TEST_F(PumpTest, AWindowClosedDuringAnOperationGoesAfterIt) {
     auto* frame = new wxFrame(nullptr, wxID_ANY, "Closed while pumping");
     frame->Show();
+    // Let the mapping finish first: a late map would show it again.
+    WaitFor([&] { return frame->IsShownOnScreen(); });
+    PumpUi();
     wxWeakRef<wxFrame> ref(frame);
     {
         CUiOperation operation;
