@@ -70,16 +70,29 @@ void CWorkingDialog::OnCancel() {
 }
 
 void CWorkingDialog::ResizeTo(int32_t width, int32_t height) {
-    // The sizer would undo the layout; from here on it is placed by hand.
-    SetSizer(nullptr, true);
-    SetMinSize(wxDefaultSize);
+    // From here on the controls are placed by hand, also when the window
+    // manager settles the size later.
+    if (!m_manualLayout) {
+        m_manualLayout = true;
+        SetSizer(nullptr, true);
+        m_text->SetMinSize(wxDefaultSize);
+        SetMinSize(wxDefaultSize);
+        Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+            LayoutByHand();
+            e.Skip();
+        });
+    }
     SetSize(GetPosition().x, GetPosition().y, width, height);
+    LayoutByHand();
+    Refresh();
+}
+
+void CWorkingDialog::LayoutByHand() {
     const wxSize client = GetClientSize();
     const wxSize button = m_cancel->GetSize();
     const WorkingDialogLayout l = LayoutWorkingDialog(UiRect{0, 0, client.x, client.y}, button.x, button.y);
     m_cancel->SetSize(l.button.x, l.button.y, l.button.width, l.button.height);
     m_text->SetSize(l.text.x, l.text.y, l.text.width, l.text.height);
-    Refresh();
 }
 
 CWxWorkingWindow::CWxWorkingWindow(wxWindow* parent, const WorkingRequest& request)

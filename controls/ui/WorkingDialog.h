@@ -42,7 +42,10 @@ public:
     wxStaticText* GetTextControl() const { return m_text; }
 
 private:
+    void LayoutByHand();
+
     wxWindow* m_parent;
+    bool m_manualLayout = false;
     wxButton* m_cancel = nullptr;
     wxStaticText* m_text = nullptr;
 };

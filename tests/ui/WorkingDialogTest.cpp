@@ -109,7 +109,9 @@ TEST_F(WorkingDialogTest, ResizeCentresCancelAboveTheBottom) {
     const wxSize button = dlg->GetCancelButton()->GetSize();
     window.ResizeTo(500, 150);
     PumpUi();
-    EXPECT_EQ(dlg->GetSize(), wxSize(500, 150));
+    // GTK may keep a few pixels of its own minimum width.
+    EXPECT_NEAR(dlg->GetSize().x, 500, 8);
+    EXPECT_EQ(dlg->GetSize().y, 150);
     const wxSize client = dlg->GetClientSize();
     const wxRect b = dlg->GetCancelButton()->GetRect();
     EXPECT_EQ(b.GetSize(), button);
