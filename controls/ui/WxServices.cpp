@@ -1,6 +1,7 @@
 #include "controls/ui/WxServices.h"
 
 #include "controls/ControlText.h"
+#include "controls/ui/ProgressWindow.h"
 #include "controls/ui/UiPump.h"
 #include "controls/ui/WorkingDialog.h"
 #include "controls/ui/WxDrawing.h"
@@ -127,6 +128,10 @@ PickerAnswer CWxServices::PickedPathAnswer(const PickerRequest& r, const std::st
     answer.cancelled = false;
     answer.path = HostToWinPath(path);
     return answer;
+}
+
+std::unique_ptr<IProgressWindow> CWxServices::OpenProgressWindow(const std::string& caption) {
+    return std::make_unique<CWxProgressWindow>(PromptOwner(false), caption);
 }
 
 std::unique_ptr<IWorkingWindow> CWxServices::OpenWorkingWindow(const WorkingRequest& request) {

@@ -1,7 +1,7 @@
 #pragma once
 // The services of the windows: prompts on message dialogs, pickers on the
-// file and folder dialogs, the Working window, the busy cursor, the pumps,
-// HTML printing, and the drawing and font groups. What it does not replace
+// file and folder dialogs, the progress and Working windows, the busy
+// cursor, the pumps, HTML printing, and the drawing and font groups. What it does not replace
 // (shell open, help, the recycle bin, warnings) stays the platform's.
 
 #include "platform/Services.h"
@@ -19,6 +19,7 @@ public:
 
     int Ask(const qv::platform::PromptRequest& request) override;
     qv::platform::PickerAnswer Pick(const qv::platform::PickerRequest& request) override;
+    std::unique_ptr<qv::platform::IProgressWindow> OpenProgressWindow(const std::string& caption) override;
     std::unique_ptr<qv::platform::IWorkingWindow> OpenWorkingWindow(
         const qv::platform::WorkingRequest& request) override;
     void ShowWaitCursor(bool show) override;

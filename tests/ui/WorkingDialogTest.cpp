@@ -2,7 +2,9 @@
 #include "tests/ui/UiTestSupport.h"
 
 #include "controls/WorkingDialogLayout.h"
+#include "controls/ui/ProgressWindow.h"
 #include "controls/ui/WorkingDialog.h"
+#include "controls/ui/WxServices.h"
 #include "platform/Services.h"
 
 #include <wx/button.h>
@@ -119,6 +121,33 @@ TEST_F(WorkingDialogTest, ResizeCentresCancelAboveTheBottom) {
     EXPECT_EQ(b.y + b.height, client.y - 10);
     const wxRect t = dlg->GetTextControl()->GetRect();
     EXPECT_EQ(t, wxRect(10, 10, client.x - 20, b.y - 20));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WorkingDialogTest, ProgressWindowMovesItsBarAndCancelRaisesTheFlag) {
+    CWxServices services;
+    auto window = services.OpenProgressWindow("Copying Files");
+    auto* progress = static_cast<CWxProgressWindow*>(window.get());
+    EXPECT_EQ(progress->GetWindow()->GetTitle(), "Copying Files");
+    EXPECT_TRUE(progress->GetWindow()->IsShown());
+    window->SetRange(10, 60);
+    window->SetStep(5);
+    window->SetPos(20);
+    EXPECT_EQ(progress->GetBarValue(), 10);
+    window->StepIt();
+    EXPECT_EQ(progress->GetBarValue(), 15);
+    window->SetPos(1000);  // kept inside the range
+    EXPECT_EQ(progress->GetBarValue(), 50);
+    int32_t flag = 0;
+    window->SetCancelFlag(&flag);
+    wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+    click.SetEventObject(progress->GetCancelButton());
+    progress->GetCancelButton()->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(flag, 1);
+    EXPECT_TRUE(progress->GetWindow()->IsShown());
 }
 
 } // namespace
