@@ -151,3 +151,32 @@ TEST_F(WorkingDialogTest, ProgressWindowMovesItsBarAndCancelRaisesTheFlag) {
 }
 
 } // namespace
+
+#include <wx/uiaction.h>
+
+namespace {
+
+TEST_F(WorkingDialogTest, ARealClickOnCancelAsks) {
+    RecordingServices rec;
+    rec.answers = {kIdYes};
+    ScopedServices scope(&rec);
+    int32_t flag = 0;
+    CWxWorkingWindow window(nullptr, WorkingRequest{"Generating report...", true});
+    window.SetCancelFlag(&flag);
+    wxButton* cancel = window.GetDialog()->GetCancelButton();
+    ASSERT_TRUE(WaitFor([&] { return cancel->IsShownOnScreen(); }));
+    PumpUi();
+    wxUIActionSimulator sim;
+    const wxRect r = cancel->GetScreenRect();
+    sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+    PumpUi();
+    sim.MouseClick();
+    // The operation pumps between its steps; the click comes through.
+    EXPECT_TRUE(WaitFor([&] {
+        window.PumpMessages();
+        return flag == 1;
+    }));
+    EXPECT_EQ(rec.prompts.size(), 1u);
+}
+
+} // namespace
