@@ -6,9 +6,12 @@
 #include <wx/textctrl.h>
 #include <wx/window.h>
 
-void EnableDlgItem(wxWindow* parent, int id, bool enable) {
-    if (!parent) return;
-    if (wxWindow* item = parent->FindWindow(id)) item->Enable(enable);
+int EnableDlgItem(wxWindow* parent, int id, bool enable) {
+    wxWindow* item = parent ? parent->FindWindow(id) : nullptr;
+    if (!item) return 0;
+    const int wasDisabled = item->IsThisEnabled() ? 0 : 1;
+    item->Enable(enable);
+    return wasDisabled;
 }
 
 wxString ToWx(const std::string& text) { return wxString::FromUTF8(text); }

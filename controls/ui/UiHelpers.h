@@ -8,8 +8,9 @@ class wxString;
 class wxTextCtrl;
 class wxWindow;
 
-// Enables or disables the child with that id; nothing when there is none.
-void EnableDlgItem(wxWindow* parent, int id, bool enable);
+// Enables or disables the child with that id: 1 when it was disabled
+// before, else 0 (also without a parent or such a child).
+int EnableDlgItem(wxWindow* parent, int id, bool enable);
 
 wxString ToWx(const std::string& text);
 std::string FromWx(const wxString& text);

@@ -154,12 +154,15 @@ TEST_F(PagesTest, TextControlsHoldLineFeedsAndEnableDlgItem) {
     EXPECT_EQ(GetControlText(text), "one\r\ntwo\r\n");
     SetControlText(text, "caf\xC3\xA9");
     EXPECT_EQ(GetControlText(text), "caf\xC3\xA9");
-    EnableDlgItem(frame, 1018, false);
+    // The answer is the previous disabled state.
+    EXPECT_EQ(EnableDlgItem(frame, 1018, false), 0);
     EXPECT_FALSE(button->IsEnabled());
-    EnableDlgItem(frame, 1018, true);
+    EXPECT_EQ(EnableDlgItem(frame, 1018, false), 1);
+    EXPECT_EQ(EnableDlgItem(frame, 1018, true), 1);
     EXPECT_TRUE(button->IsEnabled());
-    EnableDlgItem(frame, 4242, false);  // none: nothing
-    EnableDlgItem(nullptr, 1018, false);
+    EXPECT_EQ(EnableDlgItem(frame, 4242, false), 0);
+    EXPECT_EQ(EnableDlgItem(nullptr, 1018, false), 0);
+    EXPECT_TRUE(button->IsEnabled());
     frame->Destroy();
 }
 
