@@ -48,7 +48,7 @@ wxBitmap LoadUiBitmap(int id) {
     else
         folder = qv::platform::WinPathFolder(qv::platform::GetModuleFilePath());
     for (const char* ext : {".png", ".bmp"}) {
-        const std::string win = qv::platform::StripTrailingBackslashes(folder) + "\\Data\\ui\\" + std::to_string(id) + ext;
+        const std::string win = qv::platform::StripTrailingBackslashes(folder) + "\\ui\\" + std::to_string(id) + ext;
         std::string host;
         if (!qv::platform::PathExists(win) || !qv::platform::WinToHostPath(win, host)) continue;
         wxImage image;

@@ -24,6 +24,6 @@ std::string GetControlText(const wxTextCtrl* control);
 bool ShowHelpTopic(const std::string& topic);
 
 class wxBitmap;
-// Our own picture of a resource number: Data/ui/<id>.png (or .bmp) in the
+// Our own picture of a resource number: ui/<id>.png (or .bmp) in the
 // program folder; an invalid bitmap when there is none.
 wxBitmap LoadUiBitmap(int id);

@@ -94,11 +94,11 @@ TEST_F(PropSheetTest, ApplyWithoutMnemonicActivePageAtClose) {
 
 TEST_F(PropSheetTest, TabImagesFromTheStripAndTheMaskColour) {
     // A strip of three 16x16 images; the first pixel of each is the mask.
-    std::filesystem::create_directories(dir_.hostPath("prog/Data/ui"));
+    std::filesystem::create_directories(dir_.hostPath("prog/ui"));
     wxImage strip(48, 16);
     strip.SetRGB(wxRect(0, 0, 48, 16), 255, 0, 255);
     strip.SetRGB(wxRect(4, 4, 8, 8), 200, 10, 10);
-    ASSERT_TRUE(strip.SaveFile(ToWxHost(dir_.hostPath("prog/Data/ui/900.png")), wxBITMAP_TYPE_PNG));
+    ASSERT_TRUE(strip.SaveFile(ToWxHost(dir_.hostPath("prog/ui/900.png")), wxBITMAP_TYPE_PNG));
     ScopedEnv program("QUORVANE_PROGRAM_FOLDER", dir_.hostPath("prog").c_str());
 
     CQXResizePropSheet* sheet = MakeSheet("Tabbed");
