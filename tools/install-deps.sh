@@ -12,6 +12,7 @@ PACKAGES=(
   gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   icoutils osslsigncode openssl
   xvfb xauth
+  libwxgtk3.2-dev
 )
 
 missing=()

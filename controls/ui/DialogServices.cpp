@@ -1,0 +1,46 @@
+#include "controls/ui/DialogServices.h"
+
+#include "platform/Services.h"
+
+#include <wx/choicdlg.h>
+#include <wx/textdlg.h>
+
+namespace {
+
+bool AskText(wxWindow* parent, const char* caption, const char* label, std::string& value) {
+    wxTextEntryDialog dlg(parent, label, caption, wxString::FromUTF8(value));
+    if (dlg.ShowModal() != wxID_OK) return false;
+    value = dlg.GetValue().utf8_string();
+    return true;
+}
+
+} // namespace
+
+bool CStandInDialogServices::InsertValue(wxWindow* parent, std::string& value) {
+    return AskText(parent, "Insert Value", "Value:", value);
+}
+
+bool CStandInDialogServices::InsertFileReference(wxWindow* parent, std::string& reference) {
+    return AskText(parent, "Insert File Reference", "File reference:", reference);
+}
+
+bool CStandInDialogServices::EditVersionName(wxWindow* parent, std::string& name) {
+    return AskText(parent, "Version Name", "Version name:", name);
+}
+
+bool CStandInDialogServices::ChooseBuildConfiguration(wxWindow* parent, const std::vector<std::string>& names,
+                                                      int& index) {
+    if (names.empty()) return false;
+    wxArrayString choices;
+    for (const std::string& n : names) choices.Add(wxString::FromUTF8(n));
+    wxSingleChoiceDialog dlg(parent, "Build configuration:", "Select Build Configuration", choices);
+    if (index >= 0 && index < static_cast<int>(names.size())) dlg.SetSelection(index);
+    if (dlg.ShowModal() != wxID_OK) return false;
+    index = dlg.GetSelection();
+    return true;
+}
+
+void CStandInDialogServices::ShowAbout(wxWindow*) {
+    qv::platform::ShowPrompt("Quorvane 3.0", "About Quorvane", qv::platform::PromptButtons::Ok,
+                             qv::platform::PromptIcon::Information);
+}

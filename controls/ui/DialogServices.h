@@ -1,0 +1,33 @@
+#pragma once
+// Dialogs of later subsystems that lower windows open: the application
+// base holds one set (CUiApplication::GetDialogServices). Until a subsystem
+// puts in its own, plain stand-ins answer.
+
+#include <string>
+#include <vector>
+
+class wxWindow;
+
+class IDialogServices {
+public:
+    virtual ~IDialogServices() = default;
+    // Each answers false when cancelled; the value is changed only on OK.
+    virtual bool InsertValue(wxWindow* parent, std::string& value) = 0;
+    virtual bool InsertFileReference(wxWindow* parent, std::string& reference) = 0;
+    virtual bool EditVersionName(wxWindow* parent, std::string& name) = 0;
+    // Index into the names; false when cancelled or there are none.
+    virtual bool ChooseBuildConfiguration(wxWindow* parent, const std::vector<std::string>& names,
+                                          int& index) = 0;
+    virtual void ShowAbout(wxWindow* parent) = 0;
+};
+
+// A text entry for the three texts, a single choice for the configuration,
+// and a prompt for About.
+class CStandInDialogServices : public IDialogServices {
+public:
+    bool InsertValue(wxWindow* parent, std::string& value) override;
+    bool InsertFileReference(wxWindow* parent, std::string& reference) override;
+    bool EditVersionName(wxWindow* parent, std::string& name) override;
+    bool ChooseBuildConfiguration(wxWindow* parent, const std::vector<std::string>& names, int& index) override;
+    void ShowAbout(wxWindow* parent) override;
+};

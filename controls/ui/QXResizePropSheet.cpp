@@ -1,0 +1,228 @@
+#include "controls/ui/QXResizePropSheet.h"
+
+#include "controls/WindowPlacementText.h"
+#include "controls/ui/QVPage.h"
+#include "controls/ui/UiEvents.h"
+#include "controls/ui/UiHelpers.h"
+#include "controls/ui/WindowPlacementStore.h"
+
+#include <wx/app.h>
+#include <wx/bookctrl.h>
+#include <wx/button.h>
+#include <wx/dcscreen.h>
+#include <wx/display.h>
+#include <wx/imaglist.h>
+
+CQXResizePropSheet::CQXResizePropSheet(const std::string& caption, wxWindow* parent, int selectPage, int,
+                                       int initialWidth, int initialHeight)
+    : m_nInitialWidth(initialWidth), m_nInitialHeight(initialHeight), m_selectPage(selectPage),
+      m_timer(this, kEyedropperTimer) {
+    Create(parent, wxID_ANY, wxString::FromUTF8(caption), wxDefaultPosition, wxDefaultSize,
+           wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxMAXIMIZE_BOX | wxCLIP_CHILDREN);
+    Bind(wxEVT_TIMER, &CQXResizePropSheet::OnTimer, this, kEyedropperTimer);
+    Bind(wxEVT_MOTION, &CQXResizePropSheet::OnMouseMove, this);
+    Bind(wxEVT_LEFT_DOWN, &CQXResizePropSheet::OnLeftDown, this);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { m_bCapturing = 0; });
+    GetBookCtrl()->Bind(wxEVT_BOOKCTRL_PAGE_CHANGING, [this](wxBookCtrlEvent& e) {
+        const int old = e.GetOldSelection();
+        auto* page = old >= 0 ? dynamic_cast<CQVPage*>(GetBookCtrl()->GetPage(old)) : nullptr;
+        if (page && !page->LeavePage()) e.Veto();
+        else e.Skip();
+    });
+    GetBookCtrl()->Bind(wxEVT_BOOKCTRL_PAGE_CHANGED, [this](wxBookCtrlEvent& e) {
+        if (m_initialised)
+            if (auto* page = dynamic_cast<CQVPage*>(GetBookCtrl()->GetPage(e.GetSelection()))) page->OnFillPage();
+        e.Skip();
+    });
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) {
+        auto* book = GetBookCtrl();
+        for (size_t i = 0; i < book->GetPageCount(); ++i) {
+            auto* page = dynamic_cast<CQVPage*>(book->GetPage(i));
+            if (page && !page->LeavePage()) {
+                book->SetSelection(i);
+                return;
+            }
+        }
+        for (size_t i = 0; i < book->GetPageCount(); ++i)
+            if (auto* page = dynamic_cast<CQVPage*>(book->GetPage(i))) page->OnPageOK();
+        e.Skip();
+    }, wxID_OK);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) {
+        auto* book = GetBookCtrl();
+        for (size_t i = 0; i < book->GetPageCount(); ++i)
+            if (auto* page = dynamic_cast<CQVPage*>(book->GetPage(i))) page->OnPageCancel();
+        e.Skip();
+    }, wxID_CANCEL);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        if (CQVPage* page = GetActiveSheetPage()) page->ShowPageHelp();
+    }, wxID_HELP);
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
+        SaveOnClose();
+        e.Skip();
+    });
+}
+
+CQXResizePropSheet::~CQXResizePropSheet() {
+    SaveOnClose();
+    m_timer.Stop();
+}
+
+CQVPage* CQXResizePropSheet::AddSheetPage(CQVPage* page, const std::string& title) {
+    GetBookCtrl()->AddPage(page, wxString::FromUTF8(title));
+    return page;
+}
+
+void CQXResizePropSheet::LayoutSheet() {
+    CreateButtons(wxOK | wxCANCEL | wxAPPLY | wxHELP);
+    LayoutDialog();
+}
+
+bool CQXResizePropSheet::SetActivePage(int index) {
+    auto* book = GetBookCtrl();
+    if (index < 0 || static_cast<size_t>(index) >= book->GetPageCount()) return false;
+    if (index == book->GetSelection()) return true;
+    if (CQVPage* page = GetActiveSheetPage(); page && !page->LeavePage()) return false;
+    book->ChangeSelection(index);
+    if (auto* next = dynamic_cast<CQVPage*>(book->GetPage(index))) next->OnFillPage();
+    return true;
+}
+
+CQVPage* CQXResizePropSheet::GetActiveSheetPage() const {
+    return dynamic_cast<CQVPage*>(GetBookCtrl()->GetCurrentPage());
+}
+
+int CQXResizePropSheet::ShowModal() {
+    InitSheet();
+    return wxPropertySheetDialog::ShowModal();
+}
+
+bool CQXResizePropSheet::Show(bool show) {
+    if (show) InitSheet();
+    return wxPropertySheetDialog::Show(show);
+}
+
+void CQXResizePropSheet::InitSheet() {
+    if (m_initialised) return;
+    m_initialised = true;
+    auto* book = GetBookCtrl();
+    if (m_selectPage >= 0 && static_cast<size_t>(m_selectPage) < book->GetPageCount())
+        book->SetSelection(m_selectPage);
+    if (m_bSmallIcon) {
+        const wxBitmap icon = LoadUiBitmap(kSmallIcon);
+        if (icon.IsOk()) {
+            wxIcon i;
+            i.CopyFromBitmap(icon);
+            SetIcon(i);
+        }
+    }
+    if (m_strPlacementName.empty()) m_strPlacementName = PlacementNameFromCaption(FromWx(GetTitle()));
+    if (!m_strPlacementName.empty() && !RestoreWindowPlacement(this, m_strPlacementName)) SizeAndCentre();
+    if (m_nTabBitmap) {
+        m_tabImages = std::make_unique<wxImageList>(16, 16, true, 4);
+        wxBitmap strip = LoadUiBitmap(m_nTabBitmap);
+        if (strip.IsOk()) {
+            const wxColour mask((m_crMask)&0xFF, (m_crMask >> 8) & 0xFF, (m_crMask >> 16) & 0xFF);
+            m_tabImages->Add(strip, mask);
+        }
+        book->SetImageList(m_tabImages.get());
+        for (size_t i = 0; i < book->GetPageCount(); ++i)
+            if (static_cast<int>(i) < m_tabImages->GetImageCount()) book->SetPageImage(i, static_cast<int>(i));
+    }
+    if (auto* apply = dynamic_cast<wxButton*>(FindWindow(wxID_APPLY))) {
+        wxString label = apply->GetLabel();
+        if (label.Replace("&", "") > 0) apply->SetLabel(label);
+    }
+    if (m_bEyedropperOn && !m_timer.IsRunning()) m_timer.Start(200);
+    if (CQVPage* page = GetActiveSheetPage()) page->OnFillPage();
+}
+
+void CQXResizePropSheet::SizeAndCentre() {
+    const wxSize now = GetSize();
+    const int width = m_nInitialWidth == -1 ? now.x : m_nInitialWidth;
+    const int height = m_nInitialHeight == -1 ? now.y : m_nInitialHeight;
+    const wxRect work = wxDisplay(0u).GetClientArea();
+    const UiRect r = FitAndCentre(width, height, UiRect{work.x, work.y, work.width, work.height});
+    SetSize(r.x, r.y, r.width, r.height);
+    Refresh();
+}
+
+void CQXResizePropSheet::SaveOnClose() {
+    if (m_closedSaved) return;
+    m_closedSaved = true;
+    m_nActivePageAtClose = GetBookCtrl() ? GetBookCtrl()->GetSelection() : -1;
+    if (!m_strPlacementName.empty()) SaveWindowPlacement(this, m_strPlacementName);
+    EndCapture();
+    m_timer.Stop();
+}
+
+void CQXResizePropSheet::EnableEyedropper(bool on) {
+    m_bEyedropperOn = on ? 1 : 0;
+    if (on) {
+        if (!m_timer.IsRunning()) m_timer.Start(200);
+        return;
+    }
+    m_timer.Stop();
+    SetFocus();
+    m_bEyedropperOn = 1;  // ending the capture needs the flag
+    EndCapture();
+    m_bEyedropperOn = 0;
+}
+
+void CQXResizePropSheet::BeginCapture() {
+    if (!m_bEyedropperOn || m_bCapturing) return;
+    if (wxWindow* captured = wxWindow::GetCapture()) captured->ReleaseMouse();
+    SetFocus();
+    CaptureMouse();
+    m_timer.Stop();
+    SetCursor(wxCursor(wxCURSOR_CROSS));
+    m_bCapturing = 1;
+}
+
+void CQXResizePropSheet::EndCapture() {
+    if (!m_bEyedropperOn || !m_bCapturing) return;
+    SetCursor(wxNullCursor);
+    if (HasCapture()) ReleaseMouse();
+    m_bCapturing = 0;
+}
+
+void CQXResizePropSheet::OnTimer(wxTimerEvent&) {
+    if (!m_bEyedropperOn) return;
+    const bool inside = GetScreenRect().Contains(wxGetMousePosition());
+    if (!inside) BeginCapture();
+    else if (m_bCapturing && HasCapture()) {
+        ReleaseMouse();
+        m_bCapturing = 0;
+    }
+}
+
+void CQXResizePropSheet::OnMouseMove(wxMouseEvent& e) {
+    if (m_bEyedropperOn) {
+        const wxPoint screen = ClientToScreen(e.GetPosition());
+        if (GetScreenRect().Contains(screen)) {
+            if (!m_timer.IsRunning()) m_timer.Start(200);
+            EndCapture();
+        } else {
+            BeginCapture();
+        }
+    }
+    e.Skip();
+}
+
+void CQXResizePropSheet::OnLeftDown(wxMouseEvent& e) {
+    if (m_bEyedropperOn && m_bCapturing) {
+        const wxPoint screen = ClientToScreen(e.GetPosition());
+        wxWindow* main = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+        if (!(main && main != this && !main->GetScreenRect().Contains(screen))) PickColourAt(screen);
+    }
+    e.Skip();
+}
+
+void CQXResizePropSheet::PickColourAt(const wxPoint& screenPoint) {
+    wxScreenDC dc;
+    wxColour colour;
+    if (dc.GetPixel(screenPoint, &colour) && colour.IsOk()) {
+        const uint32_t ref = colour.Red() | (colour.Green() << 8) | (colour.Blue() << 16);
+        if (CQVPage* page = GetActiveSheetPage()) SendWindowMessage(page, kMsgEyedropperColour, ref, 0);
+    }
+    SetFocus();
+}

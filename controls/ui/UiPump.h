@@ -1,0 +1,35 @@
+#pragma once
+// The message pumps of the services, on the toolkit's event loop: while one
+// runs, an event filter lets only its mode's kinds of events through and
+// drops the rest as handled. Long operations on the user-interface thread
+// open a CUiOperation; a window closed while such an operation pumps is
+// hidden at once and closed for good only after the outermost operation
+// has returned, so the operation never finds its windows deleted.
+
+#include "controls/PumpKeepList.h"
+
+#include <functional>
+
+class wxEvent;
+class wxWindow;
+
+// Runs one pump of the mode.
+void RunUiPump(qv::platform::PumpMode mode);
+
+// Runs every pending event through keep (the event and its kind); the
+// others are dropped. No idle processing.
+void RunFilteredPump(const std::function<bool(const wxEvent&, UiEventKind)>& keep);
+
+// Events the pumps dropped since the program started.
+long GetDroppedEventCount();
+
+class CUiOperation {
+public:
+    CUiOperation();
+    ~CUiOperation();
+    CUiOperation(const CUiOperation&) = delete;
+    CUiOperation& operator=(const CUiOperation&) = delete;
+
+    // An operation is running.
+    static bool IsActive();
+};

@@ -1,0 +1,34 @@
+#include "controls/ui/WindowPlacementStore.h"
+
+#include "controls/WindowPlacementText.h"
+#include "core/CreateDirectoryPath.h"
+#include "core/SettingsStore.h"
+#include "platform/HostFile.h"
+#include "platform/SettingsFolder.h"
+
+#include <wx/toplevel.h>
+
+bool RestoreWindowPlacement(wxTopLevelWindow* window, const std::string& name) {
+    if (!window || name.empty()) return false;
+    const std::string text = GetSettingsStore().GetProfileString(kWindowPlacementsSection, name);
+    const std::optional<WindowPlacement> p = ParseWindowPlacement(text);
+    if (!p) return false;
+    window->SetSize(p->left, p->top, p->width, p->height);
+    if (p->state == 1) window->Maximize(true);
+    return true;
+}
+
+bool SaveWindowPlacement(const wxTopLevelWindow* window, const std::string& name) {
+    if (!window || name.empty()) return false;
+    WindowPlacement p;
+    const wxRect r = window->GetRect();
+    p.left = r.x;
+    p.top = r.y;
+    p.width = r.width;
+    p.height = r.height;
+    p.state = window->IsMaximized() ? 1 : (window->IsIconized() ? 2 : 0);
+    // The first window to keep its placement makes the settings folder.
+    const std::string folder = qv::platform::GetSettingsFolder();
+    if (!qv::platform::IsDirectory(folder)) CreateDirectoryPath(folder);
+    return GetSettingsStore().WriteProfileString(kWindowPlacementsSection, name, FormatWindowPlacement(p));
+}

@@ -1,0 +1,19 @@
+// The wx headers the windows use, precompiled once for every ui/ library.
+#pragma once
+#include <wx/wx.h>
+#include <wx/artprov.h>
+#include <wx/clipbrd.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/display.h>
+#include <wx/evtloop.h>
+#include <wx/filedlg.h>
+#include <wx/dirdlg.h>
+#include <wx/html/htmprint.h>
+#include <wx/imaglist.h>
+#include <wx/modalhook.h>
+#include <wx/propdlg.h>
+#include <wx/bookctrl.h>
+#include <wx/statline.h>
+#include <wx/tooltip.h>
+#include <wx/wizard.h>

@@ -1,0 +1,157 @@
+#include "controls/ui/WxServices.h"
+
+#include "controls/ControlText.h"
+#include "controls/ui/ProgressWindow.h"
+#include "controls/ui/UiPump.h"
+#include "controls/ui/WorkingDialog.h"
+#include "controls/ui/WxDrawing.h"
+#include "platform/HostFile.h"
+#include "platform/WinPath.h"
+
+#include <wx/app.h>
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+#include <wx/html/htmprint.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+using namespace qv::platform;
+
+namespace {
+
+wxString W(const std::string& s) { return wxString::FromUTF8(s); }
+
+// The message dialog's style and the answers of its buttons.
+struct PromptShape {
+    long style = wxOK;
+    int okAnswer = kIdOk, cancelAnswer = kIdCancel, yesAnswer = kIdYes, noAnswer = kIdNo;
+};
+
+PromptShape ShapeOf(const PromptRequest& r) {
+    PromptShape s;
+    switch (r.buttons) {
+    case PromptButtons::Ok: s.style = wxOK; break;
+    case PromptButtons::OkCancel: s.style = wxOK | wxCANCEL; break;
+    case PromptButtons::YesNo: s.style = wxYES_NO; break;
+    case PromptButtons::YesNoCancel: s.style = wxYES_NO | wxCANCEL; break;
+    case PromptButtons::RetryCancel:
+        s.style = wxOK | wxCANCEL;
+        s.okAnswer = kIdRetry;
+        break;
+    case PromptButtons::AbortRetryIgnore:
+        s.style = wxYES_NO | wxCANCEL;
+        s.yesAnswer = kIdAbort;
+        s.noAnswer = kIdRetry;
+        s.cancelAnswer = kIdIgnore;
+        break;
+    }
+    switch (r.icon) {
+    case PromptIcon::None: s.style |= wxICON_NONE; break;
+    case PromptIcon::Information: s.style |= wxICON_INFORMATION; break;
+    case PromptIcon::Warning: s.style |= wxICON_WARNING; break;
+    case PromptIcon::Error: s.style |= wxICON_ERROR; break;
+    case PromptIcon::Question: s.style |= wxICON_QUESTION; break;
+    }
+    // The default button: the one whose answer is the request's default.
+    const int d = r.defaultAnswer;
+    if ((s.style & wxCANCEL) && d == s.cancelAnswer) s.style |= wxCANCEL_DEFAULT;
+    else if ((s.style & wxYES_NO) && d == s.noAnswer) s.style |= wxNO_DEFAULT;
+    else if ((s.style & wxYES_NO) && d == s.yesAnswer) s.style |= wxYES_DEFAULT;
+    else s.style |= (s.style & wxYES_NO) ? wxYES_DEFAULT : wxOK_DEFAULT;
+    return s;
+}
+
+} // namespace
+
+CWxServices::CWxServices()
+    : m_drawing(std::make_unique<CWxImageDrawServices>()), m_fonts(std::make_unique<CWxFontServices>()) {}
+
+CWxServices::~CWxServices() = default;
+
+wxWindow* CWxServices::PromptOwner(bool mainWindow) {
+    wxWindow* active = mainWindow ? nullptr : wxGetActiveWindow();
+    if (active) return wxGetTopLevelParent(active);
+    return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+}
+
+int CWxServices::Ask(const PromptRequest& r) {
+    const PromptShape shape = ShapeOf(r);
+    wxMessageDialog dlg(PromptOwner(r.ownedByMainWindow), W(ToControlLineBreaks(r.text)), W(r.caption),
+                        shape.style);
+    if (r.buttons == PromptButtons::RetryCancel) dlg.SetOKCancelLabels("&Retry", "Cancel");
+    if (r.buttons == PromptButtons::AbortRetryIgnore) dlg.SetYesNoCancelLabels("&Abort", "&Retry", "&Ignore");
+    switch (dlg.ShowModal()) {
+    case wxID_OK: return shape.okAnswer;
+    case wxID_YES: return shape.yesAnswer;
+    case wxID_NO: return shape.noAnswer;
+    case wxID_CANCEL: return shape.cancelAnswer;
+    default: return r.defaultAnswer;
+    }
+}
+
+PickerAnswer CWxServices::Pick(const PickerRequest& r) {
+    std::string folder;
+    if (!r.initialFolder.empty() && !WinToHostPath(r.initialFolder, folder)) folder.clear();
+    wxWindow* owner = PromptOwner(false);
+    PickerAnswer answer;
+    std::string host;
+    if (r.kind == PickerKind::Folder) {
+        long style = wxDD_DEFAULT_STYLE;
+        if (r.mustExist) style |= wxDD_DIR_MUST_EXIST;
+        wxDirDialog dlg(owner, W(r.title.empty() ? std::string("Select Folder") : r.title), W(folder), style);
+        if (dlg.ShowModal() != wxID_OK) return answer;
+        host = dlg.GetPath().utf8_string();
+    } else {
+        long style = r.kind == PickerKind::Save ? wxFD_SAVE : wxFD_OPEN;
+        if (r.kind == PickerKind::Open && r.mustExist) style |= wxFD_FILE_MUST_EXIST;
+        if (r.kind == PickerKind::Save && r.confirmOverwrite) style |= wxFD_OVERWRITE_PROMPT;
+        std::string name = r.initialName;
+        if (name.find_first_of("*?") != std::string::npos) name.clear();  // a pattern is no name
+        const std::string title = r.title.empty() ? std::string(r.kind == PickerKind::Save ? "Save As" : "Open")
+                                                  : r.title;
+        wxFileDialog dlg(owner, W(title), W(folder), W(name), W(FilterToWildcard(r.filter)), style);
+        if (dlg.ShowModal() != wxID_OK) return answer;
+        host = dlg.GetPath().utf8_string();
+    }
+    return PickedPathAnswer(r, host);
+}
+
+PickerAnswer CWxServices::PickedPathAnswer(const PickerRequest& r, const std::string& host) {
+    PickerAnswer answer;
+    if (host.empty()) return answer;
+    std::string path = host;
+    if (r.kind == PickerKind::Save && !r.defaultExtension.empty()) {
+        const size_t slash = path.find_last_of('/');
+        if (path.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos)
+            path += "." + r.defaultExtension;
+    }
+    answer.cancelled = false;
+    answer.path = HostToWinPath(path);
+    return answer;
+}
+
+std::unique_ptr<IProgressWindow> CWxServices::OpenProgressWindow(const std::string& caption) {
+    return std::make_unique<CWxProgressWindow>(PromptOwner(false), caption);
+}
+
+std::unique_ptr<IWorkingWindow> CWxServices::OpenWorkingWindow(const WorkingRequest& request) {
+    return std::make_unique<CWxWorkingWindow>(PromptOwner(false), request);
+}
+
+void CWxServices::ShowWaitCursor(bool show) {
+    if (show) wxBeginBusyCursor();
+    else if (wxIsBusy()) wxEndBusyCursor();
+}
+
+void CWxServices::Pump(PumpMode mode) { RunUiPump(mode); }
+
+bool CWxServices::PrintHtml(const std::string& winPath) {
+    std::string host;
+    if (!WinToHostPath(winPath, host) || !PathExists(winPath)) return false;
+    wxHtmlEasyPrinting printer("Print", PromptOwner(false));
+    return printer.PrintFile(W(host));
+}
+
+IImageDrawServices* CWxServices::ImageDrawing() { return m_drawing.get(); }
+
+IFontServices* CWxServices::Fonts() { return m_fonts.get(); }

@@ -1,0 +1,42 @@
+#pragma once
+// The services of the windows: prompts on message dialogs, pickers on the
+// file and folder dialogs, the progress and Working windows, the busy
+// cursor, the pumps, HTML printing, and the drawing and font groups. What it does not replace
+// (shell open, help, the recycle bin, warnings) stays the platform's.
+
+#include "platform/Services.h"
+
+#include <memory>
+
+class CWxImageDrawServices;
+class CWxFontServices;
+class wxWindow;
+
+class CWxServices : public qv::platform::Services {
+public:
+    CWxServices();
+    ~CWxServices() override;
+
+    int Ask(const qv::platform::PromptRequest& request) override;
+    qv::platform::PickerAnswer Pick(const qv::platform::PickerRequest& request) override;
+    std::unique_ptr<qv::platform::IProgressWindow> OpenProgressWindow(const std::string& caption) override;
+    std::unique_ptr<qv::platform::IWorkingWindow> OpenWorkingWindow(
+        const qv::platform::WorkingRequest& request) override;
+    void ShowWaitCursor(bool show) override;
+    void Pump(qv::platform::PumpMode mode) override;
+    bool PrintHtml(const std::string& winPath) override;
+    IImageDrawServices* ImageDrawing() override;
+    IFontServices* Fonts() override;
+
+    // The window prompts and pickers belong to: the active window, or the
+    // application's top window.
+    static wxWindow* PromptOwner(bool mainWindow);
+    // What a picker answers for the host path a dialog chose: Windows form,
+    // the default extension added to a saved name without one.
+    static qv::platform::PickerAnswer PickedPathAnswer(const qv::platform::PickerRequest& request,
+                                                       const std::string& host);
+
+private:
+    std::unique_ptr<CWxImageDrawServices> m_drawing;
+    std::unique_ptr<CWxFontServices> m_fonts;
+};

@@ -1,0 +1,54 @@
+#pragma once
+// What the windows' tests share: a fixture that fails a test leaving a
+// window open, a bounded wait for an effect, and the test dialog hook that
+// reports to GoogleTest.
+
+#include <gtest/gtest.h>
+
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/filedlg.h>
+
+// Failures of wxTEST_DIALOG become test failures.
+class CGTestModalHook;
+#define wxTEST_DIALOG_HOOK_CLASS CGTestModalHook
+#include <wx/testing.h>
+
+class CGTestModalHook : public wxTestingModalHook {
+public:
+    explicit CGTestModalHook(const char* file = nullptr, int line = 0, const char* func = nullptr)
+        : wxTestingModalHook(file, line, func) {}
+protected:
+    void ReportFailure(const wxString& msg) override { ADD_FAILURE() << msg.utf8_string(); }
+};
+
+#include <functional>
+
+namespace qvtest {
+
+// Runs pending events and idle processing (so destroyed windows go).
+void PumpUi();
+// Pumps until the condition holds or about two seconds passed.
+bool WaitFor(const std::function<bool()>& condition);
+
+class UiTest : public ::testing::Test {
+protected:
+    void TearDown() override;
+};
+
+} // namespace qvtest
+
+#include <string>
+inline wxString ToWxHost(const std::string& host) { return wxString::FromUTF8(host); }
+
+namespace qvtest {
+// Puts topic -> "/Dialogs/<topic>.htm" into the application's help topic
+// map for the life of the object.
+class ScopedHelpTopics {
+public:
+    explicit ScopedHelpTopics(std::initializer_list<const char*> topics);
+    ~ScopedHelpTopics();
+    // What the services were asked to show for the topic.
+    static std::string DisplayTextOf(const std::string& topic);
+};
+} // namespace qvtest
