@@ -43,8 +43,10 @@ public:
     // hook is called when the state changed) and nothing is selected; on
     // the text the item is only selected. True when the state changed.
     bool Click(TreeItem item, bool onStateIcon);
-    // The space key on the selected item: the same cycle, then the hook
-    // when it changed. False when nothing is selected or nothing changed.
+    // The click cycle on the selected item, then the hook when it changed,
+    // for derived trees that give the space key that meaning (the base
+    // gives the key none). False when nothing is selected or nothing
+    // changed.
     bool PressSpace();
 
     // Called after every change made by the user; empty here.
