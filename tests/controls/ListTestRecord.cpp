@@ -1,0 +1,3 @@
+#include "ListTestRecord.h"
+
+IMPLEMENT_SERIAL(CListTestRecord, CArchivable, 1)
