@@ -9,6 +9,7 @@ PACKAGES=(
   libssl-dev uuid-dev zlib1g-dev libzip-dev zip unzip liblua5.1-0-dev
   libgraphicsmagick++1-dev graphicsmagick
   libfontconfig-dev libfreetype-dev fonts-dejavu-core
+  libhunspell-dev hunspell-en-us
   gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   icoutils osslsigncode openssl
   xvfb xauth

@@ -1,0 +1,127 @@
+#include "controls/EditMenuModel.h"
+
+#include "controls/PathUtils.h"
+#include "core/FileInfoRecord.h"
+#include "core/SettingsStore.h"
+
+namespace {
+
+EditMenuItem Item(int id, const char* text, bool enabled = true) {
+    EditMenuItem i;
+    i.id = id;
+    i.text = text;
+    i.enabled = enabled;
+    return i;
+}
+
+EditMenuItem Separator() { return EditMenuItem{}; }
+
+bool HasSelection(const EditMenuState& s) { return s.selStart != s.selEnd; }
+
+// Grey when everything is selected already (or the edit is empty).
+bool SelectAllEnabled(const EditMenuState& s) { return !(s.selStart == 0 && s.selEnd == s.length); }
+
+} // namespace
+
+std::vector<EditMenuItem> BuildEditContextMenu(const EditMenuState& s) {
+    const bool sel = HasSelection(s);
+    std::vector<EditMenuItem> menu = {
+        Item(kCmdUndo, "&Undo", s.canUndo && !s.readOnly),
+        Separator(),
+        Item(kCmdCut, "Cu&t", sel && !s.readOnly),
+        Item(kCmdCopy, "&Copy", sel),
+        Item(kCmdPaste, "&Paste", s.clipboardHasText && !s.readOnly),
+        Item(kCmdDelete, "&Delete", sel && !s.readOnly),
+        Separator(),
+        Item(kCmdSelectAll, "Select &All", SelectAllEnabled(s)),
+    };
+    EditMenuItem insert;
+    insert.text = "Insert";
+    if (s.variable) insert.popup.push_back(Item(kCmdInsertVariable, "Variable...\tCtrl+B"));
+    if (s.filePath) insert.popup.push_back(Item(kCmdInsertFilePath, "File Path...\tCtrl+F"));
+    if (s.folderPath) insert.popup.push_back(Item(kCmdInsertFolderPath, "Folder Path...\tCtrl+D"));
+    if (s.fileReference) insert.popup.push_back(Item(kCmdInsertFileReference, "File Reference...\tCtrl+R"));
+    if (!insert.popup.empty()) {
+        menu.push_back(Separator());
+        menu.push_back(insert);
+    }
+    if (s.spellChecking) menu.push_back(Item(kCmdCheckSpelling, "Check &Spelling..."));
+    return menu;
+}
+
+std::vector<EditMenuItem> BuildGlx50EditMenu(const EditMenuState& s) {
+    const bool sel = HasSelection(s);
+    return {
+        Item(kGlxUndo, "Undo", s.canUndo),
+        Separator(),
+        Item(kGlxCut, "Cut", sel && !s.readOnly),
+        Item(kGlxCopy, "Copy", sel),
+        Item(kGlxPaste, "Paste", s.clipboardHasText && !s.readOnly),
+        Item(kGlxDelete, "Delete", sel && !s.readOnly),
+        Separator(),
+        Item(kGlxSelectAll, "Select All", SelectAllEnabled(s)),
+        Item(kGlxClearText, "Clear Text"),
+    };
+}
+
+int EditShortcutCommand(char key, const EditMenuState& s, bool inPlaceGrid, bool altHeld) {
+    if (key >= 'a' && key <= 'z') key = static_cast<char>(key - 'a' + 'A');
+    if (!inPlaceGrid) {
+        switch (key) {
+        case 'A': return kCmdSelectAll;
+        case 'B': return s.variable ? kCmdInsertVariable : 0;
+        case 'D': return s.folderPath ? kCmdInsertFolderPath : 0;
+        case 'F': return s.filePath ? kCmdInsertFilePath : 0;
+        case 'R': return s.fileReference ? kCmdInsertFileReference : 0;
+        default: return 0;
+        }
+    }
+    switch (key) {
+    case 'C': return kCmdCopy;
+    case 'A': return altHeld ? 0 : kCmdSelectAll;
+    case 'B': return s.variable ? kCmdInsertVariable : 0;
+    case 'D': return s.folderPath ? kCmdInsertFolderPath : 0;
+    case 'I': return s.filePath ? kCmdInsertFilePath : 0;
+    case 'V': return kCmdPaste;
+    case 'X': return kCmdCut;
+    default: return 0;
+    }
+}
+
+void CEditUndoRecord::BeforeChange(Change kind, const std::string& text, int64_t selStart, int64_t selEnd) {
+    if (kind == Change::Typing && m_inRun) return;
+    m_has = true;
+    m_inRun = kind == Change::Typing;
+    m_text = text;
+    m_start = selStart;
+    m_end = selEnd;
+}
+
+void CEditUndoRecord::Clear() {
+    m_has = m_inRun = false;
+    m_text.clear();
+    m_start = m_end = 0;
+}
+
+bool CEditUndoRecord::Undo(std::string& text, int64_t& selStart, int64_t& selEnd) {
+    if (!m_has) return false;
+    std::swap(m_text, text);
+    std::swap(m_start, selStart);
+    std::swap(m_end, selEnd);
+    m_inRun = false;
+    return true;
+}
+
+std::string GetLastBrowseFolder() { return GetSettingsStore().GetProfileString("Prefs", "LastQXBrowseFolder", ""); }
+
+void RememberBrowseFolderOfFile(const std::string& filePath, bool driveAndDirectory) {
+    std::string folder;
+    if (driveAndDirectory) {
+        CFileInfoRecord record;
+        record.SetFromPath(filePath);
+        folder = record.GetDriveAndDirectory();
+    } else {
+        folder = GetFolderPart(filePath);
+    }
+    GetSettingsStore().WriteProfileString("Prefs", "LastQXBrowseFolder", folder);
+}
