@@ -1,4 +1,5 @@
 # make          release build in build-rel/
+# make demo     builds a patch of the sample project in build-rel/demo/
 # make test     installs what is missing, builds with the sanitizers in
 #               build-asan/ and runs every test, then builds the Release
 #               configuration with the tests and warnings as errors in
@@ -11,7 +12,7 @@ GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 # of the same sources finds the cached objects.
 export CCACHE_BASEDIR := $(CURDIR)
 
-.PHONY: all deps build test test-build test-release-build bench clean fuzz
+.PHONY: all deps build demo test test-build test-release-build bench clean fuzz
 
 all: build
 
@@ -21,6 +22,9 @@ deps:
 build: deps
 	@cmake -S . -B build-rel $(GEN) -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=OFF >/dev/null
 	@cmake --build build-rel -j $(JOBS)
+
+demo: build
+	@bash tools/demo.sh build-rel
 
 test-build: deps
 	@cmake -S . -B build-asan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON >/dev/null
