@@ -410,6 +410,8 @@ int CDiffEngine::ScanTargetWith() {
     const uint64_t lastSlot = m_slots - 1;
     const uint32_t probe = m_createOptions.probeLimit;
 
+    // Slots past the home slot whose line is fetched as well.
+    const uint32_t probeLine = std::min(probe, 7u);
     constexpr uint32_t kAhead = 32, kRing = 64;
     struct Sums {
         uint32_t s1, s2;
@@ -429,10 +431,14 @@ int CDiffEngine::ScanTargetWith() {
         ++aPos;
         ring[aPos % kRing] = Sums{a1, a2};
         const uint32_t h = slotOf((a2 << 16) | (a1 & 0xFFFF));
-        if constexpr (Full)
+        if constexpr (Full) {
+            // A miss probes up to probeLimit slots past the home slot: fetch
+            // the line after the home slot's too when the probe can reach it.
             __builtin_prefetch(&fidx[h]);
-        else
+            __builtin_prefetch(&fidx[std::min<uint64_t>(uint64_t(h) + probeLine, lastSlot)]);
+        } else {
             __builtin_prefetch(&cidx[h]);
+        }
     };
     // Starts the ahead state at the scan position with its sums.
     auto restart = [&](uint32_t s1, uint32_t s2) {

@@ -162,6 +162,13 @@ int main(int argc, char** argv) {
     std::vector<unsigned char> z(deflated);
     if (compress2(z.data(), &deflated, diff.data(), diff.size(), 9) != Z_OK) deflated = 0;
 
+    std::string passMs;
+    for (uint32_t p = 0; p < cs.passesRun && p < 11; ++p)
+    {
+        if (p) passMs += ',';
+        passMs += std::to_string(cs.passes[p].milliseconds);
+    }
+    std::printf("pass_ms=%s ", passMs.c_str());
     std::printf("raw_bytes=%zu deflated_bytes=%lu block=%u passes=%u io=%s create_seconds=%.3f "
                 "apply_seconds=%.3f create_cpu_seconds=%.3f apply_cpu_seconds=%.3f peak_rss_kb=%ld committed_kb=%llu "
                 "verified=%s\n",
