@@ -11,6 +11,7 @@
 #include "platform/PeImage.h"
 #include "platform/PeVersionInfo.h"
 #include "platform/Services.h"
+#include "platform/WinPath.h"
 #include "platform/WinPathString.h"
 #include "project/SetupFileData.h"
 
@@ -20,14 +21,6 @@
 namespace pf = qv::platform;
 
 namespace {
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; };
-    for (size_t i = 0; i < a.size(); ++i)
-        if (fold(a[i]) != fold(b[i])) return false;
-    return true;
-}
 
 // folder followed by the subfolder part ("sub\deeper\"): one backslash
 // between them, none at the end; the folder unchanged when there is no
@@ -53,7 +46,7 @@ std::unique_ptr<CSetupFileData> CBuildTimeFolderRefExpander::GetNewFileEntry(con
 
         const std::string base = pf::WithSingleTrailingBackslash(reference.Source);
         std::string sub;
-        if (entry->Source.size() > base.size() && EqualNoCase(entry->Source.substr(0, base.size()), base))
+        if (entry->Source.size() > base.size() && qv::platform::EqualsNoCase(entry->Source.substr(0, base.size()), base))
             sub = entry->Source.substr(base.size());
         entry->RTSource = AppendSubfolder(reference.RTSource, sub);
         entry->Dest = AppendSubfolder(reference.Dest, sub);
@@ -123,7 +116,7 @@ int32_t CBuildTimeFolderRefExpander::Expand(CPatchVersion::FileList* files, CPat
             const CFileInfoRecord& file = *scanned.GetAt(k);
             bool present = false;
             for (const auto& other : *files) {
-                if (other && EqualNoCase(other->FullName, file.GetPathRef())) {
+                if (other && qv::platform::EqualsNoCase(other->FullName, file.GetPathRef())) {
                     present = true;
                     break;
                 }

@@ -6,6 +6,7 @@
 #include "build/PatchBuilder.h"
 #include "core/CreateDirectoryPath.h"
 #include "platform/HostFile.h"
+#include "platform/WinPath.h"
 #include "platform/WinPathString.h"
 #include "screens/KLNScreenBase.h"
 #include "scripting/LuaSyntaxCheck.h"
@@ -14,14 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; };
-    for (size_t i = 0; i < a.size(); ++i)
-        if (fold(a[i]) != fold(b[i])) return false;
-    return true;
-}
 
 // "X:" followed by nothing or a backslash.
 bool IsDriveLetterPath(const std::string& path) {
@@ -120,7 +113,7 @@ int32_t CPatchBuilder::PreBuildChecks() {
     const std::string& name = config->Filename;
     if (name.empty()) return Report(BuildMessage::SetupNameEmpty);
     if (CharacterCount(name) < 5) return Report(BuildMessage::SetupNameTooShort);
-    if (!EqualNoCase(name.substr(name.size() - 4), ".exe")) return Report(BuildMessage::SetupNameNotExe);
+    if (!qv::platform::EqualsNoCase(name.substr(name.size() - 4), ".exe")) return Report(BuildMessage::SetupNameNotExe);
 
     if (!config->PreBuildProg.empty() && !qv::platform::PathExists(config->PreBuildProg))
         return Report(BuildMessage::PreBuildProgramMissing, config->PreBuildProg);
@@ -244,7 +237,7 @@ int32_t CPatchBuilder::ScanLegacyFiles() {
             if (!entry) continue;
             bool present = false;
             for (const auto& other : newest.Files) {
-                if (other && EqualNoCase(other->Dest, entry->Dest) && EqualNoCase(other->FileName, entry->FileName)) {
+                if (other && qv::platform::EqualsNoCase(other->Dest, entry->Dest) && qv::platform::EqualsNoCase(other->FileName, entry->FileName)) {
                     present = true;
                     break;
                 }

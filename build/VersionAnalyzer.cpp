@@ -4,6 +4,7 @@
 #include "build/PatchBuilder.h"
 #include "core/PathHelpers.h"
 #include "core/StringHelper.h"
+#include "platform/WinPath.h"
 #include "project/FileUpdateData.h"
 #include "project/PreferencesData.h"
 #include "project/SetupFileData.h"
@@ -13,15 +14,6 @@
 namespace {
 
 const char kInternalError[] = "An internal error has occured.";
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; };
-        if (fold(a[i]) != fold(b[i])) return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -93,7 +85,7 @@ bool CVersionAnalyzer::AnalyzeFile(CSetupFileData* entry, CPatchVersion* older) 
     }
     for (const auto& other : older->Files) {
         if (!answer || IsCancelled()) break;
-        if (!other || !EqualNoCase(other->Dest, entry->Dest) || !EqualNoCase(other->FileName, entry->FileName))
+        if (!other || !qv::platform::EqualsNoCase(other->Dest, entry->Dest) || !qv::platform::EqualsNoCase(other->FileName, entry->FileName))
             continue;
         other->ComputeMD5();
         if (other->MD5 != entry->MD5) {

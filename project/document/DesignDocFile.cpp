@@ -204,17 +204,27 @@ bool CDesignDoc::OnOpenDocument(const std::string& path) {
     return true;
 }
 
-bool CDesignDoc::LoadProjectXml(const std::string& path) {
+namespace {
+
+// The parts of the document the project file holds.
+CKLNDocSerializeData SerializeData(CDesignDoc& doc) {
     CKLNDocSerializeData bundle;
-    bundle.VersionList = &Versions;
-    bundle.DuringInstallScreens = &DuringScreens;
-    bundle.BeforeInstallScreens = &BeforeScreens;
-    bundle.AfterInstallScreens = &AfterScreens;
-    bundle.ProjectSettings = &ProjectData;
-    bundle.LanguageList = &ProjectLanguages;
-    bundle.ProjectSessionVars = &SessionVars;
-    bundle.BuildConfigurationList = &BuildConfigs;
-    bundle.IncludeScriptList = &GlobalIncludes;
+    bundle.VersionList = &doc.Versions;
+    bundle.DuringInstallScreens = &doc.DuringScreens;
+    bundle.BeforeInstallScreens = &doc.BeforeScreens;
+    bundle.AfterInstallScreens = &doc.AfterScreens;
+    bundle.ProjectSettings = &doc.ProjectData;
+    bundle.LanguageList = &doc.ProjectLanguages;
+    bundle.ProjectSessionVars = &doc.SessionVars;
+    bundle.BuildConfigurationList = &doc.BuildConfigs;
+    bundle.IncludeScriptList = &doc.GlobalIncludes;
+    return bundle;
+}
+
+} // namespace
+
+bool CDesignDoc::LoadProjectXml(const std::string& path) {
+    CKLNDocSerializeData bundle = SerializeData(*this);
     CProjectXmlSerializer serializer;
     serializer.Init(&bundle);
     const int result = serializer.Load(path);
@@ -286,16 +296,7 @@ void CDesignDoc::ShowUnusedPluginNotice() {
 // ---------------------------------------------------------------- save
 
 bool CDesignDoc::SaveProjectXml(const std::string& path, bool clearModified) {
-    CKLNDocSerializeData bundle;
-    bundle.VersionList = &Versions;
-    bundle.DuringInstallScreens = &DuringScreens;
-    bundle.BeforeInstallScreens = &BeforeScreens;
-    bundle.AfterInstallScreens = &AfterScreens;
-    bundle.ProjectSettings = &ProjectData;
-    bundle.LanguageList = &ProjectLanguages;
-    bundle.ProjectSessionVars = &SessionVars;
-    bundle.BuildConfigurationList = &BuildConfigs;
-    bundle.IncludeScriptList = &GlobalIncludes;
+    CKLNDocSerializeData bundle = SerializeData(*this);
     CProjectXmlSerializer serializer;
     serializer.ProductVersion = Paths.ProgramVersion;
     serializer.Init(&bundle);
