@@ -29,10 +29,6 @@ void CBuildProcessListener::OnIdle() {
 
 namespace {
 
-bool IsExistingFile(const std::string& path) {
-    return !path.empty() && qp::PathExists(path) && !qp::IsDirectory(path);
-}
-
 void AddSwitch(std::string& line, const char* name, const std::string& value) {
     if (value.empty()) return;
     line += " ";
@@ -65,11 +61,11 @@ std::string BuildCodeSignCommandLine(const CBuildConfig& config, const std::stri
 }
 
 int32_t CodeSignFileWithConfig(CPatchBuilder& builder, const CBuildConfig& config, const std::string& file) {
-    if (!IsExistingFile(config.CodeSignLocation)) {
+    if (!qp::IsExistingFile(config.CodeSignLocation)) {
         return builder.Report(BuildMessage::CodeSignToolMissing, config.CodeSignLocation);
     }
     if (!config.CodeSignSPCFile.empty()) {
-        if (!IsExistingFile(config.CodeSignSPCFile)) {
+        if (!qp::IsExistingFile(config.CodeSignSPCFile)) {
             return builder.Report(BuildMessage::CodeSignCertificateMissing, config.CodeSignSPCFile);
         }
     } else if (config.Arguments.empty()) {
@@ -77,14 +73,14 @@ int32_t CodeSignFileWithConfig(CPatchBuilder& builder, const CBuildConfig& confi
     }
     if (config.CodeSigningTool == kSignCodeExe) {
         if (!config.CodeSignPVKFile.empty()) {
-            if (!IsExistingFile(config.CodeSignPVKFile)) {
+            if (!qp::IsExistingFile(config.CodeSignPVKFile)) {
                 return builder.Report(BuildMessage::CodeSignKeyMissing, config.CodeSignPVKFile);
             }
         } else if (config.Arguments.empty()) {
             return builder.Report(BuildMessage::CodeSignKeyUndefined);
         }
     }
-    if (!IsExistingFile(file)) return builder.Report(BuildMessage::CodeSignOutputMissing, file);
+    if (!qp::IsExistingFile(file)) return builder.Report(BuildMessage::CodeSignOutputMissing, file);
 
     CBuildProcessListener listener(&builder);
     CConsoleProcessRunner runner;

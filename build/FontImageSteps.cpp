@@ -11,18 +11,12 @@
 #include "core/QXFont.h"
 #include "platform/FileAttributes.h"
 #include "project/PreferencesData.h"
+#include "platform/HostFile.h"
 #include "screens/KLNScreenBase.h"
 
 #include <algorithm>
 
 namespace {
-
-bool IsExistingFile(const std::string& path) {
-    if (path.empty()) return false;
-    const uint32_t attributes = qv::platform::GetFileAttributes(path);
-    return attributes != qv::platform::kInvalidFileAttributes &&
-           !(attributes & qv::platform::kFileAttributeDirectory);
-}
 
 CQXTTFInfo FontTemplate(const CQXFont& font) {
     CQXTTFInfo info;
@@ -99,7 +93,7 @@ int32_t CPatchBuilder::CollectScreenImages(CKLNScreenList* screens, const std::s
         // still collected, and its conversion reports it.
         const std::string top = resolve(style.TBIMG);
         if (!top.empty()) {
-            if (screen->BannerStyle == 2 && !IsExistingFile(top))
+            if (screen->BannerStyle == 2 && !qv::platform::IsExistingFile(top))
                 Report(BuildMessage::ScreenImageMissing, screen->Name, top);
             else Images.AddImage(top, CImageInfo::kTopBanner);
         } else if (screen->BannerStyle == 2) {
@@ -108,7 +102,7 @@ int32_t CPatchBuilder::CollectScreenImages(CKLNScreenList* screens, const std::s
 
         const std::string side = resolve(style.SBIMG);
         if (!side.empty()) {
-            if (screen->BannerStyle == 1 && !IsExistingFile(side))
+            if (screen->BannerStyle == 1 && !qv::platform::IsExistingFile(side))
                 Report(BuildMessage::ScreenImageMissing, screen->Name, side);
             else Images.AddImage(side, CImageInfo::kSideBanner);
         } else if (screen->BannerStyle == 1) {
@@ -117,7 +111,7 @@ int32_t CPatchBuilder::CollectScreenImages(CKLNScreenList* screens, const std::s
 
         const std::string body = resolve(style.BDIMG);
         if (!body.empty()) {
-            if (screen->BannerStyle == 0 && !IsExistingFile(body))
+            if (screen->BannerStyle == 0 && !qv::platform::IsExistingFile(body))
                 Report(BuildMessage::ScreenImageMissing, screen->Name, body);
             else Images.AddImage(body, style.BDFILL ? CImageInfo::kBodyFill : CImageInfo::kBody);
         }
@@ -151,7 +145,8 @@ int32_t CPatchBuilder::BuildImageFiles(const std::string& tempFolder) {
     Log("> Collecting other images", kLogDetail);
     const CMainWindowSettingsData& window = ProjectData->MainWindowSettings;
     if (window.ShowBackGroundWindow && window.WindowAppearance == 2) {
-        if (IsExistingFile(window.ImageFile)) Images.AddImage(window.ImageFile, CImageInfo::kBackgroundWindow);
+        if (qv::platform::IsExistingFile(window.ImageFile))
+            Images.AddImage(window.ImageFile, CImageInfo::kBackgroundWindow);
         else return Report(BuildMessage::BackgroundImageMissing, window.ImageFile);
     }
 

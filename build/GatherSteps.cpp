@@ -11,18 +11,12 @@
 #include "platform/WinPathString.h"
 #include "project/PrimerFile.h"
 #include "screens/KLNCtrlScrollingText.h"
+#include "platform/HostFile.h"
 #include "screens/KLNScreenBase.h"
 #include "scripting/ActionPluginInfo.h"
 #include "scripting/ActionPluginList.h"
 
 namespace {
-
-bool IsExistingFile(const std::string& path) {
-    if (path.empty()) return false;
-    const uint32_t attributes = qv::platform::GetFileAttributes(path);
-    return attributes != qv::platform::kInvalidFileAttributes &&
-           !(attributes & qv::platform::kFileAttributeDirectory);
-}
 
 bool ShowsScrollingText(uint32_t type) {
     return type == kScreenScrollingText || type == kScreenLicenseAgreement || type == kScreenCustom;
@@ -49,7 +43,7 @@ int32_t CPatchBuilder::GatherPrimerFiles(CZipArchiveWriter* writer) {
     int32_t result = 0;
     for (size_t i = 0; i < primers.size() && result == 0;) {
         CPrimerFile& primer = *primers[i];
-        if (!IsExistingFile(primer.SourcePath)) {
+        if (!qv::platform::IsExistingFile(primer.SourcePath)) {
             result = Report(BuildMessage::PrimerFileMissing, primer.SourcePath);
         } else if (BuildConfigurations.IsInConfigSet(configName, primer.BuildConfigs)) {
             Log("> Including primer file: " + primer.SourcePath, kLogDetail);
@@ -85,7 +79,7 @@ void CPatchBuilder::CollectScrollingTextFiles(CKLNScreenBase* screen, CZipArchiv
         if (!language) continue;
         for (auto& message : language->Messages) {
             if (!message || message->ID.find("IDS_CTRL_SCROLLTEXT_FILE") == std::string::npos) continue;
-            if (IsExistingFile(message->Text)) {
+            if (qv::platform::IsExistingFile(message->Text)) {
                 writer->AddFile(message->Text);
                 AddPrimerFileEntry(message->Text);
                 const size_t slash = message->Text.find_last_of('\\');
@@ -123,7 +117,7 @@ int32_t CPatchBuilder::IncludeActionPlugins(CZipArchiveWriter* writer) {
 }
 
 int32_t CPatchBuilder::AddPluginSupportFiles(const std::string& libraryPath, CZipArchiveWriter* writer) {
-    if (!IsExistingFile(libraryPath)) return 3051;
+    if (!qv::platform::IsExistingFile(libraryPath)) return 3051;
     if (!writer) return 1010;
     // Asked through the plugin interface: a native library is loaded for the
     // call, a Windows one answers from its descriptor.
@@ -141,7 +135,7 @@ int32_t CPatchBuilder::AddPluginSupportFiles(const std::string& libraryPath, CZi
         start = bar + 1;
         if (item.empty()) continue;
         const std::string path = folder + "\\" + item;
-        if (!IsExistingFile(path)) return Report(BuildMessage::PluginSupportFileMissing, path);
+        if (!qv::platform::IsExistingFile(path)) return Report(BuildMessage::PluginSupportFileMissing, path);
         Log("> Adding plugin support file: " + path, kLogDetail);
         writer->AddFile(path);
         AddPrimerFileEntry(path);

@@ -38,6 +38,21 @@ int OpenFailure(int code, const std::string& archive, std::string& text) {
     return code != 0 ? code : ZIP_ER_INTERNAL;
 }
 
+// Opens the archive named by a Windows-form path; nullptr with the code in
+// result and the reason in text.
+zip_t* OpenArchive(const std::string& archive, int flags, int& result, std::string& text) {
+    std::string host;
+    if (archive.empty() || !WinToHostPath(archive, host)) {
+        text = "\"" + archive + "\" names no file on this machine";
+        result = kZipBadPath;
+        return nullptr;
+    }
+    int err = 0;
+    zip_t* za = zip_open(host.c_str(), flags, &err);
+    if (!za) result = OpenFailure(err, archive, text);
+    return za;
+}
+
 std::string BareName(const std::string& path) {
     size_t slash = path.find_last_of("\\/");
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -205,15 +220,10 @@ int CZipArchiveWriter::Create() {
         }
     }
 
-    std::string hostArchive;
-    if (m_archiveName.empty() || !WinToHostPath(m_archiveName, hostArchive)) {
-        m_lastError = "\"" + m_archiveName + "\" names no file on this machine";
-        return kZipBadPath;
-    }
-    int err = 0;
-    zip_t* za = zip_open(hostArchive.c_str(), ZIP_CREATE | (m_startNew ? ZIP_TRUNCATE : 0), &err);
+    int result = 0;
+    zip_t* za = OpenArchive(m_archiveName, ZIP_CREATE | (m_startNew ? ZIP_TRUNCATE : 0), result, m_lastError);
     if (!za)
-        return OpenFailure(err, m_archiveName, m_lastError);
+        return result;
 
     auto fail = [&](int code) {
         zip_discard(za);
@@ -283,15 +293,10 @@ int CZipEntryList::ReadArchive(const std::string& archive, const std::string& fi
     spec = spec.substr(1, spec.size() - 2);
     std::replace(spec.begin(), spec.end(), '\\', '/');
 
-    std::string host;
-    if (!WinToHostPath(archive, host)) {
-        m_lastError = "\"" + archive + "\" names no file on this machine";
-        return kZipBadPath;
-    }
-    int err = 0;
-    zip_t* za = zip_open(host.c_str(), ZIP_RDONLY, &err);
+    int result = 0;
+    zip_t* za = OpenArchive(archive, ZIP_RDONLY, result, m_lastError);
     if (!za)
-        return OpenFailure(err, archive, m_lastError);
+        return result;
     zip_int64_t n = zip_get_num_entries(za, 0);
     for (zip_int64_t i = 0; i < n; ++i) {
         zip_stat_t st;
@@ -323,15 +328,10 @@ int CZipMemoryExtractor::ExtractEntry(const std::string& archive, const std::str
     m_lastError.clear();
     std::string name = QuoteZipItem(entryName);
     name = name.substr(1, name.size() - 2);
-    std::string host;
-    if (!WinToHostPath(archive, host)) {
-        m_lastError = "\"" + archive + "\" names no file on this machine";
-        return kZipBadPath;
-    }
-    int err = 0;
-    zip_t* za = zip_open(host.c_str(), ZIP_RDONLY, &err);
+    int result = 0;
+    zip_t* za = OpenArchive(archive, ZIP_RDONLY, result, m_lastError);
     if (!za)
-        return OpenFailure(err, archive, m_lastError);
+        return result;
     auto fail = [&](int code) {
         zip_discard(za);
         return code;

@@ -108,6 +108,12 @@ bool IsDirectory(const std::string& winPath) {
     return Host(winPath, host) && stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool IsExistingFile(const std::string& winPath) {
+    std::string host;
+    struct stat st;
+    return !winPath.empty() && Host(winPath, host) && stat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
 bool GetFileSize64(const std::string& winPath, uint64_t& size) {
     std::string host;
     struct stat st;

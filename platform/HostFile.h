@@ -21,6 +21,8 @@ bool WriteFileAtomic(const std::string& winPath, const std::string& bytes);
 
 bool PathExists(const std::string& winPath);
 bool IsDirectory(const std::string& winPath);
+// Something that is there and is not a folder; false for an empty path.
+bool IsExistingFile(const std::string& winPath);
 bool GetFileSize64(const std::string& winPath, uint64_t& size);
 bool RemoveFile(const std::string& winPath);
 bool RenamePath(const std::string& fromWin, const std::string& toWin);

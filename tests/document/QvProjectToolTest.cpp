@@ -3,7 +3,6 @@
 
 #include "DocumentTestSupport.h"
 
-#include "platform/Process.h"
 #include "platform/WinPath.h"
 
 #include <gtest/gtest.h>
@@ -15,32 +14,13 @@
 
 namespace {
 
-namespace pf = qv::platform;
 using doctest::DocumentFolders;
 using qvtest::HostExists;
 using qvtest::ReadHostFile;
 using qvtest::WriteHostFile;
 
-struct ToolResult {
-    uint32_t exitCode = 0;
-    std::string out, err;
-};
-
-ToolResult QvProject(const std::vector<std::string>& args, const std::string& workingFolder) {
-    pf::ChildProcess child;
-    pf::ProcessStart start;
-    start.program = pf::HostToWinPath(std::string(QV_BIN_DIR) + "/qv-project");
-    start.args = args;
-    start.workingFolder = workingFolder;
-    start.captureOutput = true;
-    ToolResult run;
-    EXPECT_EQ(child.Start(start), 0u);
-    child.WaitForExit([&](pf::ChildProcess::Stream s, const std::string& text) {
-        (s == pf::ChildProcess::kStdOut ? run.out : run.err) += text;
-        return true;
-    });
-    run.exitCode = child.ExitCode();
-    return run;
+qvtest::ToolRun QvProject(const std::vector<std::string>& args, const std::string& workingFolder) {
+    return qvtest::RunBinTool("qv-project", args, workingFolder);
 }
 
 } // namespace
@@ -48,10 +28,10 @@ ToolResult QvProject(const std::vector<std::string>& args, const std::string& wo
 TEST(QvProjectTool, NewOpenAndSaveGiveTheSameBytes) {
     DocumentFolders folders(true);
     const std::string a = folders.tmp.hostPath("a.qv2"), b = folders.tmp.hostPath("b.qv2");
-    const ToolResult made = QvProject({"new", a}, folders.tmp.win());
+    const qvtest::ToolRun made = QvProject({"new", a}, folders.tmp.win());
     ASSERT_EQ(made.exitCode, 0u) << made.err;
     EXPECT_EQ(made.out, "");
-    const ToolResult opened = QvProject({"--unattended", "open", a, "--save", b}, folders.tmp.win());
+    const qvtest::ToolRun opened = QvProject({"--unattended", "open", a, "--save", b}, folders.tmp.win());
     ASSERT_EQ(opened.exitCode, 0u) << opened.err;
     EXPECT_EQ(opened.err, "");
     EXPECT_EQ(ReadHostFile(a), ReadHostFile(b));
@@ -70,7 +50,7 @@ TEST(QvProjectTool, DamagedAndReadOnlyFilesStayAsTheyWere) {
     ASSERT_TRUE(WriteHostFile(damaged, cut));
     for (const char* command : {"open", "autosave"}) {
         SCOPED_TRACE(command);
-        const ToolResult r = QvProject({"--unattended", command, damaged}, folders.tmp.win());
+        const qvtest::ToolRun r = QvProject({"--unattended", command, damaged}, folders.tmp.win());
         EXPECT_EQ(r.exitCode, 1u);
         EXPECT_NE(r.err.find("Error Loading Document: Invalid XML file."), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("qv-project: cannot open " + damaged), std::string::npos) << r.err;
@@ -80,12 +60,12 @@ TEST(QvProjectTool, DamagedAndReadOnlyFilesStayAsTheyWere) {
 
     // Read-only: opened without a question under --unattended, never written.
     ASSERT_EQ(chmod(good.c_str(), 0444), 0);
-    const ToolResult quiet = QvProject({"--unattended", "open", good}, folders.tmp.win());
+    const qvtest::ToolRun quiet = QvProject({"--unattended", "open", good}, folders.tmp.win());
     EXPECT_EQ(quiet.exitCode, 0u) << quiet.err;
     EXPECT_EQ(quiet.err, "");
     // Interactively the question is asked; the console takes its default
     // (open) at once and says so.
-    const ToolResult asked = QvProject({"open", good}, folders.tmp.win());
+    const qvtest::ToolRun asked = QvProject({"open", good}, folders.tmp.win());
     EXPECT_EQ(asked.exitCode, 0u) << asked.err;
     EXPECT_NE(asked.err.find("is read-only."), std::string::npos) << asked.err;
     EXPECT_EQ(ReadHostFile(good), goodBytes);
@@ -101,7 +81,7 @@ TEST(QvProjectTool, MissingAndEmptyFilesOpenAsNewProjects) {
     for (const std::string& in : {empty, folders.tmp.hostPath("missing.qv2")}) {
         SCOPED_TRACE(in);
         const std::string out = folders.tmp.hostPath("out.qv2");
-        const ToolResult r = QvProject({"--unattended", "open", in, "--save", out}, folders.tmp.win());
+        const qvtest::ToolRun r = QvProject({"--unattended", "open", in, "--save", out}, folders.tmp.win());
         EXPECT_EQ(r.exitCode, 0u) << r.err;
         EXPECT_NE(ReadHostFile(out).find("<ProjFileDesc>New Project</ProjFileDesc>"), std::string::npos);
     }
@@ -128,7 +108,7 @@ TEST(QvProjectTool, VersionsConstantsAutosaveAndSnapshot) {
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.args[0]);
-        const ToolResult r = QvProject(s.args, folders.tmp.win());
+        const qvtest::ToolRun r = QvProject(s.args, folders.tmp.win());
         ASSERT_EQ(r.exitCode, 0u) << r.err;
         std::string text = ReadHostFile(q);
         text = text.substr(0, text.find("</Versions>"));
@@ -137,19 +117,19 @@ TEST(QvProjectTool, VersionsConstantsAutosaveAndSnapshot) {
             EXPECT_EQ(text.find(s.absent), std::string::npos);
         }
     }
-    const ToolResult gone = QvProject({"remove-version", q, "7.7", "--save", q}, folders.tmp.win());
+    const qvtest::ToolRun gone = QvProject({"remove-version", q, "7.7", "--save", q}, folders.tmp.win());
     EXPECT_EQ(gone.exitCode, 1u);
 
-    const ToolResult constants = QvProject({"constants", q, "--config", "Default"}, folders.tmp.win());
+    const qvtest::ToolRun constants = QvProject({"constants", q, "--config", "Default"}, folders.tmp.win());
     ASSERT_EQ(constants.exitCode, 0u) << constants.err;
     EXPECT_NE(constants.out.find("#OLDESTVERSION#=1.0\n#NEWESTVERSION#=1.1\n"), std::string::npos) << constants.out;
     EXPECT_EQ(QvProject({"constants", q, "--config", "Nope"}, folders.tmp.win()).exitCode, 1u);
 
-    const ToolResult autosave = QvProject({"autosave", q}, folders.tmp.win());
+    const qvtest::ToolRun autosave = QvProject({"autosave", q}, folders.tmp.win());
     ASSERT_EQ(autosave.exitCode, 0u) << autosave.err;
     ASSERT_EQ(autosave.out.rfind("1\n" + folders.tmp.win() + "\\Autosave\\autosave_", 0), 0u) << autosave.out;
 
-    const ToolResult snapshot = QvProject({"snapshot", q, folders.tmp.hostPath("snap.bin")}, folders.tmp.win());
+    const qvtest::ToolRun snapshot = QvProject({"snapshot", q, folders.tmp.hostPath("snap.bin")}, folders.tmp.win());
     ASSERT_EQ(snapshot.exitCode, 0u) << snapshot.err;
     EXPECT_NE(ReadHostFile(folders.tmp.hostPath("snap.bin")).find("Quorvane"), std::string::npos);
 }
@@ -172,7 +152,7 @@ TEST(QvProjectTool, BadUsage) {
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(::testing::PrintToString(args));
-        const ToolResult r = QvProject(args, folders.tmp.win());
+        const qvtest::ToolRun r = QvProject(args, folders.tmp.win());
         EXPECT_EQ(r.exitCode, 64u);
         EXPECT_NE(r.err.find("usage: qv-project"), std::string::npos);
     }
@@ -184,19 +164,19 @@ TEST(QvProjectTool, ConfigurationRenameAndDelete) {
     const std::string a = folders.tmp.hostPath("a.qv2"), b = folders.tmp.hostPath("b.qv2"),
                       c = folders.tmp.hostPath("c.qv2");
     ASSERT_EQ(QvProject({"new", a}, folders.tmp.win()).exitCode, 0u);
-    const ToolResult renamed = QvProject({"rename-config", a, "Default", "Release", "--save", b}, folders.tmp.win());
+    const qvtest::ToolRun renamed = QvProject({"rename-config", a, "Default", "Release", "--save", b}, folders.tmp.win());
     ASSERT_EQ(renamed.exitCode, 0u) << renamed.err;
     const std::string bytes = ReadHostFile(b);
     EXPECT_NE(bytes.find("<Name>Release</Name>"), std::string::npos);
     EXPECT_EQ(bytes.find("<Name>Default</Name>"), std::string::npos);
 
     // The last configuration cannot go; nothing is written.
-    const ToolResult last = QvProject({"delete-config", b, "Release", "--save", c}, folders.tmp.win());
+    const qvtest::ToolRun last = QvProject({"delete-config", b, "Release", "--save", c}, folders.tmp.win());
     EXPECT_EQ(last.exitCode, 1u);
     EXPECT_NE(last.err.find("You must have at least one build configuration in your project"), std::string::npos)
         << last.err;
     EXPECT_FALSE(HostExists(c));
-    const ToolResult unknown = QvProject({"rename-config", b, "Nope", "X", "--save", c}, folders.tmp.win());
+    const qvtest::ToolRun unknown = QvProject({"rename-config", b, "Nope", "X", "--save", c}, folders.tmp.win());
     EXPECT_EQ(unknown.exitCode, 1u);
     EXPECT_FALSE(HostExists(c));
 }

@@ -1,35 +1,15 @@
 // qv-script reg2lua and startup-script, run as a program of its own.
 
-#include "platform/Process.h"
 #include "platform/WinPath.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-namespace pf = qv::platform;
 
 namespace {
 
-struct ToolResult {
-    uint32_t exitCode = 0;
-    std::string out, err;
-};
-
-ToolResult QvScript(const std::vector<std::string>& args, const std::string& workingFolder) {
-    pf::ChildProcess child;
-    pf::ProcessStart start;
-    start.program = pf::HostToWinPath(std::string(QV_BIN_DIR) + "/qv-script");
-    start.args = args;
-    start.workingFolder = workingFolder;
-    start.captureOutput = true;
-    ToolResult run;
-    EXPECT_EQ(child.Start(start), 0u);
-    child.WaitForExit([&](pf::ChildProcess::Stream s, const std::string& text) {
-        (s == pf::ChildProcess::kStdOut ? run.out : run.err) += text;
-        return true;
-    });
-    run.exitCode = child.ExitCode();
-    return run;
+qvtest::ToolRun QvScript(const std::vector<std::string>& args, const std::string& workingFolder) {
+    return qvtest::RunBinTool("qv-script", args, workingFolder);
 }
 
 std::string Fixture(const std::string& name) { return std::string(QV_FIXTURES) + "/scripting/" + name; }
@@ -38,7 +18,7 @@ std::string Fixture(const std::string& name) { return std::string(QV_FIXTURES) +
 
 TEST(QvScriptTextCommands, Reg2Lua) {
     qvtest::TempDir dir;
-    const ToolResult v5 = QvScript({"reg2lua", Fixture("v5_utf16.reg")}, dir.win());
+    const qvtest::ToolRun v5 = QvScript({"reg2lua", Fixture("v5_utf16.reg")}, dir.win());
     EXPECT_EQ(v5.exitCode, 0u) << v5.err;
     EXPECT_EQ(v5.out.rfind("Registry.SetValue(HKEY_CURRENT_USER,\"Software\\\\Test\",\"Count\",\"10\",REG_DWORD);\r\n", 0),
               0u);
@@ -48,15 +28,15 @@ TEST(QvScriptTextCommands, Reg2Lua) {
     EXPECT_NE(v5.err.find("[-HKEY_CURRENT_USER\\Software\\Gone]"), std::string::npos);
 
     ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("k.reg"), "REGEDIT4\r\n\r\n[HKEY_USERS\\K]\r\n"));
-    const ToolResult relative = QvScript({"reg2lua", "k.reg"}, dir.win());
+    const qvtest::ToolRun relative = QvScript({"reg2lua", "k.reg"}, dir.win());
     EXPECT_EQ(relative.exitCode, 0u) << relative.err;
     EXPECT_EQ(relative.out, "Registry.CreateKey(HKEY_USERS,\"K\");\r\n");
 
-    const ToolResult header = QvScript({"reg2lua", Fixture("header_only.reg")}, dir.win());
+    const qvtest::ToolRun header = QvScript({"reg2lua", Fixture("header_only.reg")}, dir.win());
     EXPECT_EQ(header.exitCode, 1u);
     EXPECT_EQ(header.out, "");
     EXPECT_EQ(header.err, "qv-script: Not a valid REG file.  Must have at least two lines.\n");
-    const ToolResult missing = QvScript({"reg2lua", dir.hostPath("none.reg")}, dir.win());
+    const qvtest::ToolRun missing = QvScript({"reg2lua", dir.hostPath("none.reg")}, dir.win());
     EXPECT_EQ(missing.exitCode, 1u);
     EXPECT_EQ(missing.err, "qv-script: The specified file does not exist: " + dir.winPath("none.reg") + "\n");
     EXPECT_EQ(QvScript({"reg2lua"}, dir.win()).exitCode, 64u);
@@ -65,7 +45,7 @@ TEST(QvScriptTextCommands, Reg2Lua) {
 
 TEST(QvScriptTextCommands, StartupScript) {
     qvtest::TempDir dir;
-    const ToolResult def = QvScript({"startup-script"}, dir.win());
+    const qvtest::ToolRun def = QvScript({"startup-script"}, dir.win());
     EXPECT_EQ(def.exitCode, 0u) << def.err;
     EXPECT_EQ(def.out, qvtest::ReadHostFile(Fixture("startup_default.lua")));
 
@@ -77,7 +57,7 @@ TEST(QvScriptTextCommands, StartupScript) {
         "SearchFolder4=never read\r\nSearchFixedDrives=0\r\nSearchNetworkDrives=1\r\nCheckAdminRights=1\r\n"
         "EnsureProgramClosed=1\r\nProgramFileName=app.exe\r\nProgramDisplayName=My \"App\"\r\nInterfaceType=1\r\n";
     ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("answers.ini"), answers));
-    const ToolResult all = QvScript({"startup-script", "answers.ini"}, dir.win());
+    const qvtest::ToolRun all = QvScript({"startup-script", "answers.ini"}, dir.win());
     EXPECT_EQ(all.exitCode, 0u) << all.err;
     EXPECT_EQ(all.out, qvtest::ReadHostFile(Fixture("startup_all_minimal.lua")));
 
@@ -95,7 +75,7 @@ TEST(QvScriptTextCommands, StartupScript) {
         {{"startup-script", "a.ini", "b.ini"}, 64, nullptr},
     };
     for (const Case& c : failures) {
-        const ToolResult r = QvScript(c.args, dir.win());
+        const qvtest::ToolRun r = QvScript(c.args, dir.win());
         EXPECT_EQ(r.exitCode, c.exitCode) << c.args.back();
         EXPECT_EQ(r.out, "") << c.args.back();
         if (c.err) {

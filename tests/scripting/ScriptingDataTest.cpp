@@ -3,7 +3,6 @@
 
 #include "core/ProjectContext.h"
 #include "core/TextFile.h"
-#include "platform/Process.h"
 #include "platform/Services.h"
 #include "platform/WinPath.h"
 #include "scripting/ActionTemplateList.h"
@@ -100,26 +99,8 @@ TEST(ScriptingDataTest, CodeTemplatesHelpMapAndGlobalFunctions) {
         EXPECT_NE(script.find(f), std::string::npos) << f;
 }
 
-struct ToolRun {
-    uint32_t exitCode = 0;
-    std::string out, err;
-};
-
-ToolRun RunTool(const std::vector<std::string>& args, const std::string& workingFolder) {
-    pf::ChildProcess child;
-    pf::ProcessStart start;
-    start.program = Bin("qv-script");
-    start.args = args;
-    start.workingFolder = workingFolder;
-    start.captureOutput = true;
-    ToolRun run;
-    EXPECT_EQ(child.Start(start), 0u);
-    child.WaitForExit([&](pf::ChildProcess::Stream s, const std::string& text) {
-        (s == pf::ChildProcess::kStdOut ? run.out : run.err) += text;
-        return true;
-    });
-    run.exitCode = child.ExitCode();
-    return run;
+qvtest::ToolRun RunTool(const std::vector<std::string>& args, const std::string& workingFolder) {
+    return qvtest::RunBinTool("qv-script", args, workingFolder);
 }
 
 TEST(QvScriptToolTest, RunsFromAnyFolder) {
@@ -127,27 +108,27 @@ TEST(QvScriptToolTest, RunsFromAnyFolder) {
     ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("bad.lua"), "x = 1\r\nif x then\r\n"));
     ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("good.lua"), "x = 1\r\n"));
 
-    ToolRun good = RunTool({"check", dir.hostPath("good.lua")}, dir.win());
+    qvtest::ToolRun good = RunTool({"check", dir.hostPath("good.lua")}, dir.win());
     EXPECT_EQ(good.exitCode, 0u);
     EXPECT_EQ(good.out, "Script OK - No syntax errors were found.\n");
-    ToolRun bad = RunTool({"check", "bad.lua"}, dir.win());  // relative to the working folder
+    qvtest::ToolRun bad = RunTool({"check", "bad.lua"}, dir.win());  // relative to the working folder
     EXPECT_EQ(bad.exitCode, 1u);
     EXPECT_EQ(bad.out, "Line=3: 'end' expected (to close 'if' at line 2) near '<eof>'\n");
     EXPECT_EQ(RunTool({"check", dir.hostPath("missing.lua")}, dir.win()).exitCode, 1u);
 
-    ToolRun actions = RunTool({"actions"}, dir.win());
+    qvtest::ToolRun actions = RunTool({"actions"}, dir.win());
     EXPECT_EQ(actions.exitCode, 0u);
     EXPECT_NE(actions.out.find("Action: Dialog.Message\r\n"), std::string::npos);
     EXPECT_NE(actions.out.find("TOTAL: 15\r\n"), std::string::npos);
-    ToolRun html = RunTool({"actions", "--html", "--folder", std::string(QV_BIN_DIR) + "/Data/Actions"}, dir.win());
+    qvtest::ToolRun html = RunTool({"actions", "--html", "--folder", std::string(QV_BIN_DIR) + "/Data/Actions"}, dir.win());
     EXPECT_EQ(html.exitCode, 0u);
     EXPECT_EQ(html.out.rfind("<!doctype html", 0), 0u);
     ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("acts/a.xml"), "<Wrong/>"));
-    ToolRun wrong = RunTool({"actions", "--folder", dir.hostPath("acts")}, dir.win());
+    qvtest::ToolRun wrong = RunTool({"actions", "--folder", dir.hostPath("acts")}, dir.win());
     EXPECT_EQ(wrong.exitCode, 1u);
     EXPECT_EQ(wrong.err, "Failed to initialize action templates.\n");
 
-    ToolRun plugins = RunTool({"plugins", "--folder", QV_TEST_PLUGIN_DIR}, dir.win());
+    qvtest::ToolRun plugins = RunTool({"plugins", "--folder", QV_TEST_PLUGIN_DIR}, dir.win());
     EXPECT_EQ(plugins.exitCode, 0u);
     EXPECT_NE(plugins.out.find("normal.lmd\tNormal Plugin\t1.2.0\tSDK 3\n"), std::string::npos);
 

@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include "platform/Process.h"
 #include "platform/WinPath.h"
 
 #include <cstdlib>
@@ -71,6 +72,26 @@ ScopedEnv::~ScopedEnv() {
     if (m_had) setenv(m_name.c_str(), m_old.c_str(), 1);
     else unsetenv(m_name.c_str());
     qv::platform::ReloadDriveMap();
+}
+
+ToolRun RunBinTool(const std::string& name, const std::vector<std::string>& args, const std::string& workingFolder) {
+    qv::platform::ChildProcess child;
+    qv::platform::ProcessStart start;
+    start.program = qv::platform::HostToWinPath(std::string(QV_BIN_DIR) + "/" + name);
+    start.args = args;
+    start.workingFolder = workingFolder;
+    start.captureOutput = true;
+    ToolRun run;
+    if (child.Start(start) != 0) {
+        run.exitCode = 0xFFFFFFFFu;
+        return run;
+    }
+    child.WaitForExit([&](qv::platform::ChildProcess::Stream s, const std::string& text) {
+        (s == qv::platform::ChildProcess::kStdOut ? run.out : run.err) += text;
+        return true;
+    });
+    run.exitCode = child.ExitCode();
+    return run;
 }
 
 } // namespace qvtest

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qvtest {
 
@@ -26,6 +28,15 @@ private:
 bool WriteHostFile(const std::string& hostPath, const std::string& bytes);
 std::string ReadHostFile(const std::string& hostPath);
 bool HostExists(const std::string& hostPath);
+
+// A program of the build's bin folder run to its end in workingFolder
+// (Windows form), its output captured; exitCode is 0xFFFFFFFF when it
+// could not start.
+struct ToolRun {
+    uint32_t exitCode = 0;
+    std::string out, err;
+};
+ToolRun RunBinTool(const std::string& name, const std::vector<std::string>& args, const std::string& workingFolder);
 
 // Sets an environment variable for the life of the object and restores it.
 class ScopedEnv {
