@@ -2,6 +2,7 @@
 // the final executable and the configuration file, on the stand-ins in
 // bin/Data; whole patches are checked with qv-inspect.
 #include "build/BuilderFixtures.h"
+#include "build/PatchConfigContent.h"
 #include "build/PatchConfigFile.h"
 #include "build/ZipArchive.h"
 #include "core/Archive.h"
@@ -658,20 +659,7 @@ std::string Slice(const std::string& patch, const std::string& inspectOut) {
 
 // The twelve parts of a configuration file read back with the project's
 // classes.
-struct Decoded {
-    CGlobalIncludeScriptList scripts;
-    std::vector<std::unique_ptr<CPatchVersion>> versions;
-    std::vector<std::unique_ptr<CKLNScreenBase>> before, after;
-    CDuringInstallingScreenData during;
-    CSessionVarManager variables;
-    CProjectData project;
-    CImageInfoList images;
-    CEmbeddedFontCollection fonts;
-    std::vector<std::unique_ptr<CKLNLanguageFile>> languages;
-    std::vector<std::unique_ptr<CSetupFileData>> legacy;
-    PatchConfigurationParts parts{&scripts, &versions, &before, &during,    &after, &variables,
-                                  &project, &images,   &fonts,  &languages, 0,      &legacy};
-
+struct Decoded : CPatchConfigurationContent {
     ::testing::AssertionResult Read(const std::string& bytes) {
         CMemFile mem;
         mem.Write(bytes.data(), bytes.size());

@@ -6,6 +6,7 @@
 // older forms (the diff engine's decoder, or the whole file) and its MD5
 // checked. A failed check prints "FAIL ..." and the exit status is 1; bad
 // usage is 64. PATCH is a host path or a Windows-form path.
+#include "build/PatchConfigContent.h"
 #include "build/PatchConfigFile.h"
 #include "build/PatchBuilder.h"
 #include "core/Archive.h"
@@ -307,21 +308,10 @@ int main(int argc, char** argv) {
         Fail("no readable configuration file entry");
         return 1;
     }
-    CGlobalIncludeScriptList scripts;
-    std::vector<std::unique_ptr<CPatchVersion>> versions;
-    std::vector<std::unique_ptr<CKLNScreenBase>> before, after;
-    CDuringInstallingScreenData during;
-    CSessionVarManager variables;
-    CProjectData project;
-    CImageInfoList images;
-    CEmbeddedFontCollection fonts;
-    std::vector<std::unique_ptr<CKLNLanguageFile>> languages;
-    std::vector<std::unique_ptr<CSetupFileData>> legacy;
-    PatchConfigurationParts parts{&scripts, &versions, &before,  &during, &after,  &variables,
-                                  &project, &images,   &fonts,   &languages, 0, &legacy};
-    PrintConfig(config, parts);
-    archive.password = project.ReservedText;
+    CPatchConfigurationContent content;
+    PrintConfig(config, content.parts);
+    archive.password = content.project.ReservedText;
     if (anyEncrypted && archive.password.empty()) Fail("encrypted entries without a password in part 7");
-    if (apply && g_failures == 0) Apply(archive, parts);
+    if (apply && g_failures == 0) Apply(archive, content.parts);
     return g_failures ? 1 : 0;
 }
