@@ -85,7 +85,7 @@ public:
     bool AcceptsFocus() const override { return IsShown() && IsEnabled(); }
 
     // The whole drawing into a context, in the given state.
-    void DrawItem(wxDC& dc, const wxRect& item, bool selected, bool focused, bool disabled);
+    virtual void DrawItem(wxDC& dc, const wxRect& item, bool selected, bool focused, bool disabled);
     // The drawing in the button's current state.
     void DrawButton(wxDC& dc);
 
