@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
@@ -230,6 +231,8 @@ bool CDiffGenerator::GenerateAll(CPatchVersion* version, bool cacheDiffFiles, bo
     m_cacheCompressedSizes = cacheCompressedSizes;
     m_version = version;
     m_usedNames.clear();
+    m_engineSeconds = 0;
+    m_engineRuns = 0;
 
     std::string folder = cacheFolder;
     if (IsCacheEnabled() && !folder.empty()) {
@@ -320,7 +323,10 @@ bool CDiffGenerator::GenerateForFile(CSetupFileData* file, const std::string& di
         }
         if (!fromCache) {
             name = NextFreeName(diffFolder);
+            const auto started = std::chrono::steady_clock::now();
             int code = RunCreateDiff(rec->OldFilePath, file->FullName, name);
+            m_engineSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            ++m_engineRuns;
             if (code != 0) {
                 Notify(Format("Could not create diff file: %s (%d)", EngineErrorText(code).c_str(), code),
                        kDiffError);

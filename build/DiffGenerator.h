@@ -59,6 +59,10 @@ public:
     const std::string& DiffFolder() const { return m_diffFolder; }
     CDiffEngine& Engine() { return m_engine; }
     CDiffCache& Cache() { return m_cache; }
+    // Wall seconds spent in the engine and its runs during the last
+    // GenerateAll (diffs found in the cache cost nothing here).
+    double EngineSeconds() const { return m_engineSeconds; }
+    int EngineRuns() const { return m_engineRuns; }
 
 protected:
     // The engine calls, a seam for tests.
@@ -82,6 +86,8 @@ private:
     CProgressBarSink* m_progressBar = nullptr;
     std::string m_privateFolder;
     std::string m_diffFolder;
+    double m_engineSeconds = 0;
+    int m_engineRuns = 0;
 };
 
 // Makes "<base>\<stem>_<n>" for the smallest n whose name is free, creating

@@ -292,6 +292,9 @@ TEST_F(DiffGeneratorTest, CachedBuildsFillGapsAndReuseDiffs) {
     EXPECT_EQ(qp::WinPathName(fb->Updates[0]->PatchFileName), "diff_000004.dif");
     EXPECT_EQ(qvtest::ReadHostFile(dir.hostPath("cache/diff_000001.dif")), "kept by an earlier build");
     EXPECT_TRUE(qvtest::HostExists(dir.hostPath("cache/pc_arch.dat")));
+    // The engine's runs and their time; diffs from the cache count neither.
+    EXPECT_EQ(gen.EngineRuns(), 2);
+    EXPECT_GT(gen.EngineSeconds(), 0.0);
 
     // Same inputs again: every diff comes from the cache.
     for (auto& f : version.Files)
@@ -302,6 +305,8 @@ TEST_F(DiffGeneratorTest, CachedBuildsFillGapsAndReuseDiffs) {
     std::vector<std::string> files2;
     ASSERT_TRUE(again.GenerateAll(&version, true, true, files2, dir.winPath("cache"))) << again.All();
     EXPECT_EQ(again.engineCalls, 0);
+    EXPECT_EQ(again.EngineRuns(), 0);
+    EXPECT_EQ(again.EngineSeconds(), 0.0);
     EXPECT_EQ(qp::WinPathName(fa->Updates[0]->PatchFileName), "diff_000002.dif");
     EXPECT_TRUE(again.Has("Diff file found in cache: diff_000002.dif (" +
                               FormatCount(fs::file_size(dir.hostPath("cache/diff_000002.dif"))) + " bytes, " +
