@@ -79,8 +79,9 @@ TEST(DiffStep, CachedDiffsGoToTheArchiveUnderBareNames) {
         // The engine's time closes the stage in the verbose log only.
         const size_t engine = b.GetLogText().find(">> Diff engine: 2 diff files created in ");
         EXPECT_EQ(engine != std::string::npos, verbose) << b.GetLogText();
-        if (verbose)
+        if (verbose) {
             EXPECT_GT(engine, b.GetLogText().rfind(" - Diff file created: ")) << b.GetLogText();
+        }
     }
 }
 
