@@ -2,7 +2,9 @@
 """bench/samepatch.py A B
 
 Compares two patch executables of the same project built at different
-times: the stub before the archive byte for byte, then every archive entry
+times by the same program path (the configuration names the program):
+the stub before the archive byte for byte but for its last word, the
+patch's length, then every archive entry
 (names, order, compression method, sizes, content). A build writes three
 things of its own into the configuration file: the patch's GUID (also the
 archive's password, so the encrypted bytes of an entry differ by their
@@ -62,7 +64,9 @@ def main():
     za, zb = zipfile.ZipFile(a_path), zipfile.ZipFile(b_path)
     problems = []
     sa, sb = stub_size(za), stub_size(zb)
-    if a_bytes[:sa] != b_bytes[:sb]:
+    # The stub ends with the patch's length, which follows the archive's.
+    lengths_ok = all(int.from_bytes(d[s - 4:s], "little") == len(d) for d, s in ((a_bytes, sa), (b_bytes, sb)))
+    if a_bytes[:sa - 4] != b_bytes[:sb - 4] or (a_bytes[sa - 4:sa] != b_bytes[sb - 4:sb] and not lengths_ok):
         problems.append(f"stubs differ ({sa} and {sb} bytes)")
     ia, ib = za.infolist(), zb.infolist()
     if [i.filename for i in ia] != [i.filename for i in ib]:

@@ -48,7 +48,10 @@ public:
     bool GenerateForFile(CSetupFileData* file, const std::string& diffFolder,
                          std::vector<std::string>& files);
     bool CheckMemory(CPatchVersion* version);
-    uint32_t GetCompressedSize(const std::string& path);
+    // The compressed size of the file, from the cache by the MD5 of its
+    // content when sizes are cached. digest: that MD5 when the caller has
+    // just taken it; empty: read from the file.
+    uint32_t GetCompressedSize(const std::string& path, const std::string& digest = std::string());
     uint32_t MeasureCompressedSize(const std::string& path);
     bool IsCacheEnabled() const { return m_cacheDiffFiles || m_cacheCompressedSizes; }
     void RemoveDuplicateUpdates(const std::vector<std::string>& names, CSetupFileData& file);

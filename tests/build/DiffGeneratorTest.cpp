@@ -1,5 +1,6 @@
 #include "build/DiffGenerator.h"
 #include "build/ZipArchive.h"
+#include "core/Md5Hasher.h"
 
 #include "platform/HostFile.h"
 #include "platform/Services.h"
@@ -295,6 +296,18 @@ TEST_F(DiffGeneratorTest, CachedBuildsFillGapsAndReuseDiffs) {
     // The engine's runs and their time; diffs from the cache count neither.
     EXPECT_EQ(gen.EngineRuns(), 2);
     EXPECT_GT(gen.EngineSeconds(), 0.0);
+    // Compressed sizes are kept under the digests of the contents: the
+    // target's MD5 and the digest the cache took of the diff.
+    uint32_t size = 0;
+    EXPECT_TRUE(gen.Cache().FindCompressedSize(fa->MD5, size));
+    EXPECT_EQ(size, gen.MeasureCompressedSize(fa->FullName));
+    CFullFile* cachedTarget = gen.Cache().FindFullFile(fb->MD5);
+    ASSERT_NE(cachedTarget, nullptr);
+    CDiffFile* cachedDiff = cachedTarget->FindDiff(fb->Updates[0]->OldFileMD5, false);
+    ASSERT_NE(cachedDiff, nullptr);
+    EXPECT_EQ(cachedDiff->m_md5, CMd5Hasher().HashFile(fb->Updates[0]->PatchFileName));
+    EXPECT_TRUE(gen.Cache().FindCompressedSize(cachedDiff->m_md5, size));
+    EXPECT_EQ(size, gen.MeasureCompressedSize(fb->Updates[0]->PatchFileName));
 
     // Same inputs again: every diff comes from the cache.
     for (auto& f : version.Files)
