@@ -9,6 +9,8 @@
 #include "project/ProjectData.h"
 #include "project/SetupFileData.h"
 
+#include <cstdio>
+
 bool CBuildDiffGenerator::Notify(const std::string& text, int kind) {
     if (!m_builder)
         return true;
@@ -47,7 +49,8 @@ bool CBuildDiffGenerator::IsCancelled() { return m_builder && m_builder->IsCance
 
 int32_t RunBuildDiffStep(CPatchBuilder& builder, CZipArchiveWriter& writer, const PreferencesData* prefs) {
     CBuildDiffGenerator gen(&builder);
-    gen.SetVerbose(prefs ? prefs->VerboseBuildLog != 0 : true);
+    const bool verbose = prefs ? prefs->VerboseBuildLog != 0 : true;
+    gen.SetVerbose(verbose);
     gen.SetPreferences(prefs);
     gen.SetUnattended(builder.Unattended.BuildMode);
     gen.SetPrivateFolder(builder.GetTempFolder());
@@ -69,6 +72,12 @@ int32_t RunBuildDiffStep(CPatchBuilder& builder, CZipArchiveWriter& writer, cons
     if (!gen.GenerateAll(newest, project.CacheDiffFiles != 0, project.CacheCompFileSizes != 0, builder.DiffFiles,
                          cacheFolder))
         result = 3210;
+    else if (verbose) {
+        char line[128];
+        std::snprintf(line, sizeof line, ">> Diff engine: %d diff files created in %.3f s", gen.EngineRuns(),
+                      gen.EngineSeconds());
+        builder.Log(line, CPatchBuilder::kLogDetail);
+    }
     // A run in a folder of its own (caching off, or a cache that could not
     // be loaded) leaves nothing behind, also after a failure.
     if (!project.CacheDiffFiles || gen.WasTemporary())

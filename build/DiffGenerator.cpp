@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
@@ -230,6 +231,8 @@ bool CDiffGenerator::GenerateAll(CPatchVersion* version, bool cacheDiffFiles, bo
     m_cacheCompressedSizes = cacheCompressedSizes;
     m_version = version;
     m_usedNames.clear();
+    m_engineSeconds = 0;
+    m_engineRuns = 0;
 
     std::string folder = cacheFolder;
     if (IsCacheEnabled() && !folder.empty()) {
@@ -291,7 +294,9 @@ bool CDiffGenerator::GenerateForFile(CSetupFileData* file, const std::string& di
         if (!full)
             full = m_cache.AddFullFile(file->MD5);
     }
-    uint32_t target = GetCompressedSize(file->FullName);
+    // The analysis of this build took the target's digest: the cache keys
+    // on it, and so does the compressed size.
+    uint32_t target = GetCompressedSize(file->FullName, file->MD5);
     Notify(Format("Target: %s (%s bytes, Compressed: %s bytes)", file->FullName.c_str(),
                   FormatCount(file->Size).c_str(), FormatCount(target).c_str()),
            kDiffFileStart);
@@ -310,24 +315,29 @@ bool CDiffGenerator::GenerateForFile(CSetupFileData* file, const std::string& di
         if (!rec->OldFilePath.empty())
             Notify(Format("Source: %s (%s bytes)", rec->OldFilePath.c_str(), FormatCount(oldSize).c_str()),
                    kDiffDetail);
-        std::string name;
+        std::string name, digest;
         bool fromCache = false;
         if (m_cacheDiffFiles && full) {
+            // A cache entry is found only when its file still has its digest.
             if (CDiffFile* d = full->FindDiff(rec->OldFileMD5, true)) {
                 name = d->m_diffPath;
+                digest = d->m_md5;
                 fromCache = true;
             }
         }
         if (!fromCache) {
             name = NextFreeName(diffFolder);
+            const auto started = std::chrono::steady_clock::now();
             int code = RunCreateDiff(rec->OldFilePath, file->FullName, name);
+            m_engineSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            ++m_engineRuns;
             if (code != 0) {
                 Notify(Format("Could not create diff file: %s (%d)", EngineErrorText(code).c_str(), code),
                        kDiffError);
                 return false;
             }
             if (m_cacheDiffFiles && full)
-                full->AddDiff(rec->OldFileMD5, name, false);
+                digest = full->AddDiff(rec->OldFileMD5, name, false)->m_md5;
         }
         files.push_back(name);
         if (known(name)) {
@@ -341,7 +351,7 @@ bool CDiffGenerator::GenerateForFile(CSetupFileData* file, const std::string& di
         MarkUsed(name);
         names.push_back(name);
         ++count;
-        uint32_t compressed = GetCompressedSize(name);
+        uint32_t compressed = GetCompressedSize(name, digest);
         uint64_t diffSize = DiskSize(name);
         Notify(Format(fromCache ? "Diff file found in cache: %s (%s bytes, %s bytes compressed)"
                                 : "Diff file created: %s (%s bytes, %s bytes compressed)",
@@ -419,11 +429,12 @@ void CDiffGenerator::RemoveDuplicateUpdates(const std::vector<std::string>& name
     }
 }
 
-uint32_t CDiffGenerator::GetCompressedSize(const std::string& path) {
+uint32_t CDiffGenerator::GetCompressedSize(const std::string& path, const std::string& digest) {
     if (!qp::PathExists(path) || qp::IsDirectory(path))
         return 0;
-    CMd5Hasher hasher;
-    std::string key = hasher.HashFile(path);
+    std::string key = digest;
+    if (key.empty())
+        key = CMd5Hasher().HashFile(path);
     uint32_t size = 0;
     if (m_cacheCompressedSizes && !key.empty() && m_cache.FindCompressedSize(key, size))
         return size;

@@ -48,7 +48,10 @@ public:
     bool GenerateForFile(CSetupFileData* file, const std::string& diffFolder,
                          std::vector<std::string>& files);
     bool CheckMemory(CPatchVersion* version);
-    uint32_t GetCompressedSize(const std::string& path);
+    // The compressed size of the file, from the cache by the MD5 of its
+    // content when sizes are cached. digest: that MD5 when the caller has
+    // just taken it; empty: read from the file.
+    uint32_t GetCompressedSize(const std::string& path, const std::string& digest = std::string());
     uint32_t MeasureCompressedSize(const std::string& path);
     bool IsCacheEnabled() const { return m_cacheDiffFiles || m_cacheCompressedSizes; }
     void RemoveDuplicateUpdates(const std::vector<std::string>& names, CSetupFileData& file);
@@ -59,6 +62,10 @@ public:
     const std::string& DiffFolder() const { return m_diffFolder; }
     CDiffEngine& Engine() { return m_engine; }
     CDiffCache& Cache() { return m_cache; }
+    // Wall seconds spent in the engine and its runs during the last
+    // GenerateAll (diffs found in the cache cost nothing here).
+    double EngineSeconds() const { return m_engineSeconds; }
+    int EngineRuns() const { return m_engineRuns; }
 
 protected:
     // The engine calls, a seam for tests.
@@ -82,6 +89,8 @@ private:
     CProgressBarSink* m_progressBar = nullptr;
     std::string m_privateFolder;
     std::string m_diffFolder;
+    double m_engineSeconds = 0;
+    int m_engineRuns = 0;
 };
 
 // Makes "<base>\<stem>_<n>" for the smallest n whose name is free, creating

@@ -25,6 +25,8 @@ bool CVersionAnalyzer::Notify(const std::string&, int32_t, int32_t, int) { retur
 
 bool CVersionAnalyzer::IsCancelled() { return false; }
 
+void CVersionAnalyzer::ComputeDigest(CSetupFileData& entry) { entry.ComputeMD5(); }
+
 void CVersionAnalyzer::RemoveExcludedVersions(VersionList& versions) {
     for (auto it = versions.begin(); it != versions.end();) {
         if (IsCancelled()) return;
@@ -62,8 +64,12 @@ bool CVersionAnalyzer::Analyze(VersionList* versions) {
         }
         const std::string shown = CompactPaths ? CompactPath(entry->FullName, MaxPathLength) : entry->FullName;
         answer = Notify("Analyzing file: " + shown, Index, Total, kFileStart);
+        m_analyzing = true;
+        m_digestTaken = nullptr;
         for (size_t v = 1; v < versions->size() && answer && !IsCancelled(); ++v)
             answer = AnalyzeFile(entry, (*versions)[v].get());
+        m_analyzing = false;
+        m_digestTaken = nullptr;
         if (entry->Updates.empty() && !entry->Key && !entry->ForceInstall)
             newest.Files.erase(newest.Files.begin() + static_cast<std::ptrdiff_t>(i));
         else
@@ -77,7 +83,10 @@ bool CVersionAnalyzer::AnalyzeFile(CSetupFileData* entry, CPatchVersion* older) 
         Notify(kInternalError, Index, Total, kError);
         return false;
     }
-    entry->ComputeMD5();
+    if (!m_analyzing || m_digestTaken != entry) {
+        ComputeDigest(*entry);
+        if (m_analyzing) m_digestTaken = entry;
+    }
     bool answer = true;
     if (entry->ForceInstall && FirstMessage) {
         FirstMessage = 0;
@@ -87,7 +96,7 @@ bool CVersionAnalyzer::AnalyzeFile(CSetupFileData* entry, CPatchVersion* older) 
         if (!answer || IsCancelled()) break;
         if (!other || !qv::platform::EqualsNoCase(other->Dest, entry->Dest) || !qv::platform::EqualsNoCase(other->FileName, entry->FileName))
             continue;
-        other->ComputeMD5();
+        ComputeDigest(*other);
         if (other->MD5 != entry->MD5) {
             if (!entry->ForceInstall)
                 answer = Notify("Difference found in version: " + older->VersionName, Index, Total, kFinding);

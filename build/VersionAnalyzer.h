@@ -45,6 +45,16 @@ public:
     int32_t Total = 0;
     int32_t Index = 0;
     int32_t FirstMessage = 0;
+
+protected:
+    // Takes the entry's MD5 from its file.
+    virtual void ComputeDigest(CSetupFileData& entry);
+
+private:
+    // Inside Analyze, the newest entry whose digest this analysis took:
+    // one digest per file and build, not one per older version.
+    bool m_analyzing = false;
+    const CSetupFileData* m_digestTaken = nullptr;
 };
 
 // The analyser of a build: findings and file starts go to the build log

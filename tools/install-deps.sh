@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libssl-dev uuid-dev zlib1g-dev libzip-dev zip unzip liblua5.1-0-dev
+  libssl-dev uuid-dev zlib1g-dev libzip-dev zip unzip time liblua5.1-0-dev
   libgraphicsmagick++1-dev graphicsmagick
   libfontconfig-dev libfreetype-dev fonts-dejavu-core
   libhunspell-dev hunspell-en-us

@@ -1,5 +1,6 @@
 #include "build/DiffGenerator.h"
 #include "build/ZipArchive.h"
+#include "core/Md5Hasher.h"
 
 #include "platform/HostFile.h"
 #include "platform/Services.h"
@@ -292,6 +293,21 @@ TEST_F(DiffGeneratorTest, CachedBuildsFillGapsAndReuseDiffs) {
     EXPECT_EQ(qp::WinPathName(fb->Updates[0]->PatchFileName), "diff_000004.dif");
     EXPECT_EQ(qvtest::ReadHostFile(dir.hostPath("cache/diff_000001.dif")), "kept by an earlier build");
     EXPECT_TRUE(qvtest::HostExists(dir.hostPath("cache/pc_arch.dat")));
+    // The engine's runs and their time; diffs from the cache count neither.
+    EXPECT_EQ(gen.EngineRuns(), 2);
+    EXPECT_GT(gen.EngineSeconds(), 0.0);
+    // Compressed sizes are kept under the digests of the contents: the
+    // target's MD5 and the digest the cache took of the diff.
+    uint32_t size = 0;
+    EXPECT_TRUE(gen.Cache().FindCompressedSize(fa->MD5, size));
+    EXPECT_EQ(size, gen.MeasureCompressedSize(fa->FullName));
+    CFullFile* cachedTarget = gen.Cache().FindFullFile(fb->MD5);
+    ASSERT_NE(cachedTarget, nullptr);
+    CDiffFile* cachedDiff = cachedTarget->FindDiff(fb->Updates[0]->OldFileMD5, false);
+    ASSERT_NE(cachedDiff, nullptr);
+    EXPECT_EQ(cachedDiff->m_md5, CMd5Hasher().HashFile(fb->Updates[0]->PatchFileName));
+    EXPECT_TRUE(gen.Cache().FindCompressedSize(cachedDiff->m_md5, size));
+    EXPECT_EQ(size, gen.MeasureCompressedSize(fb->Updates[0]->PatchFileName));
 
     // Same inputs again: every diff comes from the cache.
     for (auto& f : version.Files)
@@ -302,6 +318,8 @@ TEST_F(DiffGeneratorTest, CachedBuildsFillGapsAndReuseDiffs) {
     std::vector<std::string> files2;
     ASSERT_TRUE(again.GenerateAll(&version, true, true, files2, dir.winPath("cache"))) << again.All();
     EXPECT_EQ(again.engineCalls, 0);
+    EXPECT_EQ(again.EngineRuns(), 0);
+    EXPECT_EQ(again.EngineSeconds(), 0.0);
     EXPECT_EQ(qp::WinPathName(fa->Updates[0]->PatchFileName), "diff_000002.dif");
     EXPECT_TRUE(again.Has("Diff file found in cache: diff_000002.dif (" +
                               FormatCount(fs::file_size(dir.hostPath("cache/diff_000002.dif"))) + " bytes, " +

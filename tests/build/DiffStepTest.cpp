@@ -76,6 +76,12 @@ TEST(DiffStep, CachedDiffsGoToTheArchiveUnderBareNames) {
         bool logged = b.GetLogText().find(" - Diff file created: diff_000001.dif") != std::string::npos;
         EXPECT_EQ(logged, verbose) << b.GetLogText();
         EXPECT_EQ(b.GetLogText().find("\r\n> Target: ") != std::string::npos, verbose);
+        // The engine's time closes the stage in the verbose log only.
+        const size_t engine = b.GetLogText().find(">> Diff engine: 2 diff files created in ");
+        EXPECT_EQ(engine != std::string::npos, verbose) << b.GetLogText();
+        if (verbose) {
+            EXPECT_GT(engine, b.GetLogText().rfind(" - Diff file created: ")) << b.GetLogText();
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -274,3 +275,57 @@ TEST(BuildVersionAnalyzer, ErrorsAndWarningsAreNumberedAndNothingNeedsABuilder) 
 }
 
 }  // namespace
+
+namespace {
+
+// Counts the digests taken, by file.
+class DigestCountingAnalyzer : public CVersionAnalyzer {
+public:
+    std::map<std::string, int> digests;
+
+protected:
+    void ComputeDigest(CSetupFileData& entry) override {
+        ++digests[entry.FullName];
+        CVersionAnalyzer::ComputeDigest(entry);
+    }
+};
+
+}  // namespace
+
+TEST_F(AnalyzerFixture, EachFileIsDigestedOncePerAnalysis) {
+    CPatchVersion* v3 = AddVersion("3.0");
+    CPatchVersion* v2 = AddVersion("2.0");
+    CPatchVersion* v1 = AddVersion("1.0");
+    CSetupFileData* app = AddFile(v3, "app.exe", "app 3");
+    CSetupFileData* same = AddFile(v3, "same.dll", "same");
+    CSetupFileData* added = AddFile(v3, "added.txt", "added");
+    AddFile(v2, "app.exe", "app 2");
+    AddFile(v2, "same.dll", "same");
+    AddFile(v1, "app.exe", "app 1");
+    AddFile(v1, "same.dll", "same");
+    const std::string appPath = app->FullName, samePath = same->FullName, addedPath = added->FullName;
+
+    DigestCountingAnalyzer counting;
+    ASSERT_TRUE(counting.Analyze(&versions));
+    // Newest files against two older versions, each digested once; every
+    // older file once.
+    EXPECT_EQ(counting.digests, (std::map<std::string, int>{
+                                    {appPath, 1}, {samePath, 1}, {addedPath, 1},
+                                    {dir.winPath("2.0_0"), 1}, {dir.winPath("2.0_1"), 1},
+                                    {dir.winPath("1.0_0"), 1}, {dir.winPath("1.0_1"), 1}}));
+    ASSERT_EQ(versions[0]->Files.size(), 2u);  // same.dll dropped
+    EXPECT_EQ(versions[0]->Files[0]->Updates.size(), 2u);
+    EXPECT_EQ(versions[0]->Files[1]->Updates.size(), 2u);  // added.txt missing twice
+
+    // Outside an analysis every call reads the file again: a file changed
+    // in between is seen.
+    CSetupFileData* entry = versions[0]->Files[0].get();
+    const std::string before = entry->MD5;
+    WriteHostFile(dir.hostPath("3.0_0"), "app 3, rebuilt");
+    entry->Updates.clear();
+    ASSERT_TRUE(counting.AnalyzeFile(entry, versions[1].get()));
+    EXPECT_NE(entry->MD5, before);
+    ASSERT_TRUE(counting.AnalyzeFile(entry, versions[2].get()));
+    EXPECT_EQ(counting.digests[appPath], 3);
+    EXPECT_EQ(entry->Updates.size(), 2u);
+}

@@ -1,0 +1,231 @@
+// Writes the whole-build benchmark's product and project: three versions
+// (1.0, 1.1, 2.0) of a product made of the listed real files with seeded
+// edits, and a project beside them written through the document as the
+// design environment would save it.
+//
+//   qv-buildbench-project ROOT LIST [SEED]
+//
+// LIST holds one host path a line. ROOT/<version>/ receives the files,
+// ROOT/Bench.qv2 the project; its "Release" configuration writes
+// ROOT/Output/BenchPatch.exe and its diff cache lies in ROOT/Cache. Each
+// file falls into one class by the seed: unchanged in every version,
+// changed (in 1.1, in 2.0 or in both), new in 1.1, new in 2.0, or gone in
+// 2.0. The first file is the key file and changes in every version. The
+// same list and seed give the same bytes.
+
+#include "platform/Services.h"
+#include "platform/WinPath.h"
+#include "project/SetupFileData.h"
+#include "project/document/DesignDoc.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kVersions[] = {"1.0", "1.1", "2.0"};
+
+// splitmix64: the same sequence on every machine and library.
+class CSeeded {
+public:
+    explicit CSeeded(uint64_t seed) : m_state(seed) {}
+    uint64_t Next() {
+        uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    // 0 .. n-1
+    uint64_t Below(uint64_t n) { return n == 0 ? 0 : Next() % n; }
+
+private:
+    uint64_t m_state;
+};
+
+enum class Kind { Unchanged, Changed, NewIn11, NewIn20, GoneIn20 };
+
+struct Plan {
+    Kind kind = Kind::Unchanged;
+    bool editIn11 = false;  // Changed: 1.1 differs from 1.0
+    bool editIn20 = false;  // Changed, NewIn11: 2.0 differs from 1.1
+};
+
+Plan PlanFile(size_t index, CSeeded& rng) {
+    Plan p;
+    const uint64_t r = rng.Below(100);
+    if (index == 0) {
+        p.kind = Kind::Changed;
+        p.editIn11 = p.editIn20 = true;
+        return p;
+    }
+    if (r < 5) {
+        p.kind = Kind::GoneIn20;
+    } else if (r < 12) {
+        p.kind = Kind::NewIn20;
+    } else if (r < 16) {
+        p.kind = Kind::NewIn11;
+        p.editIn20 = rng.Below(2) == 0;
+    } else if (r < 55) {
+        p.kind = Kind::Unchanged;
+    } else {
+        p.kind = Kind::Changed;
+        const uint64_t w = rng.Below(3);
+        p.editIn11 = w != 1;
+        p.editIn20 = w != 0;
+    }
+    return p;
+}
+
+// A few scattered edits, as a rebuild of a binary makes them: spans
+// overwritten, inserted or deleted.
+void Edit(std::vector<char>& data, CSeeded& rng) {
+    const uint64_t edits = 1 + rng.Below(12);
+    for (uint64_t e = 0; e < edits; ++e) {
+        const size_t at = static_cast<size_t>(rng.Below(data.size() + 1));
+        const size_t len = static_cast<size_t>(1 + rng.Below(256));
+        switch (rng.Below(3)) {
+        case 0:
+            for (size_t i = at; i < data.size() && i < at + len; ++i) data[i] = static_cast<char>(rng.Next());
+            break;
+        case 1: {
+            std::vector<char> span(len);
+            for (char& c : span) c = static_cast<char>(rng.Next());
+            data.insert(data.begin() + static_cast<std::ptrdiff_t>(at), span.begin(), span.end());
+            break;
+        }
+        default:
+            data.erase(data.begin() + static_cast<std::ptrdiff_t>(at),
+                       data.begin() + static_cast<std::ptrdiff_t>(std::min(data.size(), at + len)));
+            break;
+        }
+    }
+    if (data.empty()) data.push_back('\0');
+}
+
+bool ReadAll(const std::string& path, std::vector<char>& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+bool WriteAll(const fs::path& path, const std::vector<char>& data) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(data.data(), static_cast<std::streamsize>(data.size()));
+    return static_cast<bool>(out);
+}
+
+std::unique_ptr<CSetupFileData> FileEntry(CDesignDoc& doc, const std::string& version, const std::string& name,
+                                          bool key) {
+    auto e = std::make_unique<CSetupFileData>();
+    e->FileName = name;
+    e->Source = "#PROJECTFILEDIR#\\#VERSIONTABNAME#";
+    e->FullName = e->Source + "\\" + name;
+    const size_t dot = name.find_last_of('.');
+    e->Ext = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+    e->Dest = "%AppFolder%";
+    e->RTSource = "Archive";
+    e->Key = key ? 1 : 0;
+    doc.RefreshFileEntry(e.get(), version);
+    return e;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3 || argc > 4) {
+        std::fputs("usage: qv-buildbench-project ROOT LIST [SEED]\n", stderr);
+        return 64;
+    }
+    const fs::path root = fs::absolute(argv[1]);
+    const uint64_t seed = argc == 4 ? std::stoull(argv[3]) : 25;
+
+    std::vector<std::string> sources;
+    {
+        std::ifstream list(argv[2]);
+        for (std::string line; std::getline(list, line);)
+            if (!line.empty()) sources.push_back(line);
+    }
+    if (sources.empty()) {
+        std::fprintf(stderr, "qv-buildbench-project: no files in %s\n", argv[2]);
+        return 1;
+    }
+
+    // The three versions' files: names[v] lists what version v holds.
+    std::vector<std::string> names[3];
+    std::error_code ec;
+    for (const char* v : kVersions) fs::create_directories(root / v, ec);
+    CSeeded rng(seed);
+    for (size_t i = 0; i < sources.size(); ++i) {
+        std::vector<char> data;
+        if (!ReadAll(sources[i], data) || data.empty()) {
+            std::fprintf(stderr, "qv-buildbench-project: cannot read %s\n", sources[i].c_str());
+            return 1;
+        }
+        const std::string name = fs::path(sources[i]).filename().string();
+        const Plan p = PlanFile(i, rng);
+        std::vector<char> forms[3];
+        bool present[3] = {true, true, true};
+        forms[0] = data;
+        forms[1] = data;
+        if (p.editIn11) Edit(forms[1], rng);
+        forms[2] = forms[1];
+        if (p.editIn20) Edit(forms[2], rng);
+        if (p.kind == Kind::NewIn11) present[0] = false;
+        if (p.kind == Kind::NewIn20) present[0] = present[1] = false;
+        if (p.kind == Kind::GoneIn20) present[2] = false;
+        for (int v = 0; v < 3; ++v) {
+            if (!present[v]) continue;
+            if (!WriteAll(root / kVersions[v] / name, forms[v])) {
+                std::fprintf(stderr, "qv-buildbench-project: cannot write %s\n", name.c_str());
+                return 1;
+            }
+            names[v].push_back(name);
+        }
+    }
+
+    qv::platform::ConsoleServices console;
+    qv::platform::ScopedServices services(&console);
+    const std::string path = qv::platform::HostToWinPath((root / "Bench.qv2").string());
+
+    CDesignDoc doc;
+    doc.SetUnattendedBuild(true);
+    doc.OnNewDocument();
+    doc.SetPathName(path);
+    while (!doc.Versions.empty()) doc.RemoveVersion(doc.Versions.front()->VersionName);
+    for (auto& config : doc.BuildConfigs.Configs) config->VersionsInBuild.clear();
+
+    for (int v = 0; v < 3; ++v) {
+        CPatchVersion* version = doc.AddVersion(kVersions[v]);
+        for (size_t i = 0; i < names[v].size(); ++i)
+            version->Files.push_back(FileEntry(doc, kVersions[v], names[v][i], names[v][i] == names[0].front()));
+    }
+
+    doc.ProjectData.DeleteLegacyFiles = 1;
+    doc.ProjectData.ProjFileDesc = "Benchmark Product";
+    doc.ProjectData.ProjFileCompany = "Benchmark Company";
+    doc.ProjectData.CacheDiffFiles = 1;
+    doc.ProjectData.CacheCompFileSizes = 1;
+    doc.ProjectData.CacheFolder = qv::platform::HostToWinPath((root / "Cache").string());
+    CBuildConfig* release = doc.BuildConfigs.Configs.empty() ? doc.BuildConfigs.AddConfig("Release")
+                                                             : doc.BuildConfigs.Configs.front().get();
+    release->Name = "Release";
+    release->OutputFolder = "#PROJECTFILEDIR#\\Output";
+    release->Filename = "BenchPatch.exe";
+    release->VersionsInBuild = {"1.0", "1.1", "2.0"};
+    doc.SelectedBuildConfig = "Release";
+
+    if (!doc.DoSave(path, true)) {
+        std::fprintf(stderr, "qv-buildbench-project: cannot save %s\n", (root / "Bench.qv2").c_str());
+        return 1;
+    }
+    std::printf("files: 1.0=%zu 1.1=%zu 2.0=%zu\n", names[0].size(), names[1].size(), names[2].size());
+    return 0;
+}
