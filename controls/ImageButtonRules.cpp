@@ -1,6 +1,6 @@
 #include "controls/ImageButtonRules.h"
 
-#include "controls/ClassicColors.h"
+#include "controls/SystemColors.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,7 +17,7 @@ uint32_t ShiftColor(uint32_t colour, int shade) {
             shift = std::max(shift, proposal);
         }
     }
-    return RgbColor(uint32_t(parts[0] + shift), uint32_t(parts[1] + shift), uint32_t(parts[2] + shift));
+    return MakeRgb(uint32_t(parts[0] + shift), uint32_t(parts[1] + shift), uint32_t(parts[2] + shift));
 }
 
 uint8_t GrayLevel(uint8_t red, uint8_t green, uint8_t blue) {
@@ -28,7 +28,7 @@ uint8_t GrayLevel(uint8_t red, uint8_t green, uint8_t blue) {
 uint32_t GrayPixel(uint32_t colour) {
     if ((colour & 0xFFFFFF) == 0) return 0;
     const uint32_t g = GrayLevel(uint8_t(RedOf(colour)), uint8_t(GreenOf(colour)), uint8_t(BlueOf(colour)));
-    return RgbColor(g, g, g);
+    return MakeRgb(g, g, g);
 }
 
 std::vector<uint8_t> EmbossInk(const std::vector<uint8_t>& ink, int w, int h) {
@@ -167,7 +167,7 @@ int CImageButtonFields::SetCheck(bool check) {
 
 void CImageButtonFields::SetDefaultColors() {
     for (int i = 0; i < kBtnMaxColors; ++i)
-        m_crColors[i] = ClassicSystemColor(i % 2 == 0 ? kColorBtnFace : kColorBtnText);
+        m_crColors[i] = GetSystemColor(i % 2 == 0 ? kSysColorButtonFace : kSysColorButtonText);
 }
 
 int CImageButtonFields::SetColor(int index, uint32_t colour) {

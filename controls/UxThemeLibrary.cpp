@@ -1,6 +1,6 @@
 #include "controls/UxThemeLibrary.h"
 
-#include "controls/ClassicColors.h"
+#include "controls/SystemColors.h"
 
 CAppUxTheme g_xpStyle;
 
@@ -37,7 +37,7 @@ HRESULT CUxThemeLibrary::GetThemeBackgroundContentRect(HTHEME, void*, int, int, 
 
 HRESULT CUxThemeLibrary::DrawThemeParentBackground(void*, void*, const UxRect&) { return 1; }
 
-uint32_t CUxThemeLibrary::GetThemeSysColor(HTHEME, int colorIndex) { return ClassicSystemColor(colorIndex); }
+uint32_t CUxThemeLibrary::GetThemeSysColor(HTHEME, int colorIndex) { return GetSystemColor(colorIndex); }
 
 HRESULT CUxThemeLibrary::GetThemeColor(HTHEME, int, int, int, uint32_t*) { return kE_FAIL; }
 

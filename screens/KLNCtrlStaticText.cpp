@@ -6,7 +6,7 @@
 #include "screens/KLNCtrlEditField.h"
 #include "screens/KLNCtrlListBox.h"
 #include "screens/KLNScreenBase.h"
-#include "screens/SystemColors.h"
+#include "controls/SystemColors.h"
 
 IMPLEMENT_SERIAL(CKLNCtrlStaticText, CKLNCtrlBase, VERSIONABLE_SCHEMA | 1)
 

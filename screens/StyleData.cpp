@@ -3,7 +3,7 @@
 #include "core/Archive.h"
 #include "core/XmlValues.h"
 #include "screens/ScreenXml.h"
-#include "screens/SystemColors.h"
+#include "controls/SystemColors.h"
 
 IMPLEMENT_SERIAL(CStyleData, CArchivable, VERSIONABLE_SCHEMA | 1)
 

@@ -1,6 +1,6 @@
 #include "controls/ui/ImageButton.h"
 
-#include "controls/ClassicColors.h"
+#include "controls/SystemColors.h"
 #include "controls/UxThemeLibrary.h"
 #include "controls/ui/UiArt.h"
 #include "controls/ui/UiEvents.h"
@@ -19,7 +19,7 @@
 namespace {
 
 wxColour ToColour(uint32_t c) { return wxColour(RedOf(c), GreenOf(c), BlueOf(c)); }
-wxColour SysColour(int index) { return ToColour(ClassicSystemColor(index)); }
+wxColour SysColour(int index) { return ToColour(GetSystemColor(index)); }
 
 void Fill(wxDC& dc, int x, int y, int w, int h, const wxColour& colour) {
     if (w <= 0 || h <= 0) return;
@@ -69,13 +69,13 @@ void DrawEmbossed(wxDC& dc, const wxBitmap& bitmap, int x, int y) {
             ink[size_t(j) * w + i] =
                 !(image.GetRed(i, j) == 255 && image.GetGreen(i, j) == 255 && image.GetBlue(i, j) == 255);
     const std::vector<uint8_t> out = EmbossInk(ink, w, h);
-    const uint32_t hi = ClassicSystemColor(kColorBtnHighlight), sh = ClassicSystemColor(kColorBtnShadow);
+    const uint32_t hi = GetSystemColor(kSysColorButtonHighlight), sh = GetSystemColor(kSysColorButtonShadow);
     wxImage look(w + 1, h + 1);
     look.SetMaskColour(255, 0, 255);
     for (int j = 0; j <= h; ++j)
         for (int i = 0; i <= w; ++i) {
             const uint8_t v = out[size_t(j) * (w + 1) + i];
-            const uint32_t c = v == kEmbossShadow ? sh : v == kEmbossHighlight ? hi : RgbColor(255, 0, 255);
+            const uint32_t c = v == kEmbossShadow ? sh : v == kEmbossHighlight ? hi : MakeRgb(255, 0, 255);
             look.SetRGB(i, j, RedOf(c), GreenOf(c), BlueOf(c));
         }
     dc.DrawBitmap(wxBitmap(look), x, y, true);
@@ -88,7 +88,7 @@ wxIcon GrayCopy(const wxIcon& icon) {
     wxImage image = bitmap.ConvertToImage();
     for (int j = 0; j < image.GetHeight(); ++j)
         for (int i = 0; i < image.GetWidth(); ++i) {
-            const uint32_t g = GrayPixel(RgbColor(image.GetRed(i, j), image.GetGreen(i, j), image.GetBlue(i, j)));
+            const uint32_t g = GrayPixel(MakeRgb(image.GetRed(i, j), image.GetGreen(i, j), image.GetBlue(i, j)));
             image.SetRGB(i, j, RedOf(g), GreenOf(g), BlueOf(g));
         }
     wxIcon gray;
@@ -624,13 +624,13 @@ void CImageButton::OnDrawBackground(wxDC& dc, wxRect& rect) {
 void CImageButton::OnDrawBorder(wxDC& dc, const wxRect& rect) {
     const int l = rect.x, t = rect.y, r = rect.x + rect.width, b = rect.y + rect.height;
     if (m_bIsPressed) {
-        if (!m_f.m_bIsFlat) Frame(dc, rect, SysColour(kColorBtnShadow));
-        else if (m_f.m_bDrawBorder) Draw3dRect(dc, rect, SysColour(kColorBtnShadow), SysColour(kColorBtnHighlight));
+        if (!m_f.m_bIsFlat) Frame(dc, rect, SysColour(kSysColorButtonShadow));
+        else if (m_f.m_bDrawBorder) Draw3dRect(dc, rect, SysColour(kSysColorButtonShadow), SysColour(kSysColorButtonHighlight));
         return;
     }
     if (!m_f.m_bIsFlat) {
-        const wxColour hi = SysColour(kColorBtnHighlight), light = SysColour(kColor3dLight),
-                       dark = SysColour(kColor3dDkShadow), shadow = SysColour(kColorBtnShadow);
+        const wxColour hi = SysColour(kSysColorButtonHighlight), light = SysColour(kSys3dLight),
+                       dark = SysColour(kSys3dDarkShadow), shadow = SysColour(kSysColorButtonShadow);
         Fill(dc, l, t, 1, b - t, hi);
         Fill(dc, l, t, r - l, 1, hi);
         Fill(dc, l + 1, t + 1, 1, b - t - 1, light);
@@ -640,7 +640,7 @@ void CImageButton::OnDrawBorder(wxDC& dc, const wxRect& rect) {
         Fill(dc, l + 1, b - 2, r - l - 3, 1, shadow);
         Fill(dc, r - 2, t + 1, 1, b - t - 2, shadow);
     } else if (m_f.m_bMouseOnButton && m_f.m_bDrawBorder) {
-        Draw3dRect(dc, rect, SysColour(kColorBtnHighlight), SysColour(kColorBtnShadow));
+        Draw3dRect(dc, rect, SysColour(kSysColorButtonHighlight), SysColour(kSysColorButtonShadow));
     }
 }
 
@@ -688,9 +688,9 @@ void CImageButton::DrawTheText(wxDC& dc, const std::string& text, const wxRect& 
         }
     };
     if (disabled) {
-        dc.SetTextForeground(SysColour(kColorBtnHighlight));
+        dc.SetTextForeground(SysColour(kSysColorButtonHighlight));
         drawLines(1, 1);
-        dc.SetTextForeground(SysColour(kColorBtnShadow));
+        dc.SetTextForeground(SysColour(kSysColorButtonShadow));
         drawLines(0, 0);
         return;
     }

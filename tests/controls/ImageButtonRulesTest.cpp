@@ -2,7 +2,7 @@
 // picture and caption layout, picture and colour choice per state, the
 // themed state, setters' result codes, drop arrows, the embossed look and
 // the validation text.
-#include "controls/ClassicColors.h"
+#include "controls/SystemColors.h"
 #include "controls/ImageButtonRules.h"
 
 #include <gtest/gtest.h>
@@ -17,14 +17,14 @@ TEST(ImageButtonColors, ShiftKeepsTheDifferencesAndStopsAtTheEnds) {
         int shade;
         uint32_t shifted;
     } cases[] = {
-        {RgbColor(250, 10, 10), 20, RgbColor(255, 15, 15)},
-        {RgbColor(5, 100, 100), -20, RgbColor(0, 95, 95)},
-        {RgbColor(0, 0, 0), 255, RgbColor(255, 255, 255)},
-        {RgbColor(255, 255, 255), -255, RgbColor(0, 0, 0)},
-        {RgbColor(255, 0, 0), 10, RgbColor(255, 0, 0)},  // already at the top
-        {RgbColor(0, 128, 255), -1, RgbColor(0, 128, 255)},
-        {RgbColor(10, 20, 30), 0, RgbColor(10, 20, 30)},
-        {RgbColor(10, 20, 30), 100, RgbColor(110, 120, 130)},
+        {MakeRgb(250, 10, 10), 20, MakeRgb(255, 15, 15)},
+        {MakeRgb(5, 100, 100), -20, MakeRgb(0, 95, 95)},
+        {MakeRgb(0, 0, 0), 255, MakeRgb(255, 255, 255)},
+        {MakeRgb(255, 255, 255), -255, MakeRgb(0, 0, 0)},
+        {MakeRgb(255, 0, 0), 10, MakeRgb(255, 0, 0)},  // already at the top
+        {MakeRgb(0, 128, 255), -1, MakeRgb(0, 128, 255)},
+        {MakeRgb(10, 20, 30), 0, MakeRgb(10, 20, 30)},
+        {MakeRgb(10, 20, 30), 100, MakeRgb(110, 120, 130)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shade);
@@ -37,7 +37,7 @@ TEST(ImageButtonColors, OffsetColorCodesAndDefaults) {
     for (int i = 0; i < kBtnMaxColors; ++i) {
         uint32_t c = 1;
         EXPECT_EQ(f.GetColor(i, &c), kBtnOk);
-        EXPECT_EQ(c, ClassicSystemColor(i % 2 ? kColorBtnText : kColorBtnFace)) << i;
+        EXPECT_EQ(c, GetSystemColor(i % 2 ? kSysColorButtonText : kSysColorButtonFace)) << i;
     }
     uint32_t out = 7;
     EXPECT_EQ(f.GetColor(6, &out), kBtnInvalidIndex);
@@ -47,25 +47,25 @@ TEST(ImageButtonColors, OffsetColorCodesAndDefaults) {
     EXPECT_EQ(f.OffsetColor(6, 10), kBtnInvalidIndex);
     EXPECT_EQ(f.OffsetColor(0, 256), kBtnBadParam);
     EXPECT_EQ(f.OffsetColor(0, -256), kBtnBadParam);
-    EXPECT_EQ(f.SetColor(2, RgbColor(250, 10, 10)), kBtnOk);
+    EXPECT_EQ(f.SetColor(2, MakeRgb(250, 10, 10)), kBtnOk);
     EXPECT_EQ(f.OffsetColor(2, 20), kBtnOk);
-    EXPECT_EQ(f.m_crColors[2], RgbColor(255, 15, 15));
+    EXPECT_EQ(f.m_crColors[2], MakeRgb(255, 15, 15));
     EXPECT_EQ(f.OffsetColor(2, 255), kBtnOk);  // the ends of the range are accepted
     f.SetDefaultColors();
-    EXPECT_EQ(f.m_crColors[2], RgbColor(0xD4, 0xD0, 0xC8));
+    EXPECT_EQ(f.m_crColors[2], MakeRgb(0xD4, 0xD0, 0xC8));
 }
 
 TEST(ImageButtonColors, GreyOfAPixelKeepsPureBlack) {
     struct {
         uint32_t in, out;
     } cases[] = {
-        {RgbColor(0, 0, 0), RgbColor(0, 0, 0)},
-        {RgbColor(255, 255, 255), RgbColor(255, 255, 255)},
-        {RgbColor(255, 0, 0), RgbColor(76, 76, 76)},    // 76.245
-        {RgbColor(0, 255, 0), RgbColor(149, 149, 149)},  // 149.685
-        {RgbColor(0, 0, 255), RgbColor(29, 29, 29)},     // 29.07
-        {RgbColor(1, 0, 0), RgbColor(0, 0, 0)},          // not pure black, grey 0
-        {RgbColor(100, 150, 200), RgbColor(140, 140, 140)},  // 140.75
+        {MakeRgb(0, 0, 0), MakeRgb(0, 0, 0)},
+        {MakeRgb(255, 255, 255), MakeRgb(255, 255, 255)},
+        {MakeRgb(255, 0, 0), MakeRgb(76, 76, 76)},    // 76.245
+        {MakeRgb(0, 255, 0), MakeRgb(149, 149, 149)},  // 149.685
+        {MakeRgb(0, 0, 255), MakeRgb(29, 29, 29)},     // 29.07
+        {MakeRgb(1, 0, 0), MakeRgb(0, 0, 0)},          // not pure black, grey 0
+        {MakeRgb(100, 150, 200), MakeRgb(140, 140, 140)},  // 140.75
     };
     for (const auto& c : cases) EXPECT_EQ(GrayPixel(c.in), c.out) << std::hex << c.in;
 }

@@ -1,6 +1,6 @@
 // The visual-style binding on a platform without the library: every call
 // gives its fallback.
-#include "controls/ClassicColors.h"
+#include "controls/SystemColors.h"
 #include "controls/UxThemeLibrary.h"
 
 #include <gtest/gtest.h>
@@ -38,16 +38,16 @@ TEST(UxThemeLibrary, SysColorIsThePlainColourOfTheIndex) {
         int index;
         uint32_t colour;
     } cases[] = {
-        {kColorWindow, 0xFFFFFF},          {kColorWindowText, 0},
-        {kColorHighlight, 0x6A240A},       {kColorHighlightText, 0xFFFFFF},
-        {kColorBtnFace, 0xC8D0D4},         {kColorBtnShadow, 0x808080},
-        {kColorGrayText, 0x808080},        {kColorBtnText, 0},
-        {kColorBtnHighlight, 0xFFFFFF},    {kColor3dDkShadow, 0x404040},
-        {kColor3dLight, 0xC8D0D4},         {99, 0},
+        {kSysColorWindow, 0xFFFFFF},          {kSysColorWindowText, 0},
+        {kSysColorHighlight, 0x6A240A},       {kSysColorHighlightText, 0xFFFFFF},
+        {kSysColorButtonFace, 0xC8D0D4},         {kSysColorButtonShadow, 0x808080},
+        {kSysColorGrayText, 0x808080},        {kSysColorButtonText, 0},
+        {kSysColorButtonHighlight, 0xFFFFFF},    {kSys3dDarkShadow, 0x404040},
+        {kSys3dLight, 0xC8D0D4},         {99, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ux.GetThemeSysColor(nullptr, c.index), c.colour) << c.index;
-        EXPECT_EQ(ux.GetThemeSysColor(nullptr, c.index), ClassicSystemColor(c.index));
+        EXPECT_EQ(ux.GetThemeSysColor(nullptr, c.index), GetSystemColor(c.index));
     }
 }
 

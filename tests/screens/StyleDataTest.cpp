@@ -1,5 +1,5 @@
 #include "screens/StyleData.h"
-#include "screens/SystemColors.h"
+#include "controls/SystemColors.h"
 
 #include "ScreenTestSupport.h"
 #include "core/XmlDocument.h"

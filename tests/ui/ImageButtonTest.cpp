@@ -2,7 +2,7 @@
 // and clicks, double clicks, disabling, menus and hover under a display.
 #include "tests/ui/UiTestSupport.h"
 
-#include "controls/ClassicColors.h"
+#include "controls/SystemColors.h"
 #include "controls/ui/ImageButton.h"
 #include "controls/ui/UiArt.h"
 #include "controls/ui/UiEvents.h"
@@ -85,7 +85,7 @@ protected:
 
 TEST_F(ImageButtonDrawTest, ThreeDBorderInEachState) {
     ASSERT_EQ(button_->SetFlat(false), kBtnOk);
-    ASSERT_EQ(button_->SetColor(kBtnColorBkIn, RgbColor(0, 200, 0)), kBtnOk);
+    ASSERT_EQ(button_->SetColor(kBtnColorBkIn, MakeRgb(0, 200, 0)), kBtnOk);
     struct {
         bool selected, focused;
         wxColour topLeft, topRight, bottomRight, inner, middle;
@@ -160,8 +160,8 @@ TEST_F(ImageButtonDrawTest, BitmapCentredMovesWhenPressedAndShowsTheBackgroundWh
         dc.DrawPoint(0, 0);
         dc.SelectObject(wxNullBitmap);
     }
-    ASSERT_EQ(button_->SetBitmaps(picture, RgbColor(255, 0, 255)), kBtnOk);
-    ASSERT_EQ(button_->SetColor(kBtnColorBkIn, RgbColor(0, 200, 0)), kBtnOk);
+    ASSERT_EQ(button_->SetBitmaps(picture, MakeRgb(255, 0, 255)), kBtnOk);
+    ASSERT_EQ(button_->SetColor(kBtnColorBkIn, MakeRgb(0, 200, 0)), kBtnOk);
     Draw(button_);
     EXPECT_EQ(At(28, 10), kFace);  // transparent pixel
     EXPECT_EQ(At(29, 10), kRed);
@@ -178,14 +178,14 @@ TEST_F(ImageButtonDrawTest, BitmapCentredMovesWhenPressedAndShowsTheBackgroundWh
     EXPECT_EQ(At(29, 11), wxColour(0, 200, 0));
     // In check-box mode the picture does not move.
     auto* check = new CImageButton(frame_, 103, "", kBsAutoCheckBox, wxPoint(0, 30), wxSize(60, 24));
-    ASSERT_EQ(check->SetBitmaps(picture, RgbColor(255, 0, 255)), kBtnOk);
+    ASSERT_EQ(check->SetBitmaps(picture, MakeRgb(255, 0, 255)), kBtnOk);
     Draw(check, true);
     EXPECT_EQ(At(29, 10), kRed);
     EXPECT_EQ(At(32, 14), wxColour(0xD4, 0xD0, 0xC8));
 }
 
 TEST_F(ImageButtonDrawTest, DisabledBitmapIsEmbossed) {
-    ASSERT_EQ(button_->SetBitmaps(Solid(4, 4, kBlack), RgbColor(255, 0, 255)), kBtnOk);
+    ASSERT_EQ(button_->SetBitmaps(Solid(4, 4, kBlack), MakeRgb(255, 0, 255)), kBtnOk);
     Draw(button_, false, false, true);
     EXPECT_EQ(At(28, 10), kShadow);
     EXPECT_EQ(At(31, 13), kShadow);
@@ -244,8 +244,8 @@ TEST_F(ImageButtonDrawTest, SetBkCopiesFromTheCallersContextOnlyInTransparentMod
 }
 
 TEST_F(ImageButtonDrawTest, PictureSettersFailCleanly) {
-    EXPECT_EQ(button_->SetBitmaps(655, RgbColor(255, 0, 255)), kBtnOk);
-    EXPECT_EQ(button_->SetBitmaps(99999, RgbColor(255, 0, 255)), kBtnInvalidResource);
+    EXPECT_EQ(button_->SetBitmaps(655, MakeRgb(255, 0, 255)), kBtnOk);
+    EXPECT_EQ(button_->SetBitmaps(99999, MakeRgb(255, 0, 255)), kBtnInvalidResource);
     Draw(button_);
     EXPECT_EQ(At(30, 12), kFace);  // no picture left
     EXPECT_EQ(button_->SetBitmaps(655, 0xFF00FF, 99998, 0), kBtnInvalidResource);
@@ -261,7 +261,7 @@ TEST_F(ImageButtonDrawTest, PictureSettersFailCleanly) {
     EXPECT_EQ(button_->SetAlign(4), kBtnInvalidAlign);
     EXPECT_EQ(button_->Fields().m_byAlign, 0);
     // SizeToContent takes the first picture's size, margins 0.
-    ASSERT_EQ(button_->SetBitmaps(655, RgbColor(255, 0, 255)), kBtnOk);
+    ASSERT_EQ(button_->SetBitmaps(655, MakeRgb(255, 0, 255)), kBtnOk);
     EXPECT_EQ(button_->SizeToContent(), kBtnOk);
     EXPECT_EQ(button_->GetSize(), wxSize(16, 16));
     EXPECT_EQ(button_->Fields().m_nXMargin, 0);

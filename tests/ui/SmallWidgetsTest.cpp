@@ -2,7 +2,7 @@
 // banner sheet: drawing by probed pixels, clicks under a display, answers.
 #include "tests/ui/UiTestSupport.h"
 
-#include "controls/ClassicColors.h"
+#include "controls/SystemColors.h"
 #include "controls/ui/HoverButtons.h"
 #include "controls/ui/QVPage.h"
 #include "controls/ui/SmallWidgets.h"
@@ -148,7 +148,7 @@ TEST_F(WidgetTest, PreviewShowsOnlyItsFrameUntilTheImageCanBeRead) {
 
 TEST_F(WidgetTest, DropArrowDrawsInBothDirectionsAndPressed) {
     auto* b = new CDropArrowButton(panel_, 300, "", kBsPushButton, wxPoint(0, 0), wxSize(80, 24));
-    ASSERT_EQ(b->SetBitmaps(Solid(4, 4, wxColour(200, 0, 0)), RgbColor(255, 0, 255)), kBtnOk);
+    ASSERT_EQ(b->SetBitmaps(Solid(4, 4, wxColour(200, 0, 0)), MakeRgb(255, 0, 255)), kBtnOk);
     struct {
         int down;
         bool pressed;

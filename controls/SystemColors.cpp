@@ -1,4 +1,4 @@
-#include "screens/SystemColors.h"
+#include "controls/SystemColors.h"
 
 uint32_t GetSystemColor(int index) {
     switch (index) {

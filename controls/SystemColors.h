@@ -20,6 +20,9 @@ enum : int {
 };
 
 constexpr uint32_t MakeRgb(uint32_t r, uint32_t g, uint32_t b) { return r | (g << 8) | (b << 16); }
+constexpr uint32_t RedOf(uint32_t c) { return c & 0xFF; }
+constexpr uint32_t GreenOf(uint32_t c) { return (c >> 8) & 0xFF; }
+constexpr uint32_t BlueOf(uint32_t c) { return (c >> 16) & 0xFF; }
 
 // The colour of a system colour index; black for an index without a value.
 uint32_t GetSystemColor(int index);
