@@ -268,7 +268,9 @@ void CContextMenuEdit::InsertVariable() {
     if (!dialogs) return;
     if (m_variableNames.empty() && m_variableSource) m_variableNames = m_variableSource();
     std::string value;
-    if (dialogs->InsertValue(GetControl(), value)) ReplaceSelection(value);
+    const bool ok = dialogs->InsertValue(GetControl(), value);
+    AfterInsertDialog();
+    if (ok) ReplaceSelection(value);
 }
 
 void CContextMenuEdit::InsertFilePath() {
@@ -282,6 +284,7 @@ void CContextMenuEdit::InsertFilePath() {
     long from = 0, to = 0;
     entry->GetSelection(&from, &to);
     const pf::PickerAnswer a = pf::GetServices().Pick(r);
+    AfterInsertDialog();
     if (a.cancelled) return;
     GetControl()->SetFocus();
     entry->SetSelection(from, to);
@@ -298,6 +301,7 @@ void CContextMenuEdit::InsertFolderPath() {
     long from = 0, to = 0;
     entry->GetSelection(&from, &to);
     const pf::PickerAnswer a = pf::GetServices().Pick(r);
+    AfterInsertDialog();
     if (a.cancelled) return;
     GetControl()->SetFocus();
     entry->SetSelection(from, to);
@@ -308,7 +312,9 @@ void CContextMenuEdit::InsertFileReference() {
     IDialogServices* dialogs = Dialogs();
     if (!dialogs) return;
     std::string reference;
-    if (dialogs->InsertFileReference(GetControl(), reference))
+    const bool ok = dialogs->InsertFileReference(GetControl(), reference);
+    AfterInsertDialog();
+    if (ok)
         ReplaceSelection(m_luaEscaping ? EscapeLuaString(reference) : reference);
 }
 

@@ -71,6 +71,8 @@ protected:
     // Shows the menu at a client point of the control; tests override it.
     virtual void TrackPopup(wxMenu& menu, const wxPoint& at);
     virtual bool IsInPlaceGrid() const { return false; }
+    // After each insert dialog, whatever it answered.
+    virtual void AfterInsertDialog() {}
 
     void OnCharHook(wxKeyEvent& e) override;
     void OnContextMenu(wxContextMenuEvent& e);

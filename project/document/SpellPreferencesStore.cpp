@@ -5,6 +5,8 @@
 #include "project/document/DesignDoc.h"
 #include "project/document/DesignDocChecks.h"
 
+CSpellPreferencesStore::CSpellPreferencesStore(PreferencesData& prefs) : m_prefs(&prefs) {}
+
 CSpellPreferencesStore::CSpellPreferencesStore()
     : m_own(std::make_unique<PreferencesData>()), m_prefs(m_own.get()) {}
 

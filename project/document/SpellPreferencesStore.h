@@ -12,7 +12,7 @@ class PreferencesData;
 class CSpellPreferencesStore : public ISpellSettingsStore {
 public:
     // Over a preferences object that the caller keeps alive.
-    explicit CSpellPreferencesStore(PreferencesData& prefs) : m_prefs(&prefs) {}
+    explicit CSpellPreferencesStore(PreferencesData& prefs);
     // Over a preferences object of its own.
     CSpellPreferencesStore();
     ~CSpellPreferencesStore() override;
