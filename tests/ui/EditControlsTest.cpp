@@ -118,6 +118,10 @@ protected:
         edit.reset();
         if (dlg) dlg->Destroy();
         CUiApplication::Get()->SetDialogServices(nullptr);
+        // The pointer leaves for a corner, so no later window opens under it
+        // (without a window manager the keyboard follows the pointer).
+        wxUIActionSimulator sim;
+        sim.MouseMove(wxGetDisplaySize().GetWidth() - 1, wxGetDisplaySize().GetHeight() - 1);
         UiTest::TearDown();
     }
     void ScopedSettings() { WriteHostFile(dir.hostPath("config/Zendrow/Quorvane/3.0/.keep"), ""); }
