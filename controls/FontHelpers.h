@@ -18,3 +18,5 @@ void ParseRtfFontTable(std::string rtf, std::vector<std::string>& names);
 
 // True when fontconfig knows a TrueType font whose family is exactly face.
 bool IsTrueTypeFace(const std::string& face);
+// The families of every TrueType font fontconfig knows, sorted, each once.
+std::vector<std::string> ListTrueTypeFaces();

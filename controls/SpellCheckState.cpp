@@ -111,21 +111,21 @@ bool CSpellCheckState::OnCheckSpelling(std::string& text) {
     return true;
 }
 
-void CSpellCheckState::StoreMainDictionaries() {
+void CSpellCheckState::StoreMainDictionaries(bool close) {
     if (!binding) return;
     m_settings.Dictionary.clear();
     int count = 0;
     binding->GetDictionaryCount(&count);
     for (int i = 0; i < count; ++i) {
         std::string path;
-        if (binding->GetDictionaryPath(1, path) == kSpellNoPath) continue;
+        if (binding->GetDictionaryPath(close ? 1 : i + 1, path) == kSpellNoPath) continue;
         m_settings.Dictionary.push_back(path);
-        binding->CloseDictionary(path);
+        if (close) binding->CloseDictionary(path);
     }
     m_store.Save(m_settings);
 }
 
-void CSpellCheckState::StoreCustomDictionaries() {
+void CSpellCheckState::StoreCustomDictionaries(bool close) {
     if (!binding) return;
     m_settings.CustDictionary.clear();
     binding->GetActiveCustomDictionaryPath(m_settings.LastCustDict);
@@ -133,9 +133,9 @@ void CSpellCheckState::StoreCustomDictionaries() {
     binding->GetCustomDictionaryCount(&count);
     for (int i = 0; i < count; ++i) {
         std::string path;
-        if (binding->GetCustomDictionaryPath(1, path) == kSpellNoPath) continue;
+        if (binding->GetCustomDictionaryPath(close ? 1 : i + 1, path) == kSpellNoPath) continue;
         m_settings.CustDictionary.push_back(path);
-        binding->CloseCustomDictionary(path);
+        if (close) binding->CloseCustomDictionary(path);
     }
     m_store.Save(m_settings);
 }
@@ -151,9 +151,9 @@ void CSpellCheckState::StoreSpellOptions() {
     m_store.Save(m_settings);
 }
 
-void CSpellCheckState::StoreAll() {
+void CSpellCheckState::StoreAll(bool close) {
     if (!On()) return;
-    StoreMainDictionaries();
-    StoreCustomDictionaries();
+    StoreMainDictionaries(close);
+    StoreCustomDictionaries(close);
     StoreSpellOptions();
 }

@@ -55,11 +55,13 @@ public:
     void ApplySpellOptions();
     // Checks text; true when it was replaced by the corrected text.
     bool OnCheckSpelling(std::string& text);
-    void StoreMainDictionaries();
-    void StoreCustomDictionaries();
+    // With close false the dictionaries stay open: the paths are taken by
+    // their indexes 1 to n.
+    void StoreMainDictionaries(bool close = true);
+    void StoreCustomDictionaries(bool close = true);
     void StoreSpellOptions();
     // The three store steps in order, while spell checking is on.
-    void StoreAll();
+    void StoreAll(bool close = true);
 
     const SpellSettings& Settings() const { return m_settings; }
 

@@ -289,7 +289,7 @@ int CSpellEngine::CheckText(const std::string& text, int32_t& cancelled, std::st
             cap[0] = static_cast<char>(f - 'a' + 'A');
             q.suggestions.push_back(cap);
         } else {
-            q.suggestions = Suggest(word);
+            if (!m_noSuggestions) q.suggestions = Suggest(word);
         }
         if (!corrector) {
             out += word;
@@ -313,4 +313,17 @@ int CSpellEngine::CheckText(const std::string& text, int32_t& cancelled, std::st
     }
     corrected = std::move(out);
     return kSpellOk;
+}
+
+std::vector<std::pair<size_t, size_t>> CSpellEngine::FindUnknownWords(const std::string& text) {
+    std::vector<std::pair<size_t, size_t>> found;
+    m_noSuggestions = true;
+    int32_t cancelled = 0;
+    std::string corrected;
+    CheckText(text, cancelled, corrected, [&](const SpellQuery& q) {
+        if (!IsKnown(q.word)) found.emplace_back(q.offset, q.word.size());
+        return SpellDecision{};
+    });
+    m_noSuggestions = false;
+    return found;
 }

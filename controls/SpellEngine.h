@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Hunspell;
@@ -80,6 +81,10 @@ public:
     int CheckText(const std::string& text, int32_t& cancelled, std::string& corrected,
                   const SpellCorrector& corrector);
 
+    // The unknown words of a text as byte ranges (offset, length), found as
+    // the check finds them; the options apply, no suggestions are made.
+    std::vector<std::pair<size_t, size_t>> FindUnknownWords(const std::string& text);
+
     // Appends a word to the active custom dictionary (file and words); false
     // when there is no active custom dictionary or it cannot be written.
     bool AddToActiveCustom(const std::string& word);
@@ -96,6 +101,7 @@ private:
     std::string m_active;
     std::unique_ptr<Hunspell> m_hunspell;
     std::set<std::string> m_ignored;  // Ignore All and Add of this engine
+    bool m_noSuggestions = false;
 };
 
 // Reads a ".lex" file: kSpellOk with the two host paths, kSpellFileMissing,

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -114,6 +116,14 @@ TEST(FontHelpers, TrueTypeFaceThroughFontconfig) {
     EXPECT_FALSE(IsTrueTypeFace("dejavu sans"));  // exact names only
     EXPECT_FALSE(IsTrueTypeFace("Quorvane No Such Face"));
     EXPECT_FALSE(IsTrueTypeFace(""));
+}
+
+TEST(FontHelpers, TheTrueTypeListAgreesWithTheFaceTest) {
+    const std::vector<std::string> faces = ListTrueTypeFaces();
+    ASSERT_NE(std::find(faces.begin(), faces.end(), "DejaVu Sans"), faces.end());
+    EXPECT_TRUE(std::is_sorted(faces.begin(), faces.end()));
+    EXPECT_EQ(std::adjacent_find(faces.begin(), faces.end()), faces.end());
+    for (const std::string& f : faces) EXPECT_TRUE(IsTrueTypeFace(f)) << f;
 }
 
 } // namespace

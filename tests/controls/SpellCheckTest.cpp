@@ -337,3 +337,43 @@ TEST(SpellCheckState, MissingLibraryTurnsSpellCheckingOff) {
 }
 
 } // namespace
+
+namespace {
+
+// What the typing edit underlines: the unknown words as byte ranges, with
+// the options and the custom words applied, and nothing changed.
+TEST(SpellEngine, UnknownWordRangesFollowTheCheck) {
+    SpellFixture f;
+    CSpellEngine e;
+    ASSERT_EQ(e.OpenDictionary(f.p("main.lex")), kSpellOk);
+    ASSERT_EQ(e.OpenCustomDictionary(f.p("words.dic")), kSpellOk);
+    e.capitalizeSentence = 1;  // a lower-case known word is not unknown
+    e.ignoreWithNumbers = 1;
+    using R = std::vector<std::pair<size_t, size_t>>;
+    struct { const char* text; R want; } cases[] = {
+        {"the cat sat", {}},
+        {"the kat sat on Quorvane", {{4, 3}}},
+        {"zork, the mat. blorp\r\nx2 \xc3\xa9t\xc3\xa9 cat", {{0, 4}, {15, 5}, {25, 5}}},
+        {"", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(e.FindUnknownWords(c.text), c.want) << c.text;
+}
+
+// The typing edit stores what is open and keeps it open.
+TEST(SpellCheckState, StoringWithoutClosingKeepsTheDictionaries) {
+    RoutineFixture f;
+    f.store.saved.Dictionary = {f.p("main.lex"), f.p("more.lex")};
+    f.store.saved.CustDictionary = {f.p("words.dic")};
+    CSpellCheckState s(f.store);
+    s.AttachSpellChecker();
+    s.StoreAll(false);
+    EXPECT_EQ(f.store.saved.Dictionary, (std::vector<std::string>{f.p("main.lex"), f.p("more.lex")}));
+    EXPECT_EQ(f.store.saved.CustDictionary, std::vector<std::string>{f.p("words.dic")});
+    int count = 0;
+    s.binding->GetDictionaryCount(&count);
+    EXPECT_EQ(count, 2);
+    s.binding->GetCustomDictionaryCount(&count);
+    EXPECT_EQ(count, 1);
+}
+
+} // namespace
