@@ -6,7 +6,9 @@
 #include "platform/HostFile.h"
 #include "platform/MemoryStatus.h"
 
+#include <algorithm>
 #include <chrono>
+#include <thread>
 
 uint64_t CDiffEngine::TickMs() {
     using namespace std::chrono;
@@ -20,6 +22,9 @@ uint32_t CDiffEngine::Elapsed(uint64_t since) {
 
 void CDiffEngine::InitDefaults() {
     m_pageSize = GetPageSize();
+    // One core stays with the scan; a few more look ahead for it.
+    const unsigned cores = std::thread::hardware_concurrency();
+    m_scanWorkers = cores > 1 ? std::min(cores - 1, 4u) : 0;
     m_lastWritten = DiffOp{};
 }
 
@@ -73,6 +78,12 @@ int CDiffEngine::SetFixedBlockSize(uint32_t n) {
     if (n < 8 || (n & (n - 1)) != 0) return 3;
     m_createOptions.fixedBlockSize = n;
     return 0;
+}
+
+void CDiffEngine::SetScanWorkers(uint32_t workers, uint32_t minPositions, uint32_t chunk) {
+    m_scanWorkers = workers;
+    m_scanMinPositions = minPositions;
+    m_scanChunk = chunk ? chunk : 1;
 }
 
 void CDiffEngine::SetBlockSizeMode(bool automatic, bool grow) {

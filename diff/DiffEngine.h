@@ -13,6 +13,7 @@
 #include "diff/DiffProgress.h"
 #include "diff/DiffWriteWindow.h"
 #include "diff/RollingChecksum.h"
+#include "diff/ScanLookahead.h"
 
 #include <cstdint>
 #include <string>
@@ -51,6 +52,12 @@ public:
     int SetMaxFileSize(uint32_t low, uint32_t high);
     int SetFixedBlockSize(uint32_t n);
     void SetBlockSizeMode(bool automatic, bool grow);
+    // Threads that look the scan's positions up in the index ahead of it
+    // (0: the scan does every lookup itself); used for targets held whole
+    // in memory with at least minPositions positions, chunk positions per
+    // task. The diff, the codes and the callbacks are the same either way.
+    void SetScanWorkers(uint32_t workers, uint32_t minPositions = 1u << 18, uint32_t chunk = 16384);
+    uint32_t GetScanWorkers() const { return m_scanWorkers; }
 
     const DiffCreateOptions& GetCreateOptions() const { return m_createOptions; }
     void SetCreateOptions(const DiffCreateOptions& o) { m_createOptions = o; }
@@ -167,6 +174,10 @@ private:
     int ScanTarget();
     template <bool Full>
     int ScanTargetWith();
+    template <bool Full>
+    int ScanTargetAhead();
+    template <bool Full>
+    void LookupPositions(const uint8_t* data, uint32_t first, uint32_t end, std::vector<ScanHit>& hits) const;
     int TryCandidate(uint32_t i, uint32_t o, bool& jumped);
     void QueueAdd(uint32_t start, uint32_t n);
     bool QueueCopy(uint32_t hit, uint32_t offset, uint32_t n, uint32_t start, uint32_t end);
@@ -232,4 +243,7 @@ private:
     uint32_t m_codeBufferSize = 0;
     bool m_exchanged = false;
     CDiffEngineFile* m_sourceFile = nullptr;
+
+    // Lookup workers of the scan.
+    uint32_t m_scanWorkers = 0, m_scanMinPositions = 1u << 18, m_scanChunk = 16384;
 };

@@ -208,13 +208,21 @@ struct Outcome {
     std::string diffMd5, progressMd5;
 };
 
-Outcome RunCase(TempDir& dir, const GuardCase& c, CMd5Hasher& md5) {
+// Lookup workers of the scan: none, or forced on every target with the
+// given chunk size.
+struct Workers {
+    uint32_t threads = 0;
+    uint32_t chunk = 16384;
+};
+
+Outcome RunCase(TempDir& dir, const GuardCase& c, CMd5Hasher& md5, const Workers& workers = Workers{}) {
     const Bytes src = MakeData(c.size, c.seed);
     const Bytes tgt = Edit(src, c.seed * 7919u, c.edits);
     qvtest::WriteHostFile(dir.hostPath("g.src"), src);
     qvtest::WriteHostFile(dir.hostPath("g.tgt"), tgt);
     std::remove(dir.hostPath("g.dif").c_str());
     CDiffEngine e(true, &c.limits);
+    e.SetScanWorkers(workers.threads, 0, workers.chunk);
     c.setup(e);
     SequenceRecorder rec;
     rec.refuseReport = c.refuseReport;
@@ -238,6 +246,11 @@ Outcome RunCase(TempDir& dir, const GuardCase& c, CMd5Hasher& md5) {
 }
 
 } // namespace
+
+bool SameAsRow(const GuardRow& r, const Outcome& o) {
+    return r.result == o.result && r.block == o.block && r.full == (o.full ? 1 : 0) && r.size == o.size &&
+           o.diffMd5 == r.diffMd5 && o.progressMd5 == r.progressMd5;
+}
 
 TEST(DiffGuard, EveryCaseMatchesTheCommittedTable) {
     const std::vector<GuardCase> cases = MakeCases();
@@ -265,8 +278,7 @@ TEST(DiffGuard, EveryCaseMatchesTheCommittedTable) {
         auto it = rows.find(c.name);
         ASSERT_NE(it, rows.end()) << c.name;
         const GuardRow& r = *it->second;
-        const bool same = r.result == o.result && r.block == o.block && r.full == (o.full ? 1 : 0) &&
-                          r.size == o.size && o.diffMd5 == r.diffMd5 && o.progressMd5 == r.progressMd5;
+        const bool same = SameAsRow(r, o);
         EXPECT_TRUE(same) << c.name << ": now " << line;
         if (!same && ++mismatches > 20) FAIL() << "more than 20 cases differ";
     }
@@ -283,4 +295,30 @@ TEST(DiffGuard, EveryCaseMatchesTheCommittedTable) {
     // has them with compact entries.
     for (uint32_t b = 8; b <= 65536; b *= 2) EXPECT_TRUE(fullBlocks.count(b)) << "full " << b;
     for (uint32_t b = 16; b <= 8192; b *= 2) EXPECT_TRUE(compactBlocks.count(b)) << "compact " << b;
+}
+
+// The scan with its lookups done by worker threads gives the same diff,
+// code and callbacks in every case: one to three workers, chunks of odd
+// sizes from one position up, so that hits, jumps, reports and aborts fall
+// on chunk boundaries and across them.
+TEST(DiffGuard, LookupWorkersKeepEveryCase) {
+    const std::vector<GuardCase> cases = MakeCases();
+    TempDir dir;
+    CMd5Hasher md5;
+    std::map<std::string, const GuardRow*> rows;
+    for (const GuardRow& r : kTable) rows[r.name] = &r;
+    int mismatches = 0;
+    for (size_t n = 0; n < cases.size(); ++n) {
+        const GuardCase& c = cases[n];
+        Workers w;
+        w.threads = 1 + n % 3;
+        w.chunk = n % 5 == 0 ? 1 : 1 + (n * 37) % 700;
+        Outcome o = RunCase(dir, c, md5, w);
+        auto it = rows.find(c.name);
+        ASSERT_NE(it, rows.end()) << c.name;
+        const bool same = SameAsRow(*it->second, o);
+        EXPECT_TRUE(same) << c.name << " with " << w.threads << " workers, chunk " << w.chunk << ": result "
+                          << o.result << ", size " << o.size << ", diff " << o.diffMd5;
+        if (!same && ++mismatches > 20) FAIL() << "more than 20 cases differ";
+    }
 }
