@@ -187,6 +187,8 @@ int main(int argc, char** argv) {
     details->AddItem(1);
     details->EnsureItemMessages();
     doc.SyncScreenLanguages();
+    // The new screens take the project theme, as opening the project gives it them.
+    doc.Themes.ApplyProjectTheme(true, std::string());
 
     if (CQXEvent* e = doc.ProjectData.FindEvent("On Startup")) e->Script += kStartupScript;
     if (CQXEvent* e = doc.ProjectData.FindEvent("On Pre Patch")) e->Script = kPrePatchScript;
@@ -199,7 +201,10 @@ int main(int argc, char** argv) {
                                                              : doc.BuildConfigs.Configs.front().get();
     release->Name = "Release";
     release->OutputFolder = "#PROJECTFILEDIR#\\Output";
-    release->Filename = "SamplePatch.exe";
+    // The patch's name is a constant, so /CONST: can rename it.
+    release->Vars.clear();
+    release->Vars.push_back(std::make_unique<CBCVar>("#PATCHNAME#", "SamplePatch"));
+    release->Filename = "#PATCHNAME#.exe";
     release->VersionsInBuild = {"1.0", "1.1", "2.0"};
     doc.SelectedBuildConfig = "Release";
 
