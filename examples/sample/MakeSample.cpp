@@ -20,6 +20,8 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -152,9 +154,8 @@ int main(int argc, char** argv) {
                                                            "License Agreement", "Contrat de licence");
     OwnLook(*licence, themed);
     licence->BannerStyle = 2;
-    licence->StyleData.TBIMG = qv::platform::HostToWinPath(argv[1]);
-    licence->StyleData.TBIMG = licence->StyleData.TBIMG.substr(0, licence->StyleData.TBIMG.find_last_of('\\')) +
-                               "\\Media\\banner.bmp";
+    // Picture paths take no constants: the banner is named by its full path.
+    licence->StyleData.TBIMG = path.substr(0, path.find_last_of('\\')) + "\\Media\\banner.bmp";
     if (auto* text = dynamic_cast<CKLNCtrlScrollingText*>(licence->FindControlById(400))) text->SpecifyType = 0;
     licence->AddMessageToAllLanguages("IDS_CTRL_SCROLLTEXT_FILE", "");
     SetTexts(*licence, 9, {{"IDS_CTRL_SCROLLTEXT_FILE", "#PROJECTFILEDIR#\\Media\\License.txt"}});
