@@ -1,14 +1,37 @@
 #!/usr/bin/env bash
 # Builds a patch of the bundled sample project in the build tree's demo
-# folder (its three versions are made by the build), checks it with the
-# inspector when the test tools are built, and prints where things are.
+# folder (the build makes its three versions and the project there), checks
+# it with the inspector when the test tools are built, and prints where the
+# patch and its log are. A patch newer than everything it is made from is
+# not built again.
 set -euo pipefail
 tree=${1:-build-rel}
 demo="$tree/demo"
 bin="$tree/bin"
-rm -rf "$demo/Output"
-(cd "$demo" && "../bin/quorvane" /BUILD Sample.qv2 /STDOUT /LOG:build.log)
 patch="$demo/Output/SamplePatch.exe"
+log="$demo/build.log"
+
+if [ ! -f "$demo/Sample.qv2" ]; then
+  echo "demo: $demo/Sample.qv2 is missing; build the tree first" >&2
+  exit 1
+fi
+
+# Anything newer than the patch: the project, a file of a version or of the
+# screens, the program or its data.
+stale() {
+  [ -f "$patch" ] && [ -f "$log" ] || return 0
+  [ -n "$(find "$demo/Sample.qv2" "$demo/1.0" "$demo/1.1" "$demo/2.0" "$demo/Media" \
+               "$bin/quorvane" "$bin/Data" "$bin/Languages" "$bin/Screens" "$bin/Themes" "$bin/Includes" \
+               -newer "$patch" -print -quit)" ]
+}
+
+if stale; then
+  rm -rf "$demo/Output"
+  "$bin/quorvane" /BUILD "$demo/Sample.qv2" /STDOUT "/LOG:$log"
+else
+  echo "The patch is up to date."
+fi
+
 # The inspector of the same tree: it compares with that tree's runtimes.
 if [ -x "$bin/qv-inspect" ]; then
   if "$bin/qv-inspect" "$patch" --apply >"$demo/inspect.txt"; then
@@ -19,4 +42,4 @@ if [ -x "$bin/qv-inspect" ]; then
   fi
 fi
 echo "Patch: $(realpath "$patch")"
-echo "Log:   $(realpath "$demo/build.log")"
+echo "Log:   $(realpath "$log")"

@@ -1,7 +1,9 @@
 // Writes the sample project through the document, as the design environment
 // would save it: three versions whose files are found under the project's
 // own folder (#PROJECTFILEDIR#\#VERSIONTABNAME#), the program as key file,
-// a folder reference for the data files and a "Release" configuration.
+// a folder reference for the data files and a "Release" configuration;
+// English and French screens of the common types, a top banner on one, the
+// DejaVu Sans font on another, and project events with short scripts.
 //
 //   qv-make-sample PROJECT     (host path; the versions lie beside it)
 
@@ -9,9 +11,17 @@
 #include "platform/WinPath.h"
 #include "project/SetupFileData.h"
 #include "project/document/DesignDoc.h"
+#include "screens/KLNCtrlScrollingText.h"
+#include "screens/KLNScreenCheckBoxes.h"
+#include "screens/KLNScreenEditFields.h"
+#include "screens/KLNScreenLicenseAgreement.h"
+#include "screens/KLNScreenRadioButtons.h"
+#include "screens/KLNScreenScrollingText.h"
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -31,6 +41,55 @@ std::unique_ptr<CSetupFileData> FileEntry(CDesignDoc& doc, const std::string& ve
     doc.RefreshFileEntry(e.get(), version);
     return e;
 }
+
+// The screen's texts in one language of the project.
+void SetTexts(CKLNScreenBase& screen, int32_t primary, const std::vector<std::pair<const char*, const char*>>& texts) {
+    for (auto& language : screen.Languages) {
+        if (!language || language->Language.Primary != primary) continue;
+        for (const auto& [id, text] : texts) SetOrAddMessage(&language->Messages, id, text);
+    }
+}
+
+// A new screen of the type, named, with the project's languages and the
+// header texts in both of them.
+template <class Screen>
+Screen* AddScreen(CDesignDoc& doc, CKLNScreenList& list, const std::string& name, const char* header,
+                  const char* frenchHeader) {
+    auto screen = std::make_unique<Screen>();
+    Screen* added = screen.get();
+    added->Name = name;
+    SyncScreenLanguages(*added, &doc.ProjectLanguages, std::string());
+    added->EnsureItemMessages();
+    SetTexts(*added, 9, {{"IDS_HEADER_TEXT", header}});
+    SetTexts(*added, 12, {{"IDS_HEADER_TEXT", frenchHeader}});
+    list.push_back(std::move(screen));
+    return added;
+}
+
+// Every look of the screen taken from the project theme but for what the
+// caller sets.
+void OwnLook(CKLNScreenBase& screen, const CKLNScreenBase& themed) {
+    screen.OverrideProjTheme = 1;
+    screen.StyleData = themed.StyleData;
+    screen.StyleData.TBIMG.clear();
+    screen.StyleData.SBIMG.clear();
+    screen.StyleData.BDIMG.clear();
+}
+
+const char kStartupScript[] =
+    "-- Remembers when the patch started.\r\n"
+    "SessionVar.Set(\"%PatchStarted%\", System.GetDate(DATE_FMT_ISO));\r\n";
+const char kPrePatchScript[] =
+    "local choice = SessionVar.Expand(\"%PatchMode%\");\r\n"
+    "if choice == \"\" then\r\n"
+    "\tSessionVar.Set(\"%PatchMode%\", \"Typical\");\r\n"
+    "end\r\n";
+const char kPostPatchScript[] =
+    "if Application.GetLastError() ~= 0 then\r\n"
+    "\tSessionVar.Set(\"%PatchResult%\", \"failed\");\r\n"
+    "else\r\n"
+    "\tSessionVar.Set(\"%PatchResult%\", \"done\");\r\n"
+    "end\r\n";
 
 } // namespace
 
@@ -67,6 +126,75 @@ int main(int argc, char** argv) {
         v->Files.push_back(std::move(data));
     }
 
+    // French beside English, the default.
+    if (const CKLNLanguageMap* french = doc.LanguageMap.FindLanguage(12, {})) {
+        auto copy = std::make_unique<CKLNLanguageMap>(*french);
+        copy->Default = 0;
+        doc.ProjectLanguages.push_back(std::move(copy));
+    } else {
+        std::fputs("qv-make-sample: the language map has no French entry\n", stderr);
+        return 1;
+    }
+    doc.SyncScreenLanguages();
+    if (doc.BeforeScreens.empty() || doc.DuringScreens.Screens.empty() || doc.AfterScreens.empty()) {
+        std::fputs("qv-make-sample: the default screens are missing\n", stderr);
+        return 1;
+    }
+    const CKLNScreenBase& themed = *doc.BeforeScreens.front();
+    for (auto* list : {&doc.BeforeScreens, &doc.DuringScreens.Screens, &doc.AfterScreens})
+        for (auto& screen : *list)
+            SetTexts(*screen, 12, {{"IDS_WINDOW_TITLE", "Installation de %ProductName%"},
+                                   {"IDS_CTRL_BUTTON_NEXT", "Suivant >"},
+                                   {"IDS_CTRL_BUTTON_BACK", "< Précédent"},
+                                   {"IDS_CTRL_BUTTON_CANCEL", "Annuler"},
+                                   {"IDS_CTRL_BUTTON_HELP", "Aide"}});
+
+    // The licence from its file, under the sample's own banner.
+    auto* licence = AddScreen<CKLNScreenLicenseAgreement>(doc, doc.BeforeScreens, "License Agreement",
+                                                           "License Agreement", "Contrat de licence");
+    OwnLook(*licence, themed);
+    licence->BannerStyle = 2;
+    // Picture paths take no constants: the banner is named by its full path.
+    licence->StyleData.TBIMG = path.substr(0, path.find_last_of('\\')) + "\\Media\\banner.bmp";
+    if (auto* text = dynamic_cast<CKLNCtrlScrollingText*>(licence->FindControlById(400))) text->SpecifyType = 0;
+    licence->AddMessageToAllLanguages("IDS_CTRL_SCROLLTEXT_FILE", "");
+    SetTexts(*licence, 9, {{"IDS_CTRL_SCROLLTEXT_FILE", "#PROJECTFILEDIR#\\Media\\License.txt"}});
+    SetTexts(*licence, 12, {{"IDS_CTRL_SCROLLTEXT_FILE", "#PROJECTFILEDIR#\\Media\\License.txt"},
+                            {"IDS_CTRL_RADIOBTN_AGREE", "J'accepte les termes de ce contrat de licence"},
+                            {"IDS_CTRL_RADIOBTN_DISAGREE", "Je n'accepte pas les termes de ce contrat de licence"}});
+
+    // The notes in DejaVu Sans, without a banner.
+    auto* notes = AddScreen<CKLNScreenScrollingText>(doc, doc.BeforeScreens, "Release Notes", "Release Notes",
+                                                      "Notes de version");
+    OwnLook(*notes, themed);
+    notes->BannerStyle = 0;
+    notes->StyleData.CstFnts = 1;
+    for (CQXFont& font : notes->StyleData.Fonts) font.FontName = "DejaVu Sans";
+    SetTexts(*notes, 9, {{"IDS_CTRL_SCROLLTEXT_BODY", "This patch brings the Sample Application up to 2.0."}});
+    SetTexts(*notes, 12,
+             {{"IDS_CTRL_SCROLLTEXT_BODY", "Ce correctif met l'application d'exemple à jour en version 2.0."}});
+
+    auto* options = AddScreen<CKLNScreenCheckBoxes>(doc, doc.BeforeScreens, "Options", "Options", "Options");
+    options->AddItem(1);
+    options->AddItem(2);
+    options->EnsureItemMessages();
+    auto* mode = AddScreen<CKLNScreenRadioButtons>(doc, doc.BeforeScreens, "Patch Mode", "Patch Mode",
+                                                    "Mode de mise à jour");
+    mode->AddItem(1);
+    mode->AddItem(2);
+    mode->EnsureItemMessages();
+    auto* details = AddScreen<CKLNScreenEditFields>(doc, doc.BeforeScreens, "User Details", "User Details",
+                                                     "Coordonnées");
+    details->AddItem(1);
+    details->EnsureItemMessages();
+    doc.SyncScreenLanguages();
+    // The new screens take the project theme, as opening the project gives it them.
+    doc.Themes.ApplyProjectTheme(true, std::string());
+
+    if (CQXEvent* e = doc.ProjectData.FindEvent("On Startup")) e->Script += kStartupScript;
+    if (CQXEvent* e = doc.ProjectData.FindEvent("On Pre Patch")) e->Script = kPrePatchScript;
+    if (CQXEvent* e = doc.ProjectData.FindEvent("On Post Patch")) e->Script = kPostPatchScript;
+
     doc.ProjectData.DeleteLegacyFiles = 1;
     doc.ProjectData.ProjFileDesc = "Sample Application";
     doc.ProjectData.ProjFileCompany = "Sample Company";
@@ -74,7 +202,10 @@ int main(int argc, char** argv) {
                                                              : doc.BuildConfigs.Configs.front().get();
     release->Name = "Release";
     release->OutputFolder = "#PROJECTFILEDIR#\\Output";
-    release->Filename = "SamplePatch.exe";
+    // The patch's name is a constant, so /CONST: can rename it.
+    release->Vars.clear();
+    release->Vars.push_back(std::make_unique<CBCVar>("#PATCHNAME#", "SamplePatch"));
+    release->Filename = "#PATCHNAME#.exe";
     release->VersionsInBuild = {"1.0", "1.1", "2.0"};
     doc.SelectedBuildConfig = "Release";
 

@@ -1,5 +1,8 @@
 // The bundled sample project built from outside, as `make demo` builds it:
-// no display, a private settings and temporary folder.
+// no display, a private settings and temporary folder per test.
+#include "platform/WinPath.h"
+#include "project/PreferencesData.h"
+#include "project/document/DesignDoc.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -21,38 +25,255 @@ int Shell(const std::string& command) {
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
+std::string Bin(const std::string& tool) { return Quote(std::string(QV_BIN_DIR) + "/" + tool); }
+
+std::string DemoFolder() { return std::string(QV_BIN_DIR) + "/../demo"; }
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+
+// Replaces the whole text of the first <name> element.
+void SetElement(std::string& xml, const std::string& name, const std::string& value) {
+    const size_t open = xml.find("<" + name + ">");
+    const size_t close = xml.find("</" + name + ">", open);
+    ASSERT_NE(open, std::string::npos) << name;
+    ASSERT_NE(close, std::string::npos) << name;
+    const size_t from = open + name.size() + 2;
+    xml.replace(from, close - from, value);
+}
+
+// A copy of the sample with its own settings and temporary folders.
+struct SampleCopy {
+    explicit SampleCopy(const qvtest::TempDir& dir, const std::string& name = "demo")
+        : folder(dir.hostPath(name)), config(dir.hostPath(name + "-config")), tmp(dir.hostPath("tmp")) {
+        fs::copy(DemoFolder(), folder, fs::copy_options::recursive);
+        fs::remove_all(folder + "/Output");
+        fs::remove_all(folder + "/Autosave");
+        fs::remove(folder + "/build.log");
+        fs::create_directories(tmp);
+    }
+    std::string Project() const { return folder + "/Sample.qv2"; }
+    // The build command, its output in out.
+    std::string BuildCommand(const std::string& switches, const std::string& out) const {
+        return "cd " + Quote(folder) + " && env -u DISPLAY XDG_CONFIG_HOME=" + Quote(config) + " TMPDIR=" +
+               Quote(tmp) + " " + Bin("quorvane") + " /BUILD Sample.qv2 " + switches + " >" + Quote(out) + " 2>&1";
+    }
+    int Build(const std::string& switches, std::string& printed) const {
+        const std::string out = folder + "-stdout.txt";
+        const int rc = Shell(BuildCommand(switches, out));
+        printed = qvtest::ReadHostFile(out);
+        return rc;
+    }
+    int Inspect(const std::string& patch, std::string& printed) const {
+        const std::string out = folder + "-inspect.txt";
+        const int rc = Shell(Bin("qv-inspect") + " " + Quote(patch) + " --apply >" + Quote(out) + " 2>&1");
+        printed = qvtest::ReadHostFile(out);
+        return rc;
+    }
+    // The build log preference of this copy's settings folder.
+    void SetVerboseBuildLog(bool on) const {
+        qvtest::ScopedEnv env("XDG_CONFIG_HOME", config.c_str());
+        PreferencesData prefs;
+        prefs.Load();
+        prefs.VerboseBuildLog = on ? 1 : 0;
+        ASSERT_NE(prefs.Save(), 0);
+    }
+    void EditProject(const std::vector<std::pair<std::string, std::string>>& elements) const {
+        std::string xml = qvtest::ReadHostFile(Project());
+        for (const auto& [name, value] : elements) SetElement(xml, name, value);
+        ASSERT_TRUE(qvtest::WriteHostFile(Project(), xml));
+    }
+    std::string folder, config, tmp;
+};
+
+constexpr const char* kSuccess = "Build completed successfully - 0 Error(s), 0 Warning(s)";
+
 } // namespace
 
-TEST(SampleBuild, BuildsAPatchThatTheInspectorApplies) {
+TEST(SampleProject, OpeningAndSavingAgainGivesEqualBytes) {
     qvtest::TempDir dir;
-    const std::string demo = dir.hostPath("demo");
-    fs::copy(std::string(QV_BIN_DIR) + "/../demo", demo, fs::copy_options::recursive);
-    fs::remove_all(demo + "/Output");
-    fs::create_directories(dir.hostPath("tmp"));
-    const std::string project = demo + "/Sample.qv2";
-    const std::string before = qvtest::ReadHostFile(project);
+    qvtest::ScopedEnv config("XDG_CONFIG_HOME", dir.hostPath("config").c_str());
+    const std::string original = qvtest::ReadHostFile(DemoFolder() + "/Sample.qv2");
+    ASSERT_FALSE(original.empty());
+    const std::string copy = dir.hostPath("Sample.qv2");
+    {
+        CDesignDoc doc;
+        doc.SetUnattendedBuild(true);
+        ASSERT_TRUE(doc.OnOpenDocument(qv::platform::HostToWinPath(DemoFolder() + "/Sample.qv2")));
+        ASSERT_TRUE(doc.OnSaveDocument(qv::platform::HostToWinPath(copy)));
+    }
+    const std::string resaved = qvtest::ReadHostFile(copy);
+    size_t at = 0;
+    while (at < resaved.size() && at < original.size() && resaved[at] == original[at]) ++at;
+    EXPECT_EQ(at, original.size()) << "differs at " << at << ": " << original.substr(at > 200 ? at - 200 : 0, 400)
+                                   << "\n---- saved again ----\n" << resaved.substr(at > 200 ? at - 200 : 0, 400);
+    EXPECT_EQ(resaved.size(), original.size());
+}
+
+TEST(SampleBuild, BuildsWithoutErrorsOrWarningsAndTheInspectorApplies) {
+    qvtest::TempDir dir;
+    SampleCopy sample(dir);
+    const std::string before = qvtest::ReadHostFile(sample.Project());
     ASSERT_FALSE(before.empty());
 
-    const std::string env = "env -u DISPLAY XDG_CONFIG_HOME=" + Quote(dir.hostPath("config")) +
-                            " TMPDIR=" + Quote(dir.hostPath("tmp")) + " ";
-    const std::string out = dir.hostPath("stdout.txt");
-    ASSERT_EQ(Shell("cd " + Quote(demo) + " && " + env + Quote(std::string(QV_BIN_DIR) + "/quorvane") +
-                    " /BUILD Sample.qv2 /STDOUT /LOG:build.log >" + Quote(out) + " 2>&1"),
-              0)
-        << qvtest::ReadHostFile(out);
-    const std::string printed = qvtest::ReadHostFile(out);
-    EXPECT_NE(printed.find("Build completed successfully - 0 Error(s), 0 Warning(s)"), std::string::npos) << printed;
-    EXPECT_NE(printed.find("> Legacy file found: "), std::string::npos);
-    const std::string log = qvtest::ReadHostFile(demo + "/build.log");
-    EXPECT_NE(log.find("Build completed successfully"), std::string::npos);
-    EXPECT_EQ(qvtest::ReadHostFile(project), before);
+    sample.SetVerboseBuildLog(true);
+    std::string printed;
+    ASSERT_EQ(sample.Build("/STDOUT /LOG:build.log", printed), 0) << printed;
+    EXPECT_NE(printed.find(kSuccess), std::string::npos) << printed;
 
-    const std::string patch = demo + "/Output/SamplePatch.exe";
+    // The log is the whole build, from its first line to the result.
+    const std::string log = qvtest::ReadHostFile(sample.folder + "/build.log");
+    EXPECT_EQ(log.rfind("Starting build...", 0), 0u) << log.substr(0, 200);
+    EXPECT_NE(log.find("Build Summary:"), std::string::npos);
+    EXPECT_NE(log.find(kSuccess), std::string::npos);
+    // The verbose log says how the added and the dropped file were handled.
+    const std::string win = qv::platform::HostToWinPath(sample.folder);
+    const std::string newFile = "> Analyzing file: " + win + "\\2.0\\WhatsNew.txt\r\n"
+                                ">> File not found in version: 1.1, full file needed for patch.\r\n"
+                                ">> File not found in version: 1.0, full file needed for patch.";
+    for (const std::string& line : std::vector<std::string>{
+             "> Legacy file found: " + win + "\\1.1\\OldHelp.txt",
+             "> Legacy file found: " + win + "\\1.0\\OldHelp.txt",
+             newFile,
+             "> Target: " + win + "\\2.0\\WhatsNew.txt",
+             " - File does not exist in all old versions",
+             "> Language added: French",
+             "> Font added: DejaVu Sans",
+         })
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+    EXPECT_EQ(qvtest::ReadHostFile(sample.Project()), before);
+
+    const std::string patch = sample.folder + "/Output/SamplePatch.exe";
     ASSERT_TRUE(qvtest::HostExists(patch));
-    EXPECT_EQ(Shell(Quote(std::string(QV_BIN_DIR) + "/qv-inspect") + " " + Quote(patch) + " --apply >" +
-                    Quote(out) + " 2>&1"),
-              0)
-        << qvtest::ReadHostFile(out);
+    std::string inspected;
+    EXPECT_EQ(sample.Inspect(patch, inspected), 0) << inspected;
+    for (const char* line : {"part 3 before screens 8\n", "  screen License Agreement License Agreement\n",
+                             "  screen Scrolling Text Release Notes\n", "  screen Check Boxes Options\n",
+                             "  screen Radio Buttons Patch Mode\n", "  screen Edit Fields User Details\n",
+                             "part 4 during screens type 2 screens 1\n", "part 5 after screens 1\n",
+                             "  language English\n  language French\n", "part 12 legacy files 2\n",
+                             "entry License.txt "})
+        EXPECT_NE(inspected.find(line), std::string::npos) << line << inspected;
+    EXPECT_EQ(inspected.find("part 9 fonts 0\n"), std::string::npos) << inspected;
     // Nothing of the build is left in the temporary folder.
-    EXPECT_TRUE(fs::is_empty(dir.hostPath("tmp")));
+    EXPECT_TRUE(fs::is_empty(sample.tmp));
+
+    // Without the verbose log the analysis keeps to one line a file.
+    sample.SetVerboseBuildLog(false);
+    ASSERT_EQ(sample.Build("/LOG:quiet.log", printed), 0) << printed;
+    const std::string quiet = qvtest::ReadHostFile(sample.folder + "/quiet.log");
+    EXPECT_NE(quiet.find(kSuccess), std::string::npos) << quiet;
+    EXPECT_EQ(quiet.find(">> File not found in version: "), std::string::npos) << quiet;
+}
+
+TEST(SampleBuild, ASecondBuildWithTheDiffCacheReusesEveryDiff) {
+    qvtest::TempDir dir;
+    SampleCopy sample(dir);
+    sample.EditProject({{"CacheDiffFiles", "1"}, {"CacheFolder", qv::platform::HostToWinPath(dir.hostPath("cache"))}});
+
+    std::string first, second;
+    ASSERT_EQ(sample.Build("/STDOUT /LOG:first.log", first), 0) << first;
+    const size_t made = Count(first, " - Diff file created: ");
+    ASSERT_GT(made, 0u) << first;
+    EXPECT_EQ(Count(first, " - Diff file found in cache: "), 0u);
+
+    ASSERT_EQ(sample.Build("/STDOUT /LOG:second.log", second), 0) << second;
+    const std::string log = qvtest::ReadHostFile(sample.folder + "/second.log");
+    EXPECT_EQ(Count(log, " - Diff file found in cache: "), made) << log;
+    EXPECT_EQ(Count(log, " - Diff file created: "), 0u) << log;
+    EXPECT_NE(log.find(kSuccess), std::string::npos);
+    std::string inspected;
+    EXPECT_EQ(sample.Inspect(sample.folder + "/Output/SamplePatch.exe", inspected), 0) << inspected;
+}
+
+TEST(SampleBuild, TwoCopiesBuiltAtOnceEachDecodeToTheirOwnFiles) {
+    qvtest::TempDir dir;
+    SampleCopy a(dir, "a"), b(dir, "b");
+    // The second copy's newest program differs, so a diff of the one copy
+    // cannot pass for the other's.
+    {
+        std::string exe = qvtest::ReadHostFile(b.folder + "/2.0/SampleApp.exe");
+        exe += std::string(512, 'B');
+        ASSERT_TRUE(qvtest::WriteHostFile(b.folder + "/2.0/SampleApp.exe", exe));
+    }
+    a.EditProject({{"CacheDiffFiles", "0"}});
+    b.EditProject({{"CacheDiffFiles", "0"}});
+    const std::string outA = dir.hostPath("a.txt"), outB = dir.hostPath("b.txt");
+    ASSERT_EQ(Shell("(" + a.BuildCommand("/STDOUT", outA) + ") & a=$!; (" + b.BuildCommand("/STDOUT", outB) +
+                    ") & b=$!; wait $a && wait $b"),
+              0);
+    for (const auto* copy : {&a, &b}) {
+        SCOPED_TRACE(copy->folder);
+        const std::string printed = qvtest::ReadHostFile(copy == &a ? outA : outB);
+        EXPECT_NE(printed.find(kSuccess), std::string::npos) << printed;
+        std::string inspected;
+        EXPECT_EQ(copy->Inspect(copy->folder + "/Output/SamplePatch.exe", inspected), 0) << inspected;
+        EXPECT_NE(inspected.find("apply SampleApp.exe from "), std::string::npos) << inspected;
+    }
+    EXPECT_TRUE(fs::is_empty(a.tmp));
+}
+
+TEST(SampleBuild, FilesUnderTheFixedNamesInTheTemporaryFolderStayOutOfThePatch) {
+    qvtest::TempDir dir;
+    SampleCopy sample(dir);
+    const std::vector<std::string> planted = {"_qx_qv2_patchstub.dat", "_qx_qv2_patcharchive.dat",
+                                              "_qx_qv2_patchbindata.dat", "qx_tmp_rtm.tmp", "QXIMG1.bmp",
+                                              "QXIMG1.jpg"};
+    for (const std::string& name : planted)
+        ASSERT_TRUE(qvtest::WriteHostFile(sample.tmp + "/" + name, "planted " + name));
+    fs::create_directories(sample.tmp + "/_qw20_diff_0");
+    ASSERT_TRUE(qvtest::WriteHostFile(sample.tmp + "/_qw20_diff_0/diff_000001.dif", "planted diff"));
+
+    std::string printed;
+    ASSERT_EQ(sample.Build("/STDOUT", printed), 0) << printed;
+    EXPECT_NE(printed.find(kSuccess), std::string::npos) << printed;
+    for (const std::string& name : planted)
+        EXPECT_EQ(qvtest::ReadHostFile(sample.tmp + "/" + name), "planted " + name) << name;
+    EXPECT_EQ(qvtest::ReadHostFile(sample.tmp + "/_qw20_diff_0/diff_000001.dif"), "planted diff");
+    size_t entries = 0;
+    for (const auto& e : fs::recursive_directory_iterator(sample.tmp)) entries += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(entries, planted.size() + 1);
+
+    const std::string patch = qvtest::ReadHostFile(sample.folder + "/Output/SamplePatch.exe");
+    EXPECT_EQ(patch.find("planted"), std::string::npos);
+    std::string inspected;
+    EXPECT_EQ(sample.Inspect(sample.folder + "/Output/SamplePatch.exe", inspected), 0) << inspected;
+}
+
+TEST(SampleBuild, CommandLineSwitchesLeaveTheProjectFileAlone) {
+    qvtest::TempDir dir;
+    SampleCopy sample(dir);
+    const std::string before = qvtest::ReadHostFile(sample.Project());
+    ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("names.ini"), "[Constants]\r\n#PATCHNAME#=RenamedPatch\r\n"));
+    struct Case {
+        const char* trace;
+        std::string switches;
+        int exitCode;
+        const char* printedText;
+        std::string file;  // written by the build, relative to the copy
+    };
+    const Case cases[] = {
+        {"the configuration by name", "/CONFIG:Release /STDOUT", 0, kSuccess, "Output/SamplePatch.exe"},
+        {"an unknown configuration", "/CONFIG:Nightly /STDOUT", 2, "", ""},
+        {"constants from a file", "/CONST:" + dir.hostPath("names.ini") + " /STDOUT", 0,
+         "> Constant set: #PATCHNAME# = RenamedPatch", "Output/RenamedPatch.exe"},
+        {"a missing constants file", "/CONST:" + dir.hostPath("none.ini") + " /STDOUT", 1, "", ""},
+        {"the log where asked", "/LOG:" + dir.hostPath("logs.txt"), 0, "", "../logs.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.trace);
+        fs::remove_all(sample.folder + "/Output");
+        std::string printed;
+        EXPECT_EQ(sample.Build(c.switches, printed), c.exitCode) << printed;
+        EXPECT_NE(printed.find(c.printedText), std::string::npos) << printed;
+        if (!c.file.empty()) {
+            EXPECT_TRUE(qvtest::HostExists(sample.folder + "/" + c.file));
+        }
+        EXPECT_EQ(qvtest::ReadHostFile(sample.Project()), before);
+    }
+    const std::string log = qvtest::ReadHostFile(dir.hostPath("logs.txt"));
+    EXPECT_NE(log.find(kSuccess), std::string::npos) << log;
 }
