@@ -108,12 +108,8 @@ void CQXResizePropSheet::InitSheet() {
     if (m_selectPage >= 0 && static_cast<size_t>(m_selectPage) < book->GetPageCount())
         book->SetSelection(m_selectPage);
     if (m_bSmallIcon) {
-        const wxBitmap icon = LoadUiBitmap(kSmallIcon);
-        if (icon.IsOk()) {
-            wxIcon i;
-            i.CopyFromBitmap(icon);
-            SetIcon(i);
-        }
+        const wxIcon icon = LoadUiIcon(kSmallIcon);
+        if (icon.IsOk()) SetIcon(icon);
     }
     if (m_strPlacementName.empty()) m_strPlacementName = PlacementNameFromCaption(FromWx(GetTitle()));
     if (!m_strPlacementName.empty() && !RestoreWindowPlacement(this, m_strPlacementName)) SizeAndCentre();

@@ -1,6 +1,7 @@
 #include "controls/ui/UiApplication.h"
 
 #include "controls/ui/DialogServices.h"
+#include "controls/ui/UiPump.h"
 #include "controls/ui/WxServices.h"
 
 #include <wx/image.h>
@@ -35,6 +36,11 @@ int CUiApplication::OnExit() {
     }
     delete wxLog::SetActiveTarget(nullptr);
     return wxApp::OnExit();
+}
+
+bool CUiApplication::ProcessIdle() {
+    BeforeUiIdle();
+    return wxApp::ProcessIdle();
 }
 
 CUiApplication* CUiApplication::Get() { return dynamic_cast<CUiApplication*>(wxApp::GetInstance()); }

@@ -22,6 +22,7 @@ public:
 
     bool OnInit() override;
     int OnExit() override;
+    bool ProcessIdle() override;
 
     // The running application base, or nullptr.
     static CUiApplication* Get();

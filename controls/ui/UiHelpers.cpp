@@ -56,3 +56,14 @@ wxBitmap LoadUiBitmap(int id) {
     }
     return wxBitmap();
 }
+
+#include <wx/icon.h>
+
+wxIcon LoadUiIcon(int id) {
+    wxBitmap bitmap = LoadUiBitmap(id);
+    wxIcon icon;
+    if (!bitmap.IsOk()) return icon;
+    if (!bitmap.GetMask()) bitmap.SetMask(new wxMask(bitmap, wxColour(255, 0, 255)));
+    icon.CopyFromBitmap(bitmap);
+    return icon;
+}

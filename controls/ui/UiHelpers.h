@@ -27,3 +27,8 @@ class wxBitmap;
 // Our own picture of a resource number: ui/<id>.png (or .bmp) in the
 // program folder; an invalid bitmap when there is none.
 wxBitmap LoadUiBitmap(int id);
+
+class wxIcon;
+// An icon of a resource number: its picture with magenta transparent; an
+// invalid icon when there is none.
+wxIcon LoadUiIcon(int id);

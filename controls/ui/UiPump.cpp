@@ -13,9 +13,7 @@
 
 namespace {
 
-int g_operationDepth = 0;
 long g_dropped = 0;
-std::vector<wxWeakRef<wxWindow>> g_closedDuringOperation;
 
 class CPumpFilter : public wxEventFilter {
 public:
@@ -28,18 +26,9 @@ public:
     int FilterEvent(wxEvent& event) override {
         // A modal loop opened by a handler (a prompt) gets all its events.
         if (wxEventLoopBase::GetActive() != m_loop) return Event_Skip;
-        const UiEventKind kind = ClassifyUiEvent(event);
-        if (!m_keep(event, kind)) {
+        if (!m_keep(event, ClassifyUiEvent(event))) {
             ++g_dropped;
             return Event_Processed;
-        }
-        if (kind == UiEventKind::Close && g_operationDepth > 0) {
-            auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
-            if (window && window->IsTopLevel()) {
-                window->Hide();
-                g_closedDuringOperation.emplace_back(window);
-                return Event_Processed;
-            }
         }
         return Event_Skip;
     }
@@ -101,14 +90,114 @@ void RunUiPump(qv::platform::PumpMode mode) {
 
 long GetDroppedEventCount() { return g_dropped; }
 
-CUiOperation::CUiOperation() { ++g_operationDepth; }
+// Windows closed during an operation.
+//
+// A top-level window that is closed or destroyed goes into the toolkit's
+// list of objects to delete, which every idle pass empties, whichever loop
+// or yield runs it. While an operation runs, a marker object stands first in
+// that list: deleting it, the first thing a pass does, takes the top-level
+// windows out of the list, hides them and holds them until the outermost
+// operation ends. The marker is put back before every idle pass and on every
+// event the operation's filter sees; a held window shown again is hidden.
+namespace {
+
+int g_operationDepth = 0;
+std::vector<wxWeakRef<wxWindow>> g_heldBack;
+// Destroyed at the end of an operation: a later operation lets them go.
+std::vector<wxWeakRef<wxWindow>> g_released;
+
+bool Contains(const std::vector<wxWeakRef<wxWindow>>& list, const wxWindow* window) {
+    for (const auto& w : list)
+        if (w.get() == window) return true;
+    return false;
+}
+
+void HoldBackPendingWindows() {
+    std::vector<wxTopLevelWindow*> found;
+    for (wxObject* object : wxPendingDelete)
+        if (auto* window = wxDynamicCast(object, wxTopLevelWindow); window && !Contains(g_released, window))
+            found.push_back(window);
+    for (wxTopLevelWindow* window : found) {
+        wxPendingDelete.DeleteObject(window);
+        window->Hide();
+        if (!Contains(g_heldBack, window)) g_heldBack.emplace_back(window);
+    }
+}
+
+class CHoldBackMarker : public wxObject {
+public:
+    ~CHoldBackMarker() override;
+};
+
+CHoldBackMarker* g_marker = nullptr;
+
+CHoldBackMarker::~CHoldBackMarker() {
+    if (g_marker == this) g_marker = nullptr;
+    if (g_operationDepth > 0) HoldBackPendingWindows();
+}
+
+void ArmMarker() {
+    if (g_operationDepth == 0) return;
+    if (g_marker) {
+        if (wxPendingDelete.GetFirst() && wxPendingDelete.GetFirst()->GetData() == g_marker) return;
+        wxPendingDelete.DeleteObject(g_marker);
+    } else {
+        g_marker = new CHoldBackMarker;
+    }
+    wxPendingDelete.Insert(g_marker);
+}
+
+void DisarmMarker() {
+    if (!g_marker) return;
+    CHoldBackMarker* marker = g_marker;
+    g_marker = nullptr;
+    wxPendingDelete.DeleteObject(marker);
+    delete marker;
+}
+
+class COperationFilter : public wxEventFilter {
+public:
+    COperationFilter() { wxEvtHandler::AddFilter(this); }
+    ~COperationFilter() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override {
+        ArmMarker();
+        // A late map from the window system shows a held window again.
+        if (event.GetEventType() == wxEVT_SHOW && static_cast<wxShowEvent&>(event).IsShown())
+            if (auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+                window && Contains(g_heldBack, window))
+                window->Hide();
+        return Event_Skip;
+    }
+};
+
+std::unique_ptr<COperationFilter> g_operationFilter;
+
+} // namespace
+
+void BeforeUiIdle() {
+    ArmMarker();
+    for (auto& window : g_heldBack)
+        if (window && window->IsShown()) window->Hide();
+}
+
+CUiOperation::CUiOperation() {
+    if (g_operationDepth++ > 0) return;
+    std::erase_if(g_released, [](const wxWeakRef<wxWindow>& w) { return !w; });
+    g_operationFilter = std::make_unique<COperationFilter>();
+    ArmMarker();
+}
 
 CUiOperation::~CUiOperation() {
     if (--g_operationDepth > 0) return;
-    std::vector<wxWeakRef<wxWindow>> closed;
-    closed.swap(g_closedDuringOperation);
-    for (auto& window : closed)
-        if (window) window->Close(true);
+    g_operationFilter.reset();
+    DisarmMarker();
+    std::vector<wxWeakRef<wxWindow>> held;
+    held.swap(g_heldBack);
+    for (auto& window : held) {
+        if (!window) continue;
+        g_released.push_back(window);
+        window->Destroy();
+    }
 }
 
 bool CUiOperation::IsActive() { return g_operationDepth > 0; }

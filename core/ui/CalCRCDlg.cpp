@@ -25,7 +25,7 @@ CCalCRCDlg::CCalCRCDlg(wxWindow* parent) : CQVDialog(parent, IDD, "Calculate Fil
     auto* help = new wxButton(this, IDC_HELP, "&Help");
     close->SetDefault();
     for (const auto& [id, name] : {std::pair{IDC_BROWSE, 659}, std::pair{IDC_COPY, 553}}) {
-        const wxBitmap bitmap = LoadUiBitmap(name);
+        const wxIcon bitmap = LoadUiIcon(name);
         if (bitmap.IsOk()) static_cast<wxButton*>(FindWindow(id))->SetBitmap(bitmap);
     }
     m_browse->SetToolTip(kFileToolBrowseTip);

@@ -33,12 +33,8 @@ CFileReferenceDlg::CFileReferenceDlg(wxWindow* parent)
 }
 
 void CFileReferenceDlg::OnInitDialog() {
-    const wxBitmap icon = LoadUiBitmap(128);
-    if (icon.IsOk()) {
-        wxIcon i;
-        i.CopyFromBitmap(icon);
-        SetIcon(i);
-    }
+    const wxIcon icon = LoadUiIcon(128);
+    if (icon.IsOk()) SetIcon(icon);
 }
 
 bool CFileReferenceDlg::TransferDataToWindow() {

@@ -37,10 +37,6 @@ void CWarningListDlg::OnInitDialog() {
     SetControlText(m_list, text);
     m_message->SetLabel(ToWx(m_strMessage));
     SetTitle(ToWx(m_strCaption));
-    const wxBitmap icon = LoadUiBitmap(128);
-    if (icon.IsOk()) {
-        wxIcon i;
-        i.CopyFromBitmap(icon);
-        SetIcon(i);
-    }
+    const wxIcon icon = LoadUiIcon(128);
+    if (icon.IsOk()) SetIcon(icon);
 }

@@ -122,6 +122,43 @@ TEST_F(PropSheetTest, TabImagesFromTheStripAndTheMaskColour) {
     missing->Destroy();
 }
 
+// The pictures beside the program: a strip per sheet, one image per page,
+// on the sheet's transparent colour, and the small icon on magenta.
+TEST_F(PropSheetTest, ShippedTabStripsAndSmallIcon) {
+    struct {
+        int strip;
+        uint32_t mask;
+        int pages;
+    } cases[] = {{568, 0xCCCCCC, 4}, {600, 0xC0C0C0, 3}, {364, 0xFF00FF, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.strip);
+        auto* sheet = new CQXResizePropSheet("Shipped", nullptr);
+        for (int i = 0; i < c.pages; ++i) sheet->AddSheetPage(new CQVPage(sheet->GetBookCtrl(), wxID_ANY), "Page");
+        sheet->LayoutSheet();
+        sheet->m_nTabBitmap = c.strip;
+        sheet->m_crMask = c.mask;
+        sheet->m_bSmallIcon = 1;
+        sheet->InitSheet();
+        wxImageList* images = sheet->GetTabImages();
+        EXPECT_EQ(images ? images->GetImageCount() : 0, c.pages);
+        for (int i = 0; images && i < c.pages; ++i) {
+            EXPECT_EQ(sheet->GetBookCtrl()->GetPageImage(i), i);
+            const wxImage image = images->GetBitmap(i).ConvertToImage();
+            EXPECT_EQ(image.GetSize(), wxSize(16, 16));
+            EXPECT_TRUE(image.IsTransparent(0, 0));
+            EXPECT_FALSE(image.IsTransparent(7, 8));
+        }
+        const wxIconBundle icons = sheet->GetIcons();
+        sheet->Destroy();
+        ASSERT_EQ(icons.GetIconCount(), 1u);
+        const wxIcon icon = icons.GetIconByIndex(0);
+        EXPECT_EQ(icon.GetWidth(), 16);
+        const wxImage picture = wxBitmap(icon).ConvertToImage();
+        EXPECT_TRUE(picture.IsTransparent(0, 0));
+        EXPECT_FALSE(picture.IsTransparent(7, 8));
+    }
+}
+
 TEST_F(PropSheetTest, EyedropperTimerAndColourToTheActivePage) {
     CQXResizePropSheet* sheet = MakeSheet("Eyedropper");
     sheet->Show();

@@ -1,15 +1,18 @@
 // The pumps: each mode's keep-list on real events, and a window closed
-// during an operation's pump destroyed only after the operation.
+// during an operation deleted only after the operation.
 #include "tests/ui/UiTestSupport.h"
 
 #include "controls/ui/UiApplication.h"
 #include "controls/ui/UiPump.h"
 #include "controls/ui/WxServices.h"
 
+#include <wx/button.h>
+#include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
+#include <functional>
 #include <map>
 
 using namespace qv::platform;
@@ -85,36 +88,119 @@ TEST_F(PumpTest, EachModeDispatchesItsKindsAndDropsTheRest) {
     frame->Destroy();
 }
 
-// Off until the deferral moves out of the pump filter: a close event that
-// wx handles outside the services' pump (idle processing, or a pump whose
-// yield leaves the queued event for later, as happens in optimised builds)
-// bypasses it and the window goes at once.
-TEST_F(PumpTest, DISABLED_AWindowClosedDuringAnOperationGoesAfterIt) {
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "Closed while pumping");
+// A shown frame with a button whose handler destroys the frame.
+wxFrame* ShowFrame(const char* title) {
+    auto* frame = new wxFrame(nullptr, wxID_ANY, title);
+    auto* button = new wxButton(frame, wxID_CLOSE, "Close");
+    button->Bind(wxEVT_BUTTON, [frame](wxCommandEvent&) { frame->Destroy(); });
     frame->Show();
     // Let the mapping finish first: a late map would show it again.
     WaitFor([&] { return frame->IsShownOnScreen(); });
     PumpUi();
-    wxWeakRef<wxFrame> ref(frame);
-    {
-        CUiOperation operation;
-        auto* close = new wxCloseEvent(wxEVT_CLOSE_WINDOW, frame->GetId());
-        close->SetEventObject(frame);
-        close->SetCanVeto(true);
-        frame->GetEventHandler()->QueueEvent(close);
-        GetServices().Pump(PumpMode::AllPending);
-        GetServices().Pump(PumpMode::AllPending);
-        ASSERT_TRUE(ref) << "destroyed inside the operation";
-        EXPECT_FALSE(frame->IsShown());
-        frame->SetTitle("still usable");  // the operation may still touch it
+    return frame;
+}
+
+void QueueClose(wxFrame* frame) {
+    auto* close = new wxCloseEvent(wxEVT_CLOSE_WINDOW, frame->GetId());
+    close->SetEventObject(frame);
+    close->SetCanVeto(true);
+    frame->GetEventHandler()->QueueEvent(close);
+}
+
+// Every way a window goes while an operation runs, and every loop that may
+// run it: the window is hidden at once, kept while the operation runs, and
+// deleted after it.
+TEST_F(PumpTest, AWindowClosedDuringAnOperationGoesAfterIt) {
+    struct {
+        const char* name;
+        std::function<void(wxFrame*)> close;
+        std::function<void()> run;
+    } cases[] = {
+        {"close event, services' pump", QueueClose, [] { GetServices().Pump(PumpMode::AllPending); }},
+        {"close event, the toolkit's yield and idle", QueueClose, [] { PumpUi(); }},
+        {"close event, a yield of the active loop",
+         QueueClose,
+         [] {
+             wxEventLoopBase::GetActive()->YieldFor(wxEVT_CATEGORY_ALL);
+             wxTheApp->ProcessIdle();
+         }},
+        {"own button handler destroys it",
+         [](wxFrame* frame) {
+             auto* click = new wxCommandEvent(wxEVT_BUTTON, wxID_CLOSE);
+             wxWindow* button = frame->FindWindow(wxID_CLOSE);
+             click->SetEventObject(button);
+             button->GetEventHandler()->QueueEvent(click);
+         },
+         [] { GetServices().Pump(PumpMode::AllPending); }},
+        {"destroyed by the operation, then idle", [](wxFrame* frame) { frame->Destroy(); },
+         [] { wxTheApp->ProcessIdle(); }},
+        {"own idle handler destroys it",
+         [](wxFrame* frame) {
+             frame->Bind(wxEVT_IDLE, [frame](wxIdleEvent& e) {
+                 frame->Destroy();
+                 e.Skip();
+             });
+         },
+         [] { PumpUi(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        wxWeakRef<wxFrame> ref(ShowFrame(c.name));
         {
-            CUiOperation nested;
+            CUiOperation operation;
+            c.close(ref);
+            EXPECT_TRUE(WaitFor([&] {
+                c.run();
+                return !ref || !ref->IsShown();
+            }));
+            ASSERT_TRUE(ref) << "deleted inside the operation";
+            EXPECT_FALSE(ref->IsShown());
+            ref->SetTitle("still usable");  // the operation may still touch it
+            for (int i = 0; i < 3; ++i) c.run();
+            PumpUi();
+            EXPECT_TRUE(ref) << "deleted by a later pass inside the operation";
         }
         PumpUi();
-        EXPECT_TRUE(ref) << "an inner operation's end closed it";
+        EXPECT_FALSE(ref) << "not deleted after the operation";
+    }
+}
+
+TEST_F(PumpTest, ANestedOperationKeepsItsClosedWindowsForTheOutermost) {
+    wxWeakRef<wxFrame> before(ShowFrame("Closed before the inner one"));
+    wxWeakRef<wxFrame> inside(ShowFrame("Closed inside the inner one"));
+    {
+        CUiOperation outer;
+        QueueClose(before);
+        PumpUi();
+        {
+            CUiOperation inner;
+            QueueClose(inside);
+            PumpUi();
+            EXPECT_TRUE(inside);
+        }
+        PumpUi();
+        ASSERT_TRUE(before) << "the inner operation's end deleted it";
+        ASSERT_TRUE(inside) << "the inner operation's end deleted it";
+        EXPECT_FALSE(before->IsShown());
+        EXPECT_FALSE(inside->IsShown());
     }
     PumpUi();
-    EXPECT_FALSE(ref) << "not destroyed after the operation";
+    EXPECT_FALSE(before);
+    EXPECT_FALSE(inside);
+}
+
+TEST_F(PumpTest, WindowsLetGoByAnOperationAreNotHeldByTheNextOne) {
+    wxWeakRef<wxFrame> ref(ShowFrame("Let go"));
+    {
+        CUiOperation first;
+        ref->Destroy();
+        PumpUi();
+        ASSERT_TRUE(ref);
+    }
+    // The next operation starts before any idle pass.
+    CUiOperation second;
+    PumpUi();
+    EXPECT_FALSE(ref);
 }
 
 TEST_F(PumpTest, APumpOutsideAnOperationClosesAtOnce) {
