@@ -1,6 +1,5 @@
 #include "controls/ui/HoverButtons.h"
 
-#include "controls/ui/UiArt.h"
 #include "controls/ui/UiHelpers.h"
 #include "controls/ui/WxDrawing.h"
 

@@ -2,9 +2,8 @@
 
 #include "controls/SystemColors.h"
 #include "controls/UxThemeLibrary.h"
-#include "controls/ui/UiArt.h"
-#include "controls/ui/UiEvents.h"
 #include "controls/ui/UiHelpers.h"
+#include "controls/ui/UiEvents.h"
 #include "platform/Services.h"
 
 #include <wx/dcclient.h>

@@ -41,22 +41,43 @@ bool ShowHelpTopic(const std::string& topic) {
 
 #include <cstdlib>
 
-wxBitmap LoadUiBitmap(int id) {
+namespace {
+
+// The host path of ui/<id><ext> in the program folder, or empty when there
+// is no such file.
+std::string UiArtPath(int id, const char* ext) {
     std::string folder;
     if (const char* over = std::getenv("QUORVANE_PROGRAM_FOLDER"); over && *over)
         folder = qv::platform::HostToWinPath(over);
     else
         folder = qv::platform::WinPathFolder(qv::platform::GetModuleFilePath());
+    const std::string win = qv::platform::StripTrailingBackslashes(folder) + "\\ui\\" + std::to_string(id) + ext;
+    std::string host;
+    if (!qv::platform::PathExists(win) || !qv::platform::WinToHostPath(win, host)) return {};
+    return host;
+}
+
+} // namespace
+
+wxBitmap LoadUiBitmap(int id) {
     for (const char* ext : {".png", ".bmp"}) {
-        const std::string win = qv::platform::StripTrailingBackslashes(folder) + "\\ui\\" + std::to_string(id) + ext;
-        std::string host;
-        if (!qv::platform::PathExists(win) || !qv::platform::WinToHostPath(win, host)) continue;
+        const std::string host = UiArtPath(id, ext);
+        if (host.empty()) continue;
         wxImage image;
         if (image.LoadFile(wxString::FromUTF8(host))) return wxBitmap(image);
     }
     return wxBitmap();
 }
 
+wxCursor LoadUiCursor(int id) {
+    const std::string host = UiArtPath(id, ".cur");
+    if (host.empty()) return wxCursor();
+    wxImage image;
+    if (!image.LoadFile(wxString::FromUTF8(host), wxBITMAP_TYPE_CUR)) return wxCursor();
+    return wxCursor(image);
+}
+
+#include <wx/cursor.h>
 #include <wx/icon.h>
 
 wxIcon LoadUiIcon(int id) {

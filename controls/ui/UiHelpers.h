@@ -29,6 +29,9 @@ class wxBitmap;
 wxBitmap LoadUiBitmap(int id);
 
 class wxIcon;
+class wxCursor;
 // An icon of a resource number: its picture with magenta transparent; an
 // invalid icon when there is none.
 wxIcon LoadUiIcon(int id);
+// ui/<id>.cur with its hot spot; an invalid cursor when there is none.
+wxCursor LoadUiCursor(int id);

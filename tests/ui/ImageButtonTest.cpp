@@ -4,9 +4,8 @@
 
 #include "controls/SystemColors.h"
 #include "controls/ui/ImageButton.h"
-#include "controls/ui/UiArt.h"
-#include "controls/ui/UiEvents.h"
 #include "controls/ui/UiHelpers.h"
+#include "controls/ui/UiEvents.h"
 #include "platform/Services.h"
 
 #include <wx/button.h>
