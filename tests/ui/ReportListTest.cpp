@@ -10,6 +10,7 @@
 
 #include <wx/frame.h>
 #include <wx/sizer.h>
+#include <wx/uiaction.h>
 
 #include <atomic>
 #include <filesystem>
@@ -164,6 +165,9 @@ TEST_F(ReportListTest, RealClicksSelectAndReachTheHooks) {
     ASSERT_TRUE(WaitFor([&] { return !model_->doubleRows.empty(); }));
     EXPECT_EQ(model_->doubleRows, std::vector<int>{2});
     Close();
+    // The pointer leaves where later tests open their windows.
+    wxUIActionSimulator().MouseMove(1270, 1010);
+    PumpUi();
 }
 
 TEST_F(ReportListTest, ListHelpersOnAWindow) {
