@@ -1,0 +1,151 @@
+#include "controls/ui/WxClipboard.h"
+
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+
+#include <mutex>
+
+namespace {
+
+struct FormatTable {
+    std::mutex lock;
+    std::map<std::string, IClipboard::Format> byName;
+    std::map<IClipboard::Format, std::string> byId;
+};
+
+FormatTable& Formats() {
+    static FormatTable table;
+    return table;
+}
+
+// What this process last handed to the clipboard, so that a session that
+// does not empty it first keeps those formats beside its own.
+std::map<IClipboard::Format, std::string>& Owned() {
+    static std::map<IClipboard::Format, std::string> owned;
+    return owned;
+}
+
+wxDataFormat ToWxFormat(IClipboard::Format format) {
+    if (format == IClipboard::kTextFormat) return wxDataFormat(wxDF_UNICODETEXT);
+    return wxDataFormat(wxString::FromUTF8(CWxClipboard::FormatName(format)));
+}
+
+bool IsKnown(IClipboard::Format format) {
+    return format == IClipboard::kTextFormat || !CWxClipboard::FormatName(format).empty();
+}
+
+// Still ours: every format we handed over is still offered.
+bool OwnedStillOffered() {
+    if (Owned().empty()) return false;
+    for (const auto& [format, bytes] : Owned())
+        if (!wxTheClipboard->IsSupported(ToWxFormat(format))) return false;
+    return true;
+}
+
+} // namespace
+
+CWxClipboard::~CWxClipboard() {
+    if (m_open) Close();
+}
+
+std::string CWxClipboard::FormatName(Format format) {
+    FormatTable& t = Formats();
+    std::lock_guard<std::mutex> guard(t.lock);
+    auto it = t.byId.find(format);
+    return it == t.byId.end() ? std::string() : it->second;
+}
+
+IClipboard::Format CWxClipboard::RegisterFormat(const std::string& name) {
+    if (name.empty()) return 0;
+    FormatTable& t = Formats();
+    std::lock_guard<std::mutex> guard(t.lock);
+    auto it = t.byName.find(name);
+    if (it != t.byName.end()) return it->second;
+    const Format id = 0xC000u + static_cast<Format>(t.byName.size());
+    t.byName.emplace(name, id);
+    t.byId.emplace(id, name);
+    return id;
+}
+
+bool CWxClipboard::Open() {
+    if (m_open || !wxTheClipboard || wxTheClipboard->IsOpened()) return false;
+    if (!wxTheClipboard->Open()) return false;
+    m_open = true;
+    m_emptied = false;
+    m_pending.clear();
+    return true;
+}
+
+void CWxClipboard::Close() {
+    if (!m_open) return;
+    if (!m_pending.empty()) {
+        std::map<Format, std::string> all;
+        if (!m_emptied && OwnedStillOffered()) all = Owned();
+        for (auto& [format, bytes] : m_pending) all[format] = bytes;
+        auto* composite = new wxDataObjectComposite;
+        for (const auto& [format, bytes] : all) {
+            if (format == kTextFormat) {
+                composite->Add(new wxTextDataObject(wxString::FromUTF8(bytes)), true);
+            } else {
+                auto* custom = new wxCustomDataObject(ToWxFormat(format));
+                custom->SetData(bytes.size(), bytes.data());
+                composite->Add(custom);
+            }
+        }
+        if (wxTheClipboard->SetData(composite)) Owned() = std::move(all);
+        else Owned().clear();
+    } else if (m_emptied) {
+        Owned().clear();
+    }
+    m_pending.clear();
+    wxTheClipboard->Close();
+    m_open = false;
+}
+
+void CWxClipboard::Empty() {
+    if (!m_open) return;
+    wxTheClipboard->Clear();
+    m_emptied = true;
+    m_pending.clear();
+}
+
+bool CWxClipboard::HasFormat(Format format) const {
+    if (!IsKnown(format)) return false;
+    if (m_pending.count(format)) return true;
+    if (m_open) return wxTheClipboard->IsSupported(ToWxFormat(format));
+    // Asked outside a session: a look of its own.
+    if (!wxTheClipboard || wxTheClipboard->IsOpened() || !wxTheClipboard->Open()) return false;
+    const bool has = wxTheClipboard->IsSupported(ToWxFormat(format));
+    wxTheClipboard->Close();
+    return has;
+}
+
+bool CWxClipboard::GetData(Format format, std::string& bytes) const {
+    if (!m_open || !IsKnown(format)) return false;
+    if (auto it = m_pending.find(format); it != m_pending.end()) {
+        bytes = it->second;
+        return true;
+    }
+    if (!wxTheClipboard->IsSupported(ToWxFormat(format))) return false;
+    if (format == kTextFormat) {
+        wxTextDataObject text;
+        if (!wxTheClipboard->GetData(text)) return false;
+        bytes = text.GetText().utf8_string();
+        return true;
+    }
+    wxCustomDataObject custom(ToWxFormat(format));
+    if (!wxTheClipboard->GetData(custom)) return false;
+    bytes.assign(static_cast<const char*>(custom.GetData()), custom.GetSize());
+    return true;
+}
+
+bool CWxClipboard::SetData(Format format, const std::string& bytes) {
+    if (!m_open || !IsKnown(format)) return false;
+    m_pending[format] = bytes;
+    return true;
+}
+
+IClipboard& GetWxClipboard() {
+    static CWxClipboard clipboard;
+    return clipboard;
+}

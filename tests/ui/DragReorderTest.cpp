@@ -1,0 +1,108 @@
+// The drag-reorder list: a real drag moves a row and tells the parent; a
+// row held over the first visible row scrolls the list up.
+#include "tests/ui/UiTestSupport.h"
+
+#include "controls/ui/DragReorderListCtrl.h"
+#include "controls/ui/UiEvents.h"
+
+#include <wx/frame.h>
+#include <wx/sizer.h>
+#include <wx/uiaction.h>
+
+using namespace qvtest;
+
+namespace {
+
+class DragReorderTest : public UiTest {
+protected:
+    DragReorderTest() {
+        frame_ = new wxFrame(nullptr, wxID_ANY, "drag", wxPoint(40, 40), wxSize(300, 240));
+        panel_ = new wxPanel(frame_);
+        list_ = new CDragReorderListCtrl(panel_, wxID_ANY);
+        list_->InsertColumn(0, "Name", wxLIST_FORMAT_LEFT, 120);
+        list_->InsertColumn(1, "Note", wxLIST_FORMAT_LEFT, 80);
+        for (int i = 0; i < 30; ++i) {
+            list_->InsertItem(i, "row" + std::to_string(i));
+            list_->SetItem(i, 1, "n" + std::to_string(i));
+            list_->SetItemData(i, 100 + i);
+        }
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(list_, 1, wxEXPAND);
+        panel_->SetSizer(sizer);
+        auto* outer = new wxBoxSizer(wxVERTICAL);
+        outer->Add(panel_, 1, wxEXPAND);
+        frame_->SetSizer(outer);
+        frame_->Layout();
+        BindWindowMessage(panel_, kMsgDragReorder, [this](CWindowMessageEvent& e) {
+            told_.push_back({static_cast<int>(e.GetWParam()), static_cast<int>(e.GetLParam())});
+        });
+        frame_->Show();
+        frame_->Raise();
+    }
+    void TearDown() override {
+        frame_->Destroy();
+        PumpUi();
+        UiTest::TearDown();
+    }
+    wxPoint RowScreenPoint(int row) {
+        wxRect r;
+        list_->GetItemRect(row, r);
+        return list_->ClientToScreen(wxPoint(r.x + 30, r.y + r.height / 2));
+    }
+    // Presses on a row and moves in small steps to a point.
+    void DragTo(wxUIActionSimulator& sim, int row, const wxPoint& to) {
+        const wxPoint from = RowScreenPoint(row);
+        sim.MouseMove(from);
+        PumpUi();
+        sim.MouseDown();
+        PumpUi();
+        for (int i = 1; i <= 8; ++i) {
+            sim.MouseMove(from + (to - from) * i / 8);
+            PumpUi();
+        }
+        WaitFor([&] { return list_->IsDragging(); });
+    }
+
+    wxFrame* frame_;
+    wxPanel* panel_;
+    CDragReorderListCtrl* list_;
+    std::vector<std::pair<int, int>> told_;
+};
+
+TEST_F(DragReorderTest, ADragMovesTheRowAndTheParentGetsTheIndexes) {
+    ASSERT_TRUE(WaitFor([&] { return list_->IsShownOnScreen(); }));
+    PumpUi();
+    wxUIActionSimulator sim;
+    DragTo(sim, 1, RowScreenPoint(3));
+    ASSERT_TRUE(list_->IsDragging());
+    sim.MouseUp();
+    ASSERT_TRUE(WaitFor([&] { return !told_.empty(); }));
+    EXPECT_EQ(told_[0], std::make_pair(3, 1));  // final index 2
+    EXPECT_EQ(list_->GetItemText(2, 0), "row1");
+    EXPECT_EQ(list_->GetItemText(2, 1), "n1");
+    EXPECT_EQ(list_->GetItemData(2), 101u);
+    EXPECT_EQ(list_->GetItemText(1, 0), "row2");
+    EXPECT_EQ(list_->GetItemCount(), 30);
+}
+
+TEST_F(DragReorderTest, HeldOverTheFirstVisibleRowScrollsToTheTopAndOutsideNothingMoves) {
+    ASSERT_TRUE(WaitFor([&] { return list_->IsShownOnScreen(); }));
+    list_->EnsureVisible(29);
+    ASSERT_TRUE(WaitFor([&] { return list_->GetTopItem() > 3; }));
+    PumpUi();
+    const int top = static_cast<int>(list_->GetTopItem());
+    wxUIActionSimulator sim;
+    DragTo(sim, top + 3, RowScreenPoint(top));
+    ASSERT_TRUE(list_->IsDragging());
+    EXPECT_TRUE(WaitFor([&] { return list_->GetTopItem() == 0; }));
+    // Released outside any window of the program.
+    sim.MouseMove(frame_->GetScreenRect().GetRight() + 200, frame_->GetScreenRect().GetBottom() + 200);
+    PumpUi();
+    sim.MouseUp();
+    ASSERT_TRUE(WaitFor([&] { return !list_->IsDragging(); }));
+    PumpUi();
+    EXPECT_TRUE(told_.empty());
+    for (int i = 0; i < 30; ++i) EXPECT_EQ(list_->GetItemText(i, 0), "row" + std::to_string(i));
+}
+
+} // namespace

@@ -1,0 +1,285 @@
+// The report list window, the list helpers on a window and the clipboard.
+#include "tests/ui/UiTestSupport.h"
+
+#include "ListUiRecord.h"
+#include "controls/ui/ReportListCtrl.h"
+#include "controls/ui/WxClipboard.h"
+#include "core/SettingsStore.h"
+#include "platform/WinPath.h"
+#include "support/TestSupport.h"
+
+#include <wx/frame.h>
+#include <wx/sizer.h>
+#include <wx/uiaction.h>
+
+#include <atomic>
+#include <filesystem>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+using namespace qvtest;
+
+namespace {
+
+class UiRecordList : public CReportListModel {
+public:
+    explicit UiRecordList(UiRecordVector& v) : adapter(v) {
+        ItemList = &adapter;
+        ColumnNames = {"Name", "Note"};
+    }
+    std::string GetItemText(CArchivable* object, int column, const std::string& heading) override {
+        auto* r = static_cast<CListUiRecord*>(object);
+        return column == 0 ? r->Name : heading + "\r\n!";
+    }
+    void OnListChanged() override { ++changed; }
+    void OnItemDoubleClicked(int row, CArchivable*) override { doubleRows.push_back(row); }
+    CObjectListAdapter<CListUiRecord> adapter;
+    int changed = 0;
+    std::vector<int> doubleRows;
+};
+
+class ReportListTest : public UiTest {
+protected:
+    ReportListTest() { std::filesystem::create_directories(dir_.hostPath("config/Zendrow/Quorvane/3.0")); }
+
+    // A shown frame holding the list.
+    CReportListCtrl* Open(UiRecordVector& v, const std::string& section) {
+        frame_ = new wxFrame(nullptr, wxID_ANY, "list", wxPoint(40, 40), wxSize(400, 300));
+        auto model = std::make_unique<UiRecordList>(v);
+        model->ProfileSection = section;
+        model_ = model.get();
+        auto* list = new CReportListCtrl(frame_, 1000, std::move(model));
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(list, 1, wxEXPAND);
+        frame_->SetSizer(sizer);
+        frame_->Show();
+        frame_->Raise();
+        return list;
+    }
+    void Close() {
+        if (frame_) frame_->Destroy();
+        frame_ = nullptr;
+        PumpUi();
+    }
+    // The centre of a row's first cell in the rows window.
+    wxPoint RowPoint(CReportListCtrl* list, int row) {
+        wxRect r;
+        list->GetItemRect(row, r);
+        wxPoint p(r.x + 20, r.y + r.height / 2);
+        wxWindow* rows = list->GetRowsWindow();
+        return rows->ScreenToClient(list->ClientToScreen(p));
+    }
+
+    TempDir dir_;
+    ScopedEnv config_{"XDG_CONFIG_HOME", dir_.hostPath("config").c_str()};
+    wxFrame* frame_ = nullptr;
+    UiRecordList* model_ = nullptr;
+};
+
+TEST_F(ReportListTest, CellsComeFromTheModelAndWidthsLandInAppDataAtDestruction) {
+    CSettingsStore& store = GetSettingsStore();
+    ASSERT_TRUE(store.WriteProfileInt("UiRecordList", "Name", 140));
+    ASSERT_TRUE(store.WriteProfileInt("UiRecordList", "Note", -5));  // damaged: 100
+    UiRecordVector v = MakeUiRecords(3);
+    CReportListCtrl* list = Open(v, "UiRecordList");
+    ASSERT_TRUE(list->InitColumns());
+    ASSERT_TRUE(list->InitColumns());  // the second inserts nothing
+    EXPECT_EQ(list->GetColumnCount(), 2);
+    EXPECT_EQ(list->GetColumnWidth(0), 140);
+    EXPECT_EQ(list->GetColumnWidth(1), 100);
+    ASSERT_EQ(list->GetItemCount(), 3);
+    EXPECT_EQ(list->GetItemText(2, 0), "r2");
+    EXPECT_EQ(list->GetItemText(0, 1), "Note !");
+    list->SetColumnWidth(0, 170);
+    list->SetColumnWidth(1, 60);
+    Close();
+    EXPECT_EQ(store.GetProfileInt("UiRecordList", "Name", -1), 170);
+    EXPECT_EQ(store.GetProfileInt("UiRecordList", "Note", -1), 60);
+}
+
+TEST_F(ReportListTest, NoSectionWritesNothing) {
+    UiRecordVector v = MakeUiRecords(1);
+    CReportListCtrl* list = Open(v, "");
+    ASSERT_TRUE(list->InitColumns());
+    list->SetColumnWidth(0, 77);
+    Close();
+    std::string host;
+    ASSERT_TRUE(qv::platform::WinToHostPath(GetSettingsStore().GetPath(), host));
+    EXPECT_EQ(ReadHostFile(host).find("77"), std::string::npos);
+}
+
+TEST_F(ReportListTest, OperationsReadTheWindowSelectionAndShowTheRows) {
+    UiRecordVector v = MakeUiRecords(10);
+    CReportListCtrl* list = Open(v, "");
+    ASSERT_TRUE(list->InitColumns());
+    // The last three selected in the window: the new last row is selected.
+    for (int row : {7, 8, 9}) list->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    EXPECT_EQ(list->DeleteSelectedItems(), 3);
+    EXPECT_EQ(UiNames(v), "r0,r1,r2,r3,r4,r5,r6");
+    EXPECT_EQ(list->GetItemCount(), 7);
+    EXPECT_EQ(list->GetSelectedItemCount(), 1);
+    EXPECT_EQ(list->GetFocusedRow(), 6);
+    EXPECT_EQ(list->GetInsertIndex(), 6);
+    // Moves: at the ends nothing; two rows selected nothing.
+    EXPECT_FALSE(list->MoveSelectedItemDown());
+    list->DeselectAll();
+    list->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    EXPECT_FALSE(list->MoveSelectedItemUp());
+    EXPECT_TRUE(list->MoveSelectedItemDown());
+    EXPECT_EQ(UiNames(v), "r1,r0,r2,r3,r4,r5,r6");
+    EXPECT_EQ(list->GetItemText(1, 0), "r0");
+    EXPECT_EQ(list->GetFocusedRow(), 1);
+    list->SetItemState(4, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    EXPECT_FALSE(list->MoveSelectedItemUp());
+    EXPECT_EQ(list->GetSingleSelection(), nullptr);
+    // Undo of a delete: the rows come back with new objects.
+    model_->TakeSnapshot();
+    list->DeselectAll();
+    list->SetItemState(2, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    EXPECT_EQ(list->GetSingleSelection(), v[2].get());
+    EXPECT_EQ(list->DeleteSelectedItems(), 1);
+    model_->TakeSnapshot();
+    EXPECT_TRUE(list->Undo());
+    EXPECT_EQ(UiNames(v), "r1,r0,r2,r3,r4,r5,r6");
+    EXPECT_EQ(list->GetItemCount(), 7);
+    EXPECT_EQ(list->GetItemText(2, 0), "r2");
+    Close();
+}
+
+TEST_F(ReportListTest, RealClicksSelectAndReachTheHooks) {
+    UiRecordVector v = MakeUiRecords(4);
+    CReportListCtrl* list = Open(v, "");
+    ASSERT_TRUE(list->InitColumns());
+    ASSERT_TRUE(WaitFor([&] { return list->IsShownOnScreen(); }));
+    PumpUi();
+    wxWindow* rows = list->GetRowsWindow();
+    const wxPoint p = RowPoint(list, 2);
+    ClickAt(rows, p.x, p.y);
+    ASSERT_TRUE(WaitFor([&] { return model_->changed >= 1; }));
+    EXPECT_EQ(list->GetSingleSelection(), v[2].get());
+    ClickAt(rows, p.x, p.y, true);
+    ASSERT_TRUE(WaitFor([&] { return !model_->doubleRows.empty(); }));
+    EXPECT_EQ(model_->doubleRows, std::vector<int>{2});
+    Close();
+    // The pointer leaves where later tests open their windows.
+    wxUIActionSimulator().MouseMove(1270, 1010);
+    PumpUi();
+}
+
+TEST_F(ReportListTest, ListHelpersOnAWindow) {
+    UiRecordVector v = MakeUiRecords(3);
+    CObjectListAdapter<CListUiRecord> objects(v);
+    frame_ = new wxFrame(nullptr, wxID_ANY, "helpers");
+    auto* list = new CObjectListCtrl(frame_, wxID_ANY);
+    list->InsertColumn(0, "Name");
+    list->SetTextCallback([](CArchivable* o, int, int) { return static_cast<CListUiRecord*>(o)->Name; });
+    EXPECT_EQ(ListCtrlRefill(*list, objects), 3);
+    EXPECT_EQ(list->GetItemText(1, 0), "r1");
+    ListCtrlSelectObject(*list, v[2].get());
+    EXPECT_EQ(list->GetFocusedRow(), 2);
+    EXPECT_EQ(ListCtrlMoveSelectionUp(*list, objects), 1);
+    EXPECT_EQ(UiNames(v), "r0,r2,r1");
+    EXPECT_EQ(list->GetItemText(1, 0), "r2");
+    ListCtrlDeselectAll(*list);
+    EXPECT_EQ(list->GetSelectedItemCount(), 0);
+    // Nothing selected: nothing deleted, the first row selected.
+    EXPECT_EQ(ListCtrlDeleteSelection(*list, objects), 0);
+    EXPECT_EQ(list->GetItemState(0, wxLIST_STATE_SELECTED), wxLIST_STATE_SELECTED);
+    EXPECT_EQ(ListCtrlDeleteSelection(*list, objects), 1);
+    EXPECT_EQ(UiNames(v), "r2,r1");
+    EXPECT_EQ(list->GetItemCount(), 2);
+    Close();
+}
+
+// ---- The clipboard.
+
+// Runs a program with its standard output read to the end, pumping the
+// windows meanwhile (the clipboard is served from this process).
+bool RunReading(std::vector<std::string> argv, std::string& out) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc != 0) {
+        close(fds[0]);
+        return false;
+    }
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+        done = true;
+    });
+    const bool finished = WaitFor([&] { return done.load(); });
+    if (!finished) kill(pid, SIGKILL);
+    reader.join();
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return finished && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+class ClipboardTest : public UiTest {};
+
+TEST_F(ClipboardTest, PlainTextRoundTripAndAnotherProcessReadsIt) {
+    IClipboard& clip = GetWxClipboard();
+    const std::string text = "<kln7_cb_screens>\r\n  <Screen Name=\"Welcome \xC3\xA9\"/>\r\n</kln7_cb_screens>";
+    ASSERT_TRUE(CopyTextToClipboard(clip, text, true));
+    EXPECT_EQ(GetClipboardText(clip), text);
+    EXPECT_TRUE(ClipboardHasXmlRoot(clip, "KLN7_CB_SCREENS"));
+    EXPECT_FALSE(ClipboardHasXmlRoot(clip, "KLN7_CB_FILES"));
+    EXPECT_EQ(GetClipboardTextHead(clip, 5), "<kln7");
+    EXPECT_EQ(GetClipboardTextHead(clip, 1025), "");
+    std::string seen;
+    ASSERT_TRUE(RunReading({"xclip", "-o", "-selection", "clipboard", "-target", "UTF8_STRING"}, seen));
+    EXPECT_EQ(seen, text);
+}
+
+TEST_F(ClipboardTest, ListsUnderARegisteredFormatBesideTheText) {
+    IClipboard& clip = GetWxClipboard();
+    EXPECT_EQ(clip.RegisterFormat("QV_UI_RECORDS"), clip.RegisterFormat("QV_UI_RECORDS"));
+    UiRecordVector v = MakeUiRecords(2);
+    CObjectListAdapter<CListUiRecord> list(v);
+    ASSERT_TRUE(CopyTextToClipboard(clip, "<X/>", true));
+    // Not emptied first: the text stays beside the list.
+    ASSERT_TRUE(ClipboardSerializeList(clip, 0, &list, "QV_UI_RECORDS", false));
+    EXPECT_TRUE(IsRegisteredFormatAvailable(clip, "QV_UI_RECORDS"));
+    EXPECT_EQ(GetClipboardText(clip), "<X/>");
+    UiRecordVector pasted = MakeUiRecords(1);
+    CObjectListAdapter<CListUiRecord> target(pasted);
+    ASSERT_TRUE(ClipboardSerializeList(clip, 1, &target, "QV_UI_RECORDS", false));
+    EXPECT_EQ(UiNames(pasted), "r0,r0,r1");
+    // An empty list copies nothing and leaves the clipboard as it was.
+    UiRecordVector none;
+    CObjectListAdapter<CListUiRecord> empty(none);
+    EXPECT_FALSE(ClipboardSerializeListReplacing(clip, 0, &empty, "QV_UI_RECORDS"));
+    EXPECT_TRUE(IsRegisteredFormatAvailable(clip, "QV_UI_RECORDS"));
+    // Damaged data under the format: nothing appended.
+    std::string damaged("\x05\x00garbage", 9);
+    ASSERT_TRUE(ClipboardTextWithFormat(clip, 0, damaged, "QV_UI_RECORDS"));
+    EXPECT_FALSE(ClipboardSerializeList(clip, 1, &target, "QV_UI_RECORDS", false));
+    EXPECT_EQ(UiNames(pasted), "r0,r0,r1");
+    // Text under a format: a paste appends.
+    std::string read = "before:";
+    EXPECT_TRUE(ClipboardTextWithFormat(clip, 1, read, "QV_UI_RECORDS"));
+    EXPECT_EQ(read, "before:" + damaged);
+    // Replacing: the text is gone.
+    ASSERT_TRUE(ClipboardSerializeListReplacing(clip, 0, &list, "QV_UI_RECORDS"));
+    EXPECT_EQ(GetClipboardText(clip), "");
+}
+
+} // namespace
