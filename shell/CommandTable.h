@@ -35,6 +35,13 @@ enum : int32_t {
 };
 } // namespace cmd
 
+// The toolkit's item ids end below 32767: a command's item id is its id
+// moved down by a fixed offset (32773 .. 59393 become 6000 .. 32620, above
+// the toolkit's own ids).
+constexpr int32_t kItemIdOffset = 26773;
+constexpr int32_t ItemIdOfCommand(int32_t id) { return id - kItemIdOffset; }
+constexpr int32_t CommandOfItemId(int32_t itemId) { return itemId + kItemIdOffset; }
+
 // How a command is enabled and checked.
 enum class UpdateRule {
     None,         // always enabled

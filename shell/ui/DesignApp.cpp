@@ -69,11 +69,6 @@ bool CDesignApp::OnInit() {
     if (!CUiApplication::OnInit()) return false;
     m_session = StartDesignEnvironment(m_options);
     if (!m_session) return false;
-    struct sigaction action = {};
-    action.sa_handler = OnEndSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
     m_signalPoll.SetOwner(this);
     Bind(wxEVT_TIMER, &CDesignApp::OnSignalPoll, this);
     m_signalPoll.Start(100);
@@ -94,10 +89,18 @@ int CDesignApp::OnExit() {
 }
 
 int RunDesignEnvironment(const std::vector<std::string>& args, CDesignAppOptions& options) {
+    // From here on SIGTERM and SIGINT end the session; the window closes
+    // once it exists.
+    struct sigaction action = {};
+    action.sa_handler = OnEndSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
     // The toolkit sees the program name only; the project path is ours.
     std::string program = args.empty() ? std::string("quorvane") : args[0];
     char* argv[] = {program.data(), nullptr};
     return CUiApplication::Run(1, argv, new CDesignApp(options), [] {
+        // A signal before the loop ran still ends the session.
         wxTheApp->MainLoop();
         return 0;
     });

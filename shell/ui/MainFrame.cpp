@@ -72,7 +72,8 @@ void AppendMenuItems(wxMenu* menu, const std::vector<MenuItemSpec>& items, wxMen
         } else {
             const CommandInfo* info = FindCommand(item.id);
             const bool check = info && (info->rule == UpdateRule::TasksPane || info->rule == UpdateRule::OutputPane);
-            menu->Append(item.id, wxString::FromUTF8(item.text), wxEmptyString, check ? wxITEM_CHECK : wxITEM_NORMAL);
+            menu->Append(ItemIdOfCommand(item.id), wxString::FromUTF8(item.text), wxEmptyString,
+                         check ? wxITEM_CHECK : wxITEM_NORMAL);
         }
     }
 }
@@ -96,7 +97,9 @@ CMainFrame::CMainFrame(CDesignDoc* document)
     : wxFrame(nullptr, wxID_ANY, "Quorvane", wxDefaultPosition, wxSize(800, 600)), m_doc(document),
       m_autosave(this, kAutoSaveTimerId) {
     m_aui.SetManagedWindow(this);
-    CreateStatusBar(3, wxSTB_DEFAULT_STYLE, cmd::StatusBar);
+    // Window ids stop below 32767: the Part ids above that are kept beside
+    // the windows.
+    CreateStatusBar(3, wxSTB_DEFAULT_STYLE);
     // The first field stretches from its 25 pixels; SIZE and ITEMS follow.
     const int widths[] = {-1, 150, 150};
     GetStatusBar()->SetStatusWidths(3, widths);
@@ -122,7 +125,6 @@ CMainFrame::CMainFrame(CDesignDoc* document)
     Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateUi, this);
     Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
     Bind(wxEVT_TIMER, &CMainFrame::OnTimer, this, kAutoSaveTimerId);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) { OnTaskItem(event.GetId()); });
     if (m_doc) m_doc->SetHost(this);
     SetStatusText(std::string("Ready"));
 }
@@ -159,18 +161,18 @@ void CMainFrame::BuildToolbars() {
                 bar->AddSeparator();
             } else if (id == cmd::FilterCombo) {
                 bar->AddLabel(wxID_ANY, "Filter:");
-                m_filterCombo = new wxChoice(bar, cmd::FilterCombo, wxDefaultPosition, wxSize(200, -1));
+                m_filterCombo = new wxChoice(bar, wxID_ANY, wxDefaultPosition, wxSize(200, -1));
                 bar->AddControl(m_filterCombo);
             } else {
                 const CommandInfo* info = FindCommand(id);
                 const wxString tip = info ? wxString::FromUTF8(CommandTooltip(*info)) : wxString();
                 const wxBitmap bitmap = wxArtProvider::GetBitmap(ArtFor(id), wxART_TOOLBAR, wxSize(24, 24));
                 if (id == cmd::EditFilters) {
-                    bar->AddTool(id, "Filters...", bitmap, "Edit filters");
+                    bar->AddTool(ItemIdOfCommand(id), "Filters...", bitmap, "Edit filters");
                 } else if (id == cmd::ToggleFilter) {
-                    bar->AddTool(id, wxEmptyString, bitmap, tip, wxITEM_CHECK);
+                    bar->AddTool(ItemIdOfCommand(id), wxEmptyString, bitmap, tip, wxITEM_CHECK);
                 } else {
-                    bar->AddTool(id, wxEmptyString, bitmap, tip);
+                    bar->AddTool(ItemIdOfCommand(id), wxEmptyString, bitmap, tip);
                 }
             }
         }
@@ -196,12 +198,15 @@ void CMainFrame::BuildTaskPanel() {
     m_taskPanel->SetScrollRate(0, 10);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     for (const TaskGroupSpec& group : GetTaskGroups()) {
-        auto* pane = new wxCollapsiblePane(m_taskPanel, group.id, wxString::FromUTF8(group.caption),
+        auto* pane = new wxCollapsiblePane(m_taskPanel, wxID_ANY, wxString::FromUTF8(group.caption),
                                            wxDefaultPosition, wxDefaultSize, wxCP_DEFAULT_STYLE | wxCP_NO_TLW_RESIZE);
         auto* inner = new wxBoxSizer(wxVERTICAL);
         for (const TaskItemSpec& item : group.items) {
-            auto* button = new wxButton(pane->GetPane(), item.id, wxString::FromUTF8(item.text), wxDefaultPosition,
+            auto* button = new wxButton(pane->GetPane(), wxID_ANY, wxString::FromUTF8(item.text), wxDefaultPosition,
                                         wxDefaultSize, wxBU_EXACTFIT | wxBU_LEFT | wxBORDER_NONE);
+            const int32_t id = item.id;
+            button->Bind(wxEVT_BUTTON, [this, id](wxCommandEvent&) { OnTaskItem(id); });
+            m_taskButtons[id] = button;
             inner->Add(button, 0, wxEXPAND | wxLEFT, 8);
         }
         pane->GetPane()->SetSizer(inner);
@@ -434,13 +439,13 @@ void CMainFrame::UpdateRecentMenu() {
     m_recentShown = 0;
     const auto& entries = m_recent.Entries();
     if (entries.empty()) {
-        m_fileMenu->Insert(m_recentPosition, cmd::RecentFirst, "Recent File")->Enable(false);
+        m_fileMenu->Insert(m_recentPosition, ItemIdOfCommand(cmd::RecentFirst), "Recent File")->Enable(false);
         m_recentShown = 1;
         return;
     }
     for (size_t i = 0; i < entries.size(); ++i) {
         const wxString text = wxString::Format("&%d %s", static_cast<int>(i + 1), wxString::FromUTF8(entries[i]));
-        m_fileMenu->Insert(m_recentPosition + i, cmd::RecentFirst + static_cast<int>(i), text);
+        m_fileMenu->Insert(m_recentPosition + i, ItemIdOfCommand(cmd::RecentFirst + static_cast<int32_t>(i)), text);
     }
     m_recentShown = entries.size();
 }
@@ -472,6 +477,11 @@ void CMainFrame::TogglePane(int32_t paneId) {
 wxAuiToolBar* CMainFrame::GetToolbar(const std::string& name) const {
     auto found = m_toolbars.find(name);
     return found == m_toolbars.end() ? nullptr : found->second;
+}
+
+wxButton* CMainFrame::GetTaskButton(int32_t itemId) const {
+    auto found = m_taskButtons.find(itemId);
+    return found == m_taskButtons.end() ? nullptr : found->second;
 }
 
 wxCollapsiblePane* CMainFrame::GetTaskGroup(int32_t groupId) const {
@@ -507,23 +517,25 @@ CommandUpdate CMainFrame::GetCommandUpdate(int32_t id) const {
 }
 
 void CMainFrame::OnUpdateUi(wxUpdateUIEvent& event) {
-    const CommandInfo* info = FindCommand(event.GetId());
+    const int32_t id = CommandOfItemId(event.GetId());
+    const CommandInfo* info = FindCommand(id);
     if (!info) {
         event.Skip();
         return;
     }
     const CommandUpdate update = EvaluateUpdateRule(info->rule, GetCommandState());
-    if (event.GetId() == cmd::RecentFirst && m_recent.Entries().empty()) event.Enable(false);
+    if (id == cmd::RecentFirst && m_recent.Entries().empty()) event.Enable(false);
     else event.Enable(update.enabled);
     if (update.checkable) event.Check(update.checked);
 }
 
 void CMainFrame::OnMenu(wxCommandEvent& event) {
-    if (!FindCommand(event.GetId())) {
+    const int32_t id = CommandOfItemId(event.GetId());
+    if (!FindCommand(id)) {
         event.Skip();
         return;
     }
-    RunCommand(event.GetId());
+    RunCommand(id);
 }
 
 void CMainFrame::Tell(const std::string& text, const std::string& caption, int icon) {
@@ -638,7 +650,7 @@ void CMainFrame::RunCommand(int32_t id) {
 
 void CMainFrame::OnTaskItem(int32_t id) {
     if (m_doc && m_doc->IsBuilding.load()) return;
-    auto post = [this](int32_t command) { wxPostEvent(this, wxCommandEvent(wxEVT_MENU, command)); };
+    auto post = [this](int32_t command) { wxPostEvent(this, wxCommandEvent(wxEVT_MENU, ItemIdOfCommand(command))); };
     switch (id) {
     case 40049: RunCommand(cmd::AddVersion); break;
     case 40050: RunCommand(cmd::RemoveVersion); break;

@@ -27,6 +27,7 @@ class CWorkingDialog;
 class IBuildDocument;
 class CPatchBuilder;
 class wxAuiToolBar;
+class wxButton;
 class wxChoice;
 class wxCollapsiblePane;
 class wxMenu;
@@ -103,6 +104,7 @@ public:
     const wxTimer& GetAutoSaveTimer() const { return m_autosave; }
     const CRecentFileList& GetRecentFiles() const { return m_recent; }
     wxCollapsiblePane* GetTaskGroup(int32_t groupId) const;
+    wxButton* GetTaskButton(int32_t itemId) const;
     MainFrameHooks& Hooks() { return m_hooks; }
     // The remembered start pages of the six sheets.
     int32_t m_lastPages[6] = {0, 0, 0, 0, 0, 0};
@@ -133,6 +135,7 @@ private:
     COutputLogEdit* m_output = nullptr;
     wxScrolledWindow* m_taskPanel = nullptr;
     std::map<int32_t, wxCollapsiblePane*> m_taskGroups;
+    std::map<int32_t, wxButton*> m_taskButtons;
     std::map<std::string, wxAuiToolBar*> m_toolbars;
     wxChoice* m_filterCombo = nullptr;
     CWorkingDialog* m_working = nullptr;

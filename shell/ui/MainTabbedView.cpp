@@ -135,7 +135,7 @@ wxMenu* CMainTabbedView::BuildTabMenu() {
     auto* menu = new wxMenu;
     for (const MenuItemSpec& item : GetVersionTabMenu()) {
         if (item.id == 0) menu->AppendSeparator();
-        else menu->Append(item.id, wxString::FromUTF8(item.text));
+        else menu->Append(ItemIdOfCommand(item.id), wxString::FromUTF8(item.text));
     }
     return menu;
 }
