@@ -79,7 +79,7 @@ void CDesignApp::OnSignalPoll(wxTimerEvent&) {
     if (!g_endSession) return;
     g_endSession = 0;
     if (CMainFrame* frame = m_session ? m_session->Frame() : nullptr) frame->EndSession();
-    else ExitMainLoop();
+    ExitMainLoop();
 }
 
 int CDesignApp::OnExit() {

@@ -14,14 +14,12 @@ COutputLogEdit::COutputLogEdit(wxWindow* parent, wxWindowID id)
 void COutputLogEdit::Pump() { qv::platform::GetServices().Pump(qv::platform::PumpMode::AllPending); }
 
 void COutputLogEdit::AppendLine(const std::string& text, bool pump) {
-    SetMaxLength(0);
     AppendText(wxString::FromUTF8(text) + "\n");
     ShowPosition(GetLastPosition());
     if (pump) Pump();
 }
 
 void COutputLogEdit::ReplaceLastLine(const std::string& text, bool pump) {
-    SetMaxLength(0);
     const wxString value = GetValue();
     long start = 0;
     if (!value.empty()) {
