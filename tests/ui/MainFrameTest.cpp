@@ -40,6 +40,12 @@ class MainFrameTest : public UiTest {
 protected:
     void SetUp() override {
         ASSERT_FALSE(PrepareAppSettingsStore().empty());
+        // Every test starts as a first start.
+        CSettingsStore& store = GetSettingsStore();
+        store.DeleteProfileKey("NormalLayout", "Perspective");
+        store.DeleteProfileKey("Settings", "Window Position");
+        for (const ToolbarSpec& bar : GetToolbars()) store.DeleteProfileKey("CommandBars", bar.name);
+        for (const TaskGroupSpec& group : GetTaskGroups()) store.DeleteProfileKey("TaskPanelStates", TaskGroupKey(group.id));
         session = StartDesignEnvironment({});
         ASSERT_TRUE(session);
         frame = session->Frame();
