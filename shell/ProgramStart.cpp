@@ -20,7 +20,8 @@ int Fail(std::FILE* err, int status, const std::string& message) {
 
 } // namespace
 
-int RunProgram(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+int RunProgram(const std::vector<std::string>& args, std::FILE* out, std::FILE* err,
+               const InteractiveRoad& interactive) {
     CDesignAppOptions app;
     // Registry-initialisation mode ends before anything is created.
     app.RegistryInitMode = !FindCommandLineSwitch(args, "/REGISTRYINIT", true).empty();
@@ -31,8 +32,10 @@ int RunProgram(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     app.ProjectPath = FindProjectArgument(args);
     app.OpenedFromCommandLine = !app.ProjectPath.empty();
 
-    if (!app.BuildMode)
+    if (!app.BuildMode) {
+        if (interactive) return interactive(args, app);
         return Fail(err, 1, "the design environment has no windows in this version; only /BUILD is read");
+    }
 
     // Build mode never makes a new project.
     if (app.ProjectPath.empty()) return Fail(err, kExitNoProject, "no project file named.");

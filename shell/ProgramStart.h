@@ -3,6 +3,7 @@
 // registry-initialisation mode and the unattended road.
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,4 +16,10 @@ constexpr int kExitNoProject = 3;
 // Runs the program for its arguments (the program path first) and answers
 // the exit status. Nothing but what a build prints goes to out; messages
 // of the program itself go to err.
-int RunProgram(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
+//
+// Without /BUILD the design environment runs through interactive (its exit
+// status is the program's); without it, a message and 1.
+struct CDesignAppOptions;
+using InteractiveRoad = std::function<int(const std::vector<std::string>& args, CDesignAppOptions& options)>;
+int RunProgram(const std::vector<std::string>& args, std::FILE* out, std::FILE* err,
+               const InteractiveRoad& interactive = {});

@@ -12,7 +12,7 @@ PACKAGES=(
   libhunspell-dev hunspell-en-us
   gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   icoutils osslsigncode openssl
-  xvfb xauth xclip
+  xvfb xauth xclip xdotool
   libwxgtk3.2-dev
 )
 

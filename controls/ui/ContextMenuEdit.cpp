@@ -26,8 +26,8 @@ void AppendItems(wxMenu& menu, const std::vector<EditMenuItem>& items) {
             AppendItems(*sub, item.popup);
             menu.AppendSubMenu(sub, ToWx(item.text));
         } else {
-            menu.Append(MenuIdOfCommand(item.id), ToWx(item.text));
-            menu.Enable(MenuIdOfCommand(item.id), item.enabled);
+            menu.Append(ItemIdOfCommand(item.id), ToWx(item.text));
+            menu.Enable(ItemIdOfCommand(item.id), item.enabled);
         }
     }
 }
@@ -55,10 +55,6 @@ void SetEntryText(wxWindow* control, wxTextEntry* entry, const std::string& valu
 }
 
 } // namespace
-
-int MenuIdOfCommand(int command) { return command >= 0x7fff ? command - kMenuIdShift : command; }
-
-int CommandOfMenuId(int id) { return id >= 0x7fff - kMenuIdShift && id < 0x7fff ? id + kMenuIdShift : id; }
 
 std::unique_ptr<wxMenu> MakeWxMenu(const std::vector<EditMenuItem>& items) {
     auto menu = std::make_unique<wxMenu>();
@@ -138,7 +134,7 @@ std::unique_ptr<wxMenu> CContextMenuEdit::BuildContextMenu() { return MakeWxMenu
 void CContextMenuEdit::TrackPopup(wxMenu& menu, const wxPoint& at) {
     if (wxWindow* control = GetControl()) {
         const int id = control->GetPopupMenuSelectionFromUser(menu, at);
-        if (id != wxID_NONE) RunCommand(CommandOfMenuId(id));
+        if (id != wxID_NONE) RunCommand(CommandOfItemId(id));
     }
 }
 
@@ -368,7 +364,7 @@ std::unique_ptr<wxMenu> CGLX50Edit::BuildContextMenu() { return MakeWxMenu(Build
 void CGLX50Edit::TrackPopup(wxMenu& menu, const wxPoint& at) {
     if (!m_control) return;
     const int id = m_control->GetPopupMenuSelectionFromUser(menu, at);
-    if (id != wxID_NONE) RunCommand(CommandOfMenuId(id));
+    if (id != wxID_NONE) RunCommand(CommandOfItemId(id));
 }
 
 bool CGLX50Edit::RunCommand(int id) {

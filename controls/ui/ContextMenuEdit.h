@@ -7,6 +7,7 @@
 // smaller menu.
 
 #include "controls/EditMenuModel.h"
+#include "controls/CommandItemIds.h"
 #include "controls/SpellCheckState.h"
 #include "controls/ui/AutoCompleteEdit.h"
 
@@ -16,12 +17,6 @@
 #include <vector>
 
 class wxMenu;
-
-// wx menus take ids below 0x7FFF: the commands above it are shifted down
-// by kMenuIdShift in the menu, and back when chosen.
-inline constexpr int kMenuIdShift = 20000;
-int MenuIdOfCommand(int command);
-int CommandOfMenuId(int id);
 
 // Turns the model's menu into a wxMenu.
 std::unique_ptr<wxMenu> MakeWxMenu(const std::vector<EditMenuItem>& items);

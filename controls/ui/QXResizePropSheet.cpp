@@ -170,7 +170,8 @@ void CQXResizePropSheet::BeginCapture() {
     SetFocus();
     CaptureMouse();
     m_timer.Stop();
-    SetCursor(wxCursor(wxCURSOR_CROSS));
+    const wxCursor eyedropper = LoadUiCursor(296);
+    SetCursor(eyedropper.IsOk() ? eyedropper : wxCursor(wxCURSOR_CROSS));
     m_bCapturing = 1;
 }
 

@@ -337,6 +337,13 @@ public:
     // The clock of the date constants; empty: the system clock.
     DesignTimeClock Clock;
 
+    // ---- Icon lists of the windows.
+    // The windows' file icon cache (its source holds the small and the large
+    // list) and the index of the folder icon, asked under the key "*";
+    // nullptr and -1 without windows.
+    class CFileIconCache* FileIcons = nullptr;
+    int32_t FolderIconIndex = -1;
+
 protected:
     void SerializeSnapshot(CArchive& ar) override { Serialize(ar); }
     void ClearBeforeRestore() override { DeleteContents(); }

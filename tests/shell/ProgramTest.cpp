@@ -87,9 +87,9 @@ TEST_F(ProgramTest, UnattendedBuildExitStatuses) {
         {"a file that is no project", {"/BUILD", "/STDOUT", "/LOG:build.log", "p.qv2"}, 3,
          "Error Loading Document: Not a Quorvane project file."},
         {"first non-switch is the project", {"/BUILD", "empty.qv2", "p.qv2"}, 3, "Empty project file."},
-        {"/BUILDX is no switch: no build", {"/BUILDX", "p.qv2"}, 1, "the design environment has no windows"},
+        {"/BUILDX is no switch: no build", {"/BUILDX", "p.qv2"}, 1, "no display to show the windows on"},
         {"build switches without /BUILD", {"/STDOUT", "/CONFIG:x", "p.qv2"}, 1,
-         "the design environment has no windows"},
+         "no display to show the windows on"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.trace);

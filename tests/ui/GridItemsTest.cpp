@@ -189,8 +189,8 @@ TEST_F(GridFixture, TheInPlaceEditInsertsEscapedPathsAndKeepsTheItemInStep) {
     item->m_nType = 1;
     grid->SelectProperty(item, true);
     std::unique_ptr<wxMenu> menu = item->GetInplaceEdit().BuildContextMenu();
-    EXPECT_EQ(menu->FindItem(MenuIdOfCommand(kCmdInsertFilePath)), nullptr);
-    EXPECT_NE(menu->FindItem(MenuIdOfCommand(kCmdInsertFolderPath)), nullptr);
+    EXPECT_EQ(menu->FindItem(ItemIdOfCommand(kCmdInsertFilePath)), nullptr);
+    EXPECT_NE(menu->FindItem(ItemIdOfCommand(kCmdInsertFolderPath)), nullptr);
     EXPECT_EQ(EditShortcutCommand('F', item->GetInplaceEdit().GetMenuState(), true), 0);
 }
 

@@ -1,0 +1,776 @@
+#include "shell/ui/MainFrame.h"
+
+#include "build/OutputPaneBuilder.h"
+#include "controls/ui/DialogServices.h"
+#include "controls/ui/UiApplication.h"
+#include "controls/ui/WorkingDialog.h"
+#include "core/SettingsStore.h"
+#include "platform/Services.h"
+#include "platform/WinPath.h"
+#include "project/document/DesignDoc.h"
+#include "shell/FrameCommands.h"
+#include "shell/ui/DesignView.h"
+#include "shell/ui/MainTabbedView.h"
+#include "shell/ui/OutputLogEdit.h"
+
+#include <wx/artprov.h>
+#include <wx/aui/auibar.h>
+#include <wx/choice.h>
+#include <wx/collpane.h>
+#include <wx/display.h>
+#include <wx/menu.h>
+#include <wx/scrolwin.h>
+#include <wx/statusbr.h>
+
+using qv::platform::PromptIcon;
+
+namespace {
+
+const char* const kOutputPaneName = "Output";
+const char* const kTasksPaneName = "Tasks";
+
+const char* ArtFor(int32_t id) {
+    switch (id) {
+    case cmd::FileNew: return wxART_NEW;
+    case cmd::FileOpen: return wxART_FILE_OPEN;
+    case cmd::FileSave: return wxART_FILE_SAVE;
+    case cmd::Undo: return wxART_UNDO;
+    case cmd::Redo: return wxART_REDO;
+    case cmd::AddVersion: return wxART_PLUS;
+    case cmd::RemoveVersion: return wxART_MINUS;
+    case cmd::RenameVersion: return wxART_EDIT;
+    case cmd::AddFiles: return wxART_NEW_DIR;
+    case cmd::Delete: return wxART_DELETE;
+    case cmd::FileProperties: return wxART_REPORT_VIEW;
+    case cmd::SetKeyfile: return wxART_TICK_MARK;
+    case cmd::ClearKeyfile: return wxART_CROSS_MARK;
+    case cmd::ProjectSettingsTool: return wxART_LIST_VIEW;
+    case cmd::Resources: return wxART_FOLDER;
+    case cmd::Screens: return wxART_HELP_PAGE;
+    case cmd::Actions: return wxART_EXECUTABLE_FILE;
+    case cmd::Languages: return wxART_HELP_SETTINGS;
+    case cmd::Build: return wxART_GO_FORWARD;
+    case cmd::HelpContents: return wxART_HELP;
+    case cmd::UsersGuide: return wxART_HELP_BOOK;
+    case cmd::ToggleFilter: return wxART_FIND;
+    case cmd::EditFilters: return wxART_FIND_AND_REPLACE;
+    default: return wxART_NORMAL_FILE;
+    }
+}
+
+void AppendMenuItems(wxMenu* menu, const std::vector<MenuItemSpec>& items, wxMenu** fileMenu, size_t* recentAt) {
+    for (const MenuItemSpec& item : items) {
+        if (!item.items.empty()) {
+            auto* sub = new wxMenu;
+            AppendMenuItems(sub, item.items, fileMenu, recentAt);
+            menu->AppendSubMenu(sub, wxString::FromUTF8(item.text));
+        } else if (item.id == 0) {
+            menu->AppendSeparator();
+        } else if (item.id == cmd::RecentFirst) {
+            *fileMenu = menu;
+            *recentAt = menu->GetMenuItemCount();
+        } else {
+            const CommandInfo* info = FindCommand(item.id);
+            const bool check = info && (info->rule == UpdateRule::TasksPane || info->rule == UpdateRule::OutputPane);
+            menu->Append(ItemIdOfCommand(item.id), wxString::FromUTF8(item.text), wxEmptyString,
+                         check ? wxITEM_CHECK : wxITEM_NORMAL);
+        }
+    }
+}
+
+// The sheets whose start page is remembered, by command.
+int SheetSlot(int32_t id) {
+    switch (id) {
+    case cmd::Preferences: return 0;
+    case cmd::ProjectSettings: case cmd::ProjectSettingsTool: return 1;
+    case cmd::Screens: return 2;
+    case cmd::Actions: return 3;
+    case cmd::Resources: return 4;
+    case cmd::BuildSettings: return 5;
+    default: return -1;
+    }
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(CDesignDoc* document)
+    : wxFrame(nullptr, wxID_ANY, "Quorvane", wxDefaultPosition, wxSize(800, 600)), m_doc(document),
+      m_autosave(this, kAutoSaveTimerId) {
+    m_aui.SetManagedWindow(this);
+    // Window ids stop below 32767: the Part ids above that are kept beside
+    // the windows.
+    CreateStatusBar(3, wxSTB_DEFAULT_STYLE);
+    // The first field stretches from its 25 pixels; SIZE and ITEMS follow.
+    const int widths[] = {-1, 150, 150};
+    GetStatusBar()->SetStatusWidths(3, widths);
+    GetStatusBar()->SetMinHeight(20);
+
+    BuildMenus();
+    BuildToolbars();
+    BuildTaskPanel();
+    m_output = new COutputLogEdit(this, cmd::OutputLog);
+    m_output->m_bAllowFocus = 1;
+    m_tabs = new CMainTabbedView(this, m_doc);
+    BuildPanes();
+    ApplyThemes();
+    m_aui.Update();
+    m_defaultLayout = m_aui.SavePerspective().utf8_string();
+    LoadLayout();
+
+    m_recent.Load();
+    UpdateRecentMenu();
+
+    Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+    Bind(wxEVT_MENU, &CMainFrame::OnMenu, this);
+    Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateUi, this);
+    Bind(wxEVT_IDLE, &CMainFrame::OnIdle, this);
+    Bind(wxEVT_TIMER, &CMainFrame::OnTimer, this, kAutoSaveTimerId);
+    if (m_doc) m_doc->SetHost(this);
+    SetStatusText(std::string("Ready"));
+}
+
+CMainFrame::~CMainFrame() {
+    m_autosave.Stop();
+    if (m_working) {
+        m_working->Destroy();
+        m_working = nullptr;
+    }
+    if (m_doc && m_doc->GetHost() == this) m_doc->SetHost(nullptr);
+    m_aui.UnInit();
+}
+
+// ---- Construction.
+
+void CMainFrame::BuildMenus() {
+    auto* bar = new wxMenuBar;
+    for (const MenuItemSpec& top : GetMainMenu()) {
+        auto* menu = new wxMenu;
+        AppendMenuItems(menu, top.items, &m_fileMenu, &m_recentPosition);
+        bar->Append(menu, wxString::FromUTF8(top.text));
+    }
+    SetMenuBar(bar);
+}
+
+void CMainFrame::BuildToolbars() {
+    for (const ToolbarSpec& spec : GetToolbars()) {
+        auto* bar = new wxAuiToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                     wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_HORIZONTAL);
+        bar->SetToolBitmapSize(wxSize(24, 24));
+        for (int32_t id : spec.ids) {
+            if (id == 0) {
+                bar->AddSeparator();
+            } else if (id == cmd::FilterCombo) {
+                bar->AddLabel(wxID_ANY, "Filter:");
+                m_filterCombo = new wxChoice(bar, wxID_ANY, wxDefaultPosition, wxSize(200, -1));
+                bar->AddControl(m_filterCombo);
+            } else {
+                const CommandInfo* info = FindCommand(id);
+                const wxString tip = info ? wxString::FromUTF8(CommandTooltip(*info)) : wxString();
+                const wxBitmap bitmap = wxArtProvider::GetBitmap(ArtFor(id), wxART_TOOLBAR, wxSize(24, 24));
+                if (id == cmd::EditFilters) {
+                    bar->AddTool(ItemIdOfCommand(id), "Filters...", bitmap, "Edit filters");
+                } else if (id == cmd::ToggleFilter) {
+                    bar->AddTool(ItemIdOfCommand(id), wxEmptyString, bitmap, tip, wxITEM_CHECK);
+                } else {
+                    bar->AddTool(ItemIdOfCommand(id), wxEmptyString, bitmap, tip);
+                }
+            }
+        }
+        if (std::string(spec.name) == "Filters") bar->SetToolTextOrientation(wxAUI_TBTOOL_TEXT_RIGHT);
+        bar->Realize();
+        m_toolbars[spec.name] = bar;
+    }
+    if (m_filterCombo) m_filterCombo->Bind(wxEVT_CHOICE, &CMainFrame::OnFilterSelected, this);
+    int row = 0;
+    int position = 0;
+    for (const ToolbarSpec& spec : GetToolbars()) {
+        wxAuiToolBar* bar = m_toolbars[spec.name];
+        wxAuiPaneInfo info;
+        info.Name(spec.name).Caption(spec.name).ToolbarPane().Top().Row(row).Position(position++);
+        if (!spec.shownAtFirst) info.Hide();
+        m_aui.AddPane(bar, info);
+    }
+}
+
+void CMainFrame::BuildTaskPanel() {
+    m_taskPanel = new wxScrolledWindow(this, cmd::TaskPanel, wxDefaultPosition, wxSize(200, 120),
+                                       wxVSCROLL | wxCLIP_CHILDREN);
+    m_taskPanel->SetScrollRate(0, 10);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    for (const TaskGroupSpec& group : GetTaskGroups()) {
+        auto* pane = new wxCollapsiblePane(m_taskPanel, wxID_ANY, wxString::FromUTF8(group.caption),
+                                           wxDefaultPosition, wxDefaultSize, wxCP_DEFAULT_STYLE | wxCP_NO_TLW_RESIZE);
+        auto* inner = new wxBoxSizer(wxVERTICAL);
+        for (const TaskItemSpec& item : group.items) {
+            auto* button = new wxButton(pane->GetPane(), wxID_ANY, wxString::FromUTF8(item.text), wxDefaultPosition,
+                                        wxDefaultSize, wxBU_EXACTFIT | wxBU_LEFT | wxBORDER_NONE);
+            const int32_t id = item.id;
+            button->Bind(wxEVT_BUTTON, [this, id](wxCommandEvent&) { OnTaskItem(id); });
+            m_taskButtons[id] = button;
+            inner->Add(button, 0, wxEXPAND | wxLEFT, 8);
+        }
+        pane->GetPane()->SetSizer(inner);
+        const int state = GetSettingsStore().GetProfileInt("TaskPanelStates", TaskGroupKey(group.id), -1);
+        pane->Collapse(state == 0);
+        pane->Bind(wxEVT_COLLAPSIBLEPANE_CHANGED, [this](wxCollapsiblePaneEvent&) {
+            m_taskPanel->FitInside();
+            m_taskPanel->Layout();
+        });
+        sizer->Add(pane, 0, wxEXPAND | wxALL, 2);
+        m_taskGroups[group.id] = pane;
+    }
+    m_taskPanel->SetSizer(sizer);
+    m_taskPanel->FitInside();
+}
+
+void CMainFrame::BuildPanes() {
+    m_aui.AddPane(m_tabs, wxAuiPaneInfo().Name("Versions View").CenterPane().PaneBorder(false));
+    m_aui.AddPane(m_output, wxAuiPaneInfo()
+                                .Name(kOutputPaneName)
+                                .Caption("Output")
+                                .Bottom()
+                                .BestSize(200, 120)
+                                .MinSize(100, 60)
+                                .CloseButton(true)
+                                .Hide());
+    m_aui.AddPane(m_taskPanel, wxAuiPaneInfo()
+                                   .Name(kTasksPaneName)
+                                   .Caption("Tasks")
+                                   .Left()
+                                   .BestSize(200, 120)
+                                   .MinSize(150, 60)
+                                   .CloseButton(true));
+}
+
+void CMainFrame::LoadLayout() {
+    const std::string saved = GetSettingsStore().GetProfileString("NormalLayout", "Perspective");
+    bool applied = false;
+    if (saved.rfind("layout2|", 0) == 0 && saved.find("name=Output;") != std::string::npos &&
+        saved.find("name=Tasks;") != std::string::npos)
+        applied = m_aui.LoadPerspective(wxString::FromUTF8(saved), false);
+    if (!applied) m_aui.LoadPerspective(wxString::FromUTF8(m_defaultLayout), false);
+    for (const ToolbarSpec& spec : GetToolbars()) {
+        const int shown = GetSettingsStore().GetProfileInt("CommandBars", spec.name, -1);
+        if (shown >= 0) m_aui.GetPane(spec.name).Show(shown != 0);
+    }
+    m_aui.Update();
+}
+
+void CMainFrame::ApplyThemes() {
+    // One look for the panes; the preferences are read for their numbers only.
+    if (m_doc) {
+        (void)MapPaintTheme(m_doc->Preferences.GUIPaintTheme);
+    }
+    m_aui.Update();
+    Refresh();
+}
+
+// ---- Placement and state.
+
+void CMainFrame::RestoreWindowPlacement() {
+    WindowPlacementRecord record;
+    bool maximize = false;
+    if (LoadFramePlacement(record)) {
+        m_normalRect = wxRect(record.normal.left, record.normal.top, record.normal.Width(), record.normal.Height());
+        maximize = record.showCmd == kShowMaximized;
+    } else {
+        const wxRect area = wxDisplay(static_cast<unsigned>(0)).GetClientArea();
+        const PlacementRect r = DefaultFramePlacement({area.x, area.y, area.x + area.width, area.y + area.height});
+        m_normalRect = wxRect(r.left, r.top, r.Width(), r.Height());
+    }
+    SetSize(m_normalRect);
+    Show();
+    if (maximize) Maximize();
+}
+
+void CMainFrame::SaveFrameState() {
+    for (const auto& [id, pane] : m_taskGroups)
+        GetSettingsStore().WriteProfileInt("TaskPanelStates", TaskGroupKey(id), pane->IsExpanded() ? 1 : 0);
+    for (const ToolbarSpec& spec : GetToolbars())
+        GetSettingsStore().WriteProfileInt("CommandBars", spec.name, m_aui.GetPane(spec.name).IsShown() ? 1 : 0);
+    GetSettingsStore().WriteProfileString("NormalLayout", "Perspective", m_aui.SavePerspective().utf8_string());
+    WindowPlacementRecord record;
+    const wxRect rect = IsMaximized() || IsIconized() || m_normalRect.IsEmpty() ? m_normalRect : GetRect();
+    record.normal = {rect.x, rect.y, rect.x + rect.width, rect.y + rect.height};
+    record.showCmd = IsMaximized() ? kShowMaximized : kShowNormal;
+    if (record.normal.Width() > 0 && record.normal.Height() > 0) SaveFramePlacement(record);
+    m_stateSaved = true;
+}
+
+// ---- The document's host.
+
+void CMainFrame::RebuildVersionTabs() {
+    if (!m_doc || !m_tabs) return;
+    m_tabs->DeleteAllTabs();
+    std::vector<std::string> names;
+    for (auto& version : m_doc->Versions) names.push_back(version->VersionName);
+    for (const std::string& name : VersionTabOrder(names, m_doc->Preferences.VersionOrder))
+        m_tabs->AddVersionTab(m_doc->FindVersion(name));
+    if (m_tabs->GetTabCount() > 0) m_tabs->SetSelection(0);
+}
+
+void CMainFrame::RefreshViews(bool rebuild, bool reload) {
+    if (rebuild) RebuildVersionTabs();
+    for (CDesignView* view : GetDesignViews()) view->ReloadList(false);
+    if (reload) {
+        ShowWorkingDialog(true);
+        for (CDesignView* view : GetDesignViews()) {
+            view->RefreshAllItems();
+            if (m_working && m_working->m_bCancelled) break;
+        }
+        ShowWorkingDialog(false);
+    }
+    RefreshFilterCombo();
+    UpdateStatusFields();
+}
+
+void CMainFrame::DeleteAllVersionTabs() {
+    if (m_tabs) m_tabs->DeleteAllTabs();
+}
+
+void CMainFrame::SetStatusText(const std::string& text) { wxFrame::SetStatusText(wxString::FromUTF8(text), 0); }
+
+void CMainFrame::AddToRecentFiles(const std::string& path) {
+    m_recent.Add(path);
+    m_recent.Save();
+    UpdateRecentMenu();
+}
+
+bool CMainFrame::IsPreviewSessionRunning() const {
+    return m_hooks.isPreviewSessionRunning && m_hooks.isPreviewSessionRunning();
+}
+
+IOutputLineSink* CMainFrame::GetOutputPane() { return m_output; }
+
+CDesignView* CMainFrame::GetActiveDesignView() { return m_tabs ? m_tabs->GetActiveDesignView() : nullptr; }
+
+std::vector<CDesignView*> CMainFrame::GetDesignViews() {
+    return m_tabs ? m_tabs->GetDesignViews() : std::vector<CDesignView*>();
+}
+
+std::string CMainFrame::GetViewVersionName(const CDesignView* view) const {
+    return view ? view->GetVersionName() : std::string();
+}
+
+void CMainFrame::ShowWorkingDialog(bool show) {
+    if (show) {
+        if (m_working) return;
+        auto* dialog = new CWorkingDialog(this);
+        if (!dialog->Create(this)) {
+            delete dialog;
+            return;
+        }
+        m_working = dialog;
+        m_working->CentreOnScreen();
+        m_working->Show();
+        m_working->SetText("Working...");
+    } else if (m_working) {
+        m_working->Destroy();
+        m_working = nullptr;
+    }
+}
+
+void CMainFrame::SetAutoSaveTimer(int minutes) {
+    m_autosave.Stop();
+    if (minutes > 0) m_autosave.Start(minutes * 60000);
+}
+
+void CMainFrame::OnTimer(wxTimerEvent& event) {
+    if (m_doc) m_doc->AutoSaveProject();
+    event.Skip();
+}
+
+void CMainFrame::RefreshFilterCombo() {
+    if (!m_filterCombo || !m_doc) return;
+    m_filterCombo->Clear();
+    int selection = -1;
+    int index = 0;
+    for (auto& filter : m_doc->Filters.Filters) {
+        m_filterCombo->Append(wxString::FromUTF8(filter->Name));
+        if (selection < 0 && qv::platform::EqualsNoCase(filter->Name, m_doc->CurrentFilter)) selection = index;
+        ++index;
+    }
+    if (selection < 0) selection = 0;
+    if (index > 0) m_filterCombo->SetSelection(selection);
+}
+
+void CMainFrame::OnFilterSelected(wxCommandEvent& event) {
+    if (!m_doc) return;
+    const int index = event.GetSelection();
+    if (index >= 0 && static_cast<size_t>(index) < m_doc->Filters.Filters.size()) {
+        m_doc->CurrentFilter = m_doc->Filters.Filters[static_cast<size_t>(index)]->Name;
+        GetSettingsStore().WriteProfileString("Preferences", "CurrentFilter", m_doc->CurrentFilter);
+    }
+    if (m_doc->FilterOn) RefreshViews(false, false);
+}
+
+void CMainFrame::UpdateStatusFields() {
+    CDesignView* view = GetActiveDesignView();
+    uint32_t selected = 0;
+    uint64_t selectedSize = 0;
+    uint64_t total = 0;
+    if (view) {
+        view->GetSelectionStats(selected, selectedSize);
+        int32_t files = 0, refs = 0;
+        if (m_doc) m_doc->GetVersionStatistics(view->GetVersionName(), files, refs, total);
+    }
+    const std::string items =
+        FormatItemsStatus(view != nullptr, view ? view->GetRowCount() : 0, selected, m_doc && m_doc->FilterOn);
+    const std::string size = FormatSizeStatus(view != nullptr, total, selected > 0, selectedSize);
+    if (items != m_itemsText) wxFrame::SetStatusText(wxString::FromUTF8(m_itemsText = items), 2);
+    if (size != m_sizeText) wxFrame::SetStatusText(wxString::FromUTF8(m_sizeText = size), 1);
+}
+
+void CMainFrame::UpdateTitle() {
+    const std::string title = (m_doc ? ProjectTitle(*m_doc) : std::string("Untitled")) + " - Quorvane";
+    if (title != m_title) SetTitle(wxString::FromUTF8(m_title = title));
+}
+
+void CMainFrame::OnIdle(wxIdleEvent& event) {
+    if (!IsMaximized() && !IsIconized() && IsShown()) m_normalRect = GetRect();
+    UpdateStatusFields();
+    UpdateTitle();
+    event.Skip();
+}
+
+void CMainFrame::UpdateRecentMenu() {
+    if (!m_fileMenu) return;
+    for (size_t i = 0; i < m_recentShown; ++i) m_fileMenu->Destroy(m_fileMenu->FindItemByPosition(m_recentPosition));
+    m_recentShown = 0;
+    const auto& entries = m_recent.Entries();
+    if (entries.empty()) {
+        m_fileMenu->Insert(m_recentPosition, ItemIdOfCommand(cmd::RecentFirst), "Recent File")->Enable(false);
+        m_recentShown = 1;
+        return;
+    }
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const wxString text = wxString::Format("&%d %s", static_cast<int>(i + 1), wxString::FromUTF8(entries[i]));
+        m_fileMenu->Insert(m_recentPosition + i, ItemIdOfCommand(cmd::RecentFirst + static_cast<int32_t>(i)), text);
+    }
+    m_recentShown = entries.size();
+}
+
+// ---- Panes.
+
+bool CMainFrame::IsPaneShown(int32_t paneId) const {
+    const char* name = paneId == cmd::OutputPane ? kOutputPaneName : kTasksPaneName;
+    wxAuiPaneInfo& pane = const_cast<wxAuiManager&>(m_aui).GetPane(name);
+    return pane.IsOk() && pane.IsShown();
+}
+
+void CMainFrame::ShowPane(int32_t paneId) {
+    const char* name = paneId == cmd::OutputPane ? kOutputPaneName : kTasksPaneName;
+    wxAuiPaneInfo& pane = m_aui.GetPane(name);
+    if (!pane.IsOk() || pane.IsShown()) return;
+    pane.Show();
+    m_aui.Update();
+}
+
+void CMainFrame::TogglePane(int32_t paneId) {
+    const char* name = paneId == cmd::OutputPane ? kOutputPaneName : kTasksPaneName;
+    wxAuiPaneInfo& pane = m_aui.GetPane(name);
+    if (!pane.IsOk()) return;
+    pane.Show(!pane.IsShown());
+    m_aui.Update();
+}
+
+wxAuiToolBar* CMainFrame::GetToolbar(const std::string& name) const {
+    auto found = m_toolbars.find(name);
+    return found == m_toolbars.end() ? nullptr : found->second;
+}
+
+wxButton* CMainFrame::GetTaskButton(int32_t itemId) const {
+    auto found = m_taskButtons.find(itemId);
+    return found == m_taskButtons.end() ? nullptr : found->second;
+}
+
+wxCollapsiblePane* CMainFrame::GetTaskGroup(int32_t groupId) const {
+    auto found = m_taskGroups.find(groupId);
+    return found == m_taskGroups.end() ? nullptr : found->second;
+}
+
+// ---- Commands.
+
+CommandState CMainFrame::GetCommandState() const {
+    CommandState s;
+    s.hasDocument = m_doc != nullptr;
+    if (m_doc) {
+        s.building = m_doc->IsBuilding.load() != 0;
+        s.modified = m_doc->IsModified();
+        s.undoCount = m_doc->GetUndoCount();
+        s.redoCount = m_doc->GetRedoCount();
+        s.filterOn = m_doc->FilterOn != 0;
+    }
+    s.tasksShown = IsPaneShown(cmd::TasksPane);
+    s.outputShown = IsPaneShown(cmd::OutputPane);
+    s.hasTabbedView = m_tabs != nullptr;
+    if (m_tabs) {
+        s.currentTab = m_tabs->GetCurSel();
+        s.tabCount = m_tabs->GetTabCount();
+    }
+    return s;
+}
+
+CommandUpdate CMainFrame::GetCommandUpdate(int32_t id) const {
+    const CommandInfo* info = FindCommand(id);
+    return info ? EvaluateUpdateRule(info->rule, GetCommandState()) : CommandUpdate{};
+}
+
+void CMainFrame::OnUpdateUi(wxUpdateUIEvent& event) {
+    const int32_t id = CommandOfItemId(event.GetId());
+    const CommandInfo* info = FindCommand(id);
+    if (!info) {
+        event.Skip();
+        return;
+    }
+    const CommandUpdate update = EvaluateUpdateRule(info->rule, GetCommandState());
+    if (id == cmd::RecentFirst && m_recent.Entries().empty()) event.Enable(false);
+    else event.Enable(update.enabled);
+    if (update.checkable) event.Check(update.checked);
+}
+
+void CMainFrame::OnMenu(wxCommandEvent& event) {
+    const int32_t id = CommandOfItemId(event.GetId());
+    if (!FindCommand(id)) {
+        event.Skip();
+        return;
+    }
+    RunCommand(id);
+}
+
+void CMainFrame::Tell(const std::string& text, const std::string& caption, int icon) {
+    qv::platform::PromptRequest request;
+    request.text = text;
+    request.caption = caption;
+    request.icon = static_cast<PromptIcon>(icon);
+    request.ownedByMainWindow = true;
+    qv::platform::GetServices().Ask(request);
+}
+
+void CMainFrame::OpenSheet(int32_t command, int32_t* page) {
+    if (!m_hooks.openSheet) return;
+    const int32_t result = m_hooks.openSheet(command, page ? *page : 0);
+    if (page) *page = result;
+}
+
+void CMainFrame::RunCommand(int32_t id) {
+    // Commands a running build leaves enabled are the only ones it runs.
+    if (!GetCommandUpdate(id).enabled) return;
+    auto askName = [this](std::string& name) {
+        CUiApplication* app = CUiApplication::Get();
+        if (m_tabs && m_tabs->m_askVersionName) return m_tabs->m_askVersionName(name);
+        return app && app->GetDialogServices().EditVersionName(this, name);
+    };
+    if (id >= cmd::RecentFirst && id <= cmd::RecentLast) {
+        const size_t index = static_cast<size_t>(id - cmd::RecentFirst);
+        if (index < m_recent.Entries().size()) OpenProjectFile(m_recent.Entries()[index]);
+        return;
+    }
+    const int slot = SheetSlot(id);
+    if (slot >= 0) {
+        OpenSheet(id, &m_lastPages[slot]);
+        return;
+    }
+    switch (id) {
+    case cmd::FileNew: NewProject(true); break;
+    case cmd::FileOpen: OpenProject(); break;
+    case cmd::FileSave:
+        if (m_doc) m_doc->DoSave(m_doc->GetPathName());
+        break;
+    case cmd::FileSaveAs:
+        if (m_doc) m_doc->DoSave({});
+        break;
+    case cmd::AppExit: Close(); break;
+    case cmd::Undo:
+        if (m_doc) UndoProjectChange(*m_doc);
+        break;
+    case cmd::Redo:
+        if (m_doc) RedoProjectChange(*m_doc);
+        break;
+    case cmd::AddVersion:
+        if (m_tabs) m_tabs->AddVersion();
+        break;
+    case cmd::RemoveVersion:
+        if (m_tabs) RemoveCurrentVersion(*m_tabs);
+        break;
+    case cmd::RenameVersion:
+        if (m_tabs) RenameCurrentVersion(*m_tabs, askName);
+        break;
+    case cmd::DuplicateVersion:
+        if (m_tabs) DuplicateCurrentVersion(*m_tabs);
+        break;
+    case cmd::Build: OnBuild(); break;
+    case cmd::StopBuild: OnStopBuild(); break;
+    case cmd::ToggleTasks: TogglePane(cmd::TasksPane); break;
+    case cmd::ToggleOutput: TogglePane(cmd::OutputPane); break;
+    case cmd::PreviousTab:
+        if (m_tabs) m_tabs->SelectTab(m_tabs->GetCurSel() - 1);
+        break;
+    case cmd::NextTab:
+        if (m_tabs) m_tabs->SelectTab(m_tabs->GetCurSel() + 1);
+        break;
+    case cmd::ToggleFilter:
+        if (m_doc) {
+            m_doc->FilterOn = m_doc->FilterOn ? 0 : 1;
+            GetSettingsStore().WriteProfileInt("Preferences", "FilterOn", m_doc->FilterOn);
+            RefreshViews(false, false);
+        }
+        break;
+    case cmd::Refresh: RefreshViews(false, true); break;
+    case cmd::ViewStatusBar:
+        GetStatusBar()->Show(!GetStatusBar()->IsShown());
+        SendSizeEvent();
+        break;
+    case cmd::HelpContents:
+        if (m_doc) m_doc->HelpMap.ShowHelpTopic("CONTENTS");
+        break;
+    case cmd::WhatsNew:
+        if (m_doc) m_doc->HelpMap.ShowHelpTopic("WHATS_NEW");
+        break;
+    case cmd::UsersGuide:
+        if (m_doc) OpenUsersGuide(*m_doc);
+        break;
+    case cmd::CheckForUpdate:
+        if (m_doc) CheckForUpdate();
+        break;
+    case cmd::ConfigureRuntimes:
+        if (m_doc) ConfigureRuntimes(*m_doc);
+        break;
+    case cmd::About:
+        if (CUiApplication* app = CUiApplication::Get()) app->GetDialogServices().ShowAbout(this);
+        break;
+    case cmd::ViewToolbar: break;
+    default:
+        // Sheets and the file list view's commands reach their owners
+        // through the hook.
+        OpenSheet(id, nullptr);
+        break;
+    }
+}
+
+void CMainFrame::OnTaskItem(int32_t id) {
+    if (m_doc && m_doc->IsBuilding.load()) return;
+    auto post = [this](int32_t command) { wxPostEvent(this, wxCommandEvent(wxEVT_MENU, ItemIdOfCommand(command))); };
+    switch (id) {
+    case 40049: RunCommand(cmd::AddVersion); break;
+    case 40050: RunCommand(cmd::RemoveVersion); break;
+    case 40051: RunCommand(cmd::RenameVersion); break;
+    case 40052: RunCommand(cmd::DuplicateVersion); break;
+    case 40053: RunCommand(cmd::OrganizeVersions); break;
+    case 40012: post(cmd::AddFiles); break;
+    case 40013: post(cmd::AddReference); break;
+    case 40014: post(cmd::Delete); break;
+    case 40015: post(cmd::FileProperties); break;
+    case 40054: post(cmd::SetKeyfile); break;
+    case 40055: post(cmd::ClearKeyfile); break;
+    case 40067: OpenSheet(cmd::ProjectSettings, nullptr); break;
+    case 40068: OpenSheet(cmd::Resources, nullptr); break;
+    case 40069: OpenSheet(cmd::Screens, nullptr); break;
+    case 40070: OpenSheet(cmd::Actions, nullptr); break;
+    case 40023: OpenSheet(cmd::Languages, nullptr); break;
+    case 40058:
+        if (m_doc) m_doc->HelpMap.ShowHelpTopic("CONTENTS");
+        break;
+    case 40059:
+        if (m_doc) m_doc->HelpMap.ShowHelpTopic("SCRIPTING_GUIDE");
+        break;
+    case 40060: RunCommand(cmd::UsersGuide); break;
+    case 40064: RunCommand(cmd::CheckForUpdate); break;
+    case 40065: RunCommand(cmd::About); break;
+    default: break;
+    }
+}
+
+void CMainFrame::OnBuild() {
+    if (!m_doc || m_doc->IsBuilding.load()) return;
+    InteractiveBuildHooks hooks;
+    hooks.pane = m_output;
+    hooks.showOutputPane = [this] { ShowPane(cmd::OutputPane); };
+    hooks.clearOutputPane = [this] { m_output->Clear(); };
+    hooks.chooseConfiguration = [](const std::vector<std::string>& names, const std::string& last, int& index) {
+        CUiApplication* app = CUiApplication::Get();
+        for (size_t i = 0; i < names.size(); ++i)
+            if (names[i] == last) index = static_cast<int>(i);
+        return app && app->GetDialogServices().ChooseBuildConfiguration(nullptr, names, index);
+    };
+    hooks.runPublishWizard = m_hooks.runPublishWizard;
+    hooks.makeBuilder = m_hooks.makeBuilder;
+    RunInteractiveBuild(*m_doc, hooks);
+}
+
+void CMainFrame::OnStopBuild() {
+    if (m_doc) StopBuild(*m_doc);
+}
+
+// ---- File New and Open.
+
+void CMainFrame::NewProject(bool runWizard) {
+    if (!m_doc || !SaveModifiedProject(*m_doc)) return;
+    if (m_tabs) m_tabs->DeleteAllTabs();
+    m_doc->OnNewDocument();
+    m_doc->SetPathName({});
+    m_doc->SetModifiedFlag(false);
+    RefreshViews(true, false);
+    if (runWizard && m_hooks.runProjectWizard) m_hooks.runProjectWizard();
+}
+
+bool CMainFrame::OpenProjectFile(const std::string& path) {
+    if (!m_doc || !SaveModifiedProject(*m_doc)) return false;
+    return m_doc->OnOpenDocument(path);
+}
+
+void CMainFrame::OpenProject() {
+    if (!m_doc) return;
+    qv::platform::PickerRequest request;
+    request.kind = qv::platform::PickerKind::Open;
+    request.title = "Open";
+    request.filter = "Project Files (*.qv2)|*.qv2|Quorvane 1.0 Files (*.qv1)|*.qv1|All Files (*.*)|*.*||";
+    request.initialName = "*.qv2";
+    request.initialFolder = FileOpenStartFolder(*m_doc);
+    request.mustExist = true;
+    const qv::platform::PickerAnswer answer = qv::platform::GetServices().Pick(request);
+    if (answer.cancelled) return;
+    RememberFileOpenFolder(answer.path);
+    if (!IsLegacyProjectPath(answer.path)) {
+        OpenProjectFile(answer.path);
+        return;
+    }
+    OpenLegacyProject(*m_doc, answer.path, [this] { NewProject(false); });
+}
+
+// ---- Closing.
+
+void CMainFrame::OnClose(wxCloseEvent& event) {
+    if (m_doc && m_doc->IsBuilding.load() && !m_sessionEnding) {
+        Tell("You cannot exit while your patch is being generated.\nSelect Publish | Stop Build to stop the build first.",
+             "Notice", static_cast<int>(PromptIcon::Warning));
+        event.Veto();
+        return;
+    }
+    if (m_sessionEnding) {
+        if (m_doc) {
+            m_doc->IsBuilding.store(0);
+            SaveAtSessionEnd(*m_doc);
+        }
+    } else if (m_doc && event.CanVeto() && !SaveModifiedProject(*m_doc)) {
+        event.Veto();
+        return;
+    }
+    SaveFrameState();
+    if (m_doc) CleanPreviewDataFolder(m_doc->Preferences.TempFilesFolder);
+    m_autosave.Stop();
+    ShowWorkingDialog(false);
+    if (m_doc && m_doc->GetHost() == this) m_doc->SetHost(nullptr);
+    Destroy();
+}
+
+void CMainFrame::DetachDocument() {
+    if (m_doc && m_doc->GetHost() == this) m_doc->SetHost(nullptr);
+    m_doc = nullptr;
+    if (m_tabs) m_tabs->DetachDocument();
+}
+
+void CMainFrame::EndSession() {
+    m_sessionEnding = true;
+    Close(true);
+}

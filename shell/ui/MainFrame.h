@@ -1,0 +1,153 @@
+#pragma once
+// The main window: menus, toolbars, the Tasks and Output panes, the status
+// bar and the version tabs around the project document, whose host it is.
+// Its state (placement, panes and toolbars, task groups) lives in
+// AppData.ini.
+
+#include "project/document/DocumentHost.h"
+#include "shell/CommandTable.h"
+#include "shell/FrameRules.h"
+
+#include <wx/aui/aui.h>
+#include <wx/frame.h>
+#include <wx/scrolwin.h>
+#include <wx/timer.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CDesignDoc;
+class CDesignView;
+class CMainTabbedView;
+class COutputLogEdit;
+class CWorkingDialog;
+class IBuildDocument;
+class CPatchBuilder;
+class wxAuiToolBar;
+class wxButton;
+class wxChoice;
+class wxCollapsiblePane;
+class wxMenu;
+
+// What later windows fill in: the sheets, the wizards and the preview.
+struct MainFrameHooks {
+    // A sheet opened by its command from a start page; the page to
+    // remember. Unset: the command does nothing.
+    std::function<int32_t(int32_t command, int32_t startPage)> openSheet;
+    std::function<void()> runProjectWizard;
+    std::function<bool(IBuildDocument& document, const std::string& folder, const std::string& file)>
+        runPublishWizard;
+    std::function<bool()> isPreviewSessionRunning;
+    // The Build command's builder; unset: the Output pane's.
+    std::function<std::unique_ptr<CPatchBuilder>(IBuildDocument*, IOutputLineSink*)> makeBuilder;
+};
+
+class CMainFrame : public wxFrame, public IDocumentHost {
+public:
+    explicit CMainFrame(CDesignDoc* document);
+    ~CMainFrame() override;
+
+    // ---- The document's host.
+    void RefreshViews(bool rebuild, bool reload) override;
+    void DeleteAllVersionTabs() override;
+    void SetStatusText(const std::string& text) override;
+    void AddToRecentFiles(const std::string& path) override;
+    void SetAutosaveTimer(int minutes) override { SetAutoSaveTimer(minutes); }
+    bool IsPreviewSessionRunning() const override;
+    IOutputLineSink* GetOutputPane() override;
+    CDesignView* GetActiveDesignView() override;
+    std::vector<CDesignView*> GetDesignViews() override;
+    std::string GetViewVersionName(const CDesignView* view) const override;
+
+    // ---- The window.
+    // The saved placement, or 800 x 600 centred in the work area; then shown.
+    void RestoreWindowPlacement();
+    void RebuildVersionTabs();
+    void ShowWorkingDialog(bool show);
+    void SetAutoSaveTimer(int minutes);
+    void ApplyThemes();
+    void RefreshFilterCombo();
+    // Recomputes the status fields from the active view.
+    void UpdateStatusFields();
+    // Writes placement, panes, toolbars and task groups to the store.
+    void SaveFrameState();
+    // The end of the session: closes without a question, saving a modified
+    // project that has a path.
+    void EndSession();
+
+    // ---- Commands.
+    void RunCommand(int32_t id);
+    CommandState GetCommandState() const;
+    CommandUpdate GetCommandUpdate(int32_t id) const;
+    void OnBuild();
+    void OnStopBuild();
+    void OnTaskItem(int32_t id);
+    void TogglePane(int32_t paneId);
+    bool IsPaneShown(int32_t paneId) const;
+    void ShowPane(int32_t paneId);
+    void NewProject(bool runWizard);
+    void OpenProject();
+    bool OpenProjectFile(const std::string& path);
+
+    CDesignDoc* GetDocument() const { return m_doc; }
+    // The document goes before the window: the window forgets it.
+    void DetachDocument();
+    CMainTabbedView* GetTabbedView() const { return m_tabs; }
+    COutputLogEdit* GetOutputLog() const { return m_output; }
+    wxAuiManager& GetAuiManager() { return m_aui; }
+    wxAuiToolBar* GetToolbar(const std::string& name) const;
+    wxChoice* GetFilterCombo() const { return m_filterCombo; }
+    CWorkingDialog* GetWorkingDialog() const { return m_working; }
+    const wxTimer& GetAutoSaveTimer() const { return m_autosave; }
+    const CRecentFileList& GetRecentFiles() const { return m_recent; }
+    wxCollapsiblePane* GetTaskGroup(int32_t groupId) const;
+    wxButton* GetTaskButton(int32_t itemId) const;
+    MainFrameHooks& Hooks() { return m_hooks; }
+    // The remembered start pages of the six sheets.
+    int32_t m_lastPages[6] = {0, 0, 0, 0, 0, 0};
+    int32_t m_bDisplay = 1;
+
+    static constexpr int32_t kAutoSaveTimerId = 5;
+
+private:
+    void BuildMenus();
+    void BuildToolbars();
+    void BuildTaskPanel();
+    void BuildPanes();
+    void LoadLayout();
+    void UpdateRecentMenu();
+    void UpdateTitle();
+    void OnClose(wxCloseEvent& event);
+    void OnMenu(wxCommandEvent& event);
+    void OnUpdateUi(wxUpdateUIEvent& event);
+    void OnIdle(wxIdleEvent& event);
+    void OnTimer(wxTimerEvent& event);
+    void OnFilterSelected(wxCommandEvent& event);
+    void OpenSheet(int32_t command, int32_t* page);
+    void Tell(const std::string& text, const std::string& caption, int icon);
+
+    CDesignDoc* m_doc;
+    wxAuiManager m_aui;
+    CMainTabbedView* m_tabs = nullptr;
+    COutputLogEdit* m_output = nullptr;
+    wxScrolledWindow* m_taskPanel = nullptr;
+    std::map<int32_t, wxCollapsiblePane*> m_taskGroups;
+    std::map<int32_t, wxButton*> m_taskButtons;
+    std::map<std::string, wxAuiToolBar*> m_toolbars;
+    wxChoice* m_filterCombo = nullptr;
+    CWorkingDialog* m_working = nullptr;
+    wxTimer m_autosave;
+    wxMenu* m_fileMenu = nullptr;
+    size_t m_recentPosition = 0;
+    size_t m_recentShown = 0;
+    CRecentFileList m_recent;
+    MainFrameHooks m_hooks;
+    std::string m_defaultLayout;
+    std::string m_itemsText, m_sizeText, m_title;
+    wxRect m_normalRect;
+    bool m_sessionEnding = false;
+    bool m_stateSaved = false;
+};

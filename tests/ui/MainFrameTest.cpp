@@ -1,0 +1,472 @@
+// The main window through the program's start-up: its first layout, the
+// host calls of the document, the icon lists, status texts, the update
+// rules, the version tabs, File New and Open, closing, the Output log, and
+// the program itself from outside.
+#include "tests/ui/UiTestSupport.h"
+
+#include "controls/ui/WxFileIconSource.h"
+#include "core/SettingsStore.h"
+#include "platform/HostFile.h"
+#include "platform/Services.h"
+#include "platform/WinPath.h"
+#include "project/document/DesignDoc.h"
+#include "shell/AppSettings.h"
+#include "shell/CommandTable.h"
+#include "shell/ui/DesignApp.h"
+#include "shell/ui/DesignView.h"
+#include "shell/ui/MainFrame.h"
+#include "shell/ui/MainTabbedView.h"
+#include "shell/ui/OutputLogEdit.h"
+#include "support/TestSupport.h"
+
+#include <wx/aui/auibar.h>
+#include <wx/collpane.h>
+#include <wx/imaglist.h>
+#include <wx/menu.h>
+
+#include <csignal>
+#include <cstring>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+using namespace qvtest;
+
+namespace {
+
+class MainFrameTest : public UiTest {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(PrepareAppSettingsStore().empty());
+        // Every test starts as a first start.
+        CSettingsStore& store = GetSettingsStore();
+        store.DeleteProfileKey("NormalLayout", "Perspective");
+        store.DeleteProfileKey("Settings", "Window Position");
+        for (const ToolbarSpec& bar : GetToolbars()) store.DeleteProfileKey("CommandBars", bar.name);
+        for (const TaskGroupSpec& group : GetTaskGroups()) store.DeleteProfileKey("TaskPanelStates", TaskGroupKey(group.id));
+        session = StartDesignEnvironment({});
+        ASSERT_TRUE(session);
+        frame = session->Frame();
+        ASSERT_TRUE(frame);
+        PumpUi();
+        rec.prompts.clear();
+    }
+    void TearDown() override {
+        if (session && session->Frame()) {
+            session->Document().SetModifiedFlag(false);
+            session->Document().IsBuilding.store(0);
+            session->Frame()->Close();
+            PumpUi();
+        }
+        session.reset();
+        UiTest::TearDown();
+    }
+    std::vector<std::string> Labels() const {
+        std::vector<std::string> out;
+        for (int i = 0; i < frame->GetTabbedView()->GetTabCount(); ++i)
+            out.push_back(frame->GetTabbedView()->GetPageText(static_cast<size_t>(i)).utf8_string());
+        return out;
+    }
+    CDesignDoc& Doc() { return session->Document(); }
+
+    qv::platform::RecordingServices rec;
+    qv::platform::ScopedServices scope{&rec};
+    std::unique_ptr<CDesignSession> session;
+    CMainFrame* frame = nullptr;
+};
+
+TEST_F(MainFrameTest, FirstStartLayoutHostAndIconLists) {
+    EXPECT_TRUE(frame->IsShown());
+    // 800 x 600 centred in the 1280 x 1024 screen.
+    EXPECT_EQ(frame->GetRect(), wxRect(240, 212, 800, 600));
+    EXPECT_FALSE(frame->GetAuiManager().GetPane("Filters").IsShown());
+    EXPECT_TRUE(frame->GetAuiManager().GetPane("Standard").IsShown());
+    EXPECT_FALSE(frame->IsPaneShown(cmd::OutputPane));
+    EXPECT_TRUE(frame->IsPaneShown(cmd::TasksPane));
+    EXPECT_EQ(frame->GetAuiManager().GetPane("Tasks").dock_direction, wxAUI_DOCK_LEFT);
+    EXPECT_EQ(frame->GetTitle(), "Untitled - Quorvane");
+
+    EXPECT_EQ(Doc().GetHost(), static_cast<IDocumentHost*>(frame));
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"1.0", "1.1", "1.2"}));
+    EXPECT_EQ(frame->GetTabbedView()->GetCurrentVersionName(), "1.0");
+    ASSERT_EQ(frame->GetDesignViews().size(), 3u);
+    EXPECT_EQ(frame->GetViewVersionName(frame->GetDesignViews()[2]), "1.2");
+    EXPECT_EQ(Doc().FindDesignView("1.1"), frame->GetDesignViews()[1]);
+
+    ASSERT_TRUE(Doc().FileIcons);
+    EXPECT_GE(Doc().FolderIconIndex, 0);
+    wxImageList* small = GetSmallFileImageList();
+    ASSERT_TRUE(small);
+    EXPECT_GT(small->GetImageCount(), Doc().FolderIconIndex);
+    EXPECT_EQ(small->GetSize(), wxSize(16, 16));
+    EXPECT_EQ(session->Icons().GetLargeImageList()->GetSize(), wxSize(32, 32));
+    EXPECT_EQ(session->Icons().GetLargeImageList()->GetImageCount(), small->GetImageCount());
+
+    frame->UpdateStatusFields();
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(2), "0");
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(1), "0 bytes");
+    Doc().FilterOn = 1;
+    frame->UpdateStatusFields();
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(2), "0 (Filtered)");
+    Doc().FilterOn = 0;
+    frame->SetStatusText(std::string("Loading project..."));
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), "Loading project...");
+
+    // Closing keeps placement, panes and task groups.
+    frame->GetTaskGroup(40011)->Collapse(true);
+    frame->Close();
+    PumpUi();
+    EXPECT_FALSE(session->Frame());
+    EXPECT_EQ(GetSettingsStore().GetProfileInt("TaskPanelStates", "Group40011", -1), 0);
+    EXPECT_EQ(GetSettingsStore().GetProfileInt("TaskPanelStates", "Group40048", -1), 1);
+    EXPECT_EQ(GetSettingsStore().GetProfileInt("CommandBars", "Filters", -1), 0);
+    EXPECT_EQ(GetSettingsStore().GetProfileString("NormalLayout", "Perspective").rfind("layout2|", 0), 0u);
+    WindowPlacementRecord placement;
+    ASSERT_TRUE(LoadFramePlacement(placement));
+    EXPECT_EQ(placement.normal, (PlacementRect{240, 212, 1040, 812}));
+
+    // A damaged layout gives the default one; the groups come back.
+    GetSettingsStore().WriteProfileString("NormalLayout", "Perspective", "layout2|garbage");
+    session.reset();  // one document at a time
+    session = StartDesignEnvironment({});
+    frame = session->Frame();
+    PumpUi();
+    EXPECT_TRUE(frame->IsPaneShown(cmd::TasksPane));
+    EXPECT_FALSE(frame->GetTaskGroup(40011)->IsExpanded());
+    EXPECT_TRUE(frame->GetTaskGroup(40048)->IsExpanded());
+    GetSettingsStore().DeleteProfileKey("Settings", "Window Position");
+    frame->GetTaskGroup(40011)->Collapse(false);
+}
+
+TEST_F(MainFrameTest, UpdateRulesFollowTheDocument) {
+    EXPECT_FALSE(frame->GetCommandUpdate(cmd::FileSave).enabled);
+    Doc().SetModifiedFlag();
+    EXPECT_TRUE(frame->GetCommandUpdate(cmd::FileSave).enabled);
+    EXPECT_FALSE(frame->GetCommandUpdate(cmd::Undo).enabled);
+    EXPECT_FALSE(frame->GetCommandUpdate(cmd::PreviousTab).enabled);
+    EXPECT_TRUE(frame->GetCommandUpdate(cmd::NextTab).enabled);
+
+    // Undo and Redo through the commands.
+    Doc().AddVersion("2.0");
+    frame->RebuildVersionTabs();
+    EXPECT_TRUE(frame->GetCommandUpdate(cmd::Undo).enabled);
+    frame->RunCommand(cmd::Undo);
+    EXPECT_FALSE(Doc().FindVersion("2.0"));
+    EXPECT_EQ(Labels().size(), 3u);
+    EXPECT_TRUE(frame->GetCommandUpdate(cmd::Redo).enabled);
+    frame->RunCommand(cmd::Redo);
+    EXPECT_TRUE(Doc().FindVersion("2.0"));
+    EXPECT_EQ(Labels().size(), 4u);
+
+    // The menu items follow the rules through the update events.
+    Doc().IsBuilding.store(1);
+    frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    wxMenuBar* bar = frame->GetMenuBar();
+    bar->UpdateMenus();
+    EXPECT_FALSE(bar->IsEnabled(ItemIdOfCommand(cmd::Build)));
+    EXPECT_FALSE(bar->IsEnabled(ItemIdOfCommand(cmd::AppExit)));
+    EXPECT_TRUE(bar->IsEnabled(ItemIdOfCommand(cmd::StopBuild)));
+    EXPECT_TRUE(bar->IsEnabled(ItemIdOfCommand(cmd::ToggleOutput)));
+    EXPECT_FALSE(bar->IsChecked(ItemIdOfCommand(cmd::ToggleOutput)));
+    EXPECT_TRUE(bar->IsChecked(ItemIdOfCommand(cmd::ToggleTasks)));
+
+    // Closing is refused while the build runs; task clicks are ignored.
+    frame->OnTaskItem(40049);
+    frame->Close();
+    PumpUi();
+    ASSERT_TRUE(session->Frame());
+    ASSERT_EQ(rec.prompts.size(), 1u);
+    EXPECT_EQ(rec.prompts[0].text,
+              "You cannot exit while your patch is being generated.\nSelect Publish | Stop Build to stop the build first.");
+    Doc().IsBuilding.store(0);
+
+    frame->RunCommand(cmd::ToggleOutput);
+    EXPECT_TRUE(frame->IsPaneShown(cmd::OutputPane));
+    frame->RunCommand(cmd::ToggleOutput);
+    EXPECT_FALSE(frame->IsPaneShown(cmd::OutputPane));
+}
+
+TEST_F(MainFrameTest, VersionCommandsAndTabs) {
+    CMainTabbedView* tabs = frame->GetTabbedView();
+    std::vector<std::string> names = {"2.0", "Beta"};
+    size_t asked = 0;
+    tabs->m_askVersionName = [&](std::string& name) {
+        if (asked >= names.size()) return false;
+        name = names[asked++];
+        return true;
+    };
+    frame->RunCommand(cmd::AddVersion);
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"1.0", "1.1", "1.2", "2.0"}));
+    EXPECT_EQ(tabs->GetDesignView(3)->m_initCount, 1);
+
+    frame->RunCommand(cmd::NextTab);
+    frame->RunCommand(cmd::NextTab);
+    EXPECT_EQ(tabs->GetCurrentVersionName(), "1.2");
+    frame->RunCommand(cmd::PreviousTab);
+    EXPECT_EQ(tabs->GetCurrentVersionName(), "1.1");
+
+    rec.answers = {qv::platform::kIdYes};
+    frame->RunCommand(cmd::RemoveVersion);
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"1.0", "1.2", "2.0"}));
+    EXPECT_FALSE(Doc().FindVersion("1.1"));
+    EXPECT_EQ(rec.prompts.back().text, "Are you sure that you want to remove the version \"1.1\"?");
+
+    tabs->SelectTab(2);
+    frame->RunCommand(cmd::DuplicateVersion);
+    EXPECT_EQ(Labels().size(), 4u);
+
+    // Renaming by double click on a tab keeps its place.
+    tabs->SelectTab(0);
+    PumpUi();
+    wxPoint onTab1(-1, -1);
+    for (int x = 0; x < tabs->GetSize().x && onTab1.x < 0; x += 4)
+        for (int y = 0; y < 40 && onTab1.x < 0; y += 4)
+            if (tabs->TabAt(wxPoint(x, y)) == 1) onTab1 = wxPoint(x, y);
+    ASSERT_GE(onTab1.x, 0);
+    const int32_t refreshes = tabs->GetDesignView(1)->m_refreshCount;
+    tabs->OnTabDoubleClick(onTab1);
+    EXPECT_EQ(Labels()[1], "Beta");
+    EXPECT_TRUE(Doc().FindVersion("Beta"));
+    EXPECT_EQ(tabs->GetDesignView(1)->GetVersionName(), "Beta");
+    EXPECT_GT(tabs->GetDesignView(1)->m_refreshCount, refreshes);
+    // Beside the tabs nothing is asked.
+    tabs->OnTabDoubleClick(wxPoint(tabs->GetSize().x - 3, 5));
+    EXPECT_EQ(asked, 2u);
+
+    // The tab menu makes its tab current and offers the version commands.
+    std::vector<int> items;
+    tabs->m_popupMenu = [&](wxMenu& menu) {
+        for (wxMenuItem* item : menu.GetMenuItems())
+            items.push_back(item->IsSeparator() ? 0 : CommandOfItemId(item->GetId()));
+    };
+    tabs->ShowTabMenu(2);
+    EXPECT_EQ(tabs->GetCurSel(), 2);
+    EXPECT_EQ(items, (std::vector<int>{33092, 33093, 33094, 33096, 0, 33095}));
+}
+
+TEST_F(MainFrameTest, VersionOrderPutsTheNewestFirst) {
+    Doc().Preferences.VersionOrder = 1;
+    // Visited from the last version to the first, each tab put in front:
+    // the tabs keep the list's order, whose head is the newest here.
+    frame->RefreshViews(true, false);
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"1.0", "1.1", "1.2"}));
+    EXPECT_TRUE(frame->GetTabbedView()->IsNewestVersionTab(0));
+    frame->GetTabbedView()->m_askVersionName = [](std::string& name) { name = "3.0"; return true; };
+    frame->RunCommand(cmd::AddVersion);
+    EXPECT_EQ(Labels()[0], "3.0");
+    EXPECT_EQ(frame->GetTabbedView()->GetDesignView(0)->GetVersionName(), "3.0");
+    Doc().Preferences.VersionOrder = 0;
+}
+
+TEST_F(MainFrameTest, FileNewAsksAndOpenRemembersItsFolder) {
+    TempDir dir;
+    Doc().SetModifiedFlag();
+    rec.answers = {qv::platform::kIdCancel};
+    frame->RunCommand(cmd::FileNew);
+    ASSERT_EQ(rec.prompts.size(), 1u);
+    EXPECT_EQ(rec.prompts[0].text, "Save changes to Untitled?");
+    EXPECT_TRUE(Doc().IsModified());
+
+    rec.answers.push_back(qv::platform::kIdNo);
+    int wizards = 0;
+    frame->Hooks().runProjectWizard = [&] { ++wizards; };
+    frame->RunCommand(cmd::FileNew);
+    EXPECT_FALSE(Doc().IsModified());
+    EXPECT_TRUE(Doc().GetPathName().empty());
+    EXPECT_EQ(wizards, 1);
+    EXPECT_EQ(Labels().size(), 3u);
+
+    // Open: the start folder, the notice of a 1.0 file, the folder kept.
+    Doc().Preferences.ProjectsFolder = dir.winPath("projects");
+    GetSettingsStore().WriteProfileString("Defaults", "LastFileOpenDir", "NONE");
+    qv::platform::PickerAnswer chosen;
+    chosen.cancelled = false;
+    chosen.path = dir.winPath("old") + "\\P.QV1";
+    rec.pickerAnswers = {chosen};
+    rec.prompts.clear();
+    frame->RunCommand(cmd::FileOpen);
+    ASSERT_EQ(rec.pickers.size(), 1u);
+    EXPECT_EQ(rec.pickers[0].initialFolder, dir.winPath("projects"));
+    EXPECT_EQ(rec.pickers[0].title, "Open");
+    EXPECT_TRUE(rec.pickers[0].mustExist);
+    EXPECT_EQ(GetSettingsStore().GetProfileString("Defaults", "LastFileOpenDir"), dir.winPath("old"));
+    ASSERT_GE(rec.prompts.size(), 2u);
+    EXPECT_EQ(rec.prompts[0].caption, "Notice");
+    EXPECT_EQ(rec.prompts.back().text, "An error occured when converting the project.");
+    EXPECT_FALSE(Doc().IsModified());
+    GetSettingsStore().DeleteProfileKey("Defaults", "LastFileOpenDir");
+}
+
+TEST_F(MainFrameTest, BuildIntoTheOutputPaneAndStopIt) {
+    // One version: the notice, nothing shown.
+    while (Doc().Versions.size() > 1) Doc().RemoveVersion(Doc().Versions.back()->VersionName);
+    frame->RunCommand(cmd::Build);
+    ASSERT_EQ(rec.prompts.size(), 1u);
+    EXPECT_EQ(rec.prompts[0].text, "You must have at least two versions in your project to build a patch.");
+    EXPECT_FALSE(frame->IsPaneShown(cmd::OutputPane));
+
+    // Two versions: the pane shows the build's lines; Stop Build from a
+    // line of the build ends it.
+    Doc().AddVersion("2.0");
+    Doc().Preferences.BuildConfirm = 0;
+    TempDir out;
+    Doc().BuildConfigs.Configs[0]->OutputFolder = out.win();
+    frame->GetOutputLog()->AppendLine("old text", false);
+    rec.answers = {qv::platform::kIdYes};
+    rec.onPump = [&](qv::platform::PumpMode) {
+        if (Doc().IsBuilding.load() && frame->GetOutputLog()->GetNumberOfLines() > 1)
+            frame->RunCommand(cmd::StopBuild);
+    };
+    frame->RunCommand(cmd::Build);
+    rec.onPump = {};
+    EXPECT_TRUE(frame->IsPaneShown(cmd::OutputPane));
+    const std::string log = frame->GetOutputLog()->GetLogText();
+    EXPECT_EQ(log.find("old text"), std::string::npos);
+    EXPECT_FALSE(log.empty());
+    EXPECT_EQ(Doc().IsBuilding.load(), 0);
+    bool asked = false;
+    for (const auto& p : rec.prompts) asked |= p.text == "Are you sure that you want to abort the build?";
+    EXPECT_TRUE(asked);
+}
+
+TEST_F(MainFrameTest, OutputLogAppendsReplacesAndHandsBackTheFocus) {
+    COutputLogEdit* log = frame->GetOutputLog();
+    log->ReplaceLastLine("first", false);
+    EXPECT_EQ(log->GetLogText(), "first\n");
+    log->AppendLine("second", false);
+    log->ReplaceLastLine("third", false);
+    EXPECT_EQ(log->GetLogText(), "first\nthird\n");
+    const std::string line(100, 'x');
+    for (int i = 0; i < 400; ++i) log->AppendLine(line, false);
+    EXPECT_GT(log->GetLogText().size(), 40000u);
+    EXPECT_EQ(log->GetLastPosition(), static_cast<long>(log->GetLogText().size()));
+
+    auto* edit = new wxTextCtrl(frame, wxID_ANY);
+    log->m_bAllowFocus = 0;
+    wxFocusEvent focus(wxEVT_SET_FOCUS, log->GetId());
+    focus.SetWindow(edit);
+    focus.SetEventObject(log);
+    log->GetEventHandler()->ProcessEvent(focus);
+    EXPECT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == edit; }));
+    log->m_bAllowFocus = 1;
+    edit->Destroy();
+}
+
+// ---- From outside.
+
+struct Spawned {
+    pid_t pid = -1;
+};
+
+Spawned StartProgram(const std::string& config, const std::vector<std::string>& args) {
+    const std::string program = std::string(QV_BIN_DIR) + "/quorvane";
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (strncmp(*e, "XDG_CONFIG_HOME=", 16)) env.push_back(*e);
+    env.push_back("XDG_CONFIG_HOME=" + config);
+    std::vector<char*> envp, argv;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> all = {program};
+    all.insert(all.end(), args.begin(), args.end());
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    Spawned s;
+    if (posix_spawn(&s.pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) s.pid = -1;
+    return s;
+}
+
+std::string Capture(const std::vector<std::string>& args) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::vector<std::string> all = args;
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    std::string out;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        close(fds[1]);
+        char buf[512];
+        ssize_t n;
+        while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+        waitpid(pid, nullptr, 0);
+    } else {
+        close(fds[1]);
+    }
+    close(fds[0]);
+    posix_spawn_file_actions_destroy(&actions);
+    return out;
+}
+
+// Waits for the window with the title; its id, or empty.
+std::string FindWindow(const std::string& title) {
+    for (int i = 0; i < 300; ++i) {
+        std::string id = Capture({"xdotool", "search", "--name", title});
+        if (!id.empty()) return id.substr(0, id.find('\n'));
+        usleep(100000);
+    }
+    return {};
+}
+
+int EndWithSigterm(pid_t pid) {
+    kill(pid, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 300 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(100000);
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+        ADD_FAILURE() << "still running after SIGTERM";
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(ProgramWindowTest, ShowsItsWindowEndsOnSigtermAndRestoresItsState) {
+    TempDir dir;
+    const std::string config = dir.hostPath("config");
+    const std::string ini = config + "/Zendrow/Quorvane/3.0/AppData.ini";
+    ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("p.qv2"), ""));
+
+    Spawned first = StartProgram(config, {dir.hostPath("p.qv2")});
+    ASSERT_GT(first.pid, 0);
+    const std::string window = FindWindow("p.qv2 - Quorvane");
+    EXPECT_FALSE(window.empty());
+    EXPECT_EQ(EndWithSigterm(first.pid), 0);
+    std::string text = qvtest::ReadHostFile(ini);
+    for (const char* part : {"[TaskPanelStates]", "Group40048=1", "[NormalLayout]", "Perspective=layout2|",
+                             "[Settings]", "Window Position=", "[Recent File List]"})
+        EXPECT_NE(text.find(part), std::string::npos) << part;
+    EXPECT_NE(text.find("File1=" + qv::platform::HostToWinPath(dir.hostPath("p.qv2"))), std::string::npos) << text;
+
+    // A second start restores a changed placement and group state.
+    {
+        qvtest::ScopedEnv env("XDG_CONFIG_HOME", config.c_str());
+        WindowPlacementRecord record;
+        record.showCmd = kShowNormal;
+        record.normal = {100, 50, 740, 530};
+        ASSERT_TRUE(SaveFramePlacement(record));
+        GetSettingsStore().WriteProfileInt("TaskPanelStates", "Group40011", 0);
+    }
+    Spawned second = StartProgram(config, {});
+    ASSERT_GT(second.pid, 0);
+    const std::string again = FindWindow("Untitled - Quorvane");
+    ASSERT_FALSE(again.empty());
+    const std::string geometry = Capture({"xdotool", "getwindowgeometry", again});
+    EXPECT_NE(geometry.find("Geometry: 640x480"), std::string::npos) << geometry;
+    EXPECT_EQ(EndWithSigterm(second.pid), 0);
+    {
+        qvtest::ScopedEnv env("XDG_CONFIG_HOME", config.c_str());
+        WindowPlacementRecord record;
+        ASSERT_TRUE(LoadFramePlacement(record));
+        EXPECT_EQ(record.normal, (PlacementRect{100, 50, 740, 530}));
+        EXPECT_EQ(GetSettingsStore().GetProfileInt("TaskPanelStates", "Group40011", -1), 0);
+    }
+}
+
+} // namespace
