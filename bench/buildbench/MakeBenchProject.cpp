@@ -13,6 +13,7 @@
 // 2.0. The first file is the key file and changes in every version. The
 // same list and seed give the same bytes.
 
+#include "examples/VersionFileEntry.h"
 #include "platform/Services.h"
 #include "platform/WinPath.h"
 #include "project/SetupFileData.h"
@@ -122,20 +123,6 @@ bool WriteAll(const fs::path& path, const std::vector<char>& data) {
     return static_cast<bool>(out);
 }
 
-std::unique_ptr<CSetupFileData> FileEntry(CDesignDoc& doc, const std::string& version, const std::string& name,
-                                          bool key) {
-    auto e = std::make_unique<CSetupFileData>();
-    e->FileName = name;
-    e->Source = "#PROJECTFILEDIR#\\#VERSIONTABNAME#";
-    e->FullName = e->Source + "\\" + name;
-    const size_t dot = name.find_last_of('.');
-    e->Ext = dot == std::string::npos ? std::string() : name.substr(dot + 1);
-    e->Dest = "%AppFolder%";
-    e->RTSource = "Archive";
-    e->Key = key ? 1 : 0;
-    doc.RefreshFileEntry(e.get(), version);
-    return e;
-}
 
 } // namespace
 
@@ -205,7 +192,7 @@ int main(int argc, char** argv) {
     for (int v = 0; v < 3; ++v) {
         CPatchVersion* version = doc.AddVersion(kVersions[v]);
         for (size_t i = 0; i < names[v].size(); ++i)
-            version->Files.push_back(FileEntry(doc, kVersions[v], names[v][i], names[v][i] == names[0].front()));
+            version->Files.push_back(VersionFileEntry(doc, kVersions[v], names[v][i], names[v][i] == names[0].front()));
     }
 
     doc.ProjectData.DeleteLegacyFiles = 1;

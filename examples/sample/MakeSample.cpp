@@ -7,6 +7,7 @@
 //
 //   qv-make-sample PROJECT     (host path; the versions lie beside it)
 
+#include "examples/VersionFileEntry.h"
 #include "platform/Services.h"
 #include "platform/WinPath.h"
 #include "project/SetupFileData.h"
@@ -27,20 +28,6 @@ namespace {
 
 const char* const kVersions[] = {"1.0", "1.1", "2.0"};
 
-std::unique_ptr<CSetupFileData> FileEntry(CDesignDoc& doc, const std::string& version, const std::string& name,
-                                          bool key) {
-    auto e = std::make_unique<CSetupFileData>();
-    e->FileName = name;
-    e->Source = "#PROJECTFILEDIR#\\#VERSIONTABNAME#";
-    e->FullName = e->Source + "\\" + name;
-    const size_t dot = name.find_last_of('.');
-    e->Ext = dot == std::string::npos ? std::string() : name.substr(dot + 1);
-    e->Dest = "%AppFolder%";
-    e->RTSource = "Archive";
-    e->Key = key ? 1 : 0;
-    doc.RefreshFileEntry(e.get(), version);
-    return e;
-}
 
 // The screen's texts in one language of the project.
 void SetTexts(CKLNScreenBase& screen, int32_t primary, const std::vector<std::pair<const char*, const char*>>& texts) {
@@ -112,11 +99,11 @@ int main(int argc, char** argv) {
     for (const char* version : kVersions) {
         CPatchVersion* v = doc.AddVersion(version);
         const std::string name = version;
-        v->Files.push_back(FileEntry(doc, name, "SampleApp.exe", true));
-        v->Files.push_back(FileEntry(doc, name, "SampleLib.dll", false));
-        v->Files.push_back(FileEntry(doc, name, "Readme.txt", false));
-        v->Files.push_back(FileEntry(doc, name, "License.txt", false));
-        v->Files.push_back(FileEntry(doc, name, name == "2.0" ? "WhatsNew.txt" : "OldHelp.txt", false));
+        v->Files.push_back(VersionFileEntry(doc, name, "SampleApp.exe", true));
+        v->Files.push_back(VersionFileEntry(doc, name, "SampleLib.dll", false));
+        v->Files.push_back(VersionFileEntry(doc, name, "Readme.txt", false));
+        v->Files.push_back(VersionFileEntry(doc, name, "License.txt", false));
+        v->Files.push_back(VersionFileEntry(doc, name, name == "2.0" ? "WhatsNew.txt" : "OldHelp.txt", false));
         auto data = std::make_unique<CSetupFileData>();
         data->FldRef = 1;
         data->Source = "#PROJECTFILEDIR#\\#VERSIONTABNAME#\\Data";

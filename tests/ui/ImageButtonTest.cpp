@@ -284,26 +284,8 @@ TEST_F(ImageButtonDrawTest, OurArtHasThePartsSizesAndHotSpots) {
 
 // ---- under a display ---------------------------------------------------------
 
-class ImageButtonClickTest : public UiTest {
+class ImageButtonClickTest : public ButtonPanelTest {
 protected:
-    void SetUp() override {
-        frame_ = new wxFrame(nullptr, wxID_ANY, "Buttons", wxPoint(50, 50), wxSize(300, 200));
-        panel_ = new wxPanel(frame_);
-        panel_->Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) {
-            ++clicks_;
-            lastId_ = e.GetId();
-        });
-    }
-    void TearDown() override {
-        frame_->Destroy();
-        UiTest::TearDown();
-    }
-    void ShowAll() {
-        frame_->Show();
-        frame_->Raise();
-        ASSERT_TRUE(WaitFor([&] { return frame_->IsShownOnScreen(); }));
-        PumpUi();
-    }
     void ClickOn(wxWindow* w, int dx = -1, bool twice = false) {
         wxUIActionSimulator sim;
         const wxRect r = w->GetScreenRect();
@@ -312,11 +294,6 @@ protected:
         if (twice) sim.MouseDblClick();
         else sim.MouseClick();
     }
-
-    wxFrame* frame_ = nullptr;
-    wxPanel* panel_ = nullptr;
-    int clicks_ = 0;
-    int lastId_ = 0;
 };
 
 TEST_F(ImageButtonClickTest, CheckBoxModeTogglesAndDrawsPressedWhileChecked) {

@@ -52,30 +52,7 @@ wxImage Paint(int w, int h, const std::function<void(wxDC&)>& paint) {
 
 wxColour At(const wxImage& i, int x, int y) { return wxColour(i.GetRed(x, y), i.GetGreen(x, y), i.GetBlue(x, y)); }
 
-class WidgetTest : public UiTest {
-protected:
-    void SetUp() override {
-        frame_ = new wxFrame(nullptr, wxID_ANY, "Widgets", wxPoint(40, 40), wxSize(320, 240));
-        panel_ = new wxPanel(frame_);
-        panel_->Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) {
-            ++clicks_;
-            lastId_ = e.GetId();
-        });
-    }
-    void TearDown() override {
-        frame_->Destroy();
-        UiTest::TearDown();
-    }
-    void ShowAll() {
-        frame_->Show();
-        frame_->Raise();
-        ASSERT_TRUE(WaitFor([&] { return frame_->IsShownOnScreen(); }));
-        PumpUi();
-    }
-    wxFrame* frame_ = nullptr;
-    wxPanel* panel_ = nullptr;
-    int clicks_ = 0;
-    int lastId_ = 0;
+class WidgetTest : public ButtonPanelTest {
 };
 
 TEST_F(WidgetTest, ValidationErrorsMakeOneWarningPrompt) {

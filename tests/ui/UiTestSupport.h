@@ -52,3 +52,37 @@ public:
     static std::string DisplayTextOf(const std::string& topic);
 };
 } // namespace qvtest
+
+#include <wx/frame.h>
+#include <wx/panel.h>
+
+namespace qvtest {
+// A frame with a panel that counts the button events it receives.
+class ButtonPanelTest : public UiTest {
+protected:
+    void SetUp() override {
+        frame_ = new wxFrame(nullptr, wxID_ANY, "Buttons", wxPoint(50, 50), wxSize(320, 240));
+        panel_ = new wxPanel(frame_);
+        panel_->Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) {
+            ++clicks_;
+            lastId_ = e.GetId();
+        });
+    }
+    void TearDown() override {
+        frame_->Destroy();
+        UiTest::TearDown();
+    }
+    // Shows the frame and waits until it is on screen.
+    void ShowAll() {
+        frame_->Show();
+        frame_->Raise();
+        ASSERT_TRUE(WaitFor([&] { return frame_->IsShownOnScreen(); }));
+        PumpUi();
+    }
+
+    wxFrame* frame_ = nullptr;
+    wxPanel* panel_ = nullptr;
+    int clicks_ = 0;
+    int lastId_ = 0;
+};
+} // namespace qvtest
