@@ -8,6 +8,8 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:strict_stri
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 unset DISPLAY || true
 cd "$dir"
+# The program saves its settings; the tests never touch the user's own.
+export XDG_CONFIG_HOME="$PWD/test-settings"
 status=0
 ctest --output-on-failure --no-tests=error -j "$jobs" -LE gui || status=$?
 if ctest -N -L gui 2>/dev/null | grep -q "Total Tests: [1-9]"; then
