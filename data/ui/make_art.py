@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the windows' pictures named by resource number as 24-bit BMP files
 into this folder. Every picture is 16x16 pixels (a tab strip is one 16x16
-image per page, side by side) on its transparent colour. Run it again after
+image per page, side by side; the check boxes are five of 15x15) on its
+transparent colour. Run it again after
 changing a picture and commit the files."""
 
 import os
@@ -107,11 +108,43 @@ STRIPS = {
 }
 
 
+def check_boxes():
+    """The check trees' five 15x15 state pictures side by side (none,
+    unchecked, checked, mixed, third state) on magenta."""
+    white, grey, dark, blue, black, mid = (255, 255, 255), (212, 208, 200), (128, 128, 128), (33, 64, 200), (0, 0, 0), (150, 150, 150)
+    px = [[MAGENTA] * 75 for _ in range(15)]
+
+    def box(i, fill):
+        for y in range(1, 14):
+            for x in range(1, 14):
+                px[y][i * 15 + x] = dark if y in (1, 13) or x in (1, 13) else fill
+
+    def tick(i, colour):
+        for x, y in [(4, 7), (5, 8), (6, 9), (7, 8), (8, 7), (9, 6), (10, 5)]:
+            for dy in (0, 1):
+                px[y + dy][i * 15 + x] = colour
+
+    def cross(i, colour):
+        for d in range(4, 11):
+            px[d][i * 15 + d] = colour
+            px[d][i * 15 + 14 - d] = colour
+
+    box(1, white)
+    box(2, white)
+    tick(2, blue)
+    box(3, grey)
+    tick(3, black)
+    box(4, grey)
+    cross(4, mid)
+    return px
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     write_bmp(os.path.join(here, "128.bmp"), 16, 16, program_icon())
     write_bmp(os.path.join(here, "553.bmp"), 16, 16, copy_icon())
     write_bmp(os.path.join(here, "659.bmp"), 16, 16, browse_icon())
+    write_bmp(os.path.join(here, "219.bmp"), 75, 15, check_boxes())
     for number, (pages, back) in STRIPS.items():
         img = canvas(16 * pages, back)
         for i in range(pages):
