@@ -270,38 +270,35 @@ void CContextMenuEdit::InsertVariable() {
 }
 
 void CContextMenuEdit::InsertFilePath() {
-    wxTextEntry* entry = GetTextEntry();
     pf::PickerRequest r;
     r.kind = pf::PickerKind::Open;
     r.filter = "All Files (*.*)|*.*||";
     r.initialName = "*.*";
     r.initialFolder = GetLastBrowseFolder();
     r.mustExist = true;
-    long from = 0, to = 0;
-    entry->GetSelection(&from, &to);
-    const pf::PickerAnswer a = pf::GetServices().Pick(r);
-    AfterInsertDialog();
-    if (a.cancelled) return;
-    GetControl()->SetFocus();
-    entry->SetSelection(from, to);
-    ReplaceSelection(m_luaEscaping ? EscapeLuaString(a.path) : a.path);
-    RememberBrowseFolderOfFile(a.path, m_grid);
+    const std::string path = InsertPickedPath(r);
+    if (!path.empty()) RememberBrowseFolderOfFile(path, m_grid);
 }
 
 void CContextMenuEdit::InsertFolderPath() {
-    wxTextEntry* entry = GetTextEntry();
     pf::PickerRequest r;
     r.kind = pf::PickerKind::Folder;
     r.title = "Select Folder";
     r.initialFolder = GetLastBrowseFolder();
+    InsertPickedPath(r);
+}
+
+std::string CContextMenuEdit::InsertPickedPath(const pf::PickerRequest& request) {
+    wxTextEntry* entry = GetTextEntry();
     long from = 0, to = 0;
     entry->GetSelection(&from, &to);
-    const pf::PickerAnswer a = pf::GetServices().Pick(r);
+    const pf::PickerAnswer a = pf::GetServices().Pick(request);
     AfterInsertDialog();
-    if (a.cancelled) return;
+    if (a.cancelled) return {};
     GetControl()->SetFocus();
     entry->SetSelection(from, to);
     ReplaceSelection(m_luaEscaping ? EscapeLuaString(a.path) : a.path);
+    return a.path;
 }
 
 void CContextMenuEdit::InsertFileReference() {

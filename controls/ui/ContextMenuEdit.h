@@ -17,6 +17,9 @@
 #include <vector>
 
 class wxMenu;
+namespace qv::platform {
+struct PickerRequest;
+}
 
 // Turns the model's menu into a wxMenu.
 std::unique_ptr<wxMenu> MakeWxMenu(const std::vector<EditMenuItem>& items);
@@ -80,6 +83,9 @@ protected:
     void InsertVariable();
     void InsertFilePath();
     void InsertFolderPath();
+    // Replaces the selection with the picked path (Lua-escaped where the
+    // edit escapes); the path, or empty when cancelled.
+    std::string InsertPickedPath(const qv::platform::PickerRequest& request);
     void InsertFileReference();
     void CheckSpelling();
     bool IsReadOnly() const;
