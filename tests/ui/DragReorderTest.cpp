@@ -22,8 +22,8 @@ protected:
         list_->InsertColumn(0, "Name", wxLIST_FORMAT_LEFT, 120);
         list_->InsertColumn(1, "Note", wxLIST_FORMAT_LEFT, 80);
         for (int i = 0; i < 30; ++i) {
-            list_->InsertItem(i, "row" + std::to_string(i));
-            list_->SetItem(i, 1, "n" + std::to_string(i));
+            list_->InsertItem(i, wxString::Format("row%d", i));
+            list_->SetItem(i, 1, wxString::Format("n%d", i));
             list_->SetItemData(i, 100 + i);
         }
         auto* sizer = new wxBoxSizer(wxVERTICAL);
