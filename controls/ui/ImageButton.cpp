@@ -468,10 +468,7 @@ void CImageButton::OnMouseMoveHover(wxMouseEvent& e) {
     e.Skip();
     if (e.LeftIsDown() && !m_f.m_bMouseOnButton) return;
     if (!m_f.m_bIsFlat) return;
-    const bool tracking = m_f.m_bAlwaysTrack || wxGetActiveWindow() != nullptr;
-    const bool over = GetClientRect().Contains(e.GetPosition()) &&
-                      wxFindWindowAtPoint(ClientToScreen(e.GetPosition())) == this;
-    if (over && tracking) {
+    if (IsTrackedOver(e)) {
         if (!m_f.m_bMouseOnButton) {
             m_f.m_bMouseOnButton = true;
             Refresh();
@@ -479,6 +476,12 @@ void CImageButton::OnMouseMoveHover(wxMouseEvent& e) {
     } else {
         CancelHover();
     }
+}
+
+bool CImageButton::IsTrackedOver(const wxMouseEvent& e) const {
+    const bool tracking = m_f.m_bAlwaysTrack || wxGetActiveWindow() != nullptr;
+    return tracking && GetClientRect().Contains(e.GetPosition()) &&
+           wxFindWindowAtPoint(ClientToScreen(e.GetPosition())) == this;
 }
 
 void CImageButton::OnMouseLeaveHover(wxMouseEvent& e) {
@@ -747,10 +750,7 @@ void CThemedImageButton::OnDrawBorder(wxDC& dc, const wxRect& rect) {
 void CThemedImageButton::OnMouseMoveHover(wxMouseEvent& e) {
     e.Skip();
     if (e.LeftIsDown() && !m_f.m_bMouseOnButton) return;
-    const bool tracking = m_f.m_bAlwaysTrack || wxGetActiveWindow() != nullptr;
-    const bool over = GetClientRect().Contains(e.GetPosition()) &&
-                      wxFindWindowAtPoint(ClientToScreen(e.GetPosition())) == this;
-    if (over && tracking) {
+    if (IsTrackedOver(e)) {
         if (!m_f.m_bMouseOnButton) {
             m_f.m_bMouseOnButton = true;
             Refresh();

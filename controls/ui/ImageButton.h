@@ -123,6 +123,8 @@ protected:
     virtual void OnMouseMoveHover(wxMouseEvent& e);
     virtual void OnMouseLeaveHover(wxMouseEvent& e);
     void CancelHover();
+    // The pointer of a mouse event is over this button and hover is tracked.
+    bool IsTrackedOver(const wxMouseEvent& e) const;
     bool IsTheme() const { return false; }
 
     CImageButtonFields m_f;
