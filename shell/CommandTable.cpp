@@ -178,18 +178,28 @@ const std::vector<MenuItemSpec>& GetVersionTabMenu() {
 
 const std::vector<ToolbarSpec>& GetToolbars() {
     static const std::vector<ToolbarSpec> bars = {
-        {"Standard", {cmd::FileNew, cmd::FileOpen, cmd::FileSave, 0, cmd::Undo, cmd::Redo}, true},
+        {"Standard", {cmd::FileNew, cmd::FileOpen, cmd::FileSave, 0, cmd::Undo, cmd::Redo}, true, 249, 24},
         {"Versions",
          {cmd::AddVersion, cmd::RemoveVersion, cmd::RenameVersion, 0, cmd::AddFiles, cmd::Delete,
           cmd::FileProperties, 0, cmd::SetKeyfile, cmd::ClearKeyfile},
-         true},
+         true, 278, 24},
         {"Common",
          {cmd::ProjectSettingsTool, cmd::Resources, cmd::Screens, cmd::Actions, cmd::Languages, 0, cmd::Build, 0,
           cmd::HelpContents, cmd::UsersGuide},
-         true},
-        {"Filters", {cmd::FilterCombo, 0, cmd::ToggleFilter, cmd::EditFilters}, false},
+         true, 277, 24},
+        {"Filters", {cmd::FilterCombo, 0, cmd::ToggleFilter, cmd::EditFilters}, false, 269, 16},
     };
     return bars;
+}
+
+int32_t ToolbarImageIndex(const ToolbarSpec& bar, int32_t id) {
+    int32_t index = 0;
+    for (int32_t button : bar.ids) {
+        if (button == 0) continue;
+        if (button == id) return index;
+        ++index;
+    }
+    return -1;
 }
 
 const std::vector<TaskGroupSpec>& GetTaskGroups() {

@@ -108,13 +108,25 @@ const std::vector<MenuItemSpec>& GetMainMenu();
 // separator, Organize.
 const std::vector<MenuItemSpec>& GetVersionTabMenu();
 
-// Toolbars: their name and their buttons in order (0 a separator).
+// Toolbars: their name and their buttons in order (0 a separator), and
+// the picture strip of their buttons (one square image per button, the
+// separators left out) with the images' size.
 struct ToolbarSpec {
     const char* name;
     std::vector<int32_t> ids;
     bool shownAtFirst;
+    int32_t bitmap = 0;
+    int32_t imageSize = 16;
 };
 const std::vector<ToolbarSpec>& GetToolbars();
+// The button's image in its toolbar's strip; -1 when the id is not a
+// button of that toolbar.
+int32_t ToolbarImageIndex(const ToolbarSpec& bar, int32_t id);
+
+// The picture strips of the Tasks pane (by the items' image numbers) and
+// of the status bar (SIZE, then ITEMS), 16x16 on light grey.
+constexpr int32_t kTaskPanelBitmap = 251;
+constexpr int32_t kStatusBitmap = 684;
 
 // The Tasks pane.
 struct TaskItemSpec {

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Draws the windows' pictures named by resource number as 24-bit BMP files
 into this folder. Every picture is 16x16 pixels (a tab strip is one 16x16
-image per page, side by side; the check boxes are five of 15x15) on its
-transparent colour. Run it again after
-changing a picture and commit the files."""
+image per page, side by side; the check boxes are five of 15x15; the main
+window's toolbars are strips of 24x24 buttons) on its transparent colour.
+Run it again after changing a picture and commit the files."""
 
 import os
 import struct
@@ -139,6 +139,343 @@ def check_boxes():
     return px
 
 
+# ---- The main window's glyphs, drawn on a 16-unit grid at any size.
+
+BLUE = (30, 110, 200)
+GREEN = (40, 160, 70)
+RED = (200, 40, 40)
+ORANGE = (220, 140, 20)
+GOLD = (215, 170, 30)
+YELLOW = (240, 200, 80)
+FOLDER = (200, 150, 40)
+FOLDER_EDGE = (150, 110, 20)
+GREY = (140, 140, 140)
+PURPLE = (130, 60, 160)
+TEAL = (20, 150, 150)
+
+
+class Pen:
+    """Draws one square picture of a strip; coordinates are units of a
+    16-unit grid, a pixel painted when its centre lies inside."""
+
+    def __init__(self, img, ox, size, back):
+        self.img, self.ox, self.n, self.back = img, ox, size, back
+        self.k = size / 16.0
+
+    def centre(self, p):
+        return (p + 0.5) / self.k
+
+    def put(self, x, y, c):
+        if 0 <= x < self.n and 0 <= y < self.n:
+            self.img[y][self.ox + x] = c
+
+    def each(self, test, c):
+        for y in range(self.n):
+            for x in range(self.n):
+                if test(self.centre(x), self.centre(y)):
+                    self.put(x, y, c)
+
+    def rect(self, x0, y0, x1, y1, c):
+        """Fills the units x0..x1, y0..y1 (inclusive)."""
+        self.each(lambda u, v: x0 <= u < x1 + 1 and y0 <= v < y1 + 1, c)
+
+    def box(self, x0, y0, x1, y1, fill, edge=DARK):
+        """A filled rectangle with a one-pixel edge."""
+        px = [x for x in range(self.n) if x0 <= self.centre(x) < x1 + 1]
+        py = [y for y in range(self.n) if y0 <= self.centre(y) < y1 + 1]
+        for y in py:
+            for x in px:
+                on_edge = x in (px[0], px[-1]) or y in (py[0], py[-1])
+                self.put(x, y, edge if on_edge else fill)
+
+    def poly(self, pts, c):
+        def inside(u, v):
+            hit = False
+            for (xa, ya), (xb, yb) in zip(pts, pts[1:] + pts[:1]):
+                if (ya > v) != (yb > v) and u < xa + (v - ya) * (xb - xa) / (yb - ya):
+                    hit = not hit
+            return hit
+        self.each(inside, c)
+
+    def line(self, pts, c, w=1.6):
+        def near(u, v):
+            for (xa, ya), (xb, yb) in zip(pts, pts[1:]):
+                dx, dy = xb - xa, yb - ya
+                t = 0.0 if dx == dy == 0 else max(0.0, min(1.0, ((u - xa) * dx + (v - ya) * dy) / (dx * dx + dy * dy)))
+                if (u - xa - t * dx) ** 2 + (v - ya - t * dy) ** 2 <= (w / 2) ** 2:
+                    return True
+            return False
+        self.each(near, c)
+
+    def disc(self, cx, cy, r, c):
+        self.each(lambda u, v: (u - cx) ** 2 + (v - cy) ** 2 <= r * r, c)
+
+    def ring(self, cx, cy, r, w, c):
+        self.each(lambda u, v: (r - w) ** 2 <= (u - cx) ** 2 + (v - cy) ** 2 <= r * r, c)
+
+
+def page(p, x0=3, y0=1, x1=12, y1=14):
+    p.box(x0, y0, x1, y1, WHITE)
+    p.poly([(x1 - 2, y0), (x1 + 1, y0), (x1 + 1, y0 + 3)], p.back)
+    p.line([(x1 - 2.5, y0 + 0.5), (x1 - 2.5, y0 + 3.5), (x1 + 0.5, y0 + 3.5)], DARK, 1.0)
+
+
+def lines(p, x0, x1, ys, c):
+    for y in ys:
+        p.rect(x0, y, x1, y, c)
+
+
+def plus(p, cx, cy, c, arm=3):
+    p.rect(cx - arm, cy - 1, cx + arm - 1, cy, c)
+    p.rect(cx - 1, cy - arm, cx, cy + arm - 1, c)
+
+
+def cross(p, x0, y0, x1, y1, c, w=2.4):
+    p.line([(x0, y0), (x1, y1)], c, w)
+    p.line([(x1, y0), (x0, y1)], c, w)
+
+
+def key(p, c=GOLD):
+    p.ring(5, 5.5, 4, 2, c)
+    p.line([(7.5, 8), (14, 14.5)], c, 2.2)
+    p.line([(11.5, 12), (13.5, 10)], c, 1.8)
+
+
+def funnel(p, c, right=15.0):
+    mid = right / 2 + 0.5
+    p.poly([(1, 2), (right, 2), (mid + 1.5, 8), (mid + 1.5, 14), (mid - 1.5, 12), (mid - 1.5, 8)], c)
+
+
+def g_new(p):
+    page(p)
+    p.disc(4, 4, 2.5, YELLOW)
+    p.disc(4, 4, 1.2, ORANGE)
+
+
+def g_open(p):
+    p.box(1, 3, 12, 13, FOLDER, FOLDER_EDGE)
+    p.poly([(4, 7), (16, 7), (13, 14), (1, 14)], YELLOW)
+    p.line([(4, 7), (15.5, 7), (12.7, 13.5)], FOLDER_EDGE, 1.0)
+
+
+def g_save(p):
+    p.box(1, 1, 14, 14, BLUE)
+    p.rect(4, 2, 11, 6, WHITE)
+    p.rect(9, 3, 10, 5, DARK)
+    p.rect(4, 10, 11, 13, GREY)
+
+
+def g_undo(p):
+    p.line([(12, 13), (12, 7.5), (5, 7.5)], BLUE, 2.4)
+    p.poly([(0.5, 7.5), (6, 2.5), (6, 12.5)], BLUE)
+
+
+def g_redo(p):
+    p.line([(4, 13), (4, 7.5), (11, 7.5)], BLUE, 2.4)
+    p.poly([(15.5, 7.5), (10, 2.5), (10, 12.5)], BLUE)
+
+
+def g_add(p):
+    plus(p, 8, 8, GREEN, 6)
+
+
+def g_remove(p):
+    p.rect(2, 7, 13, 8, RED)
+
+
+def g_rename(p):
+    p.box(1, 4, 14, 11, WHITE)
+    lines(p, 3, 7, [7, 8], BLUE)
+    p.rect(10, 2, 10, 13, DARK)
+    p.rect(9, 2, 11, 2, DARK)
+    p.rect(9, 13, 11, 13, DARK)
+
+
+def g_duplicate(p):
+    page(p, 1, 1, 9, 11)
+    page(p, 6, 4, 14, 15)
+
+
+def g_organize(p):
+    lines(p, 7, 14, [3, 4, 7, 8, 11, 12], DARK)
+    p.poly([(0.5, 6), (3.5, 1.5), (6.5, 6)], GREEN)
+    p.poly([(0.5, 10), (3.5, 14.5), (6.5, 10)], RED)
+
+
+def g_add_files(p):
+    page(p, 1, 1, 10, 14)
+    plus(p, 12, 12, GREEN, 4)
+
+
+def g_remove_files(p):
+    page(p, 1, 1, 10, 14)
+    p.rect(8, 11, 15, 12, RED)
+
+
+def g_delete(p):
+    cross(p, 3, 3, 13, 13, RED, 2.8)
+
+
+def g_properties(p):
+    page(p)
+    lines(p, 5, 10, [6, 8, 10, 12], BLUE)
+
+
+def g_reference(p):
+    page(p, 1, 1, 10, 14)
+    p.line([(7, 14), (13, 8)], BLUE, 2.0)
+    p.poly([(15, 6), (9, 7), (14, 12)], BLUE)
+
+
+def g_set_key(p):
+    key(p)
+
+
+def g_clear_key(p):
+    key(p, GREY)
+    cross(p, 9, 1, 15, 7, RED, 2.0)
+
+
+def g_settings(p):
+    lines(p, 1, 14, [3, 8, 13], DARK)
+    p.box(3, 1, 5, 5, BLUE)
+    p.box(9, 6, 11, 10, BLUE)
+    p.box(5, 11, 7, 15, BLUE)
+
+
+def g_resources(p):
+    p.box(1, 2, 14, 13, WHITE)
+    p.disc(5, 6, 1.8, ORANGE)
+    p.poly([(2, 13), (7, 7), (10, 10), (12, 8), (14, 13)], GREEN)
+
+
+def g_screens(p):
+    p.box(1, 2, 14, 13, WHITE)
+    p.rect(2, 3, 13, 4, BLUE)
+    p.box(9, 10, 12, 11, GREY)
+    lines(p, 3, 8, [7, 9], GREY)
+
+
+def g_actions(p):
+    p.poly([(9, 0.5), (3, 9), (7, 9), (5, 15.5), (13.5, 6), (9.5, 6), (11.5, 0.5)], ORANGE)
+
+
+def g_languages(p):
+    p.disc(8, 8, 7, BLUE)
+    p.ring(8, 8, 4, 1, WHITE)
+    p.rect(1, 7, 14, 7, WHITE)
+    p.rect(7, 1, 7, 14, WHITE)
+
+
+def g_build(p):
+    p.poly([(3, 1.5), (3, 14.5), (14, 8)], GREEN)
+
+
+def question(p, c):
+    p.line([(5.5, 6), (5.5, 5), (7, 3.5), (9, 3.5), (10.5, 5), (10.5, 6), (8, 8.5), (8, 10)], c, 1.8)
+    p.disc(8, 12.5, 1.2, c)
+
+
+def g_help(p):
+    p.disc(8, 8, 7.5, BLUE)
+    question(p, WHITE)
+
+
+def g_guide(p):
+    p.box(2, 1, 13, 14, PURPLE)
+    p.rect(3, 2, 4, 13, DARK)
+    p.rect(7, 4, 11, 5, WHITE)
+
+
+def g_script(p):
+    p.box(1, 2, 14, 13, DARK)
+    p.line([(4, 5), (7, 7.5), (4, 10)], GREEN, 1.5)
+    p.rect(8, 10, 11, 10, GREEN)
+
+
+def g_web(p):
+    p.box(1, 1, 14, 14, WHITE)
+    p.rect(2, 2, 13, 3, GREY)
+    p.disc(8, 9, 4.5, TEAL)
+    p.rect(4, 9, 12, 9, WHITE)
+
+
+def g_forums(p):
+    p.box(1, 1, 10, 8, YELLOW)
+    p.poly([(3, 8.5), (3, 11.5), (6, 8.5)], YELLOW)
+    p.box(6, 6, 15, 13, BLUE)
+    p.poly([(12, 13.5), (12, 15.5), (9, 13.5)], BLUE)
+
+
+def g_support(p):
+    p.ring(8, 8, 7, 3.5, WHITE)
+    for a, b in [((8, 0.5), (8, 4.5)), ((8, 11.5), (8, 15.5)), ((0.5, 8), (4.5, 8)), ((11.5, 8), (15.5, 8))]:
+        p.line([a, b], RED, 3.0)
+    p.ring(8, 8, 7.2, 1, DARK)
+
+
+def g_update(p):
+    p.rect(6, 1, 9, 7, GREEN)
+    p.poly([(2.5, 7), (13.5, 7), (8, 12.5)], GREEN)
+    p.rect(1, 13, 14, 14, DARK)
+
+
+def g_about(p):
+    p.disc(8, 8, 7.5, BLUE)
+    p.disc(8, 4, 1.3, WHITE)
+    p.rect(7, 7, 8, 12, WHITE)
+
+
+def g_filter_choice(p):
+    funnel(p, TEAL)
+    funnel(p, WHITE, 12)
+
+
+def g_filter_on(p):
+    funnel(p, TEAL)
+
+
+def g_filters(p):
+    funnel(p, TEAL, 10)
+    lines(p, 11, 15, [3, 6, 9, 12], DARK)
+
+
+def g_size(p):
+    p.box(1, 10, 4, 14, BLUE)
+    p.box(6, 6, 9, 14, GREEN)
+    p.box(11, 2, 14, 14, ORANGE)
+
+
+def g_items(p):
+    for y in (2, 7, 12):
+        p.box(1, y, 3, y + 2, BLUE)
+        p.rect(5, y + 1, 14, y + 1, DARK)
+
+
+def glyph_strip(size, back, glyphs):
+    img = [[back for _ in range(size * len(glyphs))] for _ in range(size)]
+    for i, glyph in enumerate(glyphs):
+        glyph(Pen(img, size * i, size, back))
+    return img
+
+
+# The main window's strips: resource -> (size, transparent colour, one
+# glyph per button or item in order). The toolbars hold one picture per
+# button (the filter choice's too); the Tasks pane's strip follows its item
+# images; the status bar's holds SIZE then ITEMS.
+GLYPH_STRIPS = {
+    249: (24, MAGENTA, [g_new, g_open, g_save, g_undo, g_redo]),
+    278: (24, MAGENTA, [g_add, g_remove, g_rename, g_add_files, g_delete, g_properties, g_set_key, g_clear_key]),
+    277: (24, MAGENTA, [g_settings, g_resources, g_screens, g_actions, g_languages, g_build, g_help, g_guide]),
+    269: (16, MAGENTA, [g_filter_choice, g_filter_on, g_filters]),
+    251: (16, GREY_CC, [g_add, g_remove, g_rename, g_duplicate, g_organize,
+                       g_add_files, g_remove_files, g_properties, g_reference, g_set_key, g_clear_key,
+                       g_settings, g_resources, g_screens, g_actions, g_languages,
+                       g_help, g_script, g_guide, g_web, g_forums, g_support, g_update, g_about]),
+    684: (16, GREY_CC, [g_size, g_items]),
+}
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     write_bmp(os.path.join(here, "128.bmp"), 16, 16, program_icon())
@@ -150,6 +487,9 @@ def main():
         for i in range(pages):
             page_image(img, i, 16 * i)
         write_bmp(os.path.join(here, f"{number}.bmp"), 16 * pages, 16, img)
+    for number, (size, back, glyphs) in GLYPH_STRIPS.items():
+        img = glyph_strip(size, back, glyphs)
+        write_bmp(os.path.join(here, f"{number}.bmp"), size * len(glyphs), size, img)
 
 
 if __name__ == "__main__":

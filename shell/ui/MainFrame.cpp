@@ -3,21 +3,25 @@
 #include "build/OutputPaneBuilder.h"
 #include "controls/ui/DialogServices.h"
 #include "controls/ui/UiApplication.h"
+#include "controls/ui/UiHelpers.h"
 #include "controls/ui/WorkingDialog.h"
 #include "core/SettingsStore.h"
 #include "platform/Services.h"
 #include "platform/WinPath.h"
 #include "project/document/DesignDoc.h"
 #include "shell/FrameCommands.h"
+#include "shell/ui/CustomizeDialog.h"
 #include "shell/ui/DesignView.h"
 #include "shell/ui/MainTabbedView.h"
 #include "shell/ui/OutputLogEdit.h"
 
-#include <wx/artprov.h>
+#include <wx/accel.h>
 #include <wx/aui/auibar.h>
 #include <wx/choice.h>
 #include <wx/collpane.h>
+#include <wx/dc.h>
 #include <wx/display.h>
+#include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/scrolwin.h>
 #include <wx/statusbr.h>
@@ -29,34 +33,51 @@ namespace {
 const char* const kOutputPaneName = "Output";
 const char* const kTasksPaneName = "Tasks";
 
-const char* ArtFor(int32_t id) {
-    switch (id) {
-    case cmd::FileNew: return wxART_NEW;
-    case cmd::FileOpen: return wxART_FILE_OPEN;
-    case cmd::FileSave: return wxART_FILE_SAVE;
-    case cmd::Undo: return wxART_UNDO;
-    case cmd::Redo: return wxART_REDO;
-    case cmd::AddVersion: return wxART_PLUS;
-    case cmd::RemoveVersion: return wxART_MINUS;
-    case cmd::RenameVersion: return wxART_EDIT;
-    case cmd::AddFiles: return wxART_NEW_DIR;
-    case cmd::Delete: return wxART_DELETE;
-    case cmd::FileProperties: return wxART_REPORT_VIEW;
-    case cmd::SetKeyfile: return wxART_TICK_MARK;
-    case cmd::ClearKeyfile: return wxART_CROSS_MARK;
-    case cmd::ProjectSettingsTool: return wxART_LIST_VIEW;
-    case cmd::Resources: return wxART_FOLDER;
-    case cmd::Screens: return wxART_HELP_PAGE;
-    case cmd::Actions: return wxART_EXECUTABLE_FILE;
-    case cmd::Languages: return wxART_HELP_SETTINGS;
-    case cmd::Build: return wxART_GO_FORWARD;
-    case cmd::HelpContents: return wxART_HELP;
-    case cmd::UsersGuide: return wxART_HELP_BOOK;
-    case cmd::ToggleFilter: return wxART_FIND;
-    case cmd::EditFilters: return wxART_FIND_AND_REPLACE;
-    default: return wxART_NORMAL_FILE;
+// One square image of a picture strip with its transparent colour; a blank
+// one when the strip is missing or too short.
+wxBitmap StripImage(int32_t resource, int32_t index, int32_t size, const wxColour& transparent) {
+    const wxBitmap strip = LoadUiBitmap(resource);
+    if (index >= 0 && strip.IsOk() && strip.GetHeight() == size && strip.GetWidth() >= (index + 1) * size) {
+        wxBitmap image = strip.GetSubBitmap(wxRect(index * size, 0, size, size));
+        image.SetMask(new wxMask(image, transparent));
+        return image;
     }
+    wxImage blank(size, size);
+    blank.InitAlpha();
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) blank.SetAlpha(x, y, 0);
+    return wxBitmap(blank);
 }
+
+const wxColour kStripMagenta(255, 0, 255);
+const wxColour kStripGrey(0xCC, 0xCC, 0xCC);
+
+// The status bar with an icon in front of the SIZE and ITEMS texts.
+class CFrameStatusBar : public wxStatusBar {
+public:
+    explicit CFrameStatusBar(wxWindow* parent) : wxStatusBar(parent, wxID_ANY, wxSTB_DEFAULT_STYLE) {
+        SetFieldsCount(3);
+        m_icons[1] = StripImage(kStatusBitmap, 0, 16, kStripGrey);
+        m_icons[2] = StripImage(kStatusBitmap, 1, 16, kStripGrey);
+    }
+    const wxBitmap& Icon(int field) const { return m_icons[field >= 0 && field < 3 ? field : 0]; }
+
+protected:
+    void DrawFieldText(wxDC& dc, const wxRect& rc, int i, int textHeight) override {
+        if (i < 1 || i > 2 || !m_icons[i].IsOk()) {
+            wxStatusBar::DrawFieldText(dc, rc, i, textHeight);
+            return;
+        }
+        dc.DrawBitmap(m_icons[i], rc.x + 2, rc.y + (rc.height - 16) / 2, true);
+        wxRect rest = rc;
+        rest.x += 20;
+        rest.width -= 20;
+        wxStatusBar::DrawFieldText(dc, rest, i, textHeight);
+    }
+
+private:
+    wxBitmap m_icons[3];
+};
 
 void AppendMenuItems(wxMenu* menu, const std::vector<MenuItemSpec>& items, wxMenu** fileMenu, size_t* recentAt) {
     for (const MenuItemSpec& item : items) {
@@ -99,7 +120,7 @@ CMainFrame::CMainFrame(CDesignDoc* document)
     m_aui.SetManagedWindow(this);
     // Window ids stop below 32767: the Part ids above that are kept beside
     // the windows.
-    CreateStatusBar(3, wxSTB_DEFAULT_STYLE);
+    SetStatusBar(new CFrameStatusBar(this));
     // The first field stretches from its 25 pixels; SIZE and ITEMS follow.
     const int widths[] = {-1, 150, 150};
     GetStatusBar()->SetStatusWidths(3, widths);
@@ -116,6 +137,8 @@ CMainFrame::CMainFrame(CDesignDoc* document)
     m_aui.Update();
     m_defaultLayout = m_aui.SavePerspective().utf8_string();
     LoadLayout();
+    m_shortcuts.Load();
+    ApplyShortcuts();
 
     m_recent.Load();
     UpdateRecentMenu();
@@ -155,7 +178,8 @@ void CMainFrame::BuildToolbars() {
     for (const ToolbarSpec& spec : GetToolbars()) {
         auto* bar = new wxAuiToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                      wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_HORIZONTAL);
-        bar->SetToolBitmapSize(wxSize(24, 24));
+        const wxSize imageSize(spec.imageSize, spec.imageSize);
+        bar->SetToolBitmapSize(imageSize);
         for (int32_t id : spec.ids) {
             if (id == 0) {
                 bar->AddSeparator();
@@ -166,7 +190,8 @@ void CMainFrame::BuildToolbars() {
             } else {
                 const CommandInfo* info = FindCommand(id);
                 const wxString tip = info ? wxString::FromUTF8(CommandTooltip(*info)) : wxString();
-                const wxBitmap bitmap = wxArtProvider::GetBitmap(ArtFor(id), wxART_TOOLBAR, wxSize(24, 24));
+                const wxBitmap bitmap =
+                    StripImage(spec.bitmap, ToolbarImageIndex(spec, id), spec.imageSize, kStripMagenta);
                 if (id == cmd::EditFilters) {
                     bar->AddTool(ItemIdOfCommand(id), "Filters...", bitmap, "Edit filters");
                 } else if (id == cmd::ToggleFilter) {
@@ -204,6 +229,8 @@ void CMainFrame::BuildTaskPanel() {
         for (const TaskItemSpec& item : group.items) {
             auto* button = new wxButton(pane->GetPane(), wxID_ANY, wxString::FromUTF8(item.text), wxDefaultPosition,
                                         wxDefaultSize, wxBU_EXACTFIT | wxBU_LEFT | wxBORDER_NONE);
+            button->SetBitmap(StripImage(kTaskPanelBitmap, item.image, 16, kStripGrey));
+            button->SetBitmapMargins(4, 0);
             const int32_t id = item.id;
             button->Bind(wxEVT_BUTTON, [this, id](wxCommandEvent&) { OnTaskItem(id); });
             m_taskButtons[id] = button;
@@ -288,6 +315,7 @@ void CMainFrame::SaveFrameState() {
         GetSettingsStore().WriteProfileInt("TaskPanelStates", TaskGroupKey(id), pane->IsExpanded() ? 1 : 0);
     for (const ToolbarSpec& spec : GetToolbars())
         GetSettingsStore().WriteProfileInt("CommandBars", spec.name, m_aui.GetPane(spec.name).IsShown() ? 1 : 0);
+    m_shortcuts.Save();
     GetSettingsStore().WriteProfileString("NormalLayout", "Perspective", m_aui.SavePerspective().utf8_string());
     WindowPlacementRecord record;
     const wxRect rect = IsMaximized() || IsIconized() || m_normalRect.IsEmpty() ? m_normalRect : GetRect();
@@ -474,6 +502,11 @@ void CMainFrame::TogglePane(int32_t paneId) {
     m_aui.Update();
 }
 
+wxBitmap CMainFrame::GetStatusIcon(int field) const {
+    auto* bar = dynamic_cast<CFrameStatusBar*>(GetStatusBar());
+    return bar ? bar->Icon(field) : wxBitmap();
+}
+
 wxAuiToolBar* CMainFrame::GetToolbar(const std::string& name) const {
     auto found = m_toolbars.find(name);
     return found == m_toolbars.end() ? nullptr : found->second;
@@ -639,6 +672,9 @@ void CMainFrame::RunCommand(int32_t id) {
     case cmd::About:
         if (CUiApplication* app = CUiApplication::Get()) app->GetDialogServices().ShowAbout(this);
         break;
+    case cmd::Customize:
+    case cmd::AssignShortcuts:
+    case cmd::CustomizeAppearance: OnCustomize(); break;
     case cmd::ViewToolbar: break;
     default:
         // Sheets and the file list view's commands reach their owners
@@ -646,6 +682,25 @@ void CMainFrame::RunCommand(int32_t id) {
         OpenSheet(id, nullptr);
         break;
     }
+}
+
+void CMainFrame::ApplyShortcuts() {
+    std::vector<wxAcceleratorEntry> entries;
+    for (const auto& [key, id] : m_shortcuts.Entries()) {
+        int flags = 0, code = 0;
+        if (AcceleratorOfShortcut(key, flags, code)) entries.emplace_back(flags, code, ItemIdOfCommand(id));
+    }
+    SetAcceleratorTable(entries.empty() ? wxNullAcceleratorTable
+                                        : wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
+}
+
+void CMainFrame::OnCustomize() {
+    CCustomizeDialog dialog(this, m_shortcuts);
+    dialog.ShowModal();
+    if (dialog.GetShortcuts() == m_shortcuts) return;
+    m_shortcuts = dialog.GetShortcuts();
+    ApplyShortcuts();
+    m_shortcuts.Save();
 }
 
 void CMainFrame::OnTaskItem(int32_t id) {

@@ -7,6 +7,7 @@
 #include "project/document/DocumentHost.h"
 #include "shell/CommandTable.h"
 #include "shell/FrameRules.h"
+#include "shell/Shortcuts.h"
 
 #include <wx/aui/aui.h>
 #include <wx/frame.h>
@@ -84,6 +85,9 @@ public:
     CommandUpdate GetCommandUpdate(int32_t id) const;
     void OnBuild();
     void OnStopBuild();
+    // The Customize dialog; the shortcuts it leaves are applied and kept.
+    void OnCustomize();
+    const CShortcutMap& GetShortcuts() const { return m_shortcuts; }
     void OnTaskItem(int32_t id);
     void TogglePane(int32_t paneId);
     bool IsPaneShown(int32_t paneId) const;
@@ -105,6 +109,8 @@ public:
     const CRecentFileList& GetRecentFiles() const { return m_recent; }
     wxCollapsiblePane* GetTaskGroup(int32_t groupId) const;
     wxButton* GetTaskButton(int32_t itemId) const;
+    // The icon in front of a status field's text (1 SIZE, 2 ITEMS).
+    wxBitmap GetStatusIcon(int field) const;
     MainFrameHooks& Hooks() { return m_hooks; }
     // The remembered start pages of the six sheets.
     int32_t m_lastPages[6] = {0, 0, 0, 0, 0, 0};
@@ -120,6 +126,7 @@ private:
     void LoadLayout();
     void UpdateRecentMenu();
     void UpdateTitle();
+    void ApplyShortcuts();
     void OnClose(wxCloseEvent& event);
     void OnMenu(wxCommandEvent& event);
     void OnUpdateUi(wxUpdateUIEvent& event);
@@ -145,6 +152,7 @@ private:
     size_t m_recentShown = 0;
     CRecentFileList m_recent;
     MainFrameHooks m_hooks;
+    CShortcutMap m_shortcuts;
     std::string m_defaultLayout;
     std::string m_itemsText, m_sizeText, m_title;
     wxRect m_normalRect;

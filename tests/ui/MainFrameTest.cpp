@@ -4,6 +4,7 @@
 // the program itself from outside.
 #include "tests/ui/UiTestSupport.h"
 
+#include "controls/ui/UiHelpers.h"
 #include "controls/ui/WxFileIconSource.h"
 #include "core/SettingsStore.h"
 #include "platform/HostFile.h"
@@ -12,6 +13,7 @@
 #include "project/document/DesignDoc.h"
 #include "shell/AppSettings.h"
 #include "shell/CommandTable.h"
+#include "shell/ui/CustomizeDialog.h"
 #include "shell/ui/DesignApp.h"
 #include "shell/ui/DesignView.h"
 #include "shell/ui/MainFrame.h"
@@ -22,10 +24,16 @@
 #include <wx/aui/auibar.h>
 #include <wx/collpane.h>
 #include <wx/imaglist.h>
+#include <wx/choice.h>
+#include <wx/listbox.h>
 #include <wx/menu.h>
+#include <wx/stattext.h>
+#include <wx/uiaction.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <set>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,6 +54,7 @@ protected:
         store.DeleteProfileKey("Settings", "Window Position");
         for (const ToolbarSpec& bar : GetToolbars()) store.DeleteProfileKey("CommandBars", bar.name);
         for (const TaskGroupSpec& group : GetTaskGroups()) store.DeleteProfileKey("TaskPanelStates", TaskGroupKey(group.id));
+        CShortcutMap::Defaults().Save();
         session = StartDesignEnvironment({});
         ASSERT_TRUE(session);
         frame = session->Frame();
@@ -138,6 +147,191 @@ TEST_F(MainFrameTest, FirstStartLayoutHostAndIconLists) {
     EXPECT_TRUE(frame->GetTaskGroup(40048)->IsExpanded());
     GetSettingsStore().DeleteProfileKey("Settings", "Window Position");
     frame->GetTaskGroup(40011)->Collapse(false);
+}
+
+// The pixels a picture shows (its transparent colour left out), as
+// "x,y=rgb" words, so that two pictures compare.
+std::string ShownPixels(const wxBitmap& bitmap, size_t* count) {
+    const wxImage image = bitmap.ConvertToImage();
+    std::string out;
+    *count = 0;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            if (image.HasAlpha() && image.GetAlpha(x, y) == 0) continue;
+            if (image.HasMask() && image.GetRed(x, y) == image.GetMaskRed() &&
+                image.GetGreen(x, y) == image.GetMaskGreen() && image.GetBlue(x, y) == image.GetMaskBlue())
+                continue;
+            ++*count;
+            out += std::to_string(x) + "," + std::to_string(y) + "=" +
+                   std::to_string(image.GetRed(x, y) << 16 | image.GetGreen(x, y) << 8 | image.GetBlue(x, y)) + " ";
+        }
+    return out;
+}
+
+// A picture of that size that shows something and is transparent around
+// it; its pixels go into seen, which must not hold them yet.
+void ExpectOwnPicture(const wxBitmap& bitmap, int size, std::set<std::string>& seen, const std::string& what) {
+    ASSERT_TRUE(bitmap.IsOk()) << what;
+    EXPECT_EQ(bitmap.GetSize(), wxSize(size, size)) << what;
+    size_t shown = 0;
+    const std::string pixels = ShownPixels(bitmap, &shown);
+    EXPECT_GE(shown, static_cast<size_t>(size * size / 16)) << what;
+    EXPECT_LT(shown, static_cast<size_t>(size * size)) << what;
+    EXPECT_TRUE(seen.insert(pixels).second) << what << " looks like another picture";
+}
+
+TEST_F(MainFrameTest, ToolbarsTasksAndStatusFieldsShowTheirOwnPictures) {
+    for (const ToolbarSpec& spec : GetToolbars()) {
+        wxAuiToolBar* bar = frame->GetToolbar(spec.name);
+        ASSERT_TRUE(bar) << spec.name;
+        // One picture per button in the strip, the filter choice's too.
+        const wxBitmap strip = LoadUiBitmap(spec.bitmap);
+        ASSERT_TRUE(strip.IsOk()) << spec.bitmap;
+        EXPECT_EQ(strip.GetSize(),
+                  wxSize(spec.imageSize * static_cast<int>(std::count_if(spec.ids.begin(), spec.ids.end(),
+                                                                         [](int32_t id) { return id != 0; })),
+                         spec.imageSize))
+            << spec.bitmap;
+        std::set<std::string> seen;
+        for (int32_t id : spec.ids) {
+            if (id == 0 || id == cmd::FilterCombo) continue;
+            wxAuiToolBarItem* tool = bar->FindTool(ItemIdOfCommand(id));
+            ASSERT_TRUE(tool) << id;
+            ExpectOwnPicture(tool->GetBitmapFor(bar), spec.imageSize, seen, std::string(spec.name) + " " + std::to_string(id));
+        }
+    }
+    std::set<std::string> tasks;
+    for (const TaskGroupSpec& group : GetTaskGroups())
+        for (const TaskItemSpec& item : group.items) {
+            wxButton* button = frame->GetTaskButton(item.id);
+            ASSERT_TRUE(button) << item.id;
+            ExpectOwnPicture(button->GetBitmap(), 16, tasks, item.text);
+        }
+    std::set<std::string> fields;
+    ExpectOwnPicture(frame->GetStatusIcon(1), 16, fields, "SIZE");
+    ExpectOwnPicture(frame->GetStatusIcon(2), 16, fields, "ITEMS");
+}
+
+// Shows the frame with the focus in its tabs, ready for real keys.
+void FocusFrame(CMainFrame* frame) {
+    frame->Raise();
+    frame->GetTabbedView()->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return frame->IsActive() && frame->IsShownOnScreen(); }));
+    PumpUi();
+}
+
+// Presses the keys in the shortcut edit until it shows them.
+void PressIn(CShortcutKeyEdit* edit, int key, int modifiers, const std::string& shown) {
+    edit->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == edit; }));
+    wxUIActionSimulator sim;
+    sim.Char(key, modifiers);
+    ASSERT_TRUE(WaitFor([&] { return edit->GetValue().utf8_string() == shown; })) << edit->GetValue().utf8_string();
+}
+
+TEST_F(MainFrameTest, CustomizeGivesACommandAShortcutThatWorksAndIsKept) {
+    const Shortcut ctrlShiftO{kShortcutCtrl | kShortcutShift, "O"};
+    FocusFrame(frame);
+    bool drove = false;
+    frame->CallAfter([&] {
+        CCustomizeDialog* dialog = nullptr;
+        WaitFor([&] {
+            for (wxWindow* w : wxTopLevelWindows)
+                if (auto* d = dynamic_cast<CCustomizeDialog*>(w); d && d->IsShownOnScreen()) dialog = d;
+            return dialog != nullptr;
+        });
+        if (!dialog) return;
+        struct Closer {
+            CCustomizeDialog* d;
+            ~Closer() {
+                if (d->IsModal()) d->EndModal(wxID_CANCEL);
+            }
+        } closer{dialog};
+        EXPECT_EQ(dialog->m_category->GetCount(), GetShortcutCategories().size());
+        // View, then its Output command.
+        dialog->m_category->SetSelection(5);
+        wxCommandEvent choice(wxEVT_CHOICE, dialog->m_category->GetId());
+        choice.SetInt(5);
+        choice.SetEventObject(dialog->m_category);
+        dialog->m_category->ProcessWindowEvent(choice);
+        const int output = dialog->m_commands->FindString("Output");
+        ASSERT_NE(output, wxNOT_FOUND);
+        dialog->m_commands->SetSelection(output);
+        wxCommandEvent pick(wxEVT_LISTBOX, dialog->m_commands->GetId());
+        pick.SetInt(output);
+        pick.SetEventObject(dialog->m_commands);
+        dialog->m_commands->ProcessWindowEvent(pick);
+        ASSERT_EQ(dialog->GetSelectedCommand(), cmd::ToggleOutput);
+        EXPECT_EQ(dialog->m_keys->GetCount(), 0u);
+        EXPECT_FALSE(dialog->m_assign->IsEnabled());
+
+        // A key another command holds says so; a typing key makes none.
+        PressIn(dialog->m_newKey, 'N', wxMOD_CONTROL, "Ctrl+N");
+        EXPECT_EQ(dialog->m_assignedTo->GetLabel(), "Assigned to: New Project");
+        PressIn(dialog->m_newKey, 'q', wxMOD_NONE, "");
+        EXPECT_FALSE(dialog->m_assign->IsEnabled());
+        PressIn(dialog->m_newKey, 'O', wxMOD_CONTROL | wxMOD_SHIFT, "Ctrl+Shift+O");
+        EXPECT_EQ(dialog->m_assignedTo->GetLabel(), "");
+        ASSERT_TRUE(dialog->m_assign->IsEnabled());
+        wxCommandEvent assign(wxEVT_BUTTON, dialog->m_assign->GetId());
+        assign.SetEventObject(dialog->m_assign);
+        dialog->m_assign->ProcessWindowEvent(assign);
+        ASSERT_EQ(dialog->m_keys->GetCount(), 1u);
+        EXPECT_EQ(dialog->m_keys->GetString(0), "Ctrl+Shift+O");
+        EXPECT_EQ(dialog->m_newKey->GetValue(), "");
+
+        // Build's default key goes, and comes back with Reset All before
+        // it goes again.
+        dialog->SelectCategory(4);
+        dialog->SelectCommand(0);
+        ASSERT_EQ(dialog->GetSelectedCommand(), cmd::Build);
+        ASSERT_EQ(dialog->m_keys->GetCount(), 1u);
+        dialog->RemoveKey();
+        EXPECT_EQ(dialog->m_keys->GetCount(), 0u);
+        EXPECT_TRUE(dialog->GetShortcuts().KeysOf(cmd::Build).empty());
+        dialog->ResetAll();
+        EXPECT_EQ(dialog->m_keys->GetCount(), 1u);
+        EXPECT_TRUE(dialog->GetShortcuts().KeysOf(cmd::ToggleOutput).empty());
+        dialog->RemoveKey();
+        dialog->SelectCategory(5);
+        dialog->SelectCommand(output);
+        PressIn(dialog->m_newKey, 'O', wxMOD_CONTROL | wxMOD_SHIFT, "Ctrl+Shift+O");
+        dialog->AssignKey();
+
+        wxCommandEvent close(wxEVT_BUTTON, wxID_CANCEL);
+        close.SetEventObject(dialog->FindWindow(wxID_CANCEL));
+        dialog->FindWindow(wxID_CANCEL)->ProcessWindowEvent(close);
+        drove = true;
+    });
+    frame->RunCommand(cmd::Customize);
+    ASSERT_TRUE(drove);
+    EXPECT_EQ(frame->GetShortcuts().KeysOf(cmd::ToggleOutput), std::vector<Shortcut>{ctrlShiftO});
+    EXPECT_TRUE(frame->GetShortcuts().KeysOf(cmd::Build).empty());
+    EXPECT_EQ(GetSettingsStore().GetProfileString("Accel", std::to_string(cmd::ToggleOutput)), "Ctrl+Shift+O");
+    EXPECT_EQ(GetSettingsStore().GetProfileString("Accel", std::to_string(cmd::Build), "missing"), "");
+
+    // The key works in the window.
+    FocusFrame(frame);
+    ASSERT_FALSE(frame->IsPaneShown(cmd::OutputPane));
+    wxUIActionSimulator sim;
+    sim.Char('O', wxMOD_CONTROL | wxMOD_SHIFT);
+    EXPECT_TRUE(WaitFor([&] { return frame->IsPaneShown(cmd::OutputPane); }));
+
+    // A second start has it again, a damaged value beside it ignored.
+    frame->Close();
+    PumpUi();
+    GetSettingsStore().WriteProfileString("Accel", std::to_string(cmd::Refresh), "Ctrl+Nowhere");
+    session.reset();
+    session = StartDesignEnvironment({});
+    ASSERT_TRUE(session);
+    frame = session->Frame();
+    PumpUi();
+    EXPECT_EQ(frame->GetShortcuts().KeysOf(cmd::ToggleOutput), std::vector<Shortcut>{ctrlShiftO});
+    EXPECT_EQ(frame->GetShortcuts().KeysOf(cmd::Refresh), (std::vector<Shortcut>{{0, "F5"}}));
+    const bool shown = frame->IsPaneShown(cmd::OutputPane);
+    FocusFrame(frame);
+    sim.Char('O', wxMOD_CONTROL | wxMOD_SHIFT);
+    EXPECT_TRUE(WaitFor([&] { return frame->IsPaneShown(cmd::OutputPane) != shown; }));
 }
 
 TEST_F(MainFrameTest, UpdateRulesFollowTheDocument) {
