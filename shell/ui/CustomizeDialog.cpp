@@ -10,7 +10,6 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include <iterator>
 
 namespace {
 
@@ -80,7 +79,7 @@ void CShortcutKeyEdit::OnKeyDown(wxKeyEvent& event) {
         return;
     }
     Shortcut key;
-    if (code == WXK_SHIFT || code == WXK_CONTROL || code == WXK_ALT || code == WXK_RAW_CONTROL) return;
+    if (code == WXK_SHIFT || code == WXK_CONTROL || code == WXK_ALT) return;
     m_has = ShortcutOfKey(code, event.GetModifiers(), key);
     if (m_has) m_shortcut = key;
     ChangeValue(m_has ? ToWx(FormatShortcut(key)) : wxString());

@@ -8,6 +8,8 @@
 
 #include <wx/textctrl.h>
 
+#include <functional>
+
 class wxButton;
 class wxChoice;
 class wxListBox;

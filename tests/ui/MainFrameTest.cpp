@@ -5,6 +5,8 @@
 #include "tests/ui/UiTestSupport.h"
 
 #include "controls/ui/UiHelpers.h"
+#include "document/DocumentTestSupport.h"
+#include "examples/VersionFileEntry.h"
 #include "controls/ui/WxFileIconSource.h"
 #include "core/SettingsStore.h"
 #include "platform/HostFile.h"
@@ -34,6 +36,7 @@
 #include <csignal>
 #include <cstring>
 #include <set>
+#include <sstream>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -523,6 +526,69 @@ TEST_F(MainFrameTest, BuildIntoTheOutputPaneAndStopIt) {
     bool asked = false;
     for (const auto& p : rec.prompts) asked |= p.text == "Are you sure that you want to abort the build?";
     EXPECT_TRUE(asked);
+}
+
+TEST_F(MainFrameTest, BuildsAFixtureProjectToAFinishedPatch) {
+    TempDir dir;
+    TempDir out;
+    TempDir tmp;
+    ScopedEnv tmpdir("TMPDIR", tmp.host().c_str());
+    // Two versions of a small product beside the project: the key file
+    // changes, one file stays, one comes new.
+    while (Doc().Versions.size() > 1) Doc().RemoveVersion(Doc().Versions.back()->VersionName);
+    const std::string first = Doc().Versions.front()->VersionName;
+    ASSERT_TRUE(Doc().AddVersion("2.0"));
+    const std::string project = dir.winPath("Fixture.qv2");
+    ASSERT_TRUE(Doc().DoSave(project));
+    struct FileOf {
+        std::string version;
+        const char* name;
+        const char* text;
+    };
+    const FileOf product[] = {{first, "app.exe", "the first app"},
+                              {first, "readme.txt", "read me"},
+                              {"2.0", "app.exe", "the second app, a little longer"},
+                              {"2.0", "readme.txt", "read me"},
+                              {"2.0", "new.dll", "new in 2.0"}};
+    for (const FileOf& f : product) {
+        ASSERT_TRUE(doctest::MakeHostDirs(dir.hostPath(f.version)));
+        ASSERT_TRUE(WriteHostFile(dir.hostPath(f.version + "/" + f.name), f.text));
+        Doc().FindVersion(f.version)->Files.push_back(
+            VersionFileEntry(Doc(), f.version, f.name, std::string(f.name) == "app.exe"));
+    }
+    CBuildConfig& config = *Doc().BuildConfigs.Configs[0];
+    config.OutputFolder = out.win();
+    config.Filename = "Fixture.exe";
+    config.VersionsInBuild = {first, "2.0"};
+    Doc().Preferences.BuildConfirm = 0;
+    Doc().Preferences.AutoSaveEnabled = 0;
+    Doc().Preferences.OpenFolderAfterBuild = 0;
+    Doc().Preferences.BuildWithWizard = 0;
+    ASSERT_TRUE(Doc().DoSave(project));
+
+    const std::string done = "Build completed successfully - 0 Error(s), 0 Warning(s)";
+    wxPostEvent(frame, wxCommandEvent(wxEVT_MENU, ItemIdOfCommand(cmd::Build)));
+    ASSERT_TRUE(WaitFor([&] {
+        return Doc().IsBuilding.load() == 0 && frame->GetOutputLog()->GetLogText().find(done) != std::string::npos;
+    })) << frame->GetOutputLog()->GetLogText();
+
+    EXPECT_TRUE(frame->IsPaneShown(cmd::OutputPane));
+    std::vector<std::string> lines;
+    std::istringstream text(frame->GetOutputLog()->GetLogText());
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "Starting build...");
+    EXPECT_EQ(lines.back(), done);
+    const std::string patch = out.win() + "\\Fixture.exe";
+    const std::string all = frame->GetOutputLog()->GetLogText();
+    for (const std::string& line : {"Project file: " + project, "Output folder: " + out.win(),
+                                    std::string("Patch files created:"), std::string("Creating patch executable")})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << "\n" << all;
+    EXPECT_NE(all.find("\n> " + patch + " - "), std::string::npos) << all;
+    EXPECT_TRUE(rec.prompts.empty()) << rec.prompts[0].text;
+    ASSERT_TRUE(HostExists(out.hostPath("Fixture.exe")));
+    EXPECT_GT(ReadHostFile(out.hostPath("Fixture.exe")).size(), 1024u);
+    EXPECT_FALSE(Doc().IsModified());
 }
 
 TEST_F(MainFrameTest, OutputLogAppendsReplacesAndHandsBackTheFocus) {
