@@ -89,8 +89,12 @@ protected:
         plain_ = new CImageButton(dlg_, 305, "Plain", kBsPushButton, wxPoint(200, 50), wxSize(80, 26));
         default_ = new CImageButton(dlg_, 306, "Default", kBsDefPushButton, wxPoint(200, 90), wxSize(80, 26));
         default_->SetURL("https://example.org/default");
+        allKeys_ = new wxWindow(dlg_, 308, wxPoint(10, 160), wxSize(60, 40), wxWANTS_CHARS | wxBORDER_SIMPLE);
+        allKeys_->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
+            if (e.GetKeyCode() == WXK_RETURN) ++ownEnters_;
+        });
         dlg_->Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) { clicked_.push_back(e.GetId()); });
-        entering_->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { ++textEnters_; });
+        entering_->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { ++ownEnters_; });
     }
     void TearDown() override {
         PointerToCorner();
@@ -119,9 +123,10 @@ protected:
     wxDialog* dlg_ = nullptr;
     wxTextCtrl *line_ = nullptr, *multi_ = nullptr, *entering_ = nullptr;
     wxButton* other_ = nullptr;
+    wxWindow* allKeys_ = nullptr;
     CImageButton *plain_ = nullptr, *default_ = nullptr;
     std::vector<int> clicked_;
-    int textEnters_ = 0;
+    int ownEnters_ = 0;
 };
 
 TEST_F(EnterKeyTest, EnterClicksTheDefaultImageButtonUnlessTheFocusTakesItItself) {
@@ -134,12 +139,13 @@ TEST_F(EnterKeyTest, EnterClicksTheDefaultImageButtonUnlessTheFocusTakesItItself
         wxWindow* focus;
         std::vector<int> clicked;
         size_t urlOpens;  // the default button's own click handling
-        int textEnters;
+        int ownEnters;  // Enter seen by the focused control itself
     } cases[] = {
         {"single-line text", line_, {306}, 1, 0},
         {"multi-line text", multi_, {}, 0, 0},
         {"text that sends its own Enter", entering_, {}, 0, 1},
         {"another button", other_, {304}, 0, 0},
+        {"a control that asks for all keys", allKeys_, {}, 0, 1},
         {"a focused image button", plain_, {305}, 0, 0},
         {"the default button itself", default_, {306}, 1, 0},
     };
@@ -147,18 +153,18 @@ TEST_F(EnterKeyTest, EnterClicksTheDefaultImageButtonUnlessTheFocusTakesItItself
         SCOPED_TRACE(c.what);
         clicked_.clear();
         rec.shellOpens.clear();
-        textEnters_ = 0;
+        ownEnters_ = 0;
         EnterIn(c.focus);
         if (!c.clicked.empty()) {
             EXPECT_TRUE(WaitFor([&] { return !clicked_.empty(); }));
         }
-        if (c.textEnters) {
-            EXPECT_TRUE(WaitFor([&] { return textEnters_ > 0; }));
+        if (c.ownEnters) {
+            EXPECT_TRUE(WaitFor([&] { return ownEnters_ > 0; }));
         }
         PumpUi();
         EXPECT_EQ(clicked_, c.clicked);
         EXPECT_EQ(rec.shellOpens.size(), c.urlOpens);
-        EXPECT_EQ(textEnters_, c.textEnters);
+        EXPECT_EQ(ownEnters_, c.ownEnters);
     }
     // The multi-line text kept its Enter.
     EXPECT_EQ(multi_->GetValue(), "\n");
