@@ -6,11 +6,14 @@
 #include "controls/ui/UiEvents.h"
 #include "platform/Services.h"
 
+#include <wx/anybutton.h>
+#include <wx/combobox.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/renderer.h>
+#include <wx/textctrl.h>
 #include <wx/toplevel.h>
 
 #include <algorithm>
@@ -41,6 +44,11 @@ void Draw3dRect(wxDC& dc, const wxRect& r, const wxColour& topLeft, const wxColo
     Fill(dc, r.x, r.y, 1, r.height - 1, topLeft);
     Fill(dc, r.GetRight(), r.y, 1, r.height, bottomRight);
     Fill(dc, r.x, r.GetBottom(), r.width, 1, bottomRight);
+}
+
+bool IsEnterKey(const wxKeyEvent& e) {
+    const int key = e.GetKeyCode();
+    return (key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && !e.AltDown() && !e.ControlDown();
 }
 
 BtnRect ToBtn(const wxRect& r) { return BtnRect{r.x, r.y, r.x + r.width, r.y + r.height}; }
@@ -103,8 +111,12 @@ CImageButton::CImageButton(wxWindow* parent, int id, const std::string& caption,
     SetLabel(ToWx(caption));
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     m_f.Subclass(templateStyle);
-    if (m_f.m_bIsDefault)
-        if (auto* tlw = wxDynamicCast(wxGetTopLevelParent(parent), wxTopLevelWindow)) tlw->SetDefaultItem(this);
+    if (auto* tlw = wxDynamicCast(wxGetTopLevelParent(parent), wxTopLevelWindow)) {
+        if (m_f.m_bIsDefault) tlw->SetDefaultItem(this);
+        // wx's own Enter handling clicks only a wxButton. The binding goes
+        // with this button when it is destroyed.
+        tlw->Bind(wxEVT_CHAR_HOOK, &CImageButton::OnTopLevelCharHook, this);
+    }
     SetInitialSize(size);
 
     Bind(wxEVT_PAINT, &CImageButton::OnPaint, this);
@@ -444,6 +456,11 @@ void CImageButton::OnCaptureLost(wxMouseCaptureLostEvent&) {
 }
 
 void CImageButton::OnKeyDown(wxKeyEvent& e) {
+    // Enter on the focused button clicks it, as it would any push button.
+    if (IsEnterKey(e) && IsEnabled()) {
+        RunClick();
+        return;
+    }
     if (e.GetKeyCode() == WXK_SPACE && IsEnabled()) {
         if (!m_bSelected) {
             m_bSelected = true;
@@ -452,6 +469,24 @@ void CImageButton::OnKeyDown(wxKeyEvent& e) {
         return;
     }
     e.Skip();
+}
+
+bool CImageButton::TakesEnterItself(const wxWindow* focus) {
+    if (!focus) return false;
+    if (focus->HasFlag(wxWANTS_CHARS) || dynamic_cast<const wxAnyButton*>(focus)) return true;
+    if (dynamic_cast<const wxTextCtrl*>(focus)) return focus->HasFlag(wxTE_MULTILINE | wxTE_PROCESS_ENTER);
+    if (dynamic_cast<const wxComboBox*>(focus)) return focus->HasFlag(wxTE_PROCESS_ENTER);
+    return false;
+}
+
+void CImageButton::OnTopLevelCharHook(wxKeyEvent& e) {
+    e.Skip();
+    if (!IsEnterKey(e)) return;
+    auto* tlw = wxDynamicCast(wxGetTopLevelParent(this), wxTopLevelWindow);
+    if (!tlw || tlw->GetDefaultItem() != this || !IsEnabled() || !IsShownOnScreen()) return;
+    if (TakesEnterItself(wxWindow::FindFocus())) return;
+    e.Skip(false);
+    RunClick();
 }
 
 void CImageButton::OnKeyUp(wxKeyEvent& e) {

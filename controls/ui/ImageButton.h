@@ -7,6 +7,10 @@
 // The kind a dialog template gave (push, default push, check box) is given
 // at creation. After its own click handling the button sends the ordinary
 // wxEVT_BUTTON, which reaches the parent.
+//
+// Enter clicks the focused image button, or else the window's default item
+// when that is an image button, unless the focused control takes Enter
+// itself (see TakesEnterItself).
 
 #include "controls/ImageButtonRules.h"
 
@@ -84,6 +88,11 @@ public:
     bool Enable(bool enable = true) override;
     bool AcceptsFocus() const override { return IsShown() && IsEnabled(); }
 
+    // Whether Enter belongs to the focused window rather than to the default
+    // button: another button, a multi-line text, a text or combo box that
+    // sends its own Enter event, or a control that asked for all keys.
+    static bool TakesEnterItself(const wxWindow* focus);
+
     // The whole drawing into a context, in the given state.
     virtual void DrawItem(wxDC& dc, const wxRect& item, bool selected, bool focused, bool disabled);
     // The drawing in the button's current state.
@@ -148,6 +157,8 @@ private:
     void OnCaptureLost(wxMouseCaptureLostEvent& e);
     void OnKeyDown(wxKeyEvent& e);
     void OnKeyUp(wxKeyEvent& e);
+    // Enter anywhere in the top-level window, before the focused control.
+    void OnTopLevelCharHook(wxKeyEvent& e);
 
     Picture m_icons[2];
     Picture m_bitmaps[2];

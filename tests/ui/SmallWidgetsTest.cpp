@@ -53,7 +53,25 @@ wxImage Paint(int w, int h, const std::function<void(wxDC&)>& paint) {
 wxColour At(const wxImage& i, int x, int y) { return wxColour(i.GetRed(x, y), i.GetGreen(x, y), i.GetBlue(x, y)); }
 
 class WidgetTest : public ButtonPanelTest {
+protected:
+    void TearDown() override {
+        // The pointer leaves for a corner, so that no later window opens under
+        // it (the simulator needs a window on screen).
+        if (frame_->IsShownOnScreen()) {
+            wxUIActionSimulator sim;
+            sim.MouseMove(wxGetDisplaySize().GetWidth() - 1, wxGetDisplaySize().GetHeight() - 1);
+        }
+        ButtonPanelTest::TearDown();
+    }
 };
+
+// Ends a tip dialog that the input failed to close, so the test fails
+// instead of hanging.
+ModalGuard GuardOf(wxDialog& d) {
+    return ModalGuard([&d] {
+        if (d.IsModal()) d.EndModal(wxID_ABORT);
+    });
+}
 
 TEST_F(WidgetTest, ValidationErrorsMakeOneWarningPrompt) {
     RecordingServices rec;
@@ -333,10 +351,14 @@ void Do(wxDialog& d, Act act) {
     case Act::No: Press(d, 1325); break;
     case Act::Cancel: Press(d, 1896); break;
     case Act::Escape: {
-        wxKeyEvent key(wxEVT_CHAR_HOOK);
-        key.m_keyCode = WXK_ESCAPE;
-        key.SetEventObject(&d);
-        d.GetEventHandler()->ProcessEvent(key);
+        // A real key, with the pointer (and so the keyboard, without a
+        // window manager) over the shown dialog.
+        ASSERT_TRUE(WaitFor([&] { return d.IsShownOnScreen(); }));
+        const wxRect r = d.GetScreenRect();
+        wxUIActionSimulator sim;
+        sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+        PumpUi();
+        sim.Char(WXK_ESCAPE);
         break;
     }
     case Act::Close: d.Close(); break;
@@ -361,7 +383,9 @@ TEST_F(WidgetTest, TipDialogAnswersThroughEachWay) {
             static_cast<wxCheckBox*>(dlg.FindWindow(1316))->SetValue(true);
             Do(dlg, c.act);
         });
+        ModalGuard guard = GuardOf(dlg);
         EXPECT_EQ(dlg.ShowModal(), c.code);
+        EXPECT_FALSE(guard.Fired());
         EXPECT_EQ(dlg.m_nResult, c.result);
         EXPECT_EQ(dlg.m_bDontAskAgain, c.dontAsk);
         EXPECT_EQ(shown, "Make this folder a folder reference?\nSecond line");
@@ -371,8 +395,11 @@ TEST_F(WidgetTest, TipDialogAnswersThroughEachWay) {
 TEST_F(WidgetTest, YesNoTipDialogAnswersThroughEachWay) {
     struct {
         Act act;
-        int result, dontAsk;
-    } cases[] = {{Act::Yes, 1, 1}, {Act::No, 0, 1}, {Act::Escape, 0, 0}, {Act::Close, 0, 0}};
+        int result, dontAsk, code;
+    } cases[] = {{Act::Yes, 1, 1, wxID_OK},
+                 {Act::No, 0, 1, wxID_OK},
+                 {Act::Escape, 0, 0, wxID_CANCEL},
+                 {Act::Close, 0, 0, wxID_CANCEL}};
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.act));
         CYesNoTipDialog dlg(frame_);
@@ -384,7 +411,9 @@ TEST_F(WidgetTest, YesNoTipDialogAnswersThroughEachWay) {
             static_cast<wxCheckBox*>(dlg.FindWindow(1316))->SetValue(true);
             Do(dlg, c.act);
         });
-        dlg.ShowModal();
+        ModalGuard guard = GuardOf(dlg);
+        EXPECT_EQ(dlg.ShowModal(), c.code);
+        EXPECT_FALSE(guard.Fired());
         EXPECT_EQ(dlg.m_nResult, c.result);
         EXPECT_EQ(dlg.m_bDontAskAgain, c.dontAsk);
         EXPECT_EQ(shown, "");  // an empty message still replaces the placeholder
@@ -408,7 +437,9 @@ TEST_F(WidgetTest, TipDialogAnswersARealClickAndKeepsACheckedFieldOnCancel) {
         PumpUi();
         sim.MouseClick();
     });
+    ModalGuard guard = GuardOf(dlg);
     EXPECT_EQ(dlg.ShowModal(), wxID_CANCEL);
+    EXPECT_FALSE(guard.Fired());
     EXPECT_EQ(dlg.m_nResult, 2);
     EXPECT_EQ(dlg.m_bDontAskAgain, 1);
 }

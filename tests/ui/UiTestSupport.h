@@ -86,3 +86,38 @@ protected:
     int lastId_ = 0;
 };
 } // namespace qvtest
+
+#include <wx/timer.h>
+
+namespace qvtest {
+// A timer that runs a function; it also fires inside nested event loops
+// (modal dialogs, popup menus).
+class FunctionTimer : public wxTimer {
+public:
+    explicit FunctionTimer(std::function<void()> f) : m_f(std::move(f)) {}
+    ~FunctionTimer() override { Stop(); }
+    void Notify() override { m_f(); }
+
+private:
+    std::function<void()> m_f;
+};
+
+// Rescues a test whose real input failed to end a modal loop: after the
+// given time it runs the rescue once, so that the test fails instead of
+// hanging. Fired() tells the test that the input did not work.
+class ModalGuard {
+public:
+    ModalGuard(std::function<void()> rescue, int ms = 5000)
+        : m_timer([this, rescue = std::move(rescue)] {
+              m_fired = true;
+              rescue();
+          }) {
+        m_timer.StartOnce(ms);
+    }
+    bool Fired() const { return m_fired; }
+
+private:
+    bool m_fired = false;
+    FunctionTimer m_timer;
+};
+} // namespace qvtest
