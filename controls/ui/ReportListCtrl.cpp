@@ -4,6 +4,9 @@
 
 #include <wx/settings.h>
 
+#include <wx/time.h>
+
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -21,6 +24,7 @@ CReportListCtrl::CReportListCtrl(wxWindow* parent, wxWindowID id, std::unique_pt
     rows->Bind(wxEVT_RIGHT_DCLICK, &CReportListCtrl::OnMouseOrKey, this);
     rows->Bind(wxEVT_KEY_DOWN, &CReportListCtrl::OnMouseOrKey, this);
     rows->Bind(wxEVT_LEFT_DCLICK, &CReportListCtrl::OnDoubleClick, this);
+    Bind(wxEVT_LIST_ITEM_ACTIVATED, &CReportListCtrl::OnActivated, this);
 }
 
 CReportListCtrl::~CReportListCtrl() {
@@ -246,17 +250,31 @@ void CReportListCtrl::OnLeftDown(wxMouseEvent& event) {
     int flags = 0;
     const long hit = HitTest(event.GetPosition(), flags);
     const long row = hit >= 0 && (flags & wxLIST_HITTEST_ONITEM) ? hit : -1;
-    // After the list's own handling: one click activates the row.
+    // After the list's own handling: one click activates the row, the
+    // second press of a double click not again.
     CallAfter([this, row] {
         PullSelection();
-        if (row >= 0 && row < GetItemCount()) {
+        const wxLongLong now = wxGetUTCTimeMillis();
+        const int doubleClickMs = std::max(wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC, this), 0);
+        const bool again = row == m_activatedRow && (now - m_activatedAt).GetValue() <= doubleClickMs;
+        m_activatedRow = row;
+        if (row >= 0 && row < GetItemCount() && !again) {
+            m_activatedAt = now;
             wxListEvent activate(wxEVT_LIST_ITEM_ACTIVATED, GetId());
             activate.SetEventObject(this);
             activate.SetIndex(row);
+            m_sendingActivate = true;
             GetEventHandler()->ProcessEvent(activate);
+            m_sendingActivate = false;
         }
         m_model->OnClickOrKey();
     });
+}
+
+void CReportListCtrl::OnActivated(wxListEvent& event) {
+    // The list's own activation of a double click: its first click did it.
+    if (m_inDoubleClick && !m_sendingActivate) return;
+    event.Skip();
 }
 
 void CReportListCtrl::OnMouseOrKey(wxEvent& event) {
@@ -270,7 +288,9 @@ void CReportListCtrl::OnMouseOrKey(wxEvent& event) {
 
 void CReportListCtrl::OnDoubleClick(wxMouseEvent& event) {
     event.Skip();
+    m_inDoubleClick = true;
     CallAfter([this] {
+        m_inDoubleClick = false;
         PullSelection();
         m_model->OnLeftDoubleClick();
     });

@@ -64,6 +64,7 @@ private:
     void OnMouseOrKey(wxEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void OnDoubleClick(wxMouseEvent& event);
+    void OnActivated(wxListEvent& event);
     // Heading drags.
     std::vector<int> PlaceWidths() const;
     int HeaderX(const wxMouseEvent& event) const;
@@ -79,4 +80,8 @@ private:
     int m_headPress = -1;  // the place pressed in the header; -1 none
     wxPoint m_headPressPoint;
     bool m_headDragging = false;
+    long m_activatedRow = -1;  // the row the last click landed on
+    wxLongLong m_activatedAt = 0;
+    bool m_sendingActivate = false;
+    bool m_inDoubleClick = false;
 };

@@ -269,6 +269,13 @@ TEST_F(ReportListTest, OneClickActivatesTheRowAndTheSelectionStaysWithoutFocus) 
     EXPECT_EQ(activated.size(), 1u);
     ClickAt(rows, p.x, p.y);
     ASSERT_TRUE(WaitFor([&] { return activated.size() == 2; }));
+    // A double click activates once and calls the double-click hook once.
+    ClickAt(rows, p.x, rows->GetClientSize().y - 5);
+    ClickAt(rows, p.x, p.y, true);
+    ASSERT_TRUE(WaitFor([&] { return !model_->doubleRows.empty(); }));
+    PumpUi();
+    EXPECT_EQ(activated, (std::vector<long>{2, 2, 2}));
+    EXPECT_EQ(model_->doubleRows, std::vector<int>{2});
     // The focus goes elsewhere: the row stays selected.
     edit->SetFocus();
     ASSERT_TRUE(WaitFor([&] { return edit->HasFocus(); }));
