@@ -3,7 +3,6 @@
 #include "controls/ui/UiHelpers.h"
 
 #include <wx/settings.h>
-
 #include <wx/time.h>
 
 #include <algorithm>
