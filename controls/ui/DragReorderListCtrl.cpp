@@ -1,6 +1,11 @@
 #include "controls/ui/DragReorderListCtrl.h"
 
+#include "controls/ui/RowDragImage.h"
 #include "controls/ui/UiEvents.h"
+
+namespace {
+const wxPoint kDragHotSpot(8, 8);
+} // namespace
 
 CDragReorderListCtrl::CDragReorderListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos,
                                            const wxSize& size, long style)
@@ -14,12 +19,15 @@ CDragReorderListCtrl::CDragReorderListCtrl(wxWindow* parent, wxWindowID id, cons
         m_dragging = false;
         m_scrollUp.Stop();
         m_scrollDown.Stop();
+        m_dragImage.reset();
     });
+    rows->Bind(wxEVT_KEY_DOWN, &CDragReorderListCtrl::OnKeyDown, this);
 }
 
 CDragReorderListCtrl::~CDragReorderListCtrl() {
     m_scrollUp.Stop();
     m_scrollDown.Stop();
+    m_dragImage.reset();
     if (m_dragging && RowsWindow()->HasCapture()) RowsWindow()->ReleaseMouse();
 }
 
@@ -51,12 +59,16 @@ void CDragReorderListCtrl::OnBeginDrag(wxListEvent& event) {
     m_dragging = true;
     m_dropIndex = -1;
     m_point = event.GetPoint();
+    m_dragImage = std::make_unique<CRowDragImage>(*this, m_source, kDragHotSpot);
+    m_dragImage->Move(wxGetMousePosition());
+    m_dragImage->Show(this, RowsWindow());
     if (!RowsWindow()->HasCapture()) RowsWindow()->CaptureMouse();
 }
 
 void CDragReorderListCtrl::OnMotion(wxMouseEvent& event) {
     if (m_dragging) {
         m_point = event.GetPosition();
+        if (m_dragImage) m_dragImage->Move(RowsWindow()->ClientToScreen(m_point));
         const int hover = RowAt(m_point);
         const DragScrollTimers t = ComputeDragScrollTimers(hover, static_cast<int>(GetTopItem()),
                                                            GetCountPerPage(), GetItemCount());
@@ -86,6 +98,15 @@ void CDragReorderListCtrl::EndDrag() {
     m_dragging = false;
     m_scrollUp.Stop();
     m_scrollDown.Stop();
+    m_dragImage.reset();
+}
+
+void CDragReorderListCtrl::OnKeyDown(wxKeyEvent& event) {
+    if (m_dragging && event.GetKeyCode() == WXK_ESCAPE) {
+        EndDrag();  // nothing moves
+        return;
+    }
+    event.Skip();
 }
 
 DropTarget CDragReorderListCtrl::TargetAt(const wxPoint& screen) const {

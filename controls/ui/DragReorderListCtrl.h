@@ -4,12 +4,18 @@
 // keeps its texts, image, data and states; the parent then gets message
 // kMsgDragReorder with the insert index and the old index after that
 // insertion. While the row is held over the first or last visible row the
-// list scrolls one row every 33 ms.
+// list scrolls one row every 33 ms. A picture of the row follows the
+// pointer while it is dragged; Escape or a lost capture ends the drag with
+// nothing moved.
 
 #include "controls/DragReorderModel.h"
 
 #include <wx/listctrl.h>
 #include <wx/timer.h>
+
+#include <memory>
+
+class CRowDragImage;
 
 inline constexpr uint32_t kMsgDragReorder = 0x400 + 100;
 
@@ -21,6 +27,8 @@ public:
 
     bool IsDragging() const { return m_dragging; }
     bool IsScrollTimerRunning(int timerId) const;
+    // The picture of the dragged row; null when no drag runs.
+    const CRowDragImage* GetDragImage() const { return m_dragImage.get(); }
 
 private:
     wxWindow* RowsWindow() const;
@@ -31,9 +39,11 @@ private:
     void OnLeftUp(wxMouseEvent& event);
     void OnTimer(wxTimerEvent& event);
     void EndDrag();
+    void OnKeyDown(wxKeyEvent& event);
     DropTarget TargetAt(const wxPoint& screen) const;
     void MoveRow(const DragDropResult& r);
 
+    std::unique_ptr<CRowDragImage> m_dragImage;
     bool m_dragging = false;
     int m_source = -1;
     int m_dropIndex = -1;

@@ -2,21 +2,34 @@
 
 #include "controls/ui/UiHelpers.h"
 
+#include <wx/settings.h>
+#include <wx/time.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+// The generic header resizes a column when pressed this close to its border.
+constexpr int kHeaderBorderTolerance = 2;
+} // namespace
+
 CReportListCtrl::CReportListCtrl(wxWindow* parent, wxWindowID id, std::unique_ptr<CReportListModel> model,
                                  const wxPoint& pos, const wxSize& size)
     : CObjectListCtrl(parent, id, &model->Rows(), pos, size, wxLC_REPORT | wxLC_NO_SORT_HEADER),
       m_model(std::move(model)) {
     wxWindow* rows = GetRowsWindow();
-    rows->Bind(wxEVT_LEFT_DOWN, &CReportListCtrl::OnMouseOrKey, this);
+    rows->Bind(wxEVT_LEFT_DOWN, &CReportListCtrl::OnLeftDown, this);
     rows->Bind(wxEVT_RIGHT_DOWN, &CReportListCtrl::OnMouseOrKey, this);
     rows->Bind(wxEVT_RIGHT_DCLICK, &CReportListCtrl::OnMouseOrKey, this);
     rows->Bind(wxEVT_KEY_DOWN, &CReportListCtrl::OnMouseOrKey, this);
     rows->Bind(wxEVT_LEFT_DCLICK, &CReportListCtrl::OnDoubleClick, this);
+    Bind(wxEVT_LIST_ITEM_ACTIVATED, &CReportListCtrl::OnActivated, this);
 }
 
 CReportListCtrl::~CReportListCtrl() {
+    EndHeadingDrag();
     std::vector<int32_t> widths;
-    for (int i = 0; i < m_insertedColumns; ++i) widths.push_back(GetColumnWidth(i));
+    for (int i = 0; i < m_insertedColumns; ++i) widths.push_back(GetInsertedColumnWidth(i));
     if (m_insertedColumns > 0) m_model->SaveColumnWidths(widths);
 }
 
@@ -28,11 +41,24 @@ bool CReportListCtrl::InitColumns() {
     for (int i = 0; i < m_model->GetColumnCount(); ++i)
         InsertColumn(i, ToWx(m_model->ColumnNames[static_cast<size_t>(i)]), wxLIST_FORMAT_LEFT, widths[static_cast<size_t>(i)]);
     m_insertedColumns = m_model->GetColumnCount();
+    m_order.Reset(m_insertedColumns);
+    if (wxWindow* header = GetHeaderWindow(); header != this) {
+        header->Bind(wxEVT_LEFT_DOWN, &CReportListCtrl::OnHeaderLeftDown, this);
+        header->Bind(wxEVT_MOTION, &CReportListCtrl::OnHeaderMotion, this);
+        header->Bind(wxEVT_LEFT_UP, &CReportListCtrl::OnHeaderLeftUp, this);
+        header->Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
+            m_headDragging = false;
+            m_headPress = -1;
+        });
+    }
     PushRows();
     return true;
 }
 
-std::string CReportListCtrl::GetRowText(int row, int column) const { return m_model->GetCellText(row, column); }
+std::string CReportListCtrl::GetRowText(int row, int column) const {
+    const int inserted = m_order.InsertedAt(column);
+    return m_model->GetCellText(row, inserted >= 0 ? inserted : column);
+}
 
 void CReportListCtrl::RebuildItems() {
     m_model->RebuildItems();
@@ -99,6 +125,157 @@ bool CReportListCtrl::Redo() {
     return done;
 }
 
+// ---- Column order.
+
+wxWindow* CReportListCtrl::GetHeaderWindow() const {
+    // The generic list's header is a child window of this name.
+    for (wxWindow* child : GetChildren())
+        if (child->GetName() == "wxlistctrlcolumntitles") return child;
+    return const_cast<CReportListCtrl*>(this);
+}
+
+int CReportListCtrl::GetInsertedColumnWidth(int inserted) const {
+    const int place = m_order.PlaceOf(inserted);
+    return GetColumnWidth(place >= 0 ? place : inserted);
+}
+
+wxArrayInt CReportListCtrl::GetColumnsOrder() const {
+    wxArrayInt order;
+    for (int inserted : m_order.Get()) order.push_back(inserted);
+    return order;
+}
+
+bool CReportListCtrl::SetColumnsOrder(const wxArrayInt& order) {
+    return ApplyColumnsOrder(std::vector<int>(order.begin(), order.end()));
+}
+
+// Each place then shows its column's heading and width.
+bool CReportListCtrl::ApplyColumnsOrder(const std::vector<int>& order) {
+    std::vector<int> insertedWidths;
+    for (int i = 0; i < m_order.GetCount(); ++i) insertedWidths.push_back(GetInsertedColumnWidth(i));
+    if (!m_order.Set(order)) return false;
+    Freeze();
+    for (int place = 0; place < m_order.GetCount(); ++place) {
+        const size_t inserted = static_cast<size_t>(m_order.InsertedAt(place));
+        wxListItem column;
+        column.SetMask(wxLIST_MASK_TEXT);
+        column.SetText(ToWx(m_model->ColumnNames[inserted]));
+        SetColumn(place, column);
+        SetColumnWidth(place, insertedWidths[inserted]);
+    }
+    Thaw();
+    Refresh();
+    GetHeaderWindow()->Refresh();
+    return true;
+}
+
+std::vector<int> CReportListCtrl::PlaceWidths() const {
+    std::vector<int> widths;
+    for (int place = 0; place < GetColumnCount(); ++place) widths.push_back(GetColumnWidth(place));
+    return widths;
+}
+
+int CReportListCtrl::HeaderX(const wxMouseEvent& event) const {
+    // The header scrolls with the rows.
+    int x = 0;
+    CalcUnscrolledPosition(event.GetX(), 0, &x, nullptr);
+    return x;
+}
+
+void CReportListCtrl::OnHeaderLeftDown(wxMouseEvent& event) {
+    event.Skip();
+    m_headPress = -1;
+    const std::vector<int> widths = PlaceWidths();
+    const int x = HeaderX(event);
+    if (m_order.GetCount() != static_cast<int>(widths.size()) ||
+        CColumnOrder::IsOnBorder(x, widths, kHeaderBorderTolerance))
+        return;  // the header resizes
+    int right = 0;
+    for (int place = 0; place < static_cast<int>(widths.size()); ++place) {
+        right += widths[static_cast<size_t>(place)];
+        if (x < right) {
+            m_headPress = place;
+            m_headPressPoint = event.GetPosition();
+            return;
+        }
+    }
+}
+
+void CReportListCtrl::OnHeaderMotion(wxMouseEvent& event) {
+    if (m_headPress < 0 || !event.LeftIsDown()) {
+        if (!m_headDragging) m_headPress = -1;
+        event.Skip();
+        return;
+    }
+    if (!m_headDragging) {
+        int threshold = wxSystemSettings::GetMetric(wxSYS_DRAG_X, this);
+        if (threshold < 1) threshold = 4;
+        if (std::abs(event.GetX() - m_headPressPoint.x) < threshold) {
+            event.Skip();
+            return;
+        }
+        m_headDragging = true;
+        wxWindow* header = GetHeaderWindow();
+        if (!header->HasCapture()) header->CaptureMouse();
+    }
+    // The header's own handling (its pointer shapes) waits till the drop.
+}
+
+void CReportListCtrl::EndHeadingDrag() {
+    wxWindow* header = GetHeaderWindow();
+    if (m_headDragging && header->HasCapture()) header->ReleaseMouse();
+    m_headDragging = false;
+    m_headPress = -1;
+}
+
+void CReportListCtrl::OnHeaderLeftUp(wxMouseEvent& event) {
+    if (!m_headDragging) {
+        m_headPress = -1;
+        event.Skip();
+        return;
+    }
+    const int from = m_headPress;
+    const int to = CColumnOrder::DropPlace(from, HeaderX(event), PlaceWidths());
+    EndHeadingDrag();
+    if (to == from) return;
+    CColumnOrder moved = m_order;
+    if (moved.Move(from, to)) ApplyColumnsOrder(moved.Get());
+}
+
+// ---- Mouse and keys.
+
+void CReportListCtrl::OnLeftDown(wxMouseEvent& event) {
+    event.Skip();
+    int flags = 0;
+    const long hit = HitTest(event.GetPosition(), flags);
+    const long row = hit >= 0 && (flags & wxLIST_HITTEST_ONITEM) ? hit : -1;
+    // After the list's own handling: one click activates the row, the
+    // second press of a double click not again.
+    CallAfter([this, row] {
+        PullSelection();
+        const wxLongLong now = wxGetUTCTimeMillis();
+        const int doubleClickMs = std::max(wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC, this), 0);
+        const bool again = row == m_activatedRow && (now - m_activatedAt).GetValue() <= doubleClickMs;
+        m_activatedRow = row;
+        if (row >= 0 && row < GetItemCount() && !again) {
+            m_activatedAt = now;
+            wxListEvent activate(wxEVT_LIST_ITEM_ACTIVATED, GetId());
+            activate.SetEventObject(this);
+            activate.SetIndex(row);
+            m_sendingActivate = true;
+            GetEventHandler()->ProcessEvent(activate);
+            m_sendingActivate = false;
+        }
+        m_model->OnClickOrKey();
+    });
+}
+
+void CReportListCtrl::OnActivated(wxListEvent& event) {
+    // The list's own activation of a double click: its first click did it.
+    if (m_inDoubleClick && !m_sendingActivate) return;
+    event.Skip();
+}
+
 void CReportListCtrl::OnMouseOrKey(wxEvent& event) {
     event.Skip();
     // After the list's own handling of the click or key.
@@ -110,7 +287,9 @@ void CReportListCtrl::OnMouseOrKey(wxEvent& event) {
 
 void CReportListCtrl::OnDoubleClick(wxMouseEvent& event) {
     event.Skip();
+    m_inDoubleClick = true;
     CallAfter([this] {
+        m_inDoubleClick = false;
         PullSelection();
         m_model->OnLeftDoubleClick();
     });

@@ -4,7 +4,15 @@
 // their cell texts and reactions; the window owns the model. Every
 // operation here reads the window's selection first and shows the rows
 // afterwards.
+//
+// The user reorders the columns by dragging a heading; every column keeps
+// its inserted index for its cells, its heading and its stored width, and
+// the order is not stored. The selection stays highlighted while the list
+// has no focus (the generic list draws it so), and a single click on a row
+// sends the list's item-activate event to the owner; the double-click hook
+// stays with the double click.
 
+#include "controls/ColumnOrder.h"
 #include "controls/ReportListModel.h"
 #include "controls/ui/ObjectListCtrl.h"
 
@@ -35,13 +43,45 @@ public:
     bool Undo();
     bool Redo();
 
+    // Column order, as the user dragged it, with the list's meaning: the
+    // inserted indexes in the order shown. The list's other column calls
+    // (widths, headings) address the places shown.
+    int GetColumnOrder(int inserted) const override { return m_order.PlaceOf(inserted); }
+    int GetColumnIndexFromOrder(int place) const override { return m_order.InsertedAt(place); }
+    wxArrayInt GetColumnsOrder() const override;
+    // False (nothing changed) unless a permutation of the columns.
+    bool SetColumnsOrder(const wxArrayInt& order) override;
+    // The width in pixels of a column by its inserted index.
+    int GetInsertedColumnWidth(int inserted) const;
+    // The window of the headings.
+    wxWindow* GetHeaderWindow() const;
+    bool IsDraggingHeading() const { return m_headDragging; }
+
 protected:
     std::string GetRowText(int row, int column) const override;
 
 private:
     void OnMouseOrKey(wxEvent& event);
+    void OnLeftDown(wxMouseEvent& event);
     void OnDoubleClick(wxMouseEvent& event);
+    void OnActivated(wxListEvent& event);
+    // Heading drags.
+    std::vector<int> PlaceWidths() const;
+    int HeaderX(const wxMouseEvent& event) const;
+    void OnHeaderLeftDown(wxMouseEvent& event);
+    void OnHeaderMotion(wxMouseEvent& event);
+    void OnHeaderLeftUp(wxMouseEvent& event);
+    void EndHeadingDrag();
+    bool ApplyColumnsOrder(const std::vector<int>& order);
 
     std::unique_ptr<CReportListModel> m_model;
     int m_insertedColumns = 0;
+    CColumnOrder m_order;
+    int m_headPress = -1;  // the place pressed in the header; -1 none
+    wxPoint m_headPressPoint;
+    bool m_headDragging = false;
+    long m_activatedRow = -1;  // the row the last click landed on
+    wxLongLong m_activatedAt = 0;
+    bool m_sendingActivate = false;
+    bool m_inDoubleClick = false;
 };

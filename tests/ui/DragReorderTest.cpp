@@ -3,6 +3,7 @@
 #include "tests/ui/UiTestSupport.h"
 
 #include "controls/ui/DragReorderListCtrl.h"
+#include "controls/ui/RowDragImage.h"
 #include "controls/ui/UiEvents.h"
 
 #include <wx/frame.h>
@@ -21,11 +22,7 @@ protected:
         list_ = new CDragReorderListCtrl(panel_, wxID_ANY);
         list_->InsertColumn(0, "Name", wxLIST_FORMAT_LEFT, 120);
         list_->InsertColumn(1, "Note", wxLIST_FORMAT_LEFT, 80);
-        for (int i = 0; i < 30; ++i) {
-            list_->InsertItem(i, wxString::Format("row%d", i));
-            list_->SetItem(i, 1, wxString::Format("n%d", i));
-            list_->SetItemData(i, 100 + i);
-        }
+        Fill();
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         sizer->Add(list_, 1, wxEXPAND);
         panel_->SetSizer(sizer);
@@ -43,6 +40,14 @@ protected:
         frame_->Destroy();
         PumpUi();
         UiTest::TearDown();
+    }
+    void Fill() {
+        list_->DeleteAllItems();
+        for (int i = 0; i < 30; ++i) {
+            list_->InsertItem(i, wxString::Format("row%d", i));
+            list_->SetItem(i, 1, wxString::Format("n%d", i));
+            list_->SetItemData(i, 100 + i);
+        }
     }
     wxPoint RowScreenPoint(int row) {
         wxRect r;
@@ -103,6 +108,71 @@ TEST_F(DragReorderTest, HeldOverTheFirstVisibleRowScrollsToTheTopAndOutsideNothi
     PumpUi();
     EXPECT_TRUE(told_.empty());
     for (int i = 0; i < 30; ++i) EXPECT_EQ(list_->GetItemText(i, 0), "row" + std::to_string(i));
+}
+
+// The picture of the row follows the pointer and goes with every end of
+// the drag, the row moving only on a drop.
+TEST_F(DragReorderTest, TheRowsPictureFollowsThePointerAndGoesWithTheDrag) {
+    ASSERT_TRUE(WaitFor([&] { return list_->IsShownOnScreen(); }));
+    PumpUi();
+    enum class End { Drop, Escape, CaptureLost, WindowGone };
+    struct Case {
+        const char* name;
+        End end;
+        bool moves;
+    } cases[] = {
+        {"drop", End::Drop, true},
+        {"escape", End::Escape, false},
+        {"capture lost", End::CaptureLost, false},
+        {"window gone", End::WindowGone, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        told_.clear();
+        ASSERT_TRUE(WaitFor([&] { return list_->IsShownOnScreen(); }));
+        wxUIActionSimulator sim;
+        DragTo(sim, 1, RowScreenPoint(4));
+        ASSERT_TRUE(list_->IsDragging());
+        const CRowDragImage* image = list_->GetDragImage();
+        ASSERT_NE(image, nullptr);
+        EXPECT_TRUE(image->IsShown());
+        // Icon-less: the first column's text, wider than it is high.
+        EXPECT_GT(image->GetBitmap().GetWidth(), image->GetBitmap().GetHeight());
+        // A motion now and then goes missing under Xvfb: move until one lands.
+        int step = 0;
+        EXPECT_TRUE(WaitFor([&] {
+            const wxPoint to = RowScreenPoint(4) + wxPoint(5 + step++ % 2, 0);
+            sim.MouseMove(to);
+            PumpUi();
+            return image->GetWindow()->GetScreenPosition() == to - wxPoint(8, 8) &&
+                   image->GetScreenPosition() == to - wxPoint(8, 8);
+        }));
+        switch (c.end) {
+        case End::Drop: sim.MouseUp(); break;
+        case End::Escape: sim.Char(WXK_ESCAPE); break;
+        case End::CaptureLost: frame_->Hide(); break;
+        case End::WindowGone: list_->Destroy(); break;
+        }
+        if (c.end == End::WindowGone) {
+            PumpUi();
+            sim.MouseUp();
+            PumpUi();
+            EXPECT_TRUE(told_.empty());
+            break;  // the last case
+        }
+        ASSERT_TRUE(WaitFor([&] { return !list_->IsDragging(); }));
+        EXPECT_EQ(list_->GetDragImage(), nullptr);
+        if (c.end != End::Drop) {
+            sim.MouseUp();
+            PumpUi();
+        }
+        EXPECT_EQ(told_.size(), c.moves ? 1u : 0u);
+        EXPECT_EQ(list_->GetItemText(1, 0), c.moves ? "row2" : "row1");
+        Fill();
+        frame_->Show();
+        frame_->Raise();
+        PumpUi();
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <wx/frame.h>
 #include <wx/sizer.h>
+#include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
 #include <atomic>
@@ -168,6 +169,131 @@ TEST_F(ReportListTest, RealClicksSelectAndReachTheHooks) {
     // The pointer leaves where later tests open their windows.
     wxUIActionSimulator().MouseMove(1270, 1010);
     PumpUi();
+}
+
+// Presses at one point of a window and releases at another, moving in
+// small steps.
+std::vector<int> OrderOf(const CReportListCtrl* list) {
+    const wxArrayInt order = list->GetColumnsOrder();
+    return std::vector<int>(order.begin(), order.end());
+}
+
+void DragAcross(wxWindow* window, const wxPoint& from, const wxPoint& to) {
+    wxUIActionSimulator sim;
+    sim.MouseMove(window->ClientToScreen(from));
+    PumpUi();
+    sim.MouseDown();
+    PumpUi();
+    for (int i = 1; i <= 8; ++i) {
+        sim.MouseMove(window->ClientToScreen(from + (to - from) * i / 8));
+        PumpUi();
+    }
+    sim.MouseUp();
+    PumpUi();
+}
+
+TEST_F(ReportListTest, DraggingAHeadingReordersTheColumnsAndWidthsStayByInsertedIndex) {
+    CSettingsStore& store = GetSettingsStore();
+    ASSERT_TRUE(store.WriteProfileInt("Reorder", "Name", 140));
+    ASSERT_TRUE(store.WriteProfileInt("Reorder", "Note", 90));
+    UiRecordVector v = MakeUiRecords(3);
+    CReportListCtrl* list = Open(v, "Reorder");
+    ASSERT_TRUE(list->InitColumns());
+    ASSERT_TRUE(WaitFor([&] { return list->IsShownOnScreen(); }));
+    PumpUi();
+    wxWindow* header = list->GetHeaderWindow();
+    ASSERT_NE(header, list);
+    const int y = header->GetClientSize().y / 2;
+    // On the border between the two headings the header resizes instead.
+    DragAcross(header, {140, y}, {170, y});
+    ASSERT_TRUE(WaitFor([&] { return list->GetColumnWidth(0) != 140; }));
+    const int nameWidth = list->GetColumnWidth(0);
+    EXPECT_GT(nameWidth, 150);
+    EXPECT_EQ(OrderOf(list), (std::vector<int>{0, 1}));
+    // "Name" dragged past the middle of "Note": it shows second.
+    DragAcross(header, {40, y}, {nameWidth + 80, y});
+    ASSERT_TRUE(WaitFor([&] { return OrderOf(list) == std::vector<int>{1, 0}; }));
+    EXPECT_EQ(list->GetColumnOrder(0), 1);
+    EXPECT_EQ(list->GetColumnIndexFromOrder(0), 1);
+    EXPECT_FALSE(list->IsDraggingHeading());
+    wxListItem heading;
+    heading.SetMask(wxLIST_MASK_TEXT);
+    ASSERT_TRUE(list->GetColumn(0, heading));
+    EXPECT_EQ(heading.GetText(), "Note");
+    EXPECT_EQ(list->GetColumnWidth(0), 90);
+    EXPECT_EQ(list->GetColumnWidth(1), nameWidth);
+    EXPECT_EQ(list->GetInsertedColumnWidth(0), nameWidth);
+    // Cells and their headings go by the inserted column.
+    EXPECT_EQ(list->GetItemText(1, 0), "Note !");
+    EXPECT_EQ(list->GetItemText(1, 1), "r1");
+    // A drop back where it came from changes nothing.
+    DragAcross(header, {100, y}, {95, y});
+    DragAcross(header, {100, y}, {60, y});
+    EXPECT_EQ(OrderOf(list), (std::vector<int>{1, 0}));
+    wxArrayInt twice;
+    twice.push_back(1);
+    twice.push_back(1);
+    EXPECT_FALSE(list->SetColumnsOrder(twice));
+    EXPECT_EQ(OrderOf(list), (std::vector<int>{1, 0}));
+    wxUIActionSimulator().MouseMove(1270, 1010);
+    Close();
+    EXPECT_EQ(store.GetProfileInt("Reorder", "Name", -1), nameWidth);
+    EXPECT_EQ(store.GetProfileInt("Reorder", "Note", -1), 90);
+}
+
+TEST_F(ReportListTest, OneClickActivatesTheRowAndTheSelectionStaysWithoutFocus) {
+    UiRecordVector v = MakeUiRecords(3);
+    CReportListCtrl* list = Open(v, "");
+    auto* edit = new wxTextCtrl(frame_, wxID_ANY, "x");
+    frame_->GetSizer()->Add(edit, 0, wxEXPAND);
+    frame_->Layout();
+    std::vector<long> activated;
+    frame_->Bind(wxEVT_LIST_ITEM_ACTIVATED, [&](wxListEvent& e) {
+        EXPECT_EQ(e.GetEventObject(), list);
+        activated.push_back(e.GetIndex());
+    });
+    ASSERT_TRUE(list->InitColumns());
+    ASSERT_TRUE(WaitFor([&] { return list->IsShownOnScreen(); }));
+    PumpUi();
+    wxWindow* rows = list->GetRowsWindow();
+    const wxPoint p = RowPoint(list, 2);
+    ClickAt(rows, p.x, p.y);
+    ASSERT_TRUE(WaitFor([&] { return activated.size() == 1; }));
+    EXPECT_EQ(activated[0], 2);
+    EXPECT_TRUE(model_->doubleRows.empty());  // the hook waits for a double click
+    EXPECT_GE(model_->changed, 1);
+    // A click below the rows activates nothing.
+    const int changed = model_->changed;
+    ClickAt(rows, p.x, rows->GetClientSize().y - 5);
+    ASSERT_TRUE(WaitFor([&] { return model_->changed > changed; }));
+    EXPECT_EQ(activated.size(), 1u);
+    ClickAt(rows, p.x, p.y);
+    ASSERT_TRUE(WaitFor([&] { return activated.size() == 2; }));
+    // A double click activates once and calls the double-click hook once.
+    ClickAt(rows, p.x, rows->GetClientSize().y - 5);
+    ClickAt(rows, p.x, p.y, true);
+    ASSERT_TRUE(WaitFor([&] { return !model_->doubleRows.empty(); }));
+    PumpUi();
+    EXPECT_EQ(activated, (std::vector<long>{2, 2, 2}));
+    EXPECT_EQ(model_->doubleRows, std::vector<int>{2});
+    // The focus goes elsewhere: the row stays selected.
+    edit->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return edit->HasFocus(); }));
+    PumpUi();
+    EXPECT_EQ(list->GetSingleSelection(), v[2].get());
+    EXPECT_EQ(list->GetItemState(2, wxLIST_STATE_SELECTED), wxLIST_STATE_SELECTED);
+    // Still drawn highlighted: its pixels differ from an unselected row's.
+    list->Refresh();
+    list->Update();
+    PumpUi();
+    wxClientDC dc(rows);
+    const wxPoint q = RowPoint(list, 1);
+    wxColour selected, plain;
+    ASSERT_TRUE(dc.GetPixel(q.x - 15, RowPoint(list, 2).y, &selected));
+    ASSERT_TRUE(dc.GetPixel(q.x - 15, q.y, &plain));
+    EXPECT_NE(selected, plain) << selected.GetAsString().utf8_string() << " " << plain.GetAsString().utf8_string();
+    wxUIActionSimulator().MouseMove(1270, 1010);
+    Close();
 }
 
 TEST_F(ReportListTest, ListHelpersOnAWindow) {
