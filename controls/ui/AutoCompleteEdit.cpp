@@ -4,6 +4,7 @@
 #include "controls/ui/UiEvents.h"
 #include "controls/ui/UiHelpers.h"
 
+#include <wx/app.h>
 #include <wx/combobox.h>
 #include <wx/dcbuffer.h>
 #include <wx/scrolbar.h>
@@ -60,13 +61,25 @@ CAutoCompletePopup::CAutoCompletePopup(CAutoCompleteEdit& owner, wxWindow* paren
     Bind(wxEVT_TIMER, &CAutoCompletePopup::OnTimer, this, kTimerId);
     Bind(wxEVT_SIZE, &CAutoCompletePopup::OnSize, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, &CAutoCompletePopup::OnCaptureLost, this);
+    if (wxTheApp) wxTheApp->Bind(wxEVT_ACTIVATE_APP, &CAutoCompletePopup::OnActivate, this);
+    m_ownerDialog = wxGetTopLevelParent(parent);
+    if (m_ownerDialog) m_ownerDialog->Bind(wxEVT_ACTIVATE, &CAutoCompletePopup::OnActivate, this);
     for (const wxEventTypeTag<wxScrollEvent>& t : {wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP, wxEVT_SCROLL_PAGEDOWN,
                           wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_TOP,
                           wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_CHANGED})
         m_scroll->Bind(t, &CAutoCompletePopup::OnScroll, this);
 }
 
-CAutoCompletePopup::~CAutoCompletePopup() { m_timer.Stop(); }
+CAutoCompletePopup::~CAutoCompletePopup() {
+    m_timer.Stop();
+    if (wxTheApp) wxTheApp->Unbind(wxEVT_ACTIVATE_APP, &CAutoCompletePopup::OnActivate, this);
+    if (m_ownerDialog) m_ownerDialog->Unbind(wxEVT_ACTIVATE, &CAutoCompletePopup::OnActivate, this);
+}
+
+void CAutoCompletePopup::OnActivate(wxActivateEvent& e) {
+    e.Skip();
+    if (!e.GetActive() && IsShown()) HidePopup();
+}
 
 int CAutoCompletePopup::GetVisibleRows() const {
     const int h = GetClientSize().GetHeight() - 2 * kBorder;

@@ -59,8 +59,11 @@ private:
     void OnTimer(wxTimerEvent& e);
     void OnSize(wxSizeEvent& e);
     void OnCaptureLost(wxMouseCaptureLostEvent& e);
+    // The application or the owner's dialog losing activation hides it.
+    void OnActivate(wxActivateEvent& e);
 
     CAutoCompleteEdit& m_owner;
+    wxWeakRef<wxWindow> m_ownerDialog;
     wxScrollBar* m_scroll = nullptr;
     wxTimer m_timer;
     int m_rowHeight = 16;

@@ -5,6 +5,7 @@
 #include "controls/ui/UiApplication.h"
 #include "controls/ui/UiHelpers.h"
 #include "platform/Services.h"
+#include "project/document/DesignDoc.h"
 #include "project/document/SpellPreferencesStore.h"
 #include "screens/ControlTypes.h"
 
@@ -55,6 +56,12 @@ void SetEntryText(wxWindow* control, wxTextEntry* entry, const std::string& valu
 }
 
 } // namespace
+
+std::vector<std::string> DocumentVariableNames() {
+    std::vector<std::string> names;
+    if (CDesignDoc* doc = GetDesignDoc()) doc->GetAllVariableNames(names);
+    return names;
+}
 
 std::unique_ptr<wxMenu> MakeWxMenu(const std::vector<EditMenuItem>& items) {
     auto menu = std::make_unique<wxMenu>();
@@ -262,9 +269,9 @@ bool CContextMenuEdit::RunCommand(int id) {
 void CContextMenuEdit::InsertVariable() {
     IDialogServices* dialogs = Dialogs();
     if (!dialogs) return;
-    if (m_variableNames.empty() && m_variableSource) m_variableNames = m_variableSource();
+    if (m_variableNames.empty()) m_variableNames = m_variableSource ? m_variableSource() : DocumentVariableNames();
     std::string value;
-    const bool ok = dialogs->InsertValue(GetControl(), value);
+    const bool ok = dialogs->InsertValue(GetControl(), "Insert Variable", m_variableNames, value);
     AfterInsertDialog();
     if (ok) ReplaceSelection(value);
 }

@@ -24,6 +24,10 @@ struct PickerRequest;
 // Turns the model's menu into a wxMenu.
 std::unique_ptr<wxMenu> MakeWxMenu(const std::vector<EditMenuItem>& items);
 
+// The open document's variable names ("%AppFolder%", its session variables,
+// the design-time constants); none without a document.
+std::vector<std::string> DocumentVariableNames();
+
 class CContextMenuEdit : public CAutoCompleteEdit {
 public:
     CContextMenuEdit();
@@ -49,8 +53,9 @@ public:
     // dialog unless set).
     void SetSpellCorrector(SpellCorrector corrector) { m_corrector = std::move(corrector); }
 
-    // The names Insert Variable offers: taken from the source at the first
-    // use and kept for the life of the object.
+    // The names Insert Variable offers: taken from the source (the open
+    // document's names unless set) at the first use and kept for the life of
+    // the object; asked again only while they are empty.
     void SetVariableNameSource(std::function<std::vector<std::string>()> source) { m_variableSource = std::move(source); }
     const std::vector<std::string>& GetVariableNames() const { return m_variableNames; }
 

@@ -16,8 +16,18 @@ bool AskText(wxWindow* parent, const char* caption, const char* label, std::stri
 
 } // namespace
 
-bool CStandInDialogServices::InsertValue(wxWindow* parent, std::string& value) {
-    return AskText(parent, "Insert Value", "Value:", value);
+bool CStandInDialogServices::InsertValue(wxWindow* parent, const std::string& title,
+                                         const std::vector<std::string>& values, std::string& value) {
+    const std::string caption = title.empty() ? "Insert Value" : title;
+    if (values.empty()) return AskText(parent, caption.c_str(), "Value:", value);
+    wxArrayString choices;
+    for (const std::string& v : values) choices.Add(wxString::FromUTF8(v));
+    wxSingleChoiceDialog dlg(parent, "Value:", wxString::FromUTF8(caption), choices);
+    const int current = choices.Index(wxString::FromUTF8(value));
+    if (current != wxNOT_FOUND) dlg.SetSelection(current);
+    if (dlg.ShowModal() != wxID_OK || dlg.GetSelection() < 0) return false;
+    value = values[static_cast<size_t>(dlg.GetSelection())];
+    return true;
 }
 
 bool CStandInDialogServices::InsertFileReference(wxWindow* parent, std::string& reference) {

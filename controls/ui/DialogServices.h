@@ -12,7 +12,9 @@ class IDialogServices {
 public:
     virtual ~IDialogServices() = default;
     // Each answers false when cancelled; the value is changed only on OK.
-    virtual bool InsertValue(wxWindow* parent, std::string& value) = 0;
+    // The value is one of values, picked in a dialog under the title.
+    virtual bool InsertValue(wxWindow* parent, const std::string& title, const std::vector<std::string>& values,
+                             std::string& value) = 0;
     virtual bool InsertFileReference(wxWindow* parent, std::string& reference) = 0;
     virtual bool EditVersionName(wxWindow* parent, std::string& name) = 0;
     // Index into the names; false when cancelled or there are none.
@@ -21,11 +23,12 @@ public:
     virtual void ShowAbout(wxWindow* parent) = 0;
 };
 
-// A text entry for the three texts, a single choice for the configuration,
-// and a prompt for About.
+// A single choice for the values (a text entry when there are none) and the
+// configuration, a text entry for the other texts, and a prompt for About.
 class CStandInDialogServices : public IDialogServices {
 public:
-    bool InsertValue(wxWindow* parent, std::string& value) override;
+    bool InsertValue(wxWindow* parent, const std::string& title, const std::vector<std::string>& values,
+                     std::string& value) override;
     bool InsertFileReference(wxWindow* parent, std::string& reference) override;
     bool EditVersionName(wxWindow* parent, std::string& name) override;
     bool ChooseBuildConfiguration(wxWindow* parent, const std::vector<std::string>& names, int& index) override;

@@ -10,11 +10,14 @@
 #include "controls/ui/UiEvents.h"
 #include "core/SettingsStore.h"
 #include "platform/Services.h"
+#include "project/document/DesignDoc.h"
 #include "support/TestSupport.h"
+#include "tests/document/DocumentTestSupport.h"
 
 #include <wx/clipbrd.h>
 #include <wx/combobox.h>
 #include <wx/dialog.h>
+#include <wx/frame.h>
 #include <wx/listbox.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
@@ -23,6 +26,8 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,10 +50,16 @@ struct MemoryStore : ISpellSettingsStore {
 // Records what the inserts ask and answers from a list.
 struct RecordingDialogs : CStandInDialogServices {
     std::vector<std::string> asked;
+    // What each Insert Value was given: its title and the values offered.
+    std::vector<std::string> titles;
+    std::vector<std::vector<std::string>> offered;
     std::string value = "%AppFolder%", reference = "%TempLaunchFolder%\\it's.txt";
     bool ok = true;
-    bool InsertValue(wxWindow*, std::string& v) override {
+    bool InsertValue(wxWindow*, const std::string& title, const std::vector<std::string>& values,
+                     std::string& v) override {
         asked.push_back("value");
+        titles.push_back(title);
+        offered.push_back(values);
         if (ok) v = value;
         return ok;
     }
@@ -297,6 +308,51 @@ TEST_F(EditFixture, CtrlKeysRunTheInsertsAndReplaceTheSelection) {
     EXPECT_EQ(rec.pickers.size(), 3u);  // only the folder was asked
 }
 
+TEST_F(EditFixture, InsertVariableOffersTheDocumentsNamesFilledOnce) {
+    CTestMenuEdit& e = MakeEdit(false);
+    text->ChangeValue("[old]");
+    text->SetSelection(1, 4);
+    // No document: nothing to offer, and the next use asks again.
+    e.RunCommand(kCmdInsertVariable);
+    ASSERT_EQ(dialogs->offered.size(), 1u);
+    EXPECT_TRUE(dialogs->offered[0].empty());
+    EXPECT_EQ(dialogs->titles[0], "Insert Variable");
+    EXPECT_EQ(text->GetValue(), "[%AppFolder%]");
+
+    doctest::DocumentFolders folders(true);
+    CDesignDoc doc;
+    doc.SessionVars.Set("%Widget%", "1", 1);
+    std::vector<std::string> names;
+    doc.GetAllVariableNames(names);
+    ASSERT_GE(names.size(), 3u);
+    ASSERT_NE(std::find(names.begin(), names.end(), "%Widget%"), names.end());
+    e.RunCommand(kCmdInsertVariable);
+    ASSERT_EQ(dialogs->offered.size(), 2u);
+    EXPECT_EQ(dialogs->offered[1], names);
+    EXPECT_EQ(e.GetVariableNames(), names);
+
+    // A variable added later reaches a new edit, not the one that used its
+    // list already; a cancelled dialog keeps the list too.
+    doc.SessionVars.Set("%Added%", "1", 1);
+    dialogs->ok = false;
+    e.RunCommand(kCmdInsertVariable);
+    ASSERT_EQ(dialogs->offered.size(), 3u);
+    EXPECT_EQ(dialogs->offered[2], names);
+    CTestMenuEdit& fresh = MakeEdit(false);
+    fresh.RunCommand(kCmdInsertVariable);
+    ASSERT_EQ(dialogs->offered.size(), 4u);
+    const std::vector<std::string>& now = dialogs->offered[3];
+    EXPECT_EQ(now.size(), names.size() + 1);
+    EXPECT_NE(std::find(now.begin(), now.end(), "%Added%"), now.end());
+
+    // An owner's own source wins over the document.
+    CTestMenuEdit& own = MakeEdit(false);
+    own.SetVariableNameSource([] { return std::vector<std::string>{"%Mine%"}; });
+    own.RunCommand(kCmdInsertVariable);
+    ASSERT_EQ(dialogs->offered.size(), 5u);
+    EXPECT_EQ(dialogs->offered[4], std::vector<std::string>{"%Mine%"});
+}
+
 TEST_F(EditFixture, TypingShowsTheFilteredPopupAndDownEnterComplete) {
     CTestMenuEdit& e = MakeEdit(false);
     e.SetCompletionStrings({"Banana", "apricot", "Apple", "cherry"});
@@ -356,6 +412,49 @@ TEST_F(EditFixture, MovingTheDialogHidesThePopup) {
     dlg->Move(dlg->GetPosition() + wxPoint(40, 30));
     EXPECT_TRUE(WaitFor([&] { return !e.IsPopupShown(); }));
     EXPECT_EQ(text->GetValue(), "al");
+}
+
+TEST_F(EditFixture, LosingActivationHidesThePopup) {
+    CTestMenuEdit& e = MakeEdit(false);
+    e.SetCompletionStrings({"alpha", "alps"});
+    ShowAndFocus(text);
+    auto send = [](wxEvtHandler* to, wxEventType type, bool active) {
+        wxActivateEvent ev(type, active);
+        ev.SetEventObject(to);
+        to->ProcessEvent(ev);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(bool)> activate;
+    } cases[] = {
+        {"the application", [&](bool on) { send(wxTheApp, wxEVT_ACTIVATE_APP, on); }},
+        {"the dialog", [&](bool on) { send(dlg, wxEVT_ACTIVATE, on); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        text->ChangeValue("");
+        Keys("al");
+        ASSERT_TRUE(WaitFor([&] { return e.IsPopupShown(); }));
+        c.activate(true);
+        PumpUi();
+        EXPECT_TRUE(e.IsPopupShown());
+        c.activate(false);
+        EXPECT_TRUE(WaitFor([&] { return !e.IsPopupShown(); }));
+        // Not through a focus change: the edit keeps the keyboard and its text.
+        EXPECT_EQ(wxWindow::FindFocus(), text);
+        EXPECT_EQ(text->GetValue(), "al");
+    }
+
+    // Another window brought to the front takes the activation for real.
+    text->ChangeValue("");
+    Keys("al");
+    ASSERT_TRUE(WaitFor([&] { return e.IsPopupShown(); }));
+    auto* front = new wxFrame(nullptr, wxID_ANY, "Front", wxPoint(600, 500), wxSize(200, 150));
+    front->Show();
+    front->Raise();
+    EXPECT_TRUE(WaitFor([&] { return !e.IsPopupShown(); }));
+    front->Destroy();
+    PumpUi();
 }
 
 TEST_F(EditFixture, AComboOwnerMovesInThePopupOnly) {

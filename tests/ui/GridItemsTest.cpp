@@ -11,12 +11,19 @@
 #include "support/TestSupport.h"
 
 #include <wx/checkbox.h>
+#include <wx/colordlg.h>
 #include <wx/combobox.h>
 #include <wx/dialog.h>
 #include <wx/menu.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/spinbutt.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include <dlfcn.h>
+
+#include <optional>
 
 using namespace qv::platform;
 using namespace qvtest;
@@ -71,6 +78,146 @@ TEST_F(GridFixture, TypedColourTextsAreReadAsHexadecimal) {
         EXPECT_EQ(item->GetColor(), c.color);
         EXPECT_EQ(bound, c.color);
         EXPECT_EQ(item->GetValueAsString(), c.text);
+    }
+}
+
+// GTK's own colour dialog, reached through the toolkit the program already
+// loaded (no GTK headers here): its current colour is read and its answer
+// given the way its own buttons give it.
+struct GtkRgba {
+    double red, green, blue, alpha;
+};
+template <class F>
+F GtkCall(const char* name) {
+    return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+}
+constexpr int kGtkResponseOk = -5;
+constexpr int kGtkResponseCancel = -6;
+
+// Waits in the colour dialog's own loop until it is on screen, then answers.
+// The dialog is known from the modal hook it passes on its way in.
+class CColourDialogAnswer : public wxModalDialogHook {
+public:
+    // answer: the colour for OK, or none for Escape (real keys).
+    explicit CColourDialogAnswer(std::optional<GtkRgba> answer) : m_answer(answer) {
+        Register();
+        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Tick(); });
+        m_timer.Start(50);
+    }
+    ~CColourDialogAnswer() override {
+        m_timer.Stop();
+        Unregister();
+    }
+    bool seen = false;
+    bool closed = false;
+    GtkRgba initial{-1, -1, -1, -1};
+
+protected:
+    int Enter(wxDialog* dialog) override {
+        if (dynamic_cast<wxColourDialog*>(dialog)) m_dialog = dialog;
+        return wxID_NONE;
+    }
+    void Exit(wxDialog* dialog) override {
+        if (dialog != m_dialog) return;
+        m_dialog = nullptr;
+        closed = true;
+    }
+
+private:
+    void Tick() {
+        static const auto mapped = GtkCall<int (*)(void*)>("gtk_widget_get_mapped");
+        static const auto selection = GtkCall<void* (*)(void*)>("gtk_color_selection_dialog_get_color_selection");
+        static const auto getRgba = GtkCall<void (*)(void*, GtkRgba*)>("gtk_color_selection_get_current_rgba");
+        static const auto setRgba = GtkCall<void (*)(void*, const GtkRgba*)>("gtk_color_selection_set_current_rgba");
+        static const auto respond = GtkCall<void (*)(void*, int)>("gtk_dialog_response");
+        if (!m_dialog) return;
+        void* widget = m_dialog->GetHandle();
+        if (!mapped || !selection || !getRgba || !setRgba || !respond) {
+            ADD_FAILURE() << "GTK's functions were not found";
+            m_timer.Stop();
+            return;
+        }
+        if (!widget || !mapped(widget)) return;
+        if (!seen) {
+            seen = true;
+            getRgba(selection(widget), &initial);
+        }
+        if (m_answer) {
+            m_timer.Stop();
+            setRgba(selection(widget), &*m_answer);
+            respond(widget, kGtkResponseOk);
+        } else if (++m_escapes <= 40) {
+            // The keyboard follows the pointer: over the dialog, Escape.
+            wxUIActionSimulator sim;
+            const wxRect r = m_dialog->GetScreenRect();
+            if (!r.IsEmpty()) sim.MouseMove(r.x + r.width / 2, r.y + 10);
+            sim.Char(WXK_ESCAPE);
+        } else {
+            m_timer.Stop();
+            ADD_FAILURE() << "Escape never reached the colour dialog";
+            respond(widget, kGtkResponseCancel);
+        }
+    }
+
+    std::optional<GtkRgba> m_answer;
+    wxDialog* m_dialog = nullptr;
+    wxTimer m_timer;
+    int m_escapes = 0;
+};
+
+TEST_F(GridFixture, TheColourDialogOpensOnTheItemsColourAndItsAnswerIsRead) {
+    uint32_t bound = 0;
+    auto* item = new CQXPropertyGridItemColor("Colour", 0x0000FF, &bound);
+    grid->Append(item);
+    int changes = 0;
+    grid->Bind(wxEVT_PG_CHANGED, [&](wxPropertyGridEvent&) { ++changes; });
+    struct Case {
+        const char* name;
+        std::optional<GtkRgba> answer;
+        bool changed;
+        uint32_t color;
+        const char* text;
+    } cases[] = {
+        {"Escape", std::nullopt, false, 0x0000FF, "#FF0000"},
+        {"OK with the same colour", GtkRgba{1, 0, 0, 1}, false, 0x0000FF, "#FF0000"},
+        {"OK with a new colour", GtkRgba{0, 1, 128 / 255.0, 1}, true, 0x80FF00, "#00FF80"},
+        {"Escape after a change", std::nullopt, false, 0x80FF00, "#00FF80"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint32_t before = item->GetColor();
+        const GridColor was = GridColorOf(before);
+        const int changesBefore = changes;
+        CColourDialogAnswer answer(c.answer);
+        bool changed = !c.changed;
+        if (!c.answer) {
+            // Through the item's own button, with a real click.
+            grid->SelectProperty(item, true);
+            wxWindow* button = grid->GetEditorControlSecondary();
+            ASSERT_NE(button, nullptr);
+            ASSERT_TRUE(WaitFor([&] { return button->IsShownOnScreen(); }));
+            wxUIActionSimulator sim;
+            const wxRect r = button->GetScreenRect();
+            sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+            PumpUi();
+            sim.MouseClick();
+            EXPECT_TRUE(WaitFor([&] { return answer.seen; }));
+            // The dialog runs inside the click.
+            EXPECT_TRUE(WaitFor([&] { return answer.closed; }));
+            changed = item->GetColor() != before;
+        } else {
+            changed = item->ChooseColor(grid);
+            EXPECT_TRUE(answer.closed);
+        }
+        EXPECT_TRUE(answer.seen);
+        EXPECT_NEAR(answer.initial.red * 255, was.red, 0.5);
+        EXPECT_NEAR(answer.initial.green * 255, was.green, 0.5);
+        EXPECT_NEAR(answer.initial.blue * 255, was.blue, 0.5);
+        EXPECT_EQ(changed, c.changed);
+        EXPECT_EQ(item->GetColor(), c.color);
+        EXPECT_EQ(bound, c.color);
+        EXPECT_EQ(item->GetValueAsString(), c.text);
+        EXPECT_EQ(changes - changesBefore, c.changed ? 1 : 0);
     }
 }
 

@@ -186,15 +186,38 @@ TEST_F(PagesTest, DialogServiceStandIns) {
     class Type : public wxExpectModalBase<wxTextEntryDialog, Type> {
     protected:
         int OnInvoked(wxTextEntryDialog* dlg) const override {
+            EXPECT_EQ(dlg->GetTitle(), "Insert Variable");
             EXPECT_EQ(dlg->GetValue(), "old");
             dlg->SetValue("%AppFolder%\\new");
             return wxID_OK;
         }
     };
     bool ok = false;
-    wxTEST_DIALOG(ok = dialogs.InsertValue(nullptr, value), Type());
+    // No values to offer: the value is typed.
+    wxTEST_DIALOG(ok = dialogs.InsertValue(nullptr, "Insert Variable", {}, value), Type());
     EXPECT_TRUE(ok);
     EXPECT_EQ(value, "%AppFolder%\\new");
+
+    // Values: one is picked, the current one preselected; cancel keeps it.
+    const std::vector<std::string> values = {"%AppFolder%", "%ProductName%", "#WINDIR#"};
+    class Choose : public wxExpectModalBase<wxSingleChoiceDialog, Choose> {
+    protected:
+        int OnInvoked(wxSingleChoiceDialog* dlg) const override {
+            EXPECT_EQ(dlg->GetTitle(), "Insert Variable");
+            EXPECT_EQ(dlg->GetSelection(), 1);
+            dlg->SetSelection(2);
+            return wxID_OK;
+        }
+    };
+    value = "%ProductName%";
+    wxTEST_DIALOG(ok = dialogs.InsertValue(nullptr, "Insert Variable", values, value), Choose());
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(value, "#WINDIR#");
+    wxTEST_DIALOG(ok = dialogs.InsertValue(nullptr, "Insert Variable", values, value),
+                  wxExpectDismissableModal<wxSingleChoiceDialog>(wxID_CANCEL));
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(value, "#WINDIR#");
+    value = "%AppFolder%\\new";
     wxTEST_DIALOG(ok = dialogs.EditVersionName(nullptr, value), wxExpectDismissableModal<wxTextEntryDialog>(wxID_CANCEL));
     EXPECT_FALSE(ok);
     EXPECT_EQ(value, "%AppFolder%\\new");
