@@ -1,6 +1,7 @@
 // The image buttons under real keys and with the toolkit's own popups: Enter
 // on the default button, the drop-down menu and the colour dialog.
 #include "tests/ui/UiTestSupport.h"
+#include "tests/ui/GtkAccess.h"
 
 #include "controls/ui/HoverButtons.h"
 #include "controls/ui/ImageButton.h"
@@ -14,8 +15,6 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
-#include <dlfcn.h>
-
 #include <ostream>
 #include <vector>
 
@@ -24,41 +23,6 @@ inline void PrintTo(const wxColour& c, std::ostream* os) { *os << c.GetAsString(
 using namespace qvtest;
 
 namespace {
-
-// The few GTK calls that see or end the toolkit's own popups, looked up in
-// the running program (the windows library has loaded GTK). Null when absent.
-template <typename F>
-F Gtk(const char* name) {
-    return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
-}
-
-using WidgetFn = int (*)(void*);
-using WindowOfFn = void* (*)(void*);
-using OriginFn = int (*)(void*, int*, int*);
-struct GtkRect {
-    int x, y, width, height;
-};
-using AllocationFn = void (*)(void*, GtkRect*);
-
-// The centre of a GTK widget on the screen.
-wxPoint GtkWidgetCentre(void* widget) {
-    auto windowOf = Gtk<WindowOfFn>("gtk_widget_get_window");
-    auto origin = Gtk<OriginFn>("gdk_window_get_origin");
-    auto allocation = Gtk<AllocationFn>("gtk_widget_get_allocation");
-    if (!windowOf || !origin || !allocation || !widget) return wxDefaultPosition;
-    void* window = windowOf(widget);
-    if (!window) return wxDefaultPosition;
-    int x = 0, y = 0;
-    origin(window, &x, &y);
-    GtkRect r{};
-    allocation(widget, &r);
-    return wxPoint(x + r.x + r.width / 2, y + r.y + r.height / 2);
-}
-
-bool GtkMapped(void* widget) {
-    auto mapped = Gtk<WidgetFn>("gtk_widget_get_mapped");
-    return mapped && widget && mapped(widget) != 0;
-}
 
 // The pointer leaves for a corner, so that no later window opens under it
 // (without a window manager the keyboard follows the pointer).
@@ -208,7 +172,7 @@ protected:
 };
 
 TEST_F(ToolkitPopupTest, MenuButtonOpensTheRealMenuAndPostsTheChosenItem) {
-    auto popdown = Gtk<void (*)(void*)>("gtk_menu_popdown");
+    auto popdown = GtkCall<void (*)(void*)>("gtk_menu_popdown");
     ASSERT_NE(popdown, nullptr);
     auto* b = new CImageButton(panel_, 210, "Menu", kBsPushButton, wxPoint(10, 10), wxSize(80, 26));
     auto* menu = new wxMenu;
@@ -284,12 +248,11 @@ protected:
 
 TEST_F(ToolkitPopupTest, SampleColourButtonAsksTheRealColourDialog) {
     // The toolkit's dialog here is a colour selection dialog.
-    auto selectionOf = Gtk<void* (*)(void*)>("gtk_color_selection_dialog_get_color_selection");
-    auto setRgba = Gtk<void (*)(void*, const double*)>("gtk_color_selection_set_current_rgba");
-    auto buttonFor = Gtk<void* (*)(void*, int)>("gtk_dialog_get_widget_for_response");
-    auto respond = Gtk<void (*)(void*, int)>("gtk_dialog_response");
+    auto selectionOf = GtkCall<void* (*)(void*)>("gtk_color_selection_dialog_get_color_selection");
+    auto setRgba = GtkCall<void (*)(void*, const GtkRgba*)>("gtk_color_selection_set_current_rgba");
+    auto buttonFor = GtkCall<void* (*)(void*, int)>("gtk_dialog_get_widget_for_response");
+    auto respond = GtkCall<void (*)(void*, int)>("gtk_dialog_response");
     ASSERT_TRUE(selectionOf && setRgba && buttonFor && respond);
-    constexpr int kResponseOk = -5, kResponseCancel = -6;
 
     auto* b = new CSampleColorButton(panel_, 310, "Colour", wxPoint(10, 10), wxSize(90, 23));
     b->SetColor(wxColour(0, 0, 200));
@@ -324,15 +287,15 @@ TEST_F(ToolkitPopupTest, SampleColourButtonAsksTheRealColourDialog) {
             }
             // The colour is picked in the dialog's own selection, then the
             // user clicks its "Select" button.
-            const double rgba[4] = {12 / 255.0, 34 / 255.0, 238 / 255.0, 1.0};
-            setRgba(selectionOf(widget), rgba);
-            const wxPoint at = GtkWidgetCentre(buttonFor(widget, kResponseOk));
+            const GtkRgba rgba{12 / 255.0, 34 / 255.0, 238 / 255.0, 1.0};
+            setRgba(selectionOf(widget), &rgba);
+            const wxPoint at = GtkWidgetCentre(buttonFor(widget, kGtkResponseOk));
             sim.MouseMove(at.x, at.y);
             sim.MouseClick();
         });
         driver.Start(50);
         ModalGuard guard([&] {
-            if (hook.shown) respond(hook.shown->GetHandle(), kResponseCancel);
+            if (hook.shown) respond(hook.shown->GetHandle(), kGtkResponseCancel);
         });
         ClickOn(b);
         ASSERT_TRUE(WaitFor([&] { return clicks_ == clicksBefore + 1; }));

@@ -1,5 +1,6 @@
 // The property-grid items, the in-place edit and the font dialog.
 #include "tests/ui/UiTestSupport.h"
+#include "tests/ui/GtkAccess.h"
 
 #include "controls/EditMenuModel.h"
 #include "controls/ui/GridItems.h"
@@ -21,7 +22,6 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
-#include <dlfcn.h>
 
 #include <optional>
 
@@ -81,19 +81,8 @@ TEST_F(GridFixture, TypedColourTextsAreReadAsHexadecimal) {
     }
 }
 
-// GTK's own colour dialog, reached through the toolkit the program already
-// loaded (no GTK headers here): its current colour is read and its answer
-// given the way its own buttons give it.
-struct GtkRgba {
-    double red, green, blue, alpha;
-};
-template <class F>
-F GtkCall(const char* name) {
-    return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
-}
-constexpr int kGtkResponseOk = -5;
-constexpr int kGtkResponseCancel = -6;
-
+// GTK's own colour dialog: its current colour is read and its answer given
+// the way its own buttons give it.
 // Waits in the colour dialog's own loop until it is on screen, then answers.
 // The dialog is known from the modal hook it passes on its way in.
 class CColourDialogAnswer : public wxModalDialogHook {
@@ -125,19 +114,18 @@ protected:
 
 private:
     void Tick() {
-        static const auto mapped = GtkCall<int (*)(void*)>("gtk_widget_get_mapped");
         static const auto selection = GtkCall<void* (*)(void*)>("gtk_color_selection_dialog_get_color_selection");
         static const auto getRgba = GtkCall<void (*)(void*, GtkRgba*)>("gtk_color_selection_get_current_rgba");
         static const auto setRgba = GtkCall<void (*)(void*, const GtkRgba*)>("gtk_color_selection_set_current_rgba");
         static const auto respond = GtkCall<void (*)(void*, int)>("gtk_dialog_response");
         if (!m_dialog) return;
         void* widget = m_dialog->GetHandle();
-        if (!mapped || !selection || !getRgba || !setRgba || !respond) {
+        if (!selection || !getRgba || !setRgba || !respond) {
             ADD_FAILURE() << "GTK's functions were not found";
             m_timer.Stop();
             return;
         }
-        if (!widget || !mapped(widget)) return;
+        if (!GtkMapped(widget)) return;
         if (!seen) {
             seen = true;
             getRgba(selection(widget), &initial);
