@@ -25,6 +25,7 @@ void CDiffEngine::InitDefaults() {
     // One core stays with the scan; a few more look ahead for it.
     const unsigned cores = std::thread::hardware_concurrency();
     m_scanWorkers = cores > 1 ? std::min(cores - 1, 4u) : 0;
+    m_indexWorkers = m_scanWorkers;
     m_lastWritten = DiffOp{};
 }
 
@@ -84,6 +85,12 @@ void CDiffEngine::SetScanWorkers(uint32_t workers, uint32_t minPositions, uint32
     m_scanWorkers = workers;
     m_scanMinPositions = minPositions;
     m_scanChunk = chunk ? chunk : 1;
+}
+
+void CDiffEngine::SetIndexWorkers(uint32_t workers, uint32_t minBlocks, uint32_t batch) {
+    m_indexWorkers = workers;
+    m_indexMinBlocks = minBlocks;
+    m_indexBatch = batch ? batch : 1;
 }
 
 void CDiffEngine::SetBlockSizeMode(bool automatic, bool grow) {

@@ -5,9 +5,14 @@
 #include "diff/DiffEngineFile.h"
 
 #include <algorithm>
+#include <atomic>
+#include <barrier>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace {
 constexpr uint32_t kEmptyOffset = 0xFFFFFFFFu;
@@ -178,12 +183,38 @@ bool CDiffEngine::LookupBlock(uint32_t c, uint32_t& offset) const {
     return false;
 }
 
+namespace {
+inline uint32_t BlockSum(const uint16_t* tab, const uint8_t* p, uint32_t len) {
+    uint32_t s1 = 1, s2 = 0;
+    for (uint32_t k = 0; k < len; ++k) {
+        s1 += tab[p[k]];
+        s2 += s1;
+    }
+    return (s2 << 16) | (s1 & 0xFFFF);
+}
+} // namespace
+
 // Enters the blocks that start in [dataStart, dataStart + dataLength), last
 // first. data points at the byte at dataStart. entered counts the bytes
 // entered so far (the progress position).
 bool CDiffEngine::IndexBlocks(const uint8_t* data, uint32_t dataStart, uint32_t dataLength, uint64_t& entered) {
-    const uint32_t B = m_blockSize;
     if (dataLength == 0) return true;
+    const uint32_t blocks = (dataLength - 1) / m_blockSize + 1;
+    if (m_indexWorkers > 0 && blocks >= m_indexMinBlocks && blocks > 1) {
+        // A part must be wider than the probe windows at both its edges.
+        const uint64_t probe = m_fullEntries ? m_createOptions.probeLimit : 0;
+        const uint64_t parts = std::min<uint64_t>(uint64_t(m_indexWorkers) + 1, m_slots / (2 * probe + 2));
+        if (parts >= 2) {
+            const int rc = IndexBlocksInParts(data, dataStart, dataLength, entered, static_cast<uint32_t>(parts));
+            if (rc != 2) return rc == 0;
+        }
+    }
+    return IndexBlocksOneThread(data, dataStart, dataLength, entered);
+}
+
+bool CDiffEngine::IndexBlocksOneThread(const uint8_t* data, uint32_t dataStart, uint32_t dataLength,
+                                       uint64_t& entered) {
+    const uint32_t B = m_blockSize;
     const uint16_t* tab = CRollingChecksum::Table();
     uint32_t lastRel = (dataLength - 1) / B * B;
     // Checksums are computed a batch ahead so the index slots can be
@@ -198,13 +229,7 @@ bool CDiffEngine::IndexBlocks(const uint8_t* data, uint32_t dataStart, uint32_t 
         for (; n < kBatch && rel >= 0; ++n, rel -= B) {
             uint32_t r = static_cast<uint32_t>(rel);
             uint32_t len = std::min(B, dataLength - r);
-            const uint8_t* p = data + r;
-            uint32_t s1 = 1, s2 = 0;
-            for (uint32_t k = 0; k < len; ++k) {
-                s1 += tab[p[k]];
-                s2 += s1;
-            }
-            sums[n] = (s2 << 16) | (s1 & 0xFFFF);
+            sums[n] = BlockSum(tab, data + r, len);
             offs[n] = dataStart + r;
             lens[n] = len;
             uint32_t h = Slot(sums[n]);
@@ -220,6 +245,119 @@ bool CDiffEngine::IndexBlocks(const uint8_t* data, uint32_t dataStart, uint32_t 
         }
     }
     return true;
+}
+
+// The index built by parts at once: part p enters the blocks whose home
+// slot lies in its range [lo_p, lo_p+1), in block order. An entry touches
+// only the slots from its home slot to probeLimit past it, so entries of
+// different parts meet only where a home slot lies within probeLimit of a
+// range's edge; such an entry waits until the neighbour part has entered
+// every block before it, which keeps the order of every two entries that
+// can meet. The blocks go in batches: the parts compute the checksums of
+// a batch together, then each enters its own; the calling thread makes the
+// progress reports, block by block as the one-thread build does.
+int CDiffEngine::IndexBlocksInParts(const uint8_t* data, uint32_t dataStart, uint32_t dataLength,
+                                    uint64_t& entered, uint32_t parts) {
+    const uint32_t B = m_blockSize;
+    const uint16_t* tab = CRollingChecksum::Table();
+    const uint32_t lastRel = (dataLength - 1) / B * B;
+    const uint32_t blocks = lastRel / B + 1;
+    const uint32_t batch = std::min(std::max<uint32_t>(m_indexBatch, 1), blocks);
+    const uint32_t batches = (blocks - 1) / batch + 1;
+    const uint64_t probe = m_fullEntries ? m_createOptions.probeLimit : 0;
+
+    struct alignas(64) Progress {
+        std::atomic<uint64_t> done{0};  // this part has entered every block before this one
+    };
+    std::vector<Progress> progress(parts);
+    std::vector<uint64_t> lo(parts + 1);
+    for (uint32_t p = 0; p <= parts; ++p) lo[p] = m_slots * p / parts;
+    std::vector<uint32_t> sums[2];
+    sums[0].resize(batch);
+    sums[1].resize(batch);
+    std::barrier<> sync(parts);
+    bool abandon = false;  // set before the first barrier
+    // The batch after whose checksums every part stops (a refused report).
+    std::atomic<uint32_t> stopAt{~0u};
+
+    auto waitFor = [&](uint32_t p, uint32_t q, uint64_t t) {
+        progress[p].done.store(t, std::memory_order_release);
+        for (uint32_t spin = 0; progress[q].done.load(std::memory_order_acquire) < t; ++spin) {
+            if (spin < 256)
+                __builtin_ia32_pause();
+            else
+                std::this_thread::yield();
+        }
+    };
+    auto run = [&](uint32_t p) {
+        sync.arrive_and_wait();
+        if (abandon) return;
+        const uint64_t plo = lo[p], phi = lo[p + 1];
+        const bool left = p > 0, right = p + 1 < parts;
+        for (uint32_t b = 0; b < batches; ++b) {
+            const uint32_t t0 = b * batch, n = std::min(batch, blocks - t0);
+            uint32_t* s = sums[b & 1].data();
+            if (p == 0) {
+                for (uint32_t j = 0; j < n; ++j) {
+                    entered += std::min(B, dataLength - (lastRel - (t0 + j) * B));
+                    if (m_progress && m_progress->IsDue(entered) && !m_progress->Report(entered)) {
+                        stopAt.store(b, std::memory_order_relaxed);
+                        break;
+                    }
+                }
+            }
+            for (uint32_t j = uint32_t(uint64_t(n) * p / parts), e = uint32_t(uint64_t(n) * (p + 1) / parts); j < e;
+                 ++j) {
+                const uint32_t r = lastRel - (t0 + j) * B;
+                s[j] = BlockSum(tab, data + r, std::min(B, dataLength - r));
+            }
+            sync.arrive_and_wait();
+            if (stopAt.load(std::memory_order_relaxed) <= b) return;
+            constexpr uint32_t kAhead = 32;
+            for (uint32_t j = 0; j < n; ++j) {
+                if ((j & 255) == 0) progress[p].done.store(uint64_t(t0) + j, std::memory_order_release);
+                if (j + kAhead < n) {
+                    const uint32_t ha = Slot(s[j + kAhead]);
+                    if (ha >= plo && ha < phi) {
+                        if (m_fullEntries)
+                            __builtin_prefetch(&m_fullIndex[ha], 1);
+                        else
+                            __builtin_prefetch(&m_compactIndex[ha], 1);
+                    }
+                }
+                const uint32_t c = s[j];
+                const uint32_t h = Slot(c);
+                if (h < plo || h >= phi) continue;
+                const uint64_t t = uint64_t(t0) + j;
+                if (left && h < plo + probe)
+                    waitFor(p, p - 1, t);
+                else if (right && h + probe >= phi)
+                    waitFor(p, p + 1, t);
+                InsertBlock(c, dataStart + (lastRel - static_cast<uint32_t>(t) * B));
+            }
+            progress[p].done.store(uint64_t(t0) + n, std::memory_order_release);
+        }
+    };
+
+    std::vector<std::thread> threads;
+    for (uint32_t p = 1; p < parts; ++p) {
+        try {
+            threads.emplace_back(run, p);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    if (threads.size() + 1 < parts) {
+        // Not every part has a thread: nothing is entered.
+        abandon = true;
+        for (size_t k = threads.size() + 1; k < parts; ++k) sync.arrive_and_drop();
+        sync.arrive_and_wait();
+        for (std::thread& t : threads) t.join();
+        return 2;
+    }
+    run(0);
+    for (std::thread& t : threads) t.join();
+    return stopAt.load() == ~0u ? 0 : 1;
 }
 
 bool CDiffEngine::IndexSource(CDiffEngineFile& file, uint32_t size) {
