@@ -187,12 +187,12 @@ struct BuildResult {
 };
 
 BuildResult Build(const std::string& src, uint32_t block, bool full, uint32_t probe, uint32_t workers,
-                  uint32_t batch, int refuse = -1) {
+                  int refuse = -1) {
     CDiffEngine e(true);
     auto o = e.GetCreateOptions();
     o.probeLimit = probe;
     e.SetCreateOptions(o);
-    e.SetIndexWorkers(workers, 0, batch);
+    e.SetIndexWorkers(workers, 0);
     ReportLog log;
     log.refuse = refuse;
     log.Begin();
@@ -210,8 +210,8 @@ BuildResult Build(const std::string& src, uint32_t block, bool full, uint32_t pr
 
 // The index built by parts in threads is the one-thread index slot for
 // slot, with the same reports: dense indexes whose probe chains cross the
-// parts' edges, repeated blocks, every probe reach, batches from one block
-// up, and a short last block.
+// parts' edges, repeated blocks, every probe reach, parts from two to seven
+// and a short last block.
 TEST(DiffIndex, PartsBuildTheSameIndexAsOneThread) {
     // Random blocks with every 5th repeated from earlier and a tail of 5.
     std::mt19937 rng(77);
@@ -235,14 +235,14 @@ TEST(DiffIndex, PartsBuildTheSameIndexAsOneThread) {
                           {&text, 32, 3}};
     for (const Case& c : cases)
         for (bool full : {true, false}) {
-            const BuildResult one = Build(*c.src, c.block, full, c.probe, 0, 1);
+            const BuildResult one = Build(*c.src, c.block, full, c.probe, 0);
             ASSERT_TRUE(one.ok);
-            for (uint32_t workers : {1u, 2u, 3u, 6u})
-                for (uint32_t batch : {1u, 7u, 1000u, 100000u}) {
-                    const BuildResult parts = Build(*c.src, c.block, full, c.probe, workers, batch);
+            // Threads meet at the edges in a different order each run.
+            for (int run = 0; run < 4; ++run)
+                for (uint32_t workers : {1u, 2u, 3u, 6u}) {
+                    const BuildResult parts = Build(*c.src, c.block, full, c.probe, workers);
                     const std::string what = "block " + std::to_string(c.block) + " probe " + std::to_string(c.probe) +
-                                             " full " + std::to_string(full) + " workers " +
-                                             std::to_string(workers) + " batch " + std::to_string(batch);
+                                             " full " + std::to_string(full) + " workers " + std::to_string(workers);
                     EXPECT_TRUE(parts.ok) << what;
                     EXPECT_TRUE(parts.index == one.index) << what;
                     EXPECT_EQ(parts.reports, one.reports) << what;
@@ -255,14 +255,13 @@ TEST(DiffIndex, PartsBuildTheSameIndexAsOneThread) {
 TEST(DiffIndex, PartsStopAtTheRefusedReport) {
     const std::string src = difftest::MakeData(40000, 9);
     for (int refuse : {1, 3, 7}) {
-        const BuildResult one = Build(src, 8, true, 9, 0, 1, refuse);
+        const BuildResult one = Build(src, 8, true, 9, 0, refuse);
         EXPECT_FALSE(one.ok);
         ASSERT_EQ(one.reports.size(), static_cast<size_t>(refuse));
-        for (uint32_t workers : {1u, 3u})
-            for (uint32_t batch : {1u, 333u, 100000u}) {
-                const BuildResult parts = Build(src, 8, true, 9, workers, batch, refuse);
-                EXPECT_FALSE(parts.ok) << refuse << " " << workers << " " << batch;
-                EXPECT_EQ(parts.reports, one.reports) << refuse << " " << workers << " " << batch;
-            }
+        for (uint32_t workers : {1u, 3u, 6u}) {
+            const BuildResult parts = Build(src, 8, true, 9, workers, refuse);
+            EXPECT_FALSE(parts.ok) << refuse << " " << workers;
+            EXPECT_EQ(parts.reports, one.reports) << refuse << " " << workers;
+        }
     }
 }
