@@ -64,7 +64,7 @@ public:
     // From that size on, with the source whole in memory, one of them also
     // clears the index and another reads a whole target while the source
     // loads. The index is the same either way, slot for slot.
-    void SetIndexWorkers(uint32_t workers, uint32_t minBlocks = 1u << 16);
+    void SetIndexWorkers(uint32_t workers, uint32_t minBlocks = 1u << 20);
     uint32_t GetIndexWorkers() const { return m_indexWorkers; }
 
     const DiffCreateOptions& GetCreateOptions() const { return m_createOptions; }
@@ -262,5 +262,5 @@ private:
     // Lookup workers of the scan.
     uint32_t m_scanWorkers = 0, m_scanMinPositions = 1u << 18, m_scanChunk = 16384;
     // Threads of the index build.
-    uint32_t m_indexWorkers = 0, m_indexMinBlocks = 1u << 16;
+    uint32_t m_indexWorkers = 0, m_indexMinBlocks = 1u << 20;
 };

@@ -474,7 +474,9 @@ int CDiffEngine::ScanTargetAhead() {
     const auto lookup = [this, data](uint32_t first, uint32_t end, std::vector<ScanHit>& hits) {
         LookupPositions<Full>(data, first, end, hits);
     };
-    if (!ahead.Start(D + 1, m_scanChunk, m_scanWorkers, 4 * m_scanWorkers, lookup)) return ScanTargetWith<Full>();
+    // More than four workers only where their start pays.
+    const uint32_t workers = D >= (1u << 24) ? m_scanWorkers : std::min(m_scanWorkers, 4u);
+    if (!ahead.Start(D + 1, m_scanChunk, workers, 4 * workers, lookup)) return ScanTargetWith<Full>();
 
     uint64_t reportAt = m_progress ? m_progress->NextDue() : noReport;
     // The reports of a scan stepping through positions [from, to].
