@@ -22,9 +22,10 @@ uint32_t CDiffEngine::Elapsed(uint64_t since) {
 
 void CDiffEngine::InitDefaults() {
     m_pageSize = GetPageSize();
-    // One core stays with the scan; a few more look ahead for it.
+    // One core stays with the scan; the others look ahead for it.
     const unsigned cores = std::thread::hardware_concurrency();
-    m_scanWorkers = cores > 1 ? std::min(cores - 1, 4u) : 0;
+    m_scanWorkers = cores > 1 ? std::min(cores - 1, 7u) : 0;
+    m_indexWorkers = m_scanWorkers;
     m_lastWritten = DiffOp{};
 }
 
@@ -84,6 +85,11 @@ void CDiffEngine::SetScanWorkers(uint32_t workers, uint32_t minPositions, uint32
     m_scanWorkers = workers;
     m_scanMinPositions = minPositions;
     m_scanChunk = chunk ? chunk : 1;
+}
+
+void CDiffEngine::SetIndexWorkers(uint32_t workers, uint32_t minBlocks) {
+    m_indexWorkers = workers;
+    m_indexMinBlocks = minBlocks;
 }
 
 void CDiffEngine::SetBlockSizeMode(bool automatic, bool grow) {

@@ -58,6 +58,14 @@ public:
     // task. The diff, the codes and the callbacks are the same either way.
     void SetScanWorkers(uint32_t workers, uint32_t minPositions = 1u << 18, uint32_t chunk = 16384);
     uint32_t GetScanWorkers() const { return m_scanWorkers; }
+    // Threads that enter the source blocks into the index beside the
+    // calling thread, each into its own range of slots (0: the calling
+    // thread alone); used from minBlocks blocks on.
+    // From that size on, with the source whole in memory, one of them also
+    // clears the index and another reads a whole target while the source
+    // loads. The index is the same either way, slot for slot.
+    void SetIndexWorkers(uint32_t workers, uint32_t minBlocks = 1u << 20);
+    uint32_t GetIndexWorkers() const { return m_indexWorkers; }
 
     const DiffCreateOptions& GetCreateOptions() const { return m_createOptions; }
     void SetCreateOptions(const DiffCreateOptions& o) { m_createOptions = o; }
@@ -86,6 +94,8 @@ public:
     // Builds the index over source bytes in memory with the current layout
     // (own memory; for checking the index rules).
     bool IndexMemoryForTest(const uint8_t* data, uint32_t size, uint32_t block, bool fullEntries);
+    // The index built by IndexMemoryForTest, as bytes.
+    const std::vector<uint8_t>& TestIndexBytes() const { return m_testIndex; }
 
     // Memory planning.
     bool InitMemory(bool create);
@@ -163,9 +173,14 @@ private:
 
     // Index.
     void ClearIndex();
+    void ClearSlots(uint64_t from, uint64_t to);
     void InsertBlock(uint32_t checksum, uint32_t offset);
     bool IndexBlocks(const uint8_t* data, uint32_t dataStart, uint32_t dataLength, uint64_t& entered);
-    bool IndexSource(CDiffEngineFile& file, uint32_t size);
+    bool IndexBlocksOneThread(const uint8_t* data, uint32_t dataStart, uint32_t dataLength, uint64_t& entered);
+    // 0: built; 1: aborted by a report; 2: no threads, nothing entered.
+    int IndexBlocksInParts(const uint8_t* data, uint32_t dataStart, uint32_t dataLength, uint64_t& entered,
+                           uint32_t parts);
+    bool IndexSource(CDiffEngineFile& file, uint32_t size, bool cleared);
     uint32_t Slot(uint32_t c) const { return static_cast<uint32_t>((c * 0x9E370001u) >> m_shift); }
 
     // Creation pass.
@@ -246,4 +261,6 @@ private:
 
     // Lookup workers of the scan.
     uint32_t m_scanWorkers = 0, m_scanMinPositions = 1u << 18, m_scanChunk = 16384;
+    // Threads of the index build.
+    uint32_t m_indexWorkers = 0, m_indexMinBlocks = 1u << 20;
 };

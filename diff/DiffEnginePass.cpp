@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -472,7 +474,9 @@ int CDiffEngine::ScanTargetAhead() {
     const auto lookup = [this, data](uint32_t first, uint32_t end, std::vector<ScanHit>& hits) {
         LookupPositions<Full>(data, first, end, hits);
     };
-    if (!ahead.Start(D + 1, m_scanChunk, m_scanWorkers, 4 * m_scanWorkers, lookup)) return ScanTargetWith<Full>();
+    // More than four workers only where their start pays.
+    const uint32_t workers = D >= (1u << 24) ? m_scanWorkers : std::min(m_scanWorkers, 4u);
+    if (!ahead.Start(D + 1, m_scanChunk, workers, 4 * workers, lookup)) return ScanTargetWith<Full>();
 
     uint64_t reportAt = m_progress ? m_progress->NextDue() : noReport;
     // The reports of a scan stepping through positions [from, to].
@@ -694,16 +698,45 @@ int CDiffEngine::CreateDiffPass(CDiffEngineFile& source, CDiffEngineFile& target
         m_progress->total = uint64_t(S) + T;
         m_progress->OnTotal();
     }
+    // With the source whole in memory, the index is cleared and a whole
+    // target read while the source loads: the index memory, the target and
+    // the source are apart, and the source is indexed from memory. The
+    // target read is the scan's own first one, made earlier.
+    std::thread clearer, loader;
+    struct Join {
+        std::thread &a, &b;
+        ~Join() {
+            if (a.joinable()) a.join();
+            if (b.joinable()) b.join();
+        }
+    } join{clearer, loader};
+    bool cleared = false;
+    if (WholeSource() && m_indexWorkers > 0 && S / m_blockSize >= m_indexMinBlocks) {
+        try {
+            clearer = std::thread([this] { ClearIndex(); });
+            cleared = true;
+        } catch (const std::system_error&) {
+        }
+        if (WholeTarget()) {
+            try {
+                loader = std::thread([this] { m_target.BlockAt(0, m_blockSize); });
+            } catch (const std::system_error&) {
+            }
+        }
+    }
     if (WholeSource()) {
         if (!Checkpoint(kCpBeforeSourceLoad)) return kDiffAborted;
         if (!m_source.Load(0) || m_source.ValidBytes() < S) return kDiffSourceLoad;
     }
+    if (clearer.joinable()) clearer.join();
     if (!Checkpoint(kCpBeforeIndex)) return kDiffAborted;
-    if (!IndexSource(source, S)) return m_progress && m_progress->aborted ? kDiffAborted : kDiffIndexSource;
+    if (!IndexSource(source, S, cleared))
+        return m_progress && m_progress->aborted ? kDiffAborted : kDiffIndexSource;
     if (!WholeSource()) m_source.Invalidate();
     if (!Checkpoint(kCpBeforeHeader)) return kDiffAborted;
     if (!WriteHeader()) return kDiffWriteAdd;
     if (!Checkpoint(kCpBeforeScan)) return kDiffAborted;
+    if (loader.joinable()) loader.join();
     if (int rc = ScanTarget()) return rc;
     if (m_pendingAdd < T) {
         QueueAdd(m_pendingAdd, T - m_pendingAdd);

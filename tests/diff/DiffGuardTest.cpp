@@ -209,10 +209,12 @@ struct Outcome {
 };
 
 // Lookup workers of the scan: none, or forced on every target with the
-// given chunk size.
+// given chunk size; threads of the index build: none, or forced on every
+// source.
 struct Workers {
     uint32_t threads = 0;
     uint32_t chunk = 16384;
+    uint32_t indexThreads = 0;
 };
 
 Outcome RunCase(TempDir& dir, const GuardCase& c, CMd5Hasher& md5, const Workers& workers = Workers{}) {
@@ -223,6 +225,7 @@ Outcome RunCase(TempDir& dir, const GuardCase& c, CMd5Hasher& md5, const Workers
     std::remove(dir.hostPath("g.dif").c_str());
     CDiffEngine e(true, &c.limits);
     e.SetScanWorkers(workers.threads, 0, workers.chunk);
+    e.SetIndexWorkers(workers.indexThreads, 0);
     c.setup(e);
     SequenceRecorder rec;
     rec.refuseReport = c.refuseReport;
@@ -319,6 +322,29 @@ TEST(DiffGuard, LookupWorkersKeepEveryCase) {
         const bool same = SameAsRow(*it->second, o);
         EXPECT_TRUE(same) << c.name << " with " << w.threads << " workers, chunk " << w.chunk << ": result "
                           << o.result << ", size " << o.size << ", diff " << o.diffMd5;
+        if (!same && ++mismatches > 20) FAIL() << "more than 20 cases differ";
+    }
+}
+
+// The index built by one to three threads beside the calling one gives the
+// same diff, code and callbacks in every case, refused reports included;
+// with the index cleared and the target read beside the source's load.
+TEST(DiffGuard, IndexThreadsKeepEveryCase) {
+    const std::vector<GuardCase> cases = MakeCases();
+    TempDir dir;
+    CMd5Hasher md5;
+    std::map<std::string, const GuardRow*> rows;
+    for (const GuardRow& r : kTable) rows[r.name] = &r;
+    int mismatches = 0;
+    for (size_t n = 0; n < cases.size(); ++n) {
+        const GuardCase& c = cases[n];
+        Workers w;
+        w.indexThreads = 1 + n % 3;
+        Outcome o = RunCase(dir, c, md5, w);
+        auto it = rows.find(c.name);
+        ASSERT_NE(it, rows.end()) << c.name;
+        const bool same = SameAsRow(*it->second, o);
+        EXPECT_TRUE(same) << c.name << " with " << w.indexThreads << " index threads: result " << o.result << ", size " << o.size << ", diff " << o.diffMd5;
         if (!same && ++mismatches > 20) FAIL() << "more than 20 cases differ";
     }
 }

@@ -1,3 +1,5 @@
+#include "DiffTestUtil.h"
+
 #include "diff/DiffEngine.h"
 #include "diff/RollingChecksum.h"
 
@@ -6,6 +8,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -162,4 +165,103 @@ TEST(DiffIndex, FitGrowsTheBlockSizeOrFails) {
     EXPECT_GT(e.HashIndexBytesFor(size, 16), 0u);
     e.SetBlockSizeMode(true, false);
     EXPECT_EQ(e.HashIndexBytesFor(size, 16), 0u);
+}
+
+namespace {
+
+// Every report position, and a refusal of the n-th report.
+class ReportLog : public CDiffProgress {
+public:
+    std::vector<uint64_t> positions;
+    int refuse = -1;
+    bool OnProgress() override {
+        positions.push_back(position);
+        return static_cast<int>(positions.size()) != refuse;
+    }
+};
+
+struct BuildResult {
+    bool ok;
+    std::vector<uint8_t> index;
+    std::vector<uint64_t> reports;
+};
+
+BuildResult Build(const std::string& src, uint32_t block, bool full, uint32_t probe, uint32_t workers,
+                  int refuse = -1) {
+    CDiffEngine e(true);
+    auto o = e.GetCreateOptions();
+    o.probeLimit = probe;
+    e.SetCreateOptions(o);
+    e.SetIndexWorkers(workers, 0);
+    ReportLog log;
+    log.refuse = refuse;
+    log.Begin();
+    log.total = src.size();
+    log.SetStep(src.size() / 7 + 1);
+    e.SetProgress(&log);
+    BuildResult r;
+    r.ok = e.IndexMemoryForTest(reinterpret_cast<const uint8_t*>(src.data()), src.size(), block, full);
+    r.index = e.TestIndexBytes();
+    r.reports = log.positions;
+    return r;
+}
+
+} // namespace
+
+// The index built by parts in threads is the one-thread index slot for
+// slot, with the same reports: dense indexes whose probe chains cross the
+// parts' edges, repeated blocks, every probe reach, parts from two to seven
+// and a short last block.
+TEST(DiffIndex, PartsBuildTheSameIndexAsOneThread) {
+    // Random blocks with every 5th repeated from earlier and a tail of 5.
+    std::mt19937 rng(77);
+    std::string dense;
+    for (int k = 0; k < 3000; ++k) {
+        if (k % 5 == 4) {
+            const size_t from = (rng() % (dense.size() / 8)) * 8;
+            dense += dense.substr(from, 8);
+        } else {
+            for (int j = 0; j < 8; ++j) dense.push_back(static_cast<char>(rng()));
+        }
+    }
+    dense += "tail!";
+    const std::string text = difftest::MakeData(50000, 5);
+    struct Case {
+        const std::string* src;
+        uint32_t block;
+        uint32_t probe;
+    };
+    const Case cases[] = {{&dense, 8, 9}, {&dense, 8, 1}, {&dense, 8, 0}, {&dense, 8, 40}, {&dense, 16, 9}, {&text, 8, 9},
+                          {&text, 32, 3}};
+    for (const Case& c : cases)
+        for (bool full : {true, false}) {
+            const BuildResult one = Build(*c.src, c.block, full, c.probe, 0);
+            ASSERT_TRUE(one.ok);
+            // Threads meet at the edges in a different order each run.
+            for (int run = 0; run < 4; ++run)
+                for (uint32_t workers : {1u, 2u, 3u, 6u}) {
+                    const BuildResult parts = Build(*c.src, c.block, full, c.probe, workers);
+                    const std::string what = "block " + std::to_string(c.block) + " probe " + std::to_string(c.probe) +
+                                             " full " + std::to_string(full) + " workers " + std::to_string(workers);
+                    EXPECT_TRUE(parts.ok) << what;
+                    EXPECT_TRUE(parts.index == one.index) << what;
+                    EXPECT_EQ(parts.reports, one.reports) << what;
+                }
+        }
+}
+
+// A refused report ends the build at the same report with any number of
+// parts.
+TEST(DiffIndex, PartsStopAtTheRefusedReport) {
+    const std::string src = difftest::MakeData(40000, 9);
+    for (int refuse : {1, 3, 7}) {
+        const BuildResult one = Build(src, 8, true, 9, 0, refuse);
+        EXPECT_FALSE(one.ok);
+        ASSERT_EQ(one.reports.size(), static_cast<size_t>(refuse));
+        for (uint32_t workers : {1u, 3u, 6u}) {
+            const BuildResult parts = Build(src, 8, true, 9, workers, refuse);
+            EXPECT_FALSE(parts.ok) << refuse << " " << workers;
+            EXPECT_EQ(parts.reports, one.reports) << refuse << " " << workers;
+        }
+    }
 }
