@@ -39,19 +39,30 @@ bool CColumnOrder::Move(int from, int to) {
 int CColumnOrder::DropPlace(int from, int x, const std::vector<int>& placeWidths) {
     const int count = static_cast<int>(placeWidths.size());
     if (from < 0 || from >= count) return from;
-    // The border nearest to x: 0 is the left edge, count the right end.
+    const int gap = NearestBorder(x, placeWidths);
+    return gap > from ? gap - 1 : gap;
+}
+
+int CColumnOrder::NearestBorder(int x, const std::vector<int>& placeWidths) {
     int gap = 0;
     int best = std::abs(x);
     int edge = 0;
-    for (int i = 0; i < count; ++i) {
-        edge += placeWidths[static_cast<size_t>(i)];
+    for (size_t i = 0; i < placeWidths.size(); ++i) {
+        edge += placeWidths[i];
         const int d = std::abs(x - edge);
         if (d < best) {
             best = d;
-            gap = i + 1;
+            gap = static_cast<int>(i) + 1;
         }
     }
-    return gap > from ? gap - 1 : gap;
+    return gap;
+}
+
+int CColumnOrder::BorderX(int border, const std::vector<int>& placeWidths) {
+    if (border < 0 || border > static_cast<int>(placeWidths.size())) return -1;
+    int x = 0;
+    for (int i = 0; i < border; ++i) x += placeWidths[static_cast<size_t>(i)];
+    return x;
 }
 
 bool CColumnOrder::IsOnBorder(int x, const std::vector<int>& placeWidths, int tolerance) {

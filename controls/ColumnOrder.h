@@ -28,6 +28,12 @@ public:
     // x (header coordinates, scrolling undone), widths by place: the column
     // goes to the column border nearest to x. Equals from when nothing moves.
     static int DropPlace(int from, int x, const std::vector<int>& placeWidths);
+    // The column border nearest to x: 0 the left edge, i the right border of
+    // place i-1, the count the right end.
+    static int NearestBorder(int x, const std::vector<int>& placeWidths);
+    // The x of a border (header coordinates, scrolling undone); -1 for a
+    // border that is not there.
+    static int BorderX(int border, const std::vector<int>& placeWidths);
     // True when x is within tolerance pixels of a column's right border
     // (where the header resizes rather than drags).
     static bool IsOnBorder(int x, const std::vector<int>& placeWidths, int tolerance);

@@ -4,6 +4,7 @@
 
 #include <wx/settings.h>
 #include <wx/time.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,12 +12,14 @@
 namespace {
 // The generic header resizes a column when pressed this close to its border.
 constexpr int kHeaderBorderTolerance = 2;
+// How often a heading drag looks at the Esc key.
+constexpr int kEscapePollMs = 20;
 } // namespace
 
 CReportListCtrl::CReportListCtrl(wxWindow* parent, wxWindowID id, std::unique_ptr<CReportListModel> model,
                                  const wxPoint& pos, const wxSize& size)
     : CObjectListCtrl(parent, id, &model->Rows(), pos, size, wxLC_REPORT | wxLC_NO_SORT_HEADER),
-      m_model(std::move(model)) {
+      m_model(std::move(model)), m_escapePoll(this) {
     wxWindow* rows = GetRowsWindow();
     rows->Bind(wxEVT_LEFT_DOWN, &CReportListCtrl::OnLeftDown, this);
     rows->Bind(wxEVT_RIGHT_DOWN, &CReportListCtrl::OnMouseOrKey, this);
@@ -24,6 +27,7 @@ CReportListCtrl::CReportListCtrl(wxWindow* parent, wxWindowID id, std::unique_pt
     rows->Bind(wxEVT_KEY_DOWN, &CReportListCtrl::OnMouseOrKey, this);
     rows->Bind(wxEVT_LEFT_DCLICK, &CReportListCtrl::OnDoubleClick, this);
     Bind(wxEVT_LIST_ITEM_ACTIVATED, &CReportListCtrl::OnActivated, this);
+    Bind(wxEVT_TIMER, &CReportListCtrl::OnEscapePoll, this, m_escapePoll.GetId());
 }
 
 CReportListCtrl::~CReportListCtrl() {
@@ -49,6 +53,9 @@ bool CReportListCtrl::InitColumns() {
         header->Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
             m_headDragging = false;
             m_headPress = -1;
+            m_escapePoll.Stop();
+            if (m_dropMarker) m_dropMarker->Hide();
+            m_dropMarkerX = -1;
         });
     }
     PushRows();
@@ -217,8 +224,37 @@ void CReportListCtrl::OnHeaderMotion(wxMouseEvent& event) {
         m_headDragging = true;
         wxWindow* header = GetHeaderWindow();
         if (!header->HasCapture()) header->CaptureMouse();
+        m_escapePoll.Start(kEscapePollMs);
     }
+    ShowDropMarker(event);
     // The header's own handling (its pointer shapes) waits till the drop.
+}
+
+int CReportListCtrl::GetDropMarkerX() const {
+    return m_dropMarker && m_dropMarker->IsShown() ? m_dropMarkerX : -1;
+}
+
+void CReportListCtrl::ShowDropMarker(const wxMouseEvent& event) {
+    wxWindow* header = GetHeaderWindow();
+    if (header == this) return;
+    const std::vector<int> widths = PlaceWidths();
+    const int border = CColumnOrder::BorderX(CColumnOrder::NearestBorder(HeaderX(event), widths), widths);
+    int x = 0;
+    CalcScrolledPosition(border, 0, &x, nullptr);
+    const int height = header->GetClientSize().y;
+    constexpr int kMarkerWidth = 2;
+    if (!m_dropMarker) {
+        m_dropMarker = new wxWindow(header, wxID_ANY, wxDefaultPosition, wxSize(kMarkerWidth, height),
+                                    wxBORDER_NONE);
+        m_dropMarker->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT));
+        m_dropMarker->Hide();
+    }
+    // Centred on the border, inside the header at both ends.
+    const int left = std::clamp(x - kMarkerWidth / 2, 0, std::max(header->GetClientSize().x - kMarkerWidth, 0));
+    m_dropMarker->SetSize(left, 0, kMarkerWidth, height);
+    m_dropMarkerX = x;
+    if (!m_dropMarker->IsShown()) m_dropMarker->Show();
+    m_dropMarker->Refresh();
 }
 
 void CReportListCtrl::EndHeadingDrag() {
@@ -226,6 +262,15 @@ void CReportListCtrl::EndHeadingDrag() {
     if (m_headDragging && header->HasCapture()) header->ReleaseMouse();
     m_headDragging = false;
     m_headPress = -1;
+    m_escapePoll.Stop();
+    if (m_dropMarker) m_dropMarker->Hide();
+    m_dropMarkerX = -1;
+}
+
+// A pointer grab keeps the keys from the windows: Esc is read from the
+// keyboard while a heading is dragged.
+void CReportListCtrl::OnEscapePoll(wxTimerEvent&) {
+    if (m_headDragging && wxGetKeyState(WXK_ESCAPE)) EndHeadingDrag();
 }
 
 void CReportListCtrl::OnHeaderLeftUp(wxMouseEvent& event) {

@@ -16,6 +16,8 @@
 #include "controls/ReportListModel.h"
 #include "controls/ui/ObjectListCtrl.h"
 
+#include <wx/timer.h>
+
 #include <memory>
 
 class CReportListCtrl : public CObjectListCtrl {
@@ -56,6 +58,10 @@ public:
     // The window of the headings.
     wxWindow* GetHeaderWindow() const;
     bool IsDraggingHeading() const { return m_headDragging; }
+    // While a heading is dragged, a line marks the border where it would
+    // go: its x in the header window; -1 without a marker. Esc cancels
+    // the drag.
+    int GetDropMarkerX() const;
 
 protected:
     std::string GetRowText(int row, int column) const override;
@@ -72,6 +78,8 @@ private:
     void OnHeaderMotion(wxMouseEvent& event);
     void OnHeaderLeftUp(wxMouseEvent& event);
     void EndHeadingDrag();
+    void ShowDropMarker(const wxMouseEvent& event);
+    void OnEscapePoll(wxTimerEvent& event);
     bool ApplyColumnsOrder(const std::vector<int>& order);
 
     std::unique_ptr<CReportListModel> m_model;
@@ -80,6 +88,9 @@ private:
     int m_headPress = -1;  // the place pressed in the header; -1 none
     wxPoint m_headPressPoint;
     bool m_headDragging = false;
+    wxWindow* m_dropMarker = nullptr;  // a child of the header
+    int m_dropMarkerX = -1;
+    wxTimer m_escapePoll;
     long m_activatedRow = -1;  // the row the last click landed on
     wxLongLong m_activatedAt = 0;
     bool m_sendingActivate = false;

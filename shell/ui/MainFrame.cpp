@@ -26,6 +26,9 @@
 #include <wx/scrolwin.h>
 #include <wx/statusbr.h>
 
+#include <algorithm>
+#include <cmath>
+
 using qv::platform::PromptIcon;
 
 namespace {
@@ -79,25 +82,96 @@ private:
     wxBitmap m_icons[3];
 };
 
-void AppendMenuItems(wxMenu* menu, const std::vector<MenuItemSpec>& items, wxMenu** fileMenu, size_t* recentAt) {
+// A picture shrunk to 16 x 16 by area averaging: a pixel is transparent
+// when less than half of what it covers is opaque, else the mean of the
+// opaque part.
+wxBitmap ShrinkPicture(const wxBitmap& picture, const wxColour& transparent) {
+    constexpr int kSize = 16;
+    const wxImage source = picture.ConvertToImage();
+    const int width = source.GetWidth();
+    const int height = source.GetHeight();
+    if (width == kSize && height == kSize) return picture;
+    wxImage out(kSize, kSize);
+    const double sx = static_cast<double>(width) / kSize;
+    const double sy = static_cast<double>(height) / kSize;
+    for (int ty = 0; ty < kSize; ++ty)
+        for (int tx = 0; tx < kSize; ++tx) {
+            double r = 0, g = 0, b = 0, opaque = 0, total = 0;
+            const double y0 = ty * sy, y1 = (ty + 1) * sy, x0 = tx * sx, x1 = (tx + 1) * sx;
+            for (int y = static_cast<int>(y0); y < height && y < y1; ++y)
+                for (int x = static_cast<int>(x0); x < width && x < x1; ++x) {
+                    const double w = (std::min(y1, y + 1.0) - std::max(y0, static_cast<double>(y))) *
+                                     (std::min(x1, x + 1.0) - std::max(x0, static_cast<double>(x)));
+                    total += w;
+                    const unsigned char pr = source.GetRed(x, y), pg = source.GetGreen(x, y),
+                                        pb = source.GetBlue(x, y);
+                    if (pr == transparent.Red() && pg == transparent.Green() && pb == transparent.Blue()) continue;
+                    r += w * pr;
+                    g += w * pg;
+                    b += w * pb;
+                    opaque += w;
+                }
+            if (opaque * 2 < total || opaque <= 0) {
+                out.SetRGB(tx, ty, transparent.Red(), transparent.Green(), transparent.Blue());
+                continue;
+            }
+            auto channel = [&](double sum) { return static_cast<unsigned char>(std::lround(sum / opaque)); };
+            unsigned char cr = channel(r), cg = channel(g), cb = channel(b);
+            // A mean that happens to be the transparent colour stays visible.
+            if (cr == transparent.Red() && cg == transparent.Green() && cb == transparent.Blue())
+                cg = static_cast<unsigned char>(cg == 255 ? 254 : cg + 1);
+            out.SetRGB(tx, ty, cr, cg, cb);
+        }
+    out.SetMaskColour(transparent.Red(), transparent.Green(), transparent.Blue());
+    return wxBitmap(out);
+}
+
+// The menu picture of a command: its toolbar picture at 16 x 16; none for
+// a command on no toolbar. The Project menu's Settings opens the sheet of
+// the toolbar's Project Settings and shows its picture.
+wxBitmap MenuPicture(int32_t id) {
+    if (id == cmd::ProjectSettings) id = cmd::ProjectSettingsTool;
+    for (const ToolbarSpec& spec : GetToolbars()) {
+        const int32_t index = id == cmd::FilterCombo ? -1 : ToolbarImageIndex(spec, id);
+        if (index < 0) continue;
+        const wxBitmap strip = LoadUiBitmap(spec.bitmap);
+        if (!strip.IsOk() || strip.GetHeight() != spec.imageSize || strip.GetWidth() < (index + 1) * spec.imageSize)
+            return wxNullBitmap;
+        const wxBitmap tile = strip.GetSubBitmap(wxRect(index * spec.imageSize, 0, spec.imageSize, spec.imageSize));
+        return ShrinkPicture(tile, kStripMagenta);
+    }
+    return wxNullBitmap;
+}
+
+} // namespace
+
+void CMainFrame::AppendMenuItems(wxMenu* menu, const std::vector<MenuItemSpec>& items) {
     for (const MenuItemSpec& item : items) {
         if (!item.items.empty()) {
             auto* sub = new wxMenu;
-            AppendMenuItems(sub, item.items, fileMenu, recentAt);
+            AppendMenuItems(sub, item.items);
             menu->AppendSubMenu(sub, wxString::FromUTF8(item.text));
         } else if (item.id == 0) {
             menu->AppendSeparator();
         } else if (item.id == cmd::RecentFirst) {
-            *fileMenu = menu;
-            *recentAt = menu->GetMenuItemCount();
+            m_fileMenu = menu;
+            m_recentPosition = menu->GetMenuItemCount();
         } else {
             const CommandInfo* info = FindCommand(item.id);
             const bool check = info && (info->rule == UpdateRule::TasksPane || info->rule == UpdateRule::OutputPane);
-            menu->Append(ItemIdOfCommand(item.id), wxString::FromUTF8(item.text), wxEmptyString,
-                         check ? wxITEM_CHECK : wxITEM_NORMAL);
+            const wxString text = wxString::FromUTF8(item.text);
+            auto* entry = new wxMenuItem(menu, ItemIdOfCommand(item.id), text, wxEmptyString,
+                                         check ? wxITEM_CHECK : wxITEM_NORMAL);
+            // GTK takes a picture only before the item is in its menu.
+            const wxBitmap picture = check ? wxNullBitmap : MenuPicture(item.id);
+            if (picture.IsOk()) entry->SetBitmap(picture);
+            menu->Append(entry);
+            m_menuItems[item.id] = {entry, text};
         }
     }
 }
+
+namespace {
 
 // The sheets whose start page is remembered, by command.
 int SheetSlot(int32_t id) {
@@ -168,7 +242,7 @@ void CMainFrame::BuildMenus() {
     auto* bar = new wxMenuBar;
     for (const MenuItemSpec& top : GetMainMenu()) {
         auto* menu = new wxMenu;
-        AppendMenuItems(menu, top.items, &m_fileMenu, &m_recentPosition);
+        AppendMenuItems(menu, top.items);
         bar->Append(menu, wxString::FromUTF8(top.text));
     }
     SetMenuBar(bar);
@@ -684,23 +758,47 @@ void CMainFrame::RunCommand(int32_t id) {
     }
 }
 
+// A command on the menu has its keys through its item: the first written
+// after the label's tab, the others as the item's extra keys. GTK registers
+// them with the window itself, so they work wherever the focus is, and a
+// key in the frame's accelerator table as well would run the command twice.
+// The table holds only the keys of commands on no menu item.
 void CMainFrame::ApplyShortcuts() {
     std::vector<wxAcceleratorEntry> entries;
+    std::map<int32_t, std::vector<wxAcceleratorEntry>> itemKeys;
     for (const auto& [key, id] : m_shortcuts.Entries()) {
         int flags = 0, code = 0;
-        if (AcceleratorOfShortcut(key, flags, code)) entries.emplace_back(flags, code, ItemIdOfCommand(id));
+        if (!AcceleratorOfShortcut(key, flags, code)) continue;
+        if (m_menuItems.count(id)) itemKeys[id].emplace_back(flags, code, ItemIdOfCommand(id));
+        else entries.emplace_back(flags, code, ItemIdOfCommand(id));
+    }
+    for (const auto& [id, entry] : m_menuItems) {
+        const std::vector<wxAcceleratorEntry>& keys = itemKeys[id];
+        const wxString label = keys.empty() ? entry.text : entry.text + "\t" + keys.front().ToRawString();
+        entry.item->ClearExtraAccels();
+        if (entry.item->GetItemLabel() != label) entry.item->SetItemLabel(label);
+        for (size_t i = 1; i < keys.size(); ++i) entry.item->AddExtraAccel(keys[i]);
     }
     SetAcceleratorTable(entries.empty() ? wxNullAcceleratorTable
                                         : wxAcceleratorTable(static_cast<int>(entries.size()), entries.data()));
 }
 
+void CMainFrame::SetShortcuts(const CShortcutMap& shortcuts) {
+    if (shortcuts == m_shortcuts) return;
+    m_shortcuts = shortcuts;
+    ApplyShortcuts();
+    m_shortcuts.Save();
+}
+
+wxMenuItem* CMainFrame::GetMenuItem(int32_t id) const {
+    auto found = m_menuItems.find(id);
+    return found == m_menuItems.end() ? nullptr : found->second.item;
+}
+
 void CMainFrame::OnCustomize() {
     CCustomizeDialog dialog(this, m_shortcuts);
     dialog.ShowModal();
-    if (dialog.GetShortcuts() == m_shortcuts) return;
-    m_shortcuts = dialog.GetShortcuts();
-    ApplyShortcuts();
-    m_shortcuts.Save();
+    SetShortcuts(dialog.GetShortcuts());
 }
 
 void CMainFrame::OnTaskItem(int32_t id) {

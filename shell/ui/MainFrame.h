@@ -32,6 +32,7 @@ class wxButton;
 class wxChoice;
 class wxCollapsiblePane;
 class wxMenu;
+class wxMenuItem;
 
 // What later windows fill in: the sheets, the wizards and the preview.
 struct MainFrameHooks {
@@ -88,6 +89,10 @@ public:
     // The Customize dialog; the shortcuts it leaves are applied and kept.
     void OnCustomize();
     const CShortcutMap& GetShortcuts() const { return m_shortcuts; }
+    // Applies and keeps the shortcuts: menu labels and keys.
+    void SetShortcuts(const CShortcutMap& shortcuts);
+    // The main menu's item of a command; null for none.
+    wxMenuItem* GetMenuItem(int32_t id) const;
     void OnTaskItem(int32_t id);
     void TogglePane(int32_t paneId);
     bool IsPaneShown(int32_t paneId) const;
@@ -120,6 +125,7 @@ public:
 
 private:
     void BuildMenus();
+    void AppendMenuItems(wxMenu* menu, const std::vector<MenuItemSpec>& items);
     void BuildToolbars();
     void BuildTaskPanel();
     void BuildPanes();
@@ -148,6 +154,12 @@ private:
     CWorkingDialog* m_working = nullptr;
     wxTimer m_autosave;
     wxMenu* m_fileMenu = nullptr;
+    // The main menu's command items with their labels before the key.
+    struct MenuEntry {
+        wxMenuItem* item;
+        wxString text;
+    };
+    std::map<int32_t, MenuEntry> m_menuItems;
     size_t m_recentPosition = 0;
     size_t m_recentShown = 0;
     CRecentFileList m_recent;

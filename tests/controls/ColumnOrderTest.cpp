@@ -88,6 +88,22 @@ TEST(ColumnOrder, ADroppedHeadingGoesToTheNearestBorder) {
     for (const auto& c : cases) EXPECT_EQ(CColumnOrder::DropPlace(c.from, c.x, widths), c.place) << c.name;
 }
 
+TEST(ColumnOrder, TheDropMarkerStandsAtTheNearestBorder) {
+    // Borders at 0, 100, 150, 250.
+    const std::vector<int> widths{100, 50, 100};
+    struct Case {
+        int x, border, borderX;
+    } cases[] = {{-30, 0, 0},   {49, 0, 0},     {51, 1, 100},   {124, 1, 100}, {126, 2, 150},
+                 {200, 2, 150}, {201, 3, 250},  {900, 3, 250}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(CColumnOrder::NearestBorder(c.x, widths), c.border) << c.x;
+        EXPECT_EQ(CColumnOrder::BorderX(c.border, widths), c.borderX) << c.x;
+    }
+    EXPECT_EQ(CColumnOrder::BorderX(4, widths), -1);
+    EXPECT_EQ(CColumnOrder::BorderX(-1, widths), -1);
+    EXPECT_EQ(CColumnOrder::NearestBorder(40, {}), 0);
+}
+
 TEST(ColumnOrder, BordersWithinTheTolerance) {
     const std::vector<int> widths{100, 50};
     struct Case {

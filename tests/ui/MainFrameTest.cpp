@@ -23,6 +23,7 @@
 #include "shell/ui/OutputLogEdit.h"
 #include "support/TestSupport.h"
 
+#include <wx/accel.h>
 #include <wx/aui/auibar.h>
 #include <wx/collpane.h>
 #include <wx/imaglist.h>
@@ -35,6 +36,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <spawn.h>
@@ -215,6 +217,52 @@ TEST_F(MainFrameTest, ToolbarsTasksAndStatusFieldsShowTheirOwnPictures) {
     ExpectOwnPicture(frame->GetStatusIcon(2), 16, fields, "ITEMS");
 }
 
+// The main menu's command ids, popups included.
+void MenuCommands(const std::vector<MenuItemSpec>& items, std::vector<int32_t>& out) {
+    for (const MenuItemSpec& item : items) {
+        if (!item.items.empty()) MenuCommands(item.items, out);
+        else if (item.id != 0 && item.id != cmd::RecentFirst) out.push_back(item.id);
+    }
+}
+
+bool OnAToolbar(int32_t id) {
+    for (const ToolbarSpec& spec : GetToolbars())
+        if (id != cmd::FilterCombo && ToolbarImageIndex(spec, id) >= 0) return true;
+    return false;
+}
+
+TEST_F(MainFrameTest, MenuItemsShowTheToolbarPicturesOfTheirCommands) {
+    std::vector<int32_t> ids;
+    for (const MenuItemSpec& top : GetMainMenu()) MenuCommands(top.items, ids);
+    std::set<std::string> seen;
+    size_t pictured = 0;
+    for (int32_t id : ids) {
+        wxMenuItem* item = frame->GetMenuItem(id);
+        ASSERT_TRUE(item) << id;
+        // The Project menu's Settings opens the toolbar's Project Settings.
+        const bool onToolbar = OnAToolbar(id == cmd::ProjectSettings ? cmd::ProjectSettingsTool : id);
+        const wxBitmap bitmap = item->GetBitmap();
+        EXPECT_EQ(bitmap.IsOk(), onToolbar) << id;
+        if (!onToolbar || !bitmap.IsOk()) continue;
+        ++pictured;
+        ExpectOwnPicture(bitmap, 16, seen, "menu " + std::to_string(id));
+        // Transparent at the corners, as the strips are.
+        const wxImage image = bitmap.ConvertToImage();
+        EXPECT_TRUE(image.HasMask() || image.HasAlpha()) << id;
+        if (image.HasMask()) {
+            EXPECT_EQ(wxColour(image.GetRed(0, 0), image.GetGreen(0, 0), image.GetBlue(0, 0)),
+                      wxColour(image.GetMaskRed(), image.GetMaskGreen(), image.GetMaskBlue()))
+                << id;
+        }
+    }
+    // New, Open, Save, Undo, Redo, the version and file commands, the
+    // project sheets, Build and the two help items.
+    EXPECT_GE(pictured, 19u);
+    EXPECT_TRUE(frame->GetMenuItem(cmd::FileNew)->GetBitmap().IsOk());
+    EXPECT_FALSE(frame->GetMenuItem(cmd::FileSaveAs)->GetBitmap().IsOk());
+    EXPECT_FALSE(frame->GetMenuItem(cmd::ToggleTasks)->GetBitmap().IsOk());
+}
+
 // Shows the frame with the focus in its tabs, ready for real keys.
 void FocusFrame(CMainFrame* frame) {
     frame->Raise();
@@ -312,6 +360,9 @@ TEST_F(MainFrameTest, CustomizeGivesACommandAShortcutThatWorksAndIsKept) {
     EXPECT_TRUE(frame->GetShortcuts().KeysOf(cmd::Build).empty());
     EXPECT_EQ(GetSettingsStore().GetProfileString("Accel", std::to_string(cmd::ToggleOutput)), "Ctrl+Shift+O");
     EXPECT_EQ(GetSettingsStore().GetProfileString("Accel", std::to_string(cmd::Build), "missing"), "");
+    // The menu shows the keys as they are now.
+    EXPECT_EQ(frame->GetMenuItem(cmd::ToggleOutput)->GetItemLabel(), "&Output\tCtrl+Shift+O");
+    EXPECT_EQ(frame->GetMenuItem(cmd::Build)->GetItemLabel(), "&Build");
 
     // The key works in the window.
     FocusFrame(frame);
@@ -335,6 +386,88 @@ TEST_F(MainFrameTest, CustomizeGivesACommandAShortcutThatWorksAndIsKept) {
     FocusFrame(frame);
     sim.Char('O', wxMOD_CONTROL | wxMOD_SHIFT);
     EXPECT_TRUE(WaitFor([&] { return frame->IsPaneShown(cmd::OutputPane) != shown; }));
+}
+
+// The label's key text as an accelerator.
+std::pair<int, int> LabelKey(CMainFrame* frame, int32_t id) {
+    std::unique_ptr<wxAcceleratorEntry> accel(frame->GetMenuItem(id)->GetAccel());
+    return accel ? std::make_pair(accel->GetFlags(), accel->GetKeyCode()) : std::make_pair(-1, -1);
+}
+
+TEST_F(MainFrameTest, MenuLabelsShowTheFirstKeyAndEachKeyPressRunsItsCommandOnce) {
+    // The defaults are in the labels.
+    const struct {
+        int32_t id;
+        int flags, code;
+    } defaults[] = {{cmd::FileNew, wxACCEL_CTRL, 'N'}, {cmd::FileSave, wxACCEL_CTRL, 'S'},
+                    {cmd::Redo, wxACCEL_CTRL, 'Y'},    {cmd::HelpContents, wxACCEL_NORMAL, WXK_F1},
+                    {cmd::Build, wxACCEL_NORMAL, WXK_F7}, {cmd::ToggleTasks, -1, -1}};
+    for (const auto& d : defaults) EXPECT_EQ(LabelKey(frame, d.id), std::make_pair(d.flags, d.code)) << d.id;
+    EXPECT_EQ(frame->GetMenuItem(cmd::FileNew)->GetItemLabelText(), "New Project");
+
+    // Tasks on F9 (the label's key) and Shift+F9 (a second key); Output on
+    // F8, pressed after the others so that their effects are all in.
+    CShortcutMap keys = CShortcutMap::Defaults();
+    ASSERT_EQ(keys.Assign(cmd::ToggleTasks, {0, "F9"}), 0);
+    ASSERT_EQ(keys.Assign(cmd::ToggleTasks, {kShortcutShift, "F9"}), 0);
+    ASSERT_EQ(keys.Assign(cmd::ToggleOutput, {0, "F8"}), 0);
+    frame->SetShortcuts(keys);
+    EXPECT_EQ(frame->GetMenuItem(cmd::ToggleTasks)->GetItemLabel(), "Ta&sks\tF9");
+    EXPECT_EQ(frame->GetMenuItem(cmd::ToggleOutput)->GetItemLabel(), "&Output\tF8");
+    ASSERT_EQ(frame->GetMenuItem(cmd::ToggleTasks)->GetExtraAccels().size(), 1u);
+    EXPECT_EQ(frame->GetMenuItem(cmd::ToggleTasks)->GetExtraAccels()[0].GetFlags(), wxACCEL_SHIFT);
+
+    wxUIActionSimulator sim;
+    const struct {
+        const char* what;
+        std::vector<std::pair<int, int>> presses;  // key, modifiers
+        bool tasksShown;
+    } steps[] = {
+        {"the label's key toggles once", {{WXK_F9, wxMOD_NONE}}, false},
+        {"the second key toggles once", {{WXK_F9, wxMOD_SHIFT}}, true},
+        {"both keys", {{WXK_F9, wxMOD_NONE}, {WXK_F9, wxMOD_SHIFT}, {WXK_F9, wxMOD_NONE}}, false},
+    };
+    // With the focus in the tabs, and in a task button that goes with the
+    // Tasks pane, leaving the focus in no window.
+    for (const bool inTasks : {false, true}) {
+        FocusFrame(frame);
+        frame->ShowPane(cmd::TasksPane);
+        if (inTasks) {
+            wxButton* button = frame->GetTaskButton(40049);
+            button->SetFocus();
+            ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == button; }));
+        }
+        ASSERT_TRUE(frame->IsPaneShown(cmd::TasksPane));
+        for (const auto& step : steps) {
+            const bool output = frame->IsPaneShown(cmd::OutputPane);
+            for (const auto& [key, modifiers] : step.presses) sim.Char(key, modifiers);
+            sim.Char(WXK_F8);
+            ASSERT_TRUE(WaitFor([&] { return frame->IsPaneShown(cmd::OutputPane) != output; }))
+                << step.what << (inTasks ? " in Tasks" : "");
+            PumpUi();
+            EXPECT_EQ(frame->IsPaneShown(cmd::TasksPane), step.tasksShown) << step.what << (inTasks ? " in Tasks" : "");
+        }
+    }
+
+    // Tasks moves to F6: the label follows and F9 does nothing any more.
+    CShortcutMap moved = keys;
+    ASSERT_TRUE(moved.Remove(cmd::ToggleTasks, {0, "F9"}));
+    ASSERT_TRUE(moved.Remove(cmd::ToggleTasks, {kShortcutShift, "F9"}));
+    ASSERT_EQ(moved.Assign(cmd::ToggleTasks, {0, "F6"}), 0);
+    frame->SetShortcuts(moved);
+    EXPECT_EQ(frame->GetMenuItem(cmd::ToggleTasks)->GetItemLabel(), "Ta&sks\tF6");
+    EXPECT_TRUE(frame->GetMenuItem(cmd::ToggleTasks)->GetExtraAccels().empty());
+    EXPECT_EQ(GetSettingsStore().GetProfileString("Accel", std::to_string(cmd::ToggleTasks)), "F6");
+    FocusFrame(frame);
+    ASSERT_FALSE(frame->IsPaneShown(cmd::TasksPane));
+    const bool output = frame->IsPaneShown(cmd::OutputPane);
+    sim.Char(WXK_F9);
+    sim.Char(WXK_F9, wxMOD_SHIFT);
+    sim.Char(WXK_F6);
+    sim.Char(WXK_F8);
+    ASSERT_TRUE(WaitFor([&] { return frame->IsPaneShown(cmd::OutputPane) != output; }));
+    PumpUi();
+    EXPECT_TRUE(frame->IsPaneShown(cmd::TasksPane));
 }
 
 TEST_F(MainFrameTest, UpdateRulesFollowTheDocument) {

@@ -241,6 +241,72 @@ TEST_F(ReportListTest, DraggingAHeadingReordersTheColumnsAndWidthsStayByInserted
     EXPECT_EQ(store.GetProfileInt("Reorder", "Note", -1), 90);
 }
 
+TEST_F(ReportListTest, AHeadingDragShowsTheDropBorderUntilTheDropOrEsc) {
+    CSettingsStore& store = GetSettingsStore();
+    ASSERT_TRUE(store.WriteProfileInt("Marker", "Name", 120));
+    ASSERT_TRUE(store.WriteProfileInt("Marker", "Note", 100));
+    UiRecordVector v = MakeUiRecords(3);
+    CReportListCtrl* list = Open(v, "Marker");
+    ASSERT_TRUE(list->InitColumns());
+    ASSERT_TRUE(WaitFor([&] { return list->IsShownOnScreen(); }));
+    PumpUi();
+    wxWindow* header = list->GetHeaderWindow();
+    ASSERT_NE(header, list);
+    EXPECT_EQ(list->GetDropMarkerX(), -1);
+    const int y = header->GetClientSize().y / 2;
+    wxUIActionSimulator sim;
+    auto moveTo = [&](int x) {
+        sim.MouseMove(header->ClientToScreen(wxPoint(x, y)));
+        PumpUi();
+    };
+    // "Name" pressed and dragged: the marker follows the nearest border
+    // (0, 120, 220).
+    moveTo(40);
+    sim.MouseDown();
+    PumpUi();
+    const struct {
+        int x, border;
+    } path[] = {{50, 0}, {90, 120}, {150, 120}, {180, 220}, {300, 220}, {20, 0}, {200, 220}};
+    for (const auto& p : path) {
+        moveTo(p.x);
+        EXPECT_TRUE(WaitFor([&] { return list->GetDropMarkerX() == p.border; }))
+            << p.x << ": " << list->GetDropMarkerX();
+    }
+    EXPECT_TRUE(list->IsDraggingHeading());
+    // The line is a window of its own on the header, over the border.
+    wxWindow* marker = nullptr;
+    for (wxWindow* child : header->GetChildren())
+        if (child->IsShown()) marker = child;
+    ASSERT_TRUE(marker);
+    EXPECT_LE(marker->GetRect().GetLeft(), 220);
+    EXPECT_GE(marker->GetRect().GetRight(), 218);
+    EXPECT_EQ(marker->GetSize().y, header->GetClientSize().y);
+    sim.MouseUp();
+    ASSERT_TRUE(WaitFor([&] { return OrderOf(list) == std::vector<int>{1, 0}; }));
+    EXPECT_EQ(list->GetDropMarkerX(), -1);
+    EXPECT_FALSE(marker->IsShown());
+
+    // Esc ends a drag with the marker and moves nothing; the release after
+    // it neither.
+    moveTo(30);
+    sim.MouseDown();
+    PumpUi();
+    moveTo(60);
+    moveTo(210);
+    ASSERT_TRUE(WaitFor([&] { return list->GetDropMarkerX() == 220; })) << list->GetDropMarkerX();
+    sim.KeyDown(WXK_ESCAPE);
+    EXPECT_TRUE(WaitFor([&] { return list->GetDropMarkerX() == -1; }));
+    sim.KeyUp(WXK_ESCAPE);
+    EXPECT_FALSE(list->IsDraggingHeading());
+    moveTo(215);
+    sim.MouseUp();
+    PumpUi();
+    EXPECT_EQ(OrderOf(list), (std::vector<int>{1, 0}));
+    EXPECT_EQ(list->GetDropMarkerX(), -1);
+    sim.MouseMove(1270, 1010);
+    Close();
+}
+
 TEST_F(ReportListTest, OneClickActivatesTheRowAndTheSelectionStaysWithoutFocus) {
     UiRecordVector v = MakeUiRecords(3);
     CReportListCtrl* list = Open(v, "");
