@@ -300,11 +300,9 @@ TEST(DiffGuard, EveryCaseMatchesTheCommittedTable) {
     for (uint32_t b = 16; b <= 8192; b *= 2) EXPECT_TRUE(compactBlocks.count(b)) << "compact " << b;
 }
 
-// The scan with its lookups done by worker threads gives the same diff,
-// code and callbacks in every case: one to three workers, chunks of odd
-// sizes from one position up, so that hits, jumps, reports and aborts fall
-// on chunk boundaries and across them.
-TEST(DiffGuard, LookupWorkersKeepEveryCase) {
+// Runs every case with the threads that variant gives it and compares it
+// with its row of the table.
+void ExpectEveryCaseWith(const std::function<Workers(size_t)>& variant) {
     const std::vector<GuardCase> cases = MakeCases();
     TempDir dir;
     CMd5Hasher md5;
@@ -313,38 +311,38 @@ TEST(DiffGuard, LookupWorkersKeepEveryCase) {
     int mismatches = 0;
     for (size_t n = 0; n < cases.size(); ++n) {
         const GuardCase& c = cases[n];
-        Workers w;
-        w.threads = 1 + n % 3;
-        w.chunk = n % 5 == 0 ? 1 : 1 + (n * 37) % 700;
+        const Workers w = variant(n);
         Outcome o = RunCase(dir, c, md5, w);
         auto it = rows.find(c.name);
         ASSERT_NE(it, rows.end()) << c.name;
         const bool same = SameAsRow(*it->second, o);
-        EXPECT_TRUE(same) << c.name << " with " << w.threads << " workers, chunk " << w.chunk << ": result "
-                          << o.result << ", size " << o.size << ", diff " << o.diffMd5;
+        EXPECT_TRUE(same) << c.name << " with " << w.threads << " lookup workers, chunk " << w.chunk << ", "
+                          << w.indexThreads << " index threads: result " << o.result << ", size " << o.size
+                          << ", diff " << o.diffMd5;
         if (!same && ++mismatches > 20) FAIL() << "more than 20 cases differ";
     }
+}
+
+// The scan with its lookups done by worker threads gives the same diff,
+// code and callbacks in every case: one to three workers, chunks of odd
+// sizes from one position up, so that hits, jumps, reports and aborts fall
+// on chunk boundaries and across them.
+TEST(DiffGuard, LookupWorkersKeepEveryCase) {
+    ExpectEveryCaseWith([](size_t n) {
+        Workers w;
+        w.threads = 1 + n % 3;
+        w.chunk = n % 5 == 0 ? 1 : 1 + (n * 37) % 700;
+        return w;
+    });
 }
 
 // The index built by one to three threads beside the calling one gives the
 // same diff, code and callbacks in every case, refused reports included;
 // with the index cleared and the target read beside the source's load.
 TEST(DiffGuard, IndexThreadsKeepEveryCase) {
-    const std::vector<GuardCase> cases = MakeCases();
-    TempDir dir;
-    CMd5Hasher md5;
-    std::map<std::string, const GuardRow*> rows;
-    for (const GuardRow& r : kTable) rows[r.name] = &r;
-    int mismatches = 0;
-    for (size_t n = 0; n < cases.size(); ++n) {
-        const GuardCase& c = cases[n];
+    ExpectEveryCaseWith([](size_t n) {
         Workers w;
         w.indexThreads = 1 + n % 3;
-        Outcome o = RunCase(dir, c, md5, w);
-        auto it = rows.find(c.name);
-        ASSERT_NE(it, rows.end()) << c.name;
-        const bool same = SameAsRow(*it->second, o);
-        EXPECT_TRUE(same) << c.name << " with " << w.indexThreads << " index threads: result " << o.result << ", size " << o.size << ", diff " << o.diffMd5;
-        if (!same && ++mismatches > 20) FAIL() << "more than 20 cases differ";
-    }
+        return w;
+    });
 }

@@ -61,6 +61,19 @@ protected:
         frame_->Raise();
         return list;
     }
+    // A shown list of three rows whose "Name" and "Note" columns have the
+    // stored widths.
+    CReportListCtrl* OpenWithWidths(UiRecordVector& v, const std::string& section, int name, int note) {
+        CSettingsStore& store = GetSettingsStore();
+        EXPECT_TRUE(store.WriteProfileInt(section, "Name", name));
+        EXPECT_TRUE(store.WriteProfileInt(section, "Note", note));
+        v = MakeUiRecords(3);
+        CReportListCtrl* list = Open(v, section);
+        EXPECT_TRUE(list->InitColumns());
+        EXPECT_TRUE(WaitFor([&] { return list->IsShownOnScreen(); }));
+        PumpUi();
+        return list;
+    }
     void Close() {
         if (frame_) frame_->Destroy();
         frame_ = nullptr;
@@ -171,13 +184,13 @@ TEST_F(ReportListTest, RealClicksSelectAndReachTheHooks) {
     PumpUi();
 }
 
-// Presses at one point of a window and releases at another, moving in
-// small steps.
 std::vector<int> OrderOf(const CReportListCtrl* list) {
     const wxArrayInt order = list->GetColumnsOrder();
     return std::vector<int>(order.begin(), order.end());
 }
 
+// Presses at one point of a window and releases at another, moving in
+// small steps.
 void DragAcross(wxWindow* window, const wxPoint& from, const wxPoint& to) {
     wxUIActionSimulator sim;
     sim.MouseMove(window->ClientToScreen(from));
@@ -193,14 +206,8 @@ void DragAcross(wxWindow* window, const wxPoint& from, const wxPoint& to) {
 }
 
 TEST_F(ReportListTest, DraggingAHeadingReordersTheColumnsAndWidthsStayByInsertedIndex) {
-    CSettingsStore& store = GetSettingsStore();
-    ASSERT_TRUE(store.WriteProfileInt("Reorder", "Name", 140));
-    ASSERT_TRUE(store.WriteProfileInt("Reorder", "Note", 90));
-    UiRecordVector v = MakeUiRecords(3);
-    CReportListCtrl* list = Open(v, "Reorder");
-    ASSERT_TRUE(list->InitColumns());
-    ASSERT_TRUE(WaitFor([&] { return list->IsShownOnScreen(); }));
-    PumpUi();
+    UiRecordVector v;
+    CReportListCtrl* list = OpenWithWidths(v, "Reorder", 140, 90);
     wxWindow* header = list->GetHeaderWindow();
     ASSERT_NE(header, list);
     const int y = header->GetClientSize().y / 2;
@@ -237,19 +244,14 @@ TEST_F(ReportListTest, DraggingAHeadingReordersTheColumnsAndWidthsStayByInserted
     EXPECT_EQ(OrderOf(list), (std::vector<int>{1, 0}));
     wxUIActionSimulator().MouseMove(1270, 1010);
     Close();
+    CSettingsStore& store = GetSettingsStore();
     EXPECT_EQ(store.GetProfileInt("Reorder", "Name", -1), nameWidth);
     EXPECT_EQ(store.GetProfileInt("Reorder", "Note", -1), 90);
 }
 
 TEST_F(ReportListTest, AHeadingDragShowsTheDropBorderUntilTheDropOrEsc) {
-    CSettingsStore& store = GetSettingsStore();
-    ASSERT_TRUE(store.WriteProfileInt("Marker", "Name", 120));
-    ASSERT_TRUE(store.WriteProfileInt("Marker", "Note", 100));
-    UiRecordVector v = MakeUiRecords(3);
-    CReportListCtrl* list = Open(v, "Marker");
-    ASSERT_TRUE(list->InitColumns());
-    ASSERT_TRUE(WaitFor([&] { return list->IsShownOnScreen(); }));
-    PumpUi();
+    UiRecordVector v;
+    CReportListCtrl* list = OpenWithWidths(v, "Marker", 120, 100);
     wxWindow* header = list->GetHeaderWindow();
     ASSERT_NE(header, list);
     EXPECT_EQ(list->GetDropMarkerX(), -1);
