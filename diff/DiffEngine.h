@@ -260,7 +260,7 @@ private:
     CDiffEngineFile* m_sourceFile = nullptr;
 
     // Lookup workers of the scan.
-    uint32_t m_scanWorkers = 0, m_scanMinPositions = 1u << 18, m_scanChunk = 16384;
+    uint32_t m_scanWorkers = 0, m_scanMinPositions = 1u << 21, m_scanChunk = 16384;
     // Threads of the index build.
     uint32_t m_indexWorkers = 0, m_indexMinBlocks = 1u << 20;
 };
