@@ -56,7 +56,7 @@ public:
     // (0: the scan does every lookup itself); used for targets held whole
     // in memory with at least minPositions positions, chunk positions per
     // task. The diff, the codes and the callbacks are the same either way.
-    void SetScanWorkers(uint32_t workers, uint32_t minPositions = 1u << 18, uint32_t chunk = 16384);
+    void SetScanWorkers(uint32_t workers, uint32_t minPositions = 1u << 21, uint32_t chunk = 16384);
     uint32_t GetScanWorkers() const { return m_scanWorkers; }
     // Threads that enter the source blocks into the index beside the
     // calling thread, each into its own range of slots (0: the calling
@@ -263,4 +263,7 @@ private:
     uint32_t m_scanWorkers = 0, m_scanMinPositions = 1u << 21, m_scanChunk = 16384;
     // Threads of the index build.
     uint32_t m_indexWorkers = 0, m_indexMinBlocks = 1u << 20;
+    // The index clear and the target read beside the source load pay from
+    // here on (or from minBlocks, if smaller).
+    static constexpr uint32_t kOverlapMinBlocks = 1u << 17;
 };
