@@ -61,9 +61,10 @@ public:
     // Threads that enter the source blocks into the index beside the
     // calling thread, each into its own range of slots (0: the calling
     // thread alone); used from minBlocks blocks on.
-    // From that size on, with the source whole in memory, one of them also
-    // clears the index and another reads a whole target while the source
-    // loads. The index is the same either way, slot for slot.
+    // With the source whole in memory, from 2^17 blocks (or minBlocks, if
+    // smaller) on, one of them also clears the index and another reads a
+    // whole target while the source loads. The index is the same either
+    // way, slot for slot.
     void SetIndexWorkers(uint32_t workers, uint32_t minBlocks = 1u << 20);
     uint32_t GetIndexWorkers() const { return m_indexWorkers; }
 
