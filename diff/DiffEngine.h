@@ -56,14 +56,15 @@ public:
     // (0: the scan does every lookup itself); used for targets held whole
     // in memory with at least minPositions positions, chunk positions per
     // task. The diff, the codes and the callbacks are the same either way.
-    void SetScanWorkers(uint32_t workers, uint32_t minPositions = 1u << 18, uint32_t chunk = 16384);
+    void SetScanWorkers(uint32_t workers, uint32_t minPositions = 1u << 21, uint32_t chunk = 16384);
     uint32_t GetScanWorkers() const { return m_scanWorkers; }
     // Threads that enter the source blocks into the index beside the
     // calling thread, each into its own range of slots (0: the calling
     // thread alone); used from minBlocks blocks on.
-    // From that size on, with the source whole in memory, one of them also
-    // clears the index and another reads a whole target while the source
-    // loads. The index is the same either way, slot for slot.
+    // With the source whole in memory, from 2^17 blocks (or minBlocks, if
+    // smaller) on, one of them also clears the index and another reads a
+    // whole target while the source loads. The index is the same either
+    // way, slot for slot.
     void SetIndexWorkers(uint32_t workers, uint32_t minBlocks = 1u << 20);
     uint32_t GetIndexWorkers() const { return m_indexWorkers; }
 
@@ -260,7 +261,10 @@ private:
     CDiffEngineFile* m_sourceFile = nullptr;
 
     // Lookup workers of the scan.
-    uint32_t m_scanWorkers = 0, m_scanMinPositions = 1u << 18, m_scanChunk = 16384;
+    uint32_t m_scanWorkers = 0, m_scanMinPositions = 1u << 21, m_scanChunk = 16384;
     // Threads of the index build.
     uint32_t m_indexWorkers = 0, m_indexMinBlocks = 1u << 20;
+    // The index clear and the target read beside the source load pay from
+    // here on (or from minBlocks, if smaller).
+    static constexpr uint32_t kOverlapMinBlocks = 1u << 17;
 };

@@ -7,6 +7,7 @@
 #include "platform/MemoryStatus.h"
 
 #include <algorithm>
+#include <sys/mman.h>
 
 using qv::platform::CMemoryStatus;
 
@@ -27,6 +28,7 @@ void GrowStep(uint64_t& size, uint64_t max, uint64_t step, bool& growing, Fits& 
 // Extra address space reserved beyond the planned size, so that windows
 // can start on page boundaries.
 constexpr uint64_t kLayoutSlackPages = 8;
+constexpr uint64_t kPopulateMaxBytes = 64ull << 20;
 
 uint64_t RoundUp(uint64_t n, uint64_t a) { return a ? (n + a - 1) / a * a : n; }
 } // namespace
@@ -437,6 +439,11 @@ int CDiffEngine::CommitRegion(uint64_t need, bool exactly, int cpDecommit, int c
             DropRetained();
             return kDiffCommit;
         }
+#ifdef MADV_POPULATE_WRITE
+        // A small region is faulted in by one call instead of page by page.
+        if (m_region.retainedSize < pages && pages <= kPopulateMaxBytes)
+            madvise(m_region.reservedBase, pages, MADV_POPULATE_WRITE);
+#endif
         m_region.retainedSize = 0;
         m_region.committedBase = m_region.reservedBase;
         m_region.committedSize = need;

@@ -711,7 +711,7 @@ int CDiffEngine::CreateDiffPass(CDiffEngineFile& source, CDiffEngineFile& target
         }
     } join{clearer, loader};
     bool cleared = false;
-    if (WholeSource() && m_indexWorkers > 0 && S / m_blockSize >= m_indexMinBlocks) {
+    if (WholeSource() && m_indexWorkers > 0 && S / m_blockSize >= std::min(m_indexMinBlocks, kOverlapMinBlocks)) {
         try {
             clearer = std::thread([this] { ClearIndex(); });
             cleared = true;
