@@ -35,10 +35,6 @@ int Ask(const std::string& text, const std::string& caption, PromptButtons butto
     return qv::platform::GetServices().Ask(request);
 }
 
-void Tell(const std::string& text, const std::string& caption, PromptIcon icon) {
-    Ask(text, caption, PromptButtons::Ok, icon);
-}
-
 std::string WithoutTrailingBackslashes(std::string path) {
     while (!path.empty() && path.back() == '\\') path.pop_back();
     return path;
@@ -49,7 +45,7 @@ std::string WithoutTrailingBackslashes(std::string path) {
 CBuildConfig* ChooseConfiguration(CDesignDoc& doc, const InteractiveBuildHooks& hooks) {
     auto& configs = doc.BuildConfigs.Configs;
     if (configs.empty()) {
-        Tell("Invalid project - no build configurations", "Error", PromptIcon::Error);
+        TellUser("Invalid project - no build configurations", "Error", PromptIcon::Error);
         return nullptr;
     }
     if (configs.size() == 1) return configs[0].get();
@@ -102,6 +98,10 @@ private:
 
 } // namespace
 
+void TellUser(const std::string& text, const std::string& caption, PromptIcon icon) {
+    Ask(text, caption, PromptButtons::Ok, icon);
+}
+
 bool CanReplaceOutputFile(const std::string& path) {
     const uint32_t attributes = qv::platform::GetFileAttributes(path);
     if (attributes != qv::platform::kInvalidFileAttributes && (attributes & qv::platform::kFileAttributeReadOnly))
@@ -117,7 +117,7 @@ int32_t RunInteractiveBuild(CDesignDoc& doc, const InteractiveBuildHooks& hooks)
     if (doc.IsBuilding.load()) return -1;
     CCachingRestore caching(doc.ProjectData);
     if (doc.Versions.size() < 2) {
-        Tell("You must have at least two versions in your project to build a patch.", "Notice", PromptIcon::Error);
+        TellUser("You must have at least two versions in your project to build a patch.", "Notice", PromptIcon::Error);
         return -1;
     }
     if (doc.ProjectData.CacheDiffFiles || doc.ProjectData.CacheCompFileSizes) {
@@ -181,7 +181,7 @@ int32_t RunInteractiveBuild(CDesignDoc& doc, const InteractiveBuildHooks& hooks)
                           "The file \"%s\" could not be deleted. Usually this happens when the setup is already "
                           "running. Close the setup and try re-building.",
                           target.c_str());
-            Tell(text, "Error", PromptIcon::Error);
+            TellUser(text, "Error", PromptIcon::Error);
             return -1;
         }
     }
@@ -224,20 +224,20 @@ void RemoveCurrentVersion(IVersionTabs& tabs) {
     const std::string name = tabs.GetCurrentVersionName();
     if (name == kNoVersionName) return;
     if (tabs.GetTabCount() <= 1) {
-        Tell("You must have at least one release in your project.", "Notice", PromptIcon::Information);
+        TellUser("You must have at least one release in your project.", "Notice", PromptIcon::Information);
         return;
     }
     if (Ask("Are you sure that you want to remove the version \"" + name + "\"?", "Confirm", PromptButtons::YesNo,
             PromptIcon::Warning, qv::platform::kIdNo) != qv::platform::kIdYes)
         return;
-    if (!tabs.RemoveVersion(name)) Tell("Failed to remove version.", "Notice", PromptIcon::Warning);
+    if (!tabs.RemoveVersion(name)) TellUser("Failed to remove version.", "Notice", PromptIcon::Warning);
 }
 
 void RenameVersionTab(IVersionTabs& tabs, const std::string& label,
                       const std::function<bool(std::string& name)>& askName) {
     std::string newName = label;
     if (!askName || !askName(newName)) return;
-    if (!tabs.RenameVersion(label, newName)) Tell("Failed to rename version.", "Notice", PromptIcon::Warning);
+    if (!tabs.RenameVersion(label, newName)) TellUser("Failed to rename version.", "Notice", PromptIcon::Warning);
 }
 
 void RenameCurrentVersion(IVersionTabs& tabs, const std::function<bool(std::string& name)>& askName) {
@@ -249,7 +249,7 @@ void RenameCurrentVersion(IVersionTabs& tabs, const std::function<bool(std::stri
 void DuplicateCurrentVersion(IVersionTabs& tabs) {
     const std::string name = tabs.GetCurrentVersionName();
     if (name == kNoVersionName) return;
-    if (!tabs.DuplicateVersion(name)) Tell("Failed to duplicate version.", "Notice", PromptIcon::Warning);
+    if (!tabs.DuplicateVersion(name)) TellUser("Failed to duplicate version.", "Notice", PromptIcon::Warning);
 }
 
 std::string ProjectTitle(const CDesignDoc& doc) {
@@ -287,14 +287,14 @@ bool IsLegacyProjectPath(const std::string& path) {
 }
 
 int OpenLegacyProject(CDesignDoc& doc, const std::string& path, const std::function<void()>& fileNew) {
-    Tell("Quorvane will now import only the versions and file data\r\nfrom your Quorvane 1.0 project file.\r\n\r\n"
+    TellUser("Quorvane will now import only the versions and file data\r\nfrom your Quorvane 1.0 project file.\r\n\r\n"
          "Screens, actions and other project settings will NOT be imported.",
          "Notice", PromptIcon::Information);
     fileNew();
     if (!doc.GetPathName().empty()) return -1;
     const int result = doc.ImportLegacyProject(path);
     if (result != 0) {
-        Tell(result == 3 ? "The project conversion has been cancelled." : "An error occured when converting the project.",
+        TellUser(result == 3 ? "The project conversion has been cancelled." : "An error occured when converting the project.",
              "ERROR", PromptIcon::Error);
         doc.SetModifiedFlag(false);
         fileNew();
@@ -325,13 +325,13 @@ std::string UpdateProgramPath() {
 }
 
 void CheckForUpdate() {
-    Tell("Could not execute update program:\n" + UpdateProgramPath(), "Update Error", PromptIcon::Warning);
+    TellUser("Could not execute update program:\n" + UpdateProgramPath(), "Update Error", PromptIcon::Warning);
 }
 
 void ConfigureRuntimes(const CDesignDoc& doc) {
     const std::string program = doc.Paths.ProgramFolder + "\\rtconfig.exe";
     if (!qv::platform::IsExistingFile(program)) {
-        Tell("Could not locate the Runtime Configuration Utility:\n" + program, "Notice", PromptIcon::Warning);
+        TellUser("Could not locate the Runtime Configuration Utility:\n" + program, "Notice", PromptIcon::Warning);
         return;
     }
     qv::platform::GetServices().ShellOpen(program, "open");

@@ -5,6 +5,7 @@
 // the end of the session do. Prompts go through the services facade; the
 // windows give what only they have through hooks.
 
+#include "platform/Services.h"
 #include "project/document/DesignDocChecks.h"
 
 #include <cstdint>
@@ -12,6 +13,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+// A message with OK, owned by the main window.
+void TellUser(const std::string& text, const std::string& caption, qv::platform::PromptIcon icon);
 
 class CDesignDoc;
 class CPatchBuilder;

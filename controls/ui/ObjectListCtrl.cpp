@@ -58,9 +58,7 @@ std::string CObjectListCtrl::GetRowText(int row, int column) const {
 // ---- The list helpers on a window.
 
 void ListCtrlInsertRow(CObjectListCtrl& list, CArchivable* object, int index) {
-    list.PullSelection();
-    ListCtrlInsertRow(list.Rows(), object, index);
-    list.PushRows();
+    list.EditRows([&](CListRows& rows) { ListCtrlInsertRow(rows, object, index); });
 }
 
 int ListCtrlRefill(CObjectListCtrl& list, const IObjectList& objects) {
@@ -70,24 +68,15 @@ int ListCtrlRefill(CObjectListCtrl& list, const IObjectList& objects) {
 }
 
 int ListCtrlMoveSelectionUp(CObjectListCtrl& list, IObjectList& objects) {
-    list.PullSelection();
-    const int moved = ListCtrlMoveSelectionUp(list.Rows(), objects);
-    list.PushRows();
-    return moved;
+    return list.EditRows([&](CListRows& rows) { return ListCtrlMoveSelectionUp(rows, objects); });
 }
 
 int ListCtrlMoveSelectionDown(CObjectListCtrl& list, IObjectList& objects) {
-    list.PullSelection();
-    const int moved = ListCtrlMoveSelectionDown(list.Rows(), objects);
-    list.PushRows();
-    return moved;
+    return list.EditRows([&](CListRows& rows) { return ListCtrlMoveSelectionDown(rows, objects); });
 }
 
 int ListCtrlDeleteSelection(CObjectListCtrl& list, IObjectList& objects) {
-    list.PullSelection();
-    const int count = ListCtrlDeleteSelection(list.Rows(), objects);
-    list.PushRows();
-    return count;
+    return list.EditRows([&](CListRows& rows) { return ListCtrlDeleteSelection(rows, objects); });
 }
 
 void ListCtrlDeselectAll(CObjectListCtrl& list) {
@@ -96,7 +85,5 @@ void ListCtrlDeselectAll(CObjectListCtrl& list) {
 }
 
 void ListCtrlSelectObject(CObjectListCtrl& list, const CArchivable* object) {
-    list.PullSelection();
-    ListCtrlSelectObject(list.Rows(), object);
-    list.PushRows();
+    list.EditRows([&](CListRows& rows) { ListCtrlSelectObject(rows, object); });
 }

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <string>
+#include <type_traits>
 
 class CObjectListCtrl : public wxListCtrl {
 public:
@@ -34,6 +35,20 @@ public:
     // The rows' count, selection and focus into the window, the row last
     // scrolled into view made visible, and a redraw.
     void PushRows();
+    // An edit of the rows between the two: the selection pulled, the edit
+    // run on the rows, the rows pushed; gives the edit's result.
+    template <class Edit>
+    auto EditRows(Edit&& edit) {
+        PullSelection();
+        if constexpr (std::is_void_v<decltype(edit(Rows()))>) {
+            edit(Rows());
+            PushRows();
+        } else {
+            auto result = edit(Rows());
+            PushRows();
+            return result;
+        }
+    }
 
     // The row with the focus; -1 when none.
     long GetFocusedRow() const { return GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED); }

@@ -73,9 +73,7 @@ void CReportListCtrl::RebuildItems() {
 }
 
 void CReportListCtrl::InsertItemRow(CArchivable* object, int row) {
-    PullSelection();
-    m_model->InsertItemRow(object, row);
-    PushRows();
+    EditRows([&](CListRows&) { m_model->InsertItemRow(object, row); });
 }
 
 CArchivable* CReportListCtrl::GetSingleSelection() {
@@ -84,24 +82,15 @@ CArchivable* CReportListCtrl::GetSingleSelection() {
 }
 
 int CReportListCtrl::DeleteSelectedItems() {
-    PullSelection();
-    const int count = m_model->DeleteSelectedItems();
-    PushRows();
-    return count;
+    return EditRows([&](CListRows&) { return m_model->DeleteSelectedItems(); });
 }
 
 bool CReportListCtrl::MoveSelectedItemUp() {
-    PullSelection();
-    const bool moved = m_model->MoveSelectedItemUp();
-    PushRows();
-    return moved;
+    return EditRows([&](CListRows&) { return m_model->MoveSelectedItemUp(); });
 }
 
 bool CReportListCtrl::MoveSelectedItemDown() {
-    PullSelection();
-    const bool moved = m_model->MoveSelectedItemDown();
-    PushRows();
-    return moved;
+    return EditRows([&](CListRows&) { return m_model->MoveSelectedItemDown(); });
 }
 
 void CReportListCtrl::DeselectAll() {
@@ -110,9 +99,7 @@ void CReportListCtrl::DeselectAll() {
 }
 
 void CReportListCtrl::SelectAll() {
-    PullSelection();
-    m_model->SelectAll();
-    PushRows();
+    EditRows([&](CListRows&) { m_model->SelectAll(); });
 }
 
 int CReportListCtrl::GetInsertIndex() {

@@ -645,15 +645,6 @@ void CMainFrame::OnMenu(wxCommandEvent& event) {
     RunCommand(id);
 }
 
-void CMainFrame::Tell(const std::string& text, const std::string& caption, int icon) {
-    qv::platform::PromptRequest request;
-    request.text = text;
-    request.caption = caption;
-    request.icon = static_cast<PromptIcon>(icon);
-    request.ownedByMainWindow = true;
-    qv::platform::GetServices().Ask(request);
-}
-
 void CMainFrame::OpenSheet(int32_t command, int32_t* page) {
     if (!m_hooks.openSheet) return;
     const int32_t result = m_hooks.openSheet(command, page ? *page : 0);
@@ -895,8 +886,8 @@ void CMainFrame::OpenProject() {
 
 void CMainFrame::OnClose(wxCloseEvent& event) {
     if (m_doc && m_doc->IsBuilding.load() && !m_sessionEnding) {
-        Tell("You cannot exit while your patch is being generated.\nSelect Publish | Stop Build to stop the build first.",
-             "Notice", static_cast<int>(PromptIcon::Warning));
+        TellUser("You cannot exit while your patch is being generated.\nSelect Publish | Stop Build to stop the build first.",
+                 "Notice", PromptIcon::Warning);
         event.Veto();
         return;
     }

@@ -140,7 +140,6 @@ private:
     void OnTimer(wxTimerEvent& event);
     void OnFilterSelected(wxCommandEvent& event);
     void OpenSheet(int32_t command, int32_t* page);
-    void Tell(const std::string& text, const std::string& caption, int icon);
 
     CDesignDoc* m_doc;
     wxAuiManager m_aui;

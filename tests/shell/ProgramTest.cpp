@@ -5,13 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
 
 namespace {
 
@@ -27,21 +25,8 @@ protected:
     // Runs the program in dir with its arguments.
     RunResult Run(const std::vector<std::string>& args, const char* name = "quorvane") {
         const std::string program = std::string(QV_BIN_DIR) + "/" + name;
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            if (!strncmp(*e, "DISPLAY=", 8) || !strncmp(*e, "WAYLAND_DISPLAY=", 16) ||
-                !strncmp(*e, "XDG_CONFIG_HOME=", 16))
-                continue;
-            env.push_back(*e);
-        }
-        env.push_back("XDG_CONFIG_HOME=" + dir.hostPath("config"));
-        std::vector<char*> envp, argv;
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        std::vector<std::string> all = {program};
-        all.insert(all.end(), args.begin(), args.end());
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
+        qvtest::ChildCommand command(program, args, {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME"},
+                                     {"XDG_CONFIG_HOME=" + dir.hostPath("config")});
 
         const std::string outPath = dir.hostPath("stdout.txt"), errPath = dir.hostPath("stderr.txt");
         posix_spawn_file_actions_t actions;
@@ -51,7 +36,7 @@ protected:
         posix_spawn_file_actions_addchdir_np(&actions, dir.host().c_str());
         RunResult r;
         pid_t pid;
-        int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+        int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, command.argv(), command.envp());
         posix_spawn_file_actions_destroy(&actions);
         EXPECT_EQ(rc, 0) << program;
         if (rc != 0) return r;

@@ -3,12 +3,15 @@
 #include "platform/Process.h"
 #include "platform/WinPath.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -92,6 +95,22 @@ ToolRun RunBinTool(const std::string& name, const std::vector<std::string>& args
     });
     run.exitCode = child.ExitCode();
     return run;
+}
+
+ChildCommand::ChildCommand(const std::string& program, const std::vector<std::string>& args,
+                           const std::vector<std::string>& drop, const std::vector<std::string>& set) {
+    m_args.push_back(program);
+    m_args.insert(m_args.end(), args.begin(), args.end());
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        if (std::find(drop.begin(), drop.end(), name) == drop.end()) m_env.push_back(entry);
+    }
+    m_env.insert(m_env.end(), set.begin(), set.end());
+    for (auto& a : m_args) m_argv.push_back(a.data());
+    m_argv.push_back(nullptr);
+    for (auto& e : m_env) m_envp.push_back(e.data());
+    m_envp.push_back(nullptr);
 }
 
 } // namespace qvtest

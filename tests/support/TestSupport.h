@@ -48,4 +48,19 @@ private:
     bool m_had;
 };
 
+// The argument and environment vectors of a child program: this process's
+// environment without the variables named in drop, then those in set
+// ("NAME=value"). The pointers live as long as the object.
+class ChildCommand {
+public:
+    ChildCommand(const std::string& program, const std::vector<std::string>& args,
+                 const std::vector<std::string>& drop, const std::vector<std::string>& set);
+    char* const* argv() { return m_argv.data(); }
+    char* const* envp() { return m_envp.data(); }
+
+private:
+    std::vector<std::string> m_args, m_env;
+    std::vector<char*> m_argv, m_envp;
+};
+
 } // namespace qvtest

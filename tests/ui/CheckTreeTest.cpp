@@ -1,7 +1,7 @@
 // The check trees, the build-configuration windows and the target-OS tree.
 #include "tests/ui/UiTestSupport.h"
 
-#include "ListUiRecord.h"
+#include "tests/controls/ListTestRecord.h"
 #include "controls/ui/CheckTreeCtrl.h"
 #include "controls/ui/UiEvents.h"
 #include "platform/Services.h"

@@ -35,7 +35,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <cstring>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -755,19 +754,9 @@ struct Spawned {
 
 Spawned StartProgram(const std::string& config, const std::vector<std::string>& args) {
     const std::string program = std::string(QV_BIN_DIR) + "/quorvane";
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (strncmp(*e, "XDG_CONFIG_HOME=", 16)) env.push_back(*e);
-    env.push_back("XDG_CONFIG_HOME=" + config);
-    std::vector<char*> envp, argv;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> all = {program};
-    all.insert(all.end(), args.begin(), args.end());
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
+    ChildCommand command(program, args, {"XDG_CONFIG_HOME"}, {"XDG_CONFIG_HOME=" + config});
     Spawned s;
-    if (posix_spawn(&s.pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) s.pid = -1;
+    if (posix_spawn(&s.pid, program.c_str(), nullptr, nullptr, command.argv(), command.envp()) != 0) s.pid = -1;
     return s;
 }
 

@@ -1,7 +1,7 @@
 // The report list window, the list helpers on a window and the clipboard.
 #include "tests/ui/UiTestSupport.h"
 
-#include "ListUiRecord.h"
+#include "tests/controls/ListTestRecord.h"
 #include "controls/ui/ReportListCtrl.h"
 #include "controls/ui/WxClipboard.h"
 #include "core/SettingsStore.h"
@@ -28,17 +28,17 @@ namespace {
 
 class UiRecordList : public CReportListModel {
 public:
-    explicit UiRecordList(UiRecordVector& v) : adapter(v) {
+    explicit UiRecordList(RecordVector& v) : adapter(v) {
         ItemList = &adapter;
         ColumnNames = {"Name", "Note"};
     }
     std::string GetItemText(CArchivable* object, int column, const std::string& heading) override {
-        auto* r = static_cast<CListUiRecord*>(object);
+        auto* r = static_cast<CListTestRecord*>(object);
         return column == 0 ? r->Name : heading + "\r\n!";
     }
     void OnListChanged() override { ++changed; }
     void OnItemDoubleClicked(int row, CArchivable*) override { doubleRows.push_back(row); }
-    CObjectListAdapter<CListUiRecord> adapter;
+    CObjectListAdapter<CListTestRecord> adapter;
     int changed = 0;
     std::vector<int> doubleRows;
 };
@@ -48,7 +48,7 @@ protected:
     ReportListTest() { std::filesystem::create_directories(dir_.hostPath("config/Zendrow/Quorvane/3.0")); }
 
     // A shown frame holding the list.
-    CReportListCtrl* Open(UiRecordVector& v, const std::string& section) {
+    CReportListCtrl* Open(RecordVector& v, const std::string& section) {
         frame_ = new wxFrame(nullptr, wxID_ANY, "list", wxPoint(40, 40), wxSize(400, 300));
         auto model = std::make_unique<UiRecordList>(v);
         model->ProfileSection = section;
@@ -63,11 +63,11 @@ protected:
     }
     // A shown list of three rows whose "Name" and "Note" columns have the
     // stored widths.
-    CReportListCtrl* OpenWithWidths(UiRecordVector& v, const std::string& section, int name, int note) {
+    CReportListCtrl* OpenWithWidths(RecordVector& v, const std::string& section, int name, int note) {
         CSettingsStore& store = GetSettingsStore();
         EXPECT_TRUE(store.WriteProfileInt(section, "Name", name));
         EXPECT_TRUE(store.WriteProfileInt(section, "Note", note));
-        v = MakeUiRecords(3);
+        v = MakeRecords(3);
         CReportListCtrl* list = Open(v, section);
         EXPECT_TRUE(list->InitColumns());
         EXPECT_TRUE(WaitFor([&] { return list->IsShownOnScreen(); }));
@@ -98,7 +98,7 @@ TEST_F(ReportListTest, CellsComeFromTheModelAndWidthsLandInAppDataAtDestruction)
     CSettingsStore& store = GetSettingsStore();
     ASSERT_TRUE(store.WriteProfileInt("UiRecordList", "Name", 140));
     ASSERT_TRUE(store.WriteProfileInt("UiRecordList", "Note", -5));  // damaged: 100
-    UiRecordVector v = MakeUiRecords(3);
+    RecordVector v = MakeRecords(3);
     CReportListCtrl* list = Open(v, "UiRecordList");
     ASSERT_TRUE(list->InitColumns());
     ASSERT_TRUE(list->InitColumns());  // the second inserts nothing
@@ -116,7 +116,7 @@ TEST_F(ReportListTest, CellsComeFromTheModelAndWidthsLandInAppDataAtDestruction)
 }
 
 TEST_F(ReportListTest, NoSectionWritesNothing) {
-    UiRecordVector v = MakeUiRecords(1);
+    RecordVector v = MakeRecords(1);
     CReportListCtrl* list = Open(v, "");
     ASSERT_TRUE(list->InitColumns());
     list->SetColumnWidth(0, 77);
@@ -127,13 +127,13 @@ TEST_F(ReportListTest, NoSectionWritesNothing) {
 }
 
 TEST_F(ReportListTest, OperationsReadTheWindowSelectionAndShowTheRows) {
-    UiRecordVector v = MakeUiRecords(10);
+    RecordVector v = MakeRecords(10);
     CReportListCtrl* list = Open(v, "");
     ASSERT_TRUE(list->InitColumns());
     // The last three selected in the window: the new last row is selected.
     for (int row : {7, 8, 9}) list->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     EXPECT_EQ(list->DeleteSelectedItems(), 3);
-    EXPECT_EQ(UiNames(v), "r0,r1,r2,r3,r4,r5,r6");
+    EXPECT_EQ(Names(v), "r0,r1,r2,r3,r4,r5,r6");
     EXPECT_EQ(list->GetItemCount(), 7);
     EXPECT_EQ(list->GetSelectedItemCount(), 1);
     EXPECT_EQ(list->GetFocusedRow(), 6);
@@ -144,7 +144,7 @@ TEST_F(ReportListTest, OperationsReadTheWindowSelectionAndShowTheRows) {
     list->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
     EXPECT_FALSE(list->MoveSelectedItemUp());
     EXPECT_TRUE(list->MoveSelectedItemDown());
-    EXPECT_EQ(UiNames(v), "r1,r0,r2,r3,r4,r5,r6");
+    EXPECT_EQ(Names(v), "r1,r0,r2,r3,r4,r5,r6");
     EXPECT_EQ(list->GetItemText(1, 0), "r0");
     EXPECT_EQ(list->GetFocusedRow(), 1);
     list->SetItemState(4, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
@@ -158,14 +158,14 @@ TEST_F(ReportListTest, OperationsReadTheWindowSelectionAndShowTheRows) {
     EXPECT_EQ(list->DeleteSelectedItems(), 1);
     model_->TakeSnapshot();
     EXPECT_TRUE(list->Undo());
-    EXPECT_EQ(UiNames(v), "r1,r0,r2,r3,r4,r5,r6");
+    EXPECT_EQ(Names(v), "r1,r0,r2,r3,r4,r5,r6");
     EXPECT_EQ(list->GetItemCount(), 7);
     EXPECT_EQ(list->GetItemText(2, 0), "r2");
     Close();
 }
 
 TEST_F(ReportListTest, RealClicksSelectAndReachTheHooks) {
-    UiRecordVector v = MakeUiRecords(4);
+    RecordVector v = MakeRecords(4);
     CReportListCtrl* list = Open(v, "");
     ASSERT_TRUE(list->InitColumns());
     ASSERT_TRUE(WaitFor([&] { return list->IsShownOnScreen(); }));
@@ -206,7 +206,7 @@ void DragAcross(wxWindow* window, const wxPoint& from, const wxPoint& to) {
 }
 
 TEST_F(ReportListTest, DraggingAHeadingReordersTheColumnsAndWidthsStayByInsertedIndex) {
-    UiRecordVector v;
+    RecordVector v;
     CReportListCtrl* list = OpenWithWidths(v, "Reorder", 140, 90);
     wxWindow* header = list->GetHeaderWindow();
     ASSERT_NE(header, list);
@@ -250,7 +250,7 @@ TEST_F(ReportListTest, DraggingAHeadingReordersTheColumnsAndWidthsStayByInserted
 }
 
 TEST_F(ReportListTest, AHeadingDragShowsTheDropBorderUntilTheDropOrEsc) {
-    UiRecordVector v;
+    RecordVector v;
     CReportListCtrl* list = OpenWithWidths(v, "Marker", 120, 100);
     wxWindow* header = list->GetHeaderWindow();
     ASSERT_NE(header, list);
@@ -310,7 +310,7 @@ TEST_F(ReportListTest, AHeadingDragShowsTheDropBorderUntilTheDropOrEsc) {
 }
 
 TEST_F(ReportListTest, OneClickActivatesTheRowAndTheSelectionStaysWithoutFocus) {
-    UiRecordVector v = MakeUiRecords(3);
+    RecordVector v = MakeRecords(3);
     CReportListCtrl* list = Open(v, "");
     auto* edit = new wxTextCtrl(frame_, wxID_ANY, "x");
     frame_->GetSizer()->Add(edit, 0, wxEXPAND);
@@ -365,18 +365,18 @@ TEST_F(ReportListTest, OneClickActivatesTheRowAndTheSelectionStaysWithoutFocus) 
 }
 
 TEST_F(ReportListTest, ListHelpersOnAWindow) {
-    UiRecordVector v = MakeUiRecords(3);
-    CObjectListAdapter<CListUiRecord> objects(v);
+    RecordVector v = MakeRecords(3);
+    CObjectListAdapter<CListTestRecord> objects(v);
     frame_ = new wxFrame(nullptr, wxID_ANY, "helpers");
     auto* list = new CObjectListCtrl(frame_, wxID_ANY);
     list->InsertColumn(0, "Name");
-    list->SetTextCallback([](CArchivable* o, int, int) { return static_cast<CListUiRecord*>(o)->Name; });
+    list->SetTextCallback([](CArchivable* o, int, int) { return static_cast<CListTestRecord*>(o)->Name; });
     EXPECT_EQ(ListCtrlRefill(*list, objects), 3);
     EXPECT_EQ(list->GetItemText(1, 0), "r1");
     ListCtrlSelectObject(*list, v[2].get());
     EXPECT_EQ(list->GetFocusedRow(), 2);
     EXPECT_EQ(ListCtrlMoveSelectionUp(*list, objects), 1);
-    EXPECT_EQ(UiNames(v), "r0,r2,r1");
+    EXPECT_EQ(Names(v), "r0,r2,r1");
     EXPECT_EQ(list->GetItemText(1, 0), "r2");
     ListCtrlDeselectAll(*list);
     EXPECT_EQ(list->GetSelectedItemCount(), 0);
@@ -384,7 +384,7 @@ TEST_F(ReportListTest, ListHelpersOnAWindow) {
     EXPECT_EQ(ListCtrlDeleteSelection(*list, objects), 0);
     EXPECT_EQ(list->GetItemState(0, wxLIST_STATE_SELECTED), wxLIST_STATE_SELECTED);
     EXPECT_EQ(ListCtrlDeleteSelection(*list, objects), 1);
-    EXPECT_EQ(UiNames(v), "r2,r1");
+    EXPECT_EQ(Names(v), "r2,r1");
     EXPECT_EQ(list->GetItemCount(), 2);
     Close();
 }
@@ -446,27 +446,27 @@ TEST_F(ClipboardTest, PlainTextRoundTripAndAnotherProcessReadsIt) {
 TEST_F(ClipboardTest, ListsUnderARegisteredFormatBesideTheText) {
     IClipboard& clip = GetWxClipboard();
     EXPECT_EQ(clip.RegisterFormat("QV_UI_RECORDS"), clip.RegisterFormat("QV_UI_RECORDS"));
-    UiRecordVector v = MakeUiRecords(2);
-    CObjectListAdapter<CListUiRecord> list(v);
+    RecordVector v = MakeRecords(2);
+    CObjectListAdapter<CListTestRecord> list(v);
     ASSERT_TRUE(CopyTextToClipboard(clip, "<X/>", true));
     // Not emptied first: the text stays beside the list.
     ASSERT_TRUE(ClipboardSerializeList(clip, 0, &list, "QV_UI_RECORDS", false));
     EXPECT_TRUE(IsRegisteredFormatAvailable(clip, "QV_UI_RECORDS"));
     EXPECT_EQ(GetClipboardText(clip), "<X/>");
-    UiRecordVector pasted = MakeUiRecords(1);
-    CObjectListAdapter<CListUiRecord> target(pasted);
+    RecordVector pasted = MakeRecords(1);
+    CObjectListAdapter<CListTestRecord> target(pasted);
     ASSERT_TRUE(ClipboardSerializeList(clip, 1, &target, "QV_UI_RECORDS", false));
-    EXPECT_EQ(UiNames(pasted), "r0,r0,r1");
+    EXPECT_EQ(Names(pasted), "r0,r0,r1");
     // An empty list copies nothing and leaves the clipboard as it was.
-    UiRecordVector none;
-    CObjectListAdapter<CListUiRecord> empty(none);
+    RecordVector none;
+    CObjectListAdapter<CListTestRecord> empty(none);
     EXPECT_FALSE(ClipboardSerializeListReplacing(clip, 0, &empty, "QV_UI_RECORDS"));
     EXPECT_TRUE(IsRegisteredFormatAvailable(clip, "QV_UI_RECORDS"));
     // Damaged data under the format: nothing appended.
     std::string damaged("\x05\x00garbage", 9);
     ASSERT_TRUE(ClipboardTextWithFormat(clip, 0, damaged, "QV_UI_RECORDS"));
     EXPECT_FALSE(ClipboardSerializeList(clip, 1, &target, "QV_UI_RECORDS", false));
-    EXPECT_EQ(UiNames(pasted), "r0,r0,r1");
+    EXPECT_EQ(Names(pasted), "r0,r0,r1");
     // Text under a format: a paste appends.
     std::string read = "before:";
     EXPECT_TRUE(ClipboardTextWithFormat(clip, 1, read, "QV_UI_RECORDS"));

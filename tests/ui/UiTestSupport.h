@@ -121,3 +121,22 @@ private:
     FunctionTimer m_timer;
 };
 } // namespace qvtest
+
+#include <wx/uiaction.h>
+#include <wx/window.h>
+
+namespace qvtest {
+
+// A real left click (or double click) at a point of a window's client area.
+inline void ClickAt(wxWindow* window, int x, int y, bool twice = false) {
+    wxUIActionSimulator sim;
+    sim.MouseMove(window->ClientToScreen(wxPoint(x, y)));
+    PumpUi();
+    if (twice)
+        sim.MouseDblClick();
+    else
+        sim.MouseClick();
+    PumpUi();
+}
+
+} // namespace qvtest
