@@ -1,10 +1,13 @@
 // qv-diffbench SRC TGT [--passes N] [--time-limit S] [--low-memory]
-//              [--mem-mb N | --mem-percent P]
+//              [--mem-mb N | --mem-percent P] [--phases]
+//              [--scan-workers N] [--index-workers N]
 //
 // Creates a diff from SRC to TGT with the engine, set up as a new
 // project's build sets it up (multipass on, 180 s first-pass threshold, 2
 // passes, low-memory mode off, default memory preferences), applies it,
-// compares the result with TGT and prints one line of figures.
+// compares the result with TGT and prints one line of figures. With
+// --phases it also prints, on standard error, the milliseconds between the
+// engine's checkpoints.
 
 #include "diff/DiffEngine.h"
 #include "diff/DiffEngineFile.h"
@@ -25,7 +28,7 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: qv-diffbench SRC TGT [--passes N] [--time-limit S] [--low-memory] "
-                 "[--mem-mb N | --mem-percent P]\n");
+                 "[--mem-mb N | --mem-percent P] [--phases] [--scan-workers N] [--index-workers N]\n");
     return 2;
 }
 
@@ -75,12 +78,33 @@ std::string Absolute(const std::string& p) {
     return std::string(cwd) + "/" + p;
 }
 
+// Prints the time since the previous checkpoint at each checkpoint; one
+// report at the end of each pass, so the engine's paths are those of a run
+// without progress.
+class CPhaseTimer : public CDiffProgress {
+public:
+    CPhaseTimer() { step = ~uint64_t(0); }
+    bool OnCheckpoint(int id) override {
+        const auto now = std::chrono::steady_clock::now();
+        std::fprintf(stderr, "%s%d:%.1f", id == kCpPassStart || id == kCpApplyStart ? "\n" : " ", id,
+                     std::chrono::duration<double, std::milli>(now - m_last).count());
+        if (id == kCpCreateEnd || id == kCpApplyEnd) std::fputc('\n', stderr);
+        m_last = now;
+        return true;
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_last = std::chrono::steady_clock::now();
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) return Usage();
     std::string srcHost = Absolute(argv[1]), tgtHost = Absolute(argv[2]);
     uint32_t passes = 2, timeLimitS = 180, lowMemory = 0;
+    bool phases = false;
+    int scanWorkers = -1, indexWorkers = -1;
     DiffMemoryLimits limits;  // MaxMemMode 0, MaxMemPercent 80, MinFreeMegabytes 8
     limits.limitPercent = 80;
     limits.minimumFree = 8u << 20;
@@ -95,6 +119,9 @@ int main(int argc, char** argv) {
         if (a == "--passes" && next(v)) passes = v;
         else if (a == "--time-limit" && next(v)) timeLimitS = v;
         else if (a == "--low-memory") lowMemory = 1;
+        else if (a == "--phases") phases = true;
+        else if (a == "--scan-workers" && next(v)) scanWorkers = static_cast<int>(v);
+        else if (a == "--index-workers" && next(v)) indexWorkers = static_cast<int>(v);
         else if (a == "--mem-mb" && next(v)) limits.byteLimit = v << 20;
         else if (a == "--mem-percent" && next(v)) { limits.byteLimit = 0; limits.limitPercent = v; }
         else return Usage();
@@ -126,6 +153,10 @@ int main(int argc, char** argv) {
     engine.SetMultipassTimeLimit(timeLimitS * 1000);
     if (engine.SetMultipassPasses(passes) != 0) return Usage();
     engine.SetLowMemoryMode(lowMemory);
+    if (scanWorkers >= 0) engine.SetScanWorkers(static_cast<uint32_t>(scanWorkers));
+    if (indexWorkers >= 0) engine.SetIndexWorkers(static_cast<uint32_t>(indexWorkers));
+    CPhaseTimer createTimer, applyTimer;
+    if (phases) engine.SetProgress(&createTimer);
 
     double c0 = CpuSeconds();
     auto t0 = std::chrono::steady_clock::now();
@@ -141,6 +172,7 @@ int main(int argc, char** argv) {
 
     CDiffEngine applier(false);
     applier.SetMemoryLimits(limits);
+    if (phases) applier.SetProgress(&applyTimer);
     c0 = CpuSeconds();
     t0 = std::chrono::steady_clock::now();
     rc = applier.ApplyDiff(src, out, dif);
