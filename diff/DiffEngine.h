@@ -14,6 +14,7 @@
 #include "diff/DiffWriteWindow.h"
 #include "diff/RollingChecksum.h"
 #include "diff/ScanLookahead.h"
+#include "diff/ScanSpeculation.h"
 
 #include <cstdint>
 #include <string>
@@ -195,6 +196,17 @@ private:
     template <bool Full>
     void LookupPositions(const uint8_t* data, uint32_t first, uint32_t end, std::vector<ScanHit>& hits) const;
     int TryCandidate(uint32_t i, uint32_t o, bool& jumped);
+    static bool MatchPays(uint32_t o, uint32_t w, uint32_t f);
+    int QueueMatch(uint32_t i, uint32_t o, uint32_t w, uint32_t f, bool& jumped);
+    // The scan along paths walked ahead by worker threads (CScanSpeculation),
+    // with source and target whole in memory.
+    template <bool Full>
+    int ScanTargetAlongPaths();
+    template <bool Full>
+    void WalkPath(uint32_t first, uint32_t end, ScanPath& path) const;
+    // The reports TryCandidate makes while it extends a hit at i, offset o,
+    // by f bytes forward.
+    bool ReportForward(uint32_t i, uint32_t o, uint32_t f);
     void QueueAdd(uint32_t start, uint32_t n);
     bool QueueCopy(uint32_t hit, uint32_t offset, uint32_t n, uint32_t start, uint32_t end);
     int FlushOp();
@@ -262,6 +274,8 @@ private:
 
     // Lookup workers of the scan.
     uint32_t m_scanWorkers = 0, m_scanMinPositions = 1u << 21, m_scanChunk = 16384;
+    // Walks list the hits with no equal byte too (they matter to reports).
+    bool m_pathEmptyHits = false;
     // Threads of the index build.
     uint32_t m_indexWorkers = 0, m_indexMinBlocks = 1u << 20;
     // The index clear and the target read beside the source load pay from

@@ -206,6 +206,7 @@ struct Outcome {
     bool full = false;
     uint64_t size = 0;
     std::string diffMd5, progressMd5;
+    std::string progressText;
 };
 
 // Lookup workers of the scan: none, or forced on every target with the
@@ -217,9 +218,8 @@ struct Workers {
     uint32_t indexThreads = 0;
 };
 
-Outcome RunCase(TempDir& dir, const GuardCase& c, CMd5Hasher& md5, const Workers& workers = Workers{}) {
-    const Bytes src = MakeData(c.size, c.seed);
-    const Bytes tgt = Edit(src, c.seed * 7919u, c.edits);
+Outcome RunBytes(TempDir& dir, const Bytes& src, const Bytes& tgt, const GuardCase& c, CMd5Hasher& md5,
+                 const Workers& workers = Workers{}) {
     qvtest::WriteHostFile(dir.hostPath("g.src"), src);
     qvtest::WriteHostFile(dir.hostPath("g.tgt"), tgt);
     std::remove(dir.hostPath("g.dif").c_str());
@@ -245,7 +245,13 @@ Outcome RunCase(TempDir& dir, const GuardCase& c, CMd5Hasher& md5, const Workers
     o.size = diff.size();
     o.diffMd5 = md5.HashString(diff);
     o.progressMd5 = c.progress ? md5.HashString(rec.text) : "-";
+    o.progressText = rec.text;
     return o;
+}
+
+Outcome RunCase(TempDir& dir, const GuardCase& c, CMd5Hasher& md5, const Workers& workers = Workers{}) {
+    const Bytes src = MakeData(c.size, c.seed);
+    return RunBytes(dir, src, Edit(src, c.seed * 7919u, c.edits), c, md5, workers);
 }
 
 } // namespace
@@ -345,4 +351,108 @@ TEST(DiffGuard, IndexThreadsKeepEveryCase) {
         w.indexThreads = 1 + n % 3;
         return w;
     });
+}
+
+// The scan along paths walked ahead by workers, with progress steps the
+// table does not have (a report at every position: steps 0 and 1), no
+// progress at all, and refused reports, over data full of hits with no
+// equal byte (compact entries) and of repeats: the same diff, code and
+// callbacks as the scan alone, for chunks from one position up.
+TEST(DiffGuard, PathWalkersKeepEveryReportStep) {
+    TempDir dir;
+    CMd5Hasher md5;
+    struct Shape {
+        const char* name;
+        std::function<void(CDiffEngine&)> setup;
+        DiffMemoryLimits limits;
+        size_t size;
+    };
+    DiffMemoryLimits big;
+    big.byteLimit = 64u << 20;
+    const Shape shapes[] = {
+        {"full8", FixedBlock(8), big, 30000},
+        {"auto-multipass", [](CDiffEngine& e) { e.SetMultipassPasses(3); }, big, 60000},
+        {"compact16", FixedBlock(16, true), Limit(40u << 10), 16 * 1100 + 77},
+    };
+    struct Reports {
+        bool progress;
+        uint64_t step;
+        int refuse;
+    };
+    const Reports reports[] = {{false, 0, -1}, {true, 0, -1}, {true, 1, -1}, {true, 0, 700}, {true, 3, 50}};
+    uint32_t seed = 9000;
+    for (const Shape& shape : shapes)
+        for (const Reports& r : reports) {
+            GuardCase c;
+            c.name = shape.name;
+            c.size = shape.size;
+            c.seed = ++seed;
+            c.edits = 12;
+            c.setup = shape.setup;
+            c.limits = shape.limits;
+            c.progress = r.progress;
+            c.step = r.step;
+            c.refuseReport = r.refuse;
+            const Outcome alone = RunCase(dir, c, md5);
+            for (Workers w : {Workers{1, 1}, Workers{3, 13}, Workers{2, 700}}) {
+                const Outcome o = RunCase(dir, c, md5, w);
+                EXPECT_TRUE(o.result == alone.result && o.size == alone.size && o.diffMd5 == alone.diffMd5 &&
+                            o.progressMd5 == alone.progressMd5)
+                    << shape.name << " step " << r.step << (r.progress ? "" : " (no progress)") << " refuse "
+                    << r.refuse << ", " << w.threads << " workers, chunk " << w.chunk << ": result " << o.result
+                    << " against " << alone.result << ", size " << o.size << " against " << alone.size;
+            }
+        }
+}
+
+// Two blocks of 8 bytes with the same checksum and different first bytes.
+std::pair<Bytes, Bytes> CollidingBlocks() {
+    std::mt19937 rng(77);
+    std::map<uint32_t, Bytes> seen;
+    CRollingChecksum sum;
+    for (;;) {
+        Bytes b(8, '\0');
+        for (char& ch : b) ch = static_cast<char>(rng());
+        const uint32_t c = sum.Compute(reinterpret_cast<const uint8_t*>(b.data()), 8);
+        auto [it, fresh] = seen.emplace(c, b);
+        if (!fresh && it->second[0] != b[0]) return {it->second, b};
+    }
+}
+
+// A hit with no equal byte still makes a report when one is due at every
+// position: target blocks whose checksum equals a source block's with a
+// different first byte, walked ahead by workers, give the callbacks of the
+// scan alone.
+TEST(DiffGuard, PathWalkersKeepReportsOfHitsWithNoEqualByte) {
+    TempDir dir;
+    CMd5Hasher md5;
+    const auto [a, b] = CollidingBlocks();
+    Bytes src = MakeData(8 * 2500, 31);
+    src.replace(8 * 700, 8, a);
+    Bytes tgt = Edit(src, 32, 6);
+    std::mt19937 rng(33);
+    for (int k = 0; k < 40; ++k) tgt.insert(rng() % tgt.size(), b + MakeData(5 + rng() % 40, rng()));
+    GuardCase c;
+    c.setup = FixedBlock(8);
+    c.limits = Limit(64u << 20);
+    c.progress = true;
+    for (uint64_t step : {0, 1}) {
+        c.step = step;
+        const Outcome alone = RunBytes(dir, src, tgt, c, md5);
+        ASSERT_EQ(alone.result, kDiffOk);
+        // The fixture has such hits: a position reported twice in a row.
+        bool twice = false;
+        for (size_t p = alone.progressText.find(";P"); p != std::string::npos && !twice;
+             p = alone.progressText.find(";P", p + 1)) {
+            const size_t e = alone.progressText.find(';', p + 1);
+            const std::string one = alone.progressText.substr(p, e - p + 1);
+            twice = alone.progressText.compare(e, one.size(), one) == 0;
+        }
+        EXPECT_TRUE(twice || step == 1) << "step " << step;
+        for (Workers w : {Workers{1, 1}, Workers{3, 57}}) {
+            const Outcome o = RunBytes(dir, src, tgt, c, md5, w);
+            EXPECT_EQ(o.diffMd5, alone.diffMd5) << "step " << step << ", chunk " << w.chunk;
+            EXPECT_EQ(o.progressMd5, alone.progressMd5) << "step " << step << ", chunk " << w.chunk;
+        }
+    }
 }

@@ -1,0 +1,250 @@
+// The scan along paths walked ahead: with source and target whole in
+// memory, worker threads walk chunks of the target as the scan would
+// (CScanSpeculation), and the scan follows their walks, doing itself only
+// the positions where its own path leaves theirs.
+
+#include "diff/DiffEngine.h"
+
+#include "diff/ScanMatch.h"
+
+#include <algorithm>
+
+using qv::diff::MatchBackward;
+using qv::diff::MatchForward;
+using qv::diff::ProbeFull;
+
+// The reports TryCandidate's forward loop makes while it extends the hit
+// at i (source offset o) by f equal bytes, each run cut at the next due
+// report.
+bool CDiffEngine::ReportForward(uint32_t i, uint32_t o, uint32_t f) {
+    CDiffProgress* p = m_progress;
+    const uint64_t S = m_sourceSize;
+    if (!p || (p->NextDue() > S + i + f)) return true;
+    const uint32_t limit = std::min(m_sourceSize - o, m_targetSize - i);
+    uint32_t done = 0;
+    while (done < limit) {
+        uint32_t run = limit - done;
+        const uint64_t due = p->NextDue(), here = S + i + done;
+        if (due > here && due - here < run) run = static_cast<uint32_t>(due - here);
+        const uint32_t k = std::min(run, f - done);
+        done += k;
+        if (p->IsDue(S + i + done) && !p->Report(S + i + done)) return false;
+        if (k < run) break;
+    }
+    return true;
+}
+
+// Walks target positions [first, end) as the scan does when every copy
+// that pays is taken: each position is looked up, each hit extended both
+// ways, and a copy that pays moves the walk past it. The checksums are
+// rolled ahead and their index slots fetched early.
+template <bool Full>
+void CDiffEngine::WalkPath(uint32_t first, uint32_t end, ScanPath& path) const {
+    const uint32_t B = m_blockSize, T = m_targetSize, S = m_sourceSize;
+    const uint32_t D = T - B;
+    const uint8_t* tgt = m_target.Buffer();
+    const uint8_t* src = m_source.Buffer();
+    const uint16_t* tab = CRollingChecksum::Table();
+    const FullSlot* fidx = m_fullIndex;
+    const uint32_t* cidx = m_compactIndex;
+    const uint32_t shift = m_shift;
+    const uint64_t lastSlot = m_slots - 1;
+    const uint32_t probe = m_createOptions.probeLimit;
+    const uint32_t probeLine = std::min(probe, 7u);
+    auto slotOf = [shift](uint32_t c) { return static_cast<uint32_t>((c * 0x9E370001u) >> shift); };
+    constexpr uint32_t kAhead = 32, kRing = 64, kReach = 64;
+    uint32_t sums[kRing];
+
+    path.hits.clear();
+    if (first >= end) {
+        path.tailFrom = end;
+        return;
+    }
+    const uint32_t aLimit = std::min(D, end - 1);
+    uint32_t s1 = 1, s2 = 0, a = first;  // (s1, s2): the sums of position a
+    auto enter = [&] {
+        const uint32_t c = (s2 << 16) | (s1 & 0xFFFF);
+        sums[a % kRing] = c;
+        const uint32_t h = slotOf(c);
+        if constexpr (Full) {
+            __builtin_prefetch(&fidx[h]);
+            __builtin_prefetch(&fidx[std::min<uint64_t>(uint64_t(h) + probeLine, lastSlot)]);
+        } else {
+            __builtin_prefetch(&cidx[h]);
+        }
+    };
+    auto roll = [&] {
+        const uint32_t out = tab[tgt[a]];
+        s1 = s1 + tab[tgt[a + B]] - out;
+        s2 = s2 + s1 - B * out - 1;
+        ++a;
+        enter();
+    };
+    auto start = [&](uint32_t at) {
+        s1 = 1;
+        s2 = 0;
+        for (uint32_t k = 0; k < B; ++k) {
+            s1 += tab[tgt[at + k]];
+            s2 += s1;
+        }
+        a = at;
+        enter();
+    };
+
+    uint32_t i = first, from = first;
+    start(i);
+    while (i < end) {
+        for (int n = 0; n < 2 && a < aLimit && a < i + kAhead; ++n) roll();
+        const uint32_t c = sums[i % kRing];
+        const uint32_t h = slotOf(c);
+        bool found;
+        uint32_t o = 0;
+        if constexpr (Full) {
+            if (fidx[h].checksum == c) {
+                o = fidx[h].offset;
+                found = true;
+            } else {
+                found = ProbeFull(fidx, uint64_t(h) + 1, std::min<uint64_t>(uint64_t(h) + probe, lastSlot), c, o);
+            }
+        } else {
+            o = cidx[h];
+            found = o != 0xFFFFFFFFu;
+        }
+        if (found && o < S) {
+            // Compared up to kReach past the walk's own positions: enough
+            // to know that the copy pays and where the walk goes.
+            const uint32_t fl = std::min(S - o, T - i);
+            const uint32_t fc = static_cast<uint32_t>(std::min<uint64_t>(fl, uint64_t(end) + kReach - i));
+            const uint32_t f = MatchForward(src + o, tgt + i, fc);
+            const uint32_t wl = std::min(o, i);
+            const uint32_t wc = std::min(wl, i - first + kReach);
+            if (f == 0 && !m_pathEmptyHits) {
+                ++i;
+                continue;
+            }
+            const uint32_t w = f ? MatchBackward(src + o, tgt + i, wc) : 0;
+            const uint32_t flags = (f == fc && fc < fl ? PathHit::kForwardAtLeast : 0) |
+                                   (f && w == wc && wc < wl ? PathHit::kBackwardAtLeast : 0);
+            path.hits.push_back(PathHit{from, i, o, f, w, flags});
+            if (f && MatchPays(o, w, f)) {
+                i += f;
+                from = i;
+                if (i < end) start(i);
+                continue;
+            }
+            from = i + 1;
+        }
+        ++i;
+    }
+    path.tailFrom = from;
+}
+
+template <bool Full>
+int CDiffEngine::ScanTargetAlongPaths() {
+    const uint32_t B = m_blockSize, T = m_targetSize, S = m_sourceSize;
+    const uint32_t D = T - B;
+    const uint64_t noReport = ~uint64_t(0);
+    const uint8_t* tp = m_target.BlockAt(0, B);
+    if (!tp || m_target.End() < B) return kDiffTargetRead;
+    if (m_target.Start() != 0 || m_target.End() < T || !m_source.Buffer()) return ScanTargetWith<Full>();
+    const uint8_t* tgt = m_target.Buffer();
+    const uint8_t* src = m_source.Buffer();
+    // A hit with no equal byte changes nothing but the reports.
+    m_pathEmptyHits = m_progress != nullptr;
+    CScanSpeculation ahead;
+    const auto walk = [this](uint32_t first, uint32_t end, ScanPath& path) { WalkPath<Full>(first, end, path); };
+    // Deep enough that a slow chunk is done before the scan needs it.
+    if (!ahead.Start(D + 1, m_scanChunk, m_scanWorkers, 32 * m_scanWorkers, walk)) return ScanTargetWith<Full>();
+
+    uint64_t reportAt = m_progress ? m_progress->NextDue() : noReport;
+    // The reports of a scan stepping through positions [from, to].
+    auto reportThrough = [&](uint64_t from, uint64_t to) {
+        if (reportAt == noReport) return true;
+        for (;;) {
+            const uint64_t at = reportAt > uint64_t(S) + from ? reportAt - S : from;
+            if (at > to) return true;
+            if (!m_progress->Report(uint64_t(S) + at)) return false;
+            reportAt = m_progress->NextDue();
+            from = at + 1;
+        }
+    };
+    uint32_t i = 0;
+    bool finished = false;
+    // Follows path (a walk up to end) from i for as long as i lies on it.
+    auto follow = [&](const ScanPath& path, uint32_t end) -> int {
+        const std::vector<PathHit>& hits = path.hits;
+        size_t r = std::lower_bound(hits.begin(), hits.end(), i,
+                                    [](const PathHit& h, uint32_t p) { return h.position < p; }) -
+                   hits.begin();
+        for (;;) {
+            if (r == hits.size()) {
+                if (i < path.tailFrom || i >= end) return kDiffOk;
+                if (!reportThrough(i, end - 1)) return kDiffAborted;
+                i = end;
+                return kDiffOk;
+            }
+            const PathHit& h = hits[r];
+            if (i < h.from) return kDiffOk;
+            if (!reportThrough(i, h.position)) return kDiffAborted;
+            const uint32_t p = h.position, o = h.offset;
+            uint32_t f = h.forward, w = h.backward;
+            if (h.flags & PathHit::kForwardAtLeast)
+                f += MatchForward(src + o + f, tgt + p + f, std::min(S - o, T - p) - f);
+            if (h.flags & PathHit::kBackwardAtLeast)
+                w += MatchBackward(src + o - w, tgt + p - w, std::min(o, p) - w);
+            if (!ReportForward(p, o, f)) return kDiffAborted;
+            bool jumped = false;
+            if (f && MatchPays(o, w, f))
+                if (int rc = QueueMatch(p, o, w, f, jumped)) return rc;
+            reportAt = m_progress ? m_progress->NextDue() : noReport;
+            if (jumped) {
+                i = m_pendingAdd;
+                if (i >= D) {
+                    finished = true;
+                    return kDiffOk;
+                }
+            } else {
+                i = h.position + 1;
+                if (i > D) {
+                    finished = true;
+                    return kDiffOk;
+                }
+            }
+            while (++r < hits.size() && hits[r].position < i) {
+            }
+        }
+    };
+    // Where path covers positions again after i, which it does not.
+    auto rejoin = [&](const ScanPath& path, uint32_t end) {
+        const std::vector<PathHit>& hits = path.hits;
+        auto it = std::lower_bound(hits.begin(), hits.end(), i,
+                                   [](const PathHit& h, uint32_t p) { return h.position < p; });
+        return std::min(it != hits.end() ? it->from : path.tailFrom, end);
+    };
+
+    ScanPath own, local;
+    const uint32_t chunk = ahead.ChunkSize();
+    while (i <= D) {
+        const uint32_t k = i / chunk;
+        const uint32_t end = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(k + 1) * chunk, uint64_t(D) + 1));
+        const ScanPath* path = ahead.Take(k);
+        if (!path) {
+            WalkPath<Full>(i, end, own);
+            path = &own;
+        }
+        for (;;) {
+            if (int rc = follow(*path, end)) return rc;
+            if (finished) return kDiffOk;
+            if (i >= end) break;
+            // Off the walk: the scan walks itself to where they meet again.
+            const uint32_t meet = rejoin(*path, end);
+            WalkPath<Full>(i, meet, local);
+            if (int rc = follow(local, meet)) return rc;
+            if (finished) return kDiffOk;
+        }
+    }
+    return kDiffOk;
+}
+
+template int CDiffEngine::ScanTargetAlongPaths<true>();
+template int CDiffEngine::ScanTargetAlongPaths<false>();
