@@ -503,7 +503,10 @@ int CDiffEngine::ScanTargetWith() {
 
     // Slots past the home slot whose line is fetched as well.
     const uint32_t probeLine = std::min(probe, 7u);
-    constexpr uint32_t kAhead = 32, kRing = 64;
+    // After a copy the ahead state starts kStart positions ahead and gains
+    // one position per step up to kAhead: a copy often follows a few
+    // positions later, and sums rolled past it would be thrown away.
+    constexpr uint32_t kAhead = 32, kRing = 64, kStart = 4;
     struct Sums {
         uint32_t s1, s2;
     };
@@ -539,7 +542,7 @@ int CDiffEngine::ScanTargetWith() {
         aPos = i;
         ring[i % kRing] = Sums{s1, s2};
         aLimit = std::min<uint64_t>(D, wEnd - B);
-        while (aPos < aLimit && aPos < i + kAhead) advance();
+        while (aPos < aLimit && aPos < i + kStart) advance();
     };
     restart(m_checksum.s1, m_checksum.s2);
 
@@ -550,7 +553,7 @@ int CDiffEngine::ScanTargetWith() {
             if (!m_progress->Report(uint64_t(S) + i)) return kDiffAborted;
             reportAt = m_progress->NextDue();
         }
-        if (aPos < aLimit) advance();
+        for (int n = 0; n < 2 && aPos < aLimit && aPos < i + kAhead; ++n) advance();
         // Lookup.
         const uint32_t h = slotOf(c);
         bool found = false;
