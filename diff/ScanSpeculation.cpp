@@ -59,7 +59,7 @@ void CScanSpeculation::Run() {
         Slot& slot = m_slots[k % depth];
         Release(slot);
         // A slot keeps what it grew to only while that stays small.
-        if (slot.path.hits.capacity() > 4096) std::vector<PathHit>().swap(slot.path.hits);
+        if (slot.path.hits.capacity() > 1024) std::vector<PathHit>().swap(slot.path.hits);
         slot.chunk = k;
         slot.busy = true;
         const uint32_t first = k * m_chunk;

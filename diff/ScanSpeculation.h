@@ -70,7 +70,7 @@ private:
     // Hits held for chunks the scan has not passed: beyond this, workers
     // walk only the chunk right after the scan's, so memory stays bounded
     // whatever the data.
-    static constexpr size_t kHeldLimit = size_t(1) << 19;
+    static constexpr size_t kHeldLimit = size_t(1) << 18;
     void Release(Slot& slot);
     void Run();
 
