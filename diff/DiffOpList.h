@@ -6,7 +6,7 @@
 #include "diff/AddDataRing.h"
 
 #include <cstdint>
-#include <deque>
+#include <vector>
 
 struct DiffOp {
     enum Kind : uint32_t { kAdd = 0, kCopy = 1, kNone = 2 };
@@ -24,22 +24,40 @@ class CDiffOpList {
 public:
     explicit CDiffOpList(uint32_t bound = 4096) : m_bound(bound ? bound : 1) {}
 
-    bool Empty() const { return m_ops.empty(); }
-    uint32_t Count() const { return static_cast<uint32_t>(m_ops.size()); }
+    bool Empty() const { return m_count == 0; }
+    uint32_t Count() const { return m_count; }
     uint32_t Bound() const { return m_bound; }
-    bool Full() const { return m_ops.size() >= m_bound; }
+    bool Full() const { return m_count >= m_bound; }
 
-    void Append(const DiffOp& op) { m_ops.push_back(op); }
-    DiffOp& Newest() { return m_ops.back(); }
-    void RemoveNewest() { m_ops.pop_back(); }
+    void Append(const DiffOp& op) {
+        if (m_count == m_ops.size()) Grow();
+        m_ops[(m_head + m_count) & m_mask] = op;
+        ++m_count;
+    }
+    DiffOp& Newest() { return m_ops[(m_head + m_count - 1) & m_mask]; }
+    void RemoveNewest() { --m_count; }
     DiffOp RemoveOldest() {
-        DiffOp op = m_ops.front();
-        m_ops.pop_front();
+        const DiffOp op = m_ops[m_head];
+        m_head = (m_head + 1) & m_mask;
+        --m_count;
         return op;
     }
-    void Clear() { m_ops.clear(); }
+    void Clear() {
+        m_head = 0;
+        m_count = 0;
+    }
 
 private:
+    // A ring of a power of two entries, doubled when full.
+    void Grow() {
+        std::vector<DiffOp> ops(m_ops.empty() ? 16 : m_ops.size() * 2);
+        for (uint32_t k = 0; k < m_count; ++k) ops[k] = m_ops[(m_head + k) & m_mask];
+        m_ops.swap(ops);
+        m_mask = static_cast<uint32_t>(m_ops.size() - 1);
+        m_head = 0;
+    }
+
     uint32_t m_bound;
-    std::deque<DiffOp> m_ops;
+    std::vector<DiffOp> m_ops;
+    uint32_t m_mask = 0, m_head = 0, m_count = 0;
 };
