@@ -276,6 +276,13 @@ private:
     uint32_t m_scanWorkers = 0, m_scanMinPositions = 1u << 21, m_scanChunk = 16384;
     // Walks list the hits with no equal byte too (they matter to reports).
     bool m_pathEmptyHits = false;
+    // The queue's oldest operations written on a thread of their own, in
+    // order (the scan along paths, with no progress to report); the add
+    // data then comes straight from the target in memory.
+    struct OpPipe;
+    OpPipe* m_opPipe = nullptr;
+    bool m_storeLiterals = true;
+    int PipeOp(const DiffOp& op);
     // Threads of the index build.
     uint32_t m_indexWorkers = 0, m_indexMinBlocks = 1u << 20;
     // The index clear and the target read beside the source load pay from

@@ -58,7 +58,7 @@ void CDiffEngine::QueueAdd(uint32_t start, uint32_t n) {
     op.hit = op.start = start;
     op.end = start + n - 1;
     op.length = n;
-    if (m_planRing > 0 && m_ring.Buffer()) {
+    if (m_storeLiterals && m_planRing > 0 && m_ring.Buffer()) {
         const uint64_t end = uint64_t(start) + n;
         const uint8_t* p = nullptr;
         if (m_target.ItemAt(start) && end <= m_target.End())
@@ -173,6 +173,7 @@ int CDiffEngine::FlushOp() {
     DiffOp op = m_queue.RemoveOldest();
     m_lastWritten = op;
     m_lastWritten.literal = RingSpan{};
+    if (m_opPipe) return PipeOp(op);
     switch (op.kind) {
     case DiffOp::kAdd: return WriteAddCode(op);
     case DiffOp::kCopy: return WriteCopyCode(op);

@@ -8,6 +8,13 @@
 #include "diff/ScanMatch.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 using qv::diff::MatchBackward;
 using qv::diff::MatchForward;
@@ -33,6 +40,109 @@ bool CDiffEngine::ReportForward(uint32_t i, uint32_t o, uint32_t f) {
     }
     return true;
 }
+
+// The writer thread of the queue's oldest operations: the scan hands them
+// over in batches, the thread writes them in order exactly as FlushOp
+// would, and stops writing at the first failure, whose code the scan then
+// returns, as it would have returned it at that operation.
+struct CDiffEngine::OpPipe {
+    static constexpr size_t kBatch = 256, kBatches = 16;
+
+    explicit OpPipe(CDiffEngine& engine) : e(engine), target(engine.m_target.Buffer()) {}
+    ~OpPipe() { Finish(); }
+
+    bool Start() {
+        try {
+            thread = std::thread([this] { Run(); });
+        } catch (const std::system_error&) {
+            return false;
+        }
+        filling.reserve(kBatch);
+        return true;
+    }
+    int Push(const DiffOp& op) {
+        filling.push_back(op);
+        if (filling.size() >= kBatch) HandOver();
+        return failed.load(std::memory_order_acquire);
+    }
+    // Writes what is left, ends the thread; the first failure's code or 0.
+    int Finish() {
+        if (thread.joinable()) {
+            HandOver();
+            {
+                std::lock_guard<std::mutex> lock(m);
+                done = true;
+            }
+            ready.notify_one();
+            thread.join();
+        }
+        return failed.load(std::memory_order_acquire);
+    }
+
+private:
+    void HandOver() {
+        if (filling.empty()) return;
+        std::unique_lock<std::mutex> lock(m);
+        space.wait(lock, [&] { return full.size() < kBatches; });
+        full.push_back(std::move(filling));
+        if (!spare.empty()) {
+            filling = std::move(spare.back());
+            spare.pop_back();
+        } else {
+            filling = std::vector<DiffOp>();
+            filling.reserve(kBatch);
+        }
+        lock.unlock();
+        ready.notify_one();
+    }
+    void Run() {
+        std::unique_lock<std::mutex> lock(m);
+        for (;;) {
+            ready.wait(lock, [&] { return done || !full.empty(); });
+            if (full.empty()) return;
+            std::vector<DiffOp> ops = std::move(full.front());
+            full.erase(full.begin());
+            lock.unlock();
+            space.notify_one();
+            for (const DiffOp& op : ops) {
+                if (failed.load(std::memory_order_relaxed)) break;
+                if (int rc = Write(op)) failed.store(rc, std::memory_order_release);
+            }
+            ops.clear();
+            lock.lock();
+            spare.push_back(std::move(ops));
+        }
+    }
+    int Write(const DiffOp& op) {
+        uint8_t code[16];
+        switch (op.kind) {
+        case DiffOp::kAdd: {
+            const uint32_t len = EncodeAddCode(code, op.length);
+            if (len == 0 || e.m_writer.Write(code, len) != len) return kDiffWriteAdd;
+            if (e.m_writer.Write(target + op.start, op.length) != op.length) return kDiffWriteAdd;
+            return kDiffOk;
+        }
+        case DiffOp::kCopy: {
+            const uint32_t len = EncodeCopyCode(code, op.offset, op.length);
+            if (len == 0 || e.m_writer.Write(code, len) != len) return kDiffWriteCopy;
+            return kDiffOk;
+        }
+        default: return kDiffBadOp;
+        }
+    }
+
+    CDiffEngine& e;
+    const uint8_t* target;
+    std::thread thread;
+    std::mutex m;
+    std::condition_variable ready, space;
+    std::vector<DiffOp> filling;
+    std::vector<std::vector<DiffOp>> full, spare;
+    bool done = false;
+    std::atomic<int> failed{0};
+};
+
+int CDiffEngine::PipeOp(const DiffOp& op) { return m_opPipe->Push(op); }
 
 // Walks target positions [first, end) as the scan does when every copy
 // that pays is taken: each position is looked up, each hit extended both
@@ -222,8 +332,20 @@ int CDiffEngine::ScanTargetAlongPaths() {
         return std::min(it != hits.end() ? it->from : path.tailFrom, end);
     };
 
+    // With no progress to report, the writes go to a thread of their own.
+    std::unique_ptr<OpPipe> pipe;
+    if (!m_progress) {
+        pipe = std::make_unique<OpPipe>(*this);
+        if (pipe->Start()) {
+            m_opPipe = pipe.get();
+            m_storeLiterals = false;
+        } else {
+            pipe.reset();
+        }
+    }
     ScanPath own, local;
     const uint32_t chunk = ahead.ChunkSize();
+    auto run = [&]() -> int {
     while (i <= D) {
         const uint32_t k = i / chunk;
         const uint32_t end = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(k + 1) * chunk, uint64_t(D) + 1));
@@ -244,6 +366,15 @@ int CDiffEngine::ScanTargetAlongPaths() {
         }
     }
     return kDiffOk;
+    };
+    int rc = run();
+    if (pipe) {
+        const int written = pipe->Finish();
+        m_opPipe = nullptr;
+        m_storeLiterals = true;
+        if (rc == kDiffOk) rc = written;
+    }
+    return rc;
 }
 
 template int CDiffEngine::ScanTargetAlongPaths<true>();

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <csignal>
 #include <filesystem>
 #include <sys/resource.h>
@@ -497,4 +499,48 @@ TEST(DiffMemory, WholeSourceWindowIsRoundedToTheBlock) {
     EXPECT_EQ(w.secondTarget, 0u);  // the whole target too
     EXPECT_EQ(e.GetCommittedSize(), 0u);  // decommitted after the pass
     EXPECT_GT(e.GetPeakCommitted(), src.size() * 2);
+}
+
+// The scan along paths with no progress writes on a thread of its own: a
+// write that fails anywhere in the diff gives the code the one-thread scan
+// gives, and a limit the diff fits in gives the same bytes.
+TEST(DiffCreate, WritesBesideTheScanFailAsTheScanAlone) {
+    TempDir dir;
+    const Bytes src = MakeData(600000, 70);
+    const Bytes tgt = Edit(src, 71, 400);
+    qvtest::WriteHostFile(dir.hostPath("s"), src);
+    qvtest::WriteHostFile(dir.hostPath("t"), tgt);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    auto create = [&](uint32_t workers, uint64_t limit, const char* name) {
+        CDiffEngine e(true);
+        e.SetScanWorkers(workers, 0, 97);
+        // A small writer, so that writes reach the file during the scan.
+        DiffCreateWindowSizes w = e.GetCreateWindowSizes();
+        w.writerSmall = w.writerLarge = w.writerMax = 4096;
+        e.SetCreateWindowSizes(w);
+        rlimit l = saved;
+        l.rlim_cur = limit;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &l), 0);
+        const int rc = e.CreateDiff(dir.winPath("s"), dir.winPath("t"), dir.winPath(name));
+        setrlimit(RLIMIT_FSIZE, &saved);
+        return rc;
+    };
+    ASSERT_EQ(create(0, RLIM_INFINITY, "alone.dif"), 0);
+    const Bytes alone = qvtest::ReadHostFile(dir.hostPath("alone.dif"));
+    ASSERT_GT(alone.size(), 150000u);
+    std::set<int> codes;
+    for (uint64_t limit = 512; limit < alone.size(); limit += alone.size() / 97) {
+        const int one = create(0, limit, "one.dif");
+        const int beside = create(2, limit, "beside.dif");
+        EXPECT_EQ(beside, one) << "limit " << limit;
+        EXPECT_NE(one, 0) << "limit " << limit;
+        codes.insert(one);
+    }
+    EXPECT_EQ(create(2, alone.size(), "fits.dif"), 0);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_TRUE(qvtest::ReadHostFile(dir.hostPath("fits.dif")) == alone);
+    EXPECT_TRUE(codes.count(kDiffWriteAdd)) << "no limit failed an add";
+    EXPECT_TRUE(codes.count(kDiffWriteCopy)) << "no limit failed a copy";
 }
