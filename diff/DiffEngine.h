@@ -13,7 +13,7 @@
 #include "diff/DiffProgress.h"
 #include "diff/DiffWriteWindow.h"
 #include "diff/RollingChecksum.h"
-#include "diff/ScanLookahead.h"
+#include "diff/ScanMatch.h"
 #include "diff/ScanSpeculation.h"
 
 #include <cstdint>
@@ -53,10 +53,11 @@ public:
     int SetMaxFileSize(uint32_t low, uint32_t high);
     int SetFixedBlockSize(uint32_t n);
     void SetBlockSizeMode(bool automatic, bool grow);
-    // Threads that look the scan's positions up in the index ahead of it
-    // (0: the scan does every lookup itself); used for targets held whole
-    // in memory with at least minPositions positions, chunk positions per
-    // task. The diff, the codes and the callbacks are the same either way.
+    // Threads that walk the target ahead of the scan, in chunks of chunk
+    // positions (0: the scan walks it all itself); used where source and
+    // target are held whole in memory and the target has at least
+    // minPositions positions. The diff, the codes and the callbacks are
+    // the same either way.
     void SetScanWorkers(uint32_t workers, uint32_t minPositions = 1u << 21, uint32_t chunk = 16384);
     uint32_t GetScanWorkers() const { return m_scanWorkers; }
     // Threads that enter the source blocks into the index beside the
@@ -184,6 +185,11 @@ private:
                            uint32_t parts);
     bool IndexSource(CDiffEngineFile& file, uint32_t size, bool cleared);
     uint32_t Slot(uint32_t c) const { return static_cast<uint32_t>((c * 0x9E370001u) >> m_shift); }
+    template <bool Full>
+    qv::diff::IndexReader<Full, FullSlot> Reader() const {
+        const uint32_t probe = m_createOptions.probeLimit;
+        return {m_fullIndex, m_compactIndex, m_shift, m_slots - 1, probe, probe < 7 ? probe : 7};
+    }
 
     // Creation pass.
     int DiffEmptyTarget();
@@ -191,10 +197,6 @@ private:
     int ScanTarget();
     template <bool Full>
     int ScanTargetWith();
-    template <bool Full>
-    int ScanTargetAhead();
-    template <bool Full>
-    void LookupPositions(const uint8_t* data, uint32_t first, uint32_t end, std::vector<ScanHit>& hits) const;
     int TryCandidate(uint32_t i, uint32_t o, bool& jumped);
     static bool MatchPays(uint32_t o, uint32_t w, uint32_t f);
     int QueueMatch(uint32_t i, uint32_t o, uint32_t w, uint32_t f, bool& jumped);
@@ -272,7 +274,7 @@ private:
     bool m_exchanged = false;
     CDiffEngineFile* m_sourceFile = nullptr;
 
-    // Lookup workers of the scan.
+    // Workers of the scan.
     uint32_t m_scanWorkers = 0, m_scanMinPositions = 1u << 21, m_scanChunk = 16384;
     // Walks list the hits with no equal byte too (they matter to reports).
     bool m_pathEmptyHits = false;

@@ -13,7 +13,6 @@
 
 using qv::diff::MatchBackward;
 using qv::diff::MatchForward;
-using qv::diff::ProbeFull;
 
 namespace {
 
@@ -335,143 +334,10 @@ int CDiffEngine::QueueMatch(uint32_t i, uint32_t o, uint32_t w, uint32_t f, bool
 }
 
 int CDiffEngine::ScanTarget() {
-    if (m_scanWorkers > 0 && WholeTarget() && m_targetSize > m_blockSize &&
-        m_targetSize - m_blockSize + 1 >= m_scanMinPositions) {
-        if (WholeSource()) return m_fullEntries ? ScanTargetAlongPaths<true>() : ScanTargetAlongPaths<false>();
-        return m_fullEntries ? ScanTargetAhead<true>() : ScanTargetAhead<false>();
-    }
+    if (m_scanWorkers > 0 && WholeTarget() && WholeSource() && m_targetSize > m_blockSize &&
+        m_targetSize - m_blockSize + 1 >= m_scanMinPositions)
+        return m_fullEntries ? ScanTargetAlongPaths<true>() : ScanTargetAlongPaths<false>();
     return m_fullEntries ? ScanTargetWith<true>() : ScanTargetWith<false>();
-}
-
-// The hits of target positions [first, end) in order: the positions whose
-// checksum the index holds, with the offset the lookup gives. data is the
-// whole target. The checksums are rolled ahead and their slots fetched
-// early, as in the scan.
-template <bool Full>
-void CDiffEngine::LookupPositions(const uint8_t* data, uint32_t first, uint32_t end,
-                                  std::vector<ScanHit>& hits) const {
-    const uint32_t B = m_blockSize;
-    const uint16_t* tab = CRollingChecksum::Table();
-    const FullSlot* fidx = m_fullIndex;
-    const uint32_t* cidx = m_compactIndex;
-    const uint32_t shift = m_shift;
-    const uint64_t lastSlot = m_slots - 1;
-    const uint32_t probe = m_createOptions.probeLimit;
-    const uint32_t probeLine = std::min(probe, 7u);
-    auto slotOf = [shift](uint32_t c) { return static_cast<uint32_t>((c * 0x9E370001u) >> shift); };
-    constexpr uint32_t kAhead = 32, kRing = 64;
-    uint32_t sums[kRing];
-
-    uint32_t s1 = 1, s2 = 0;
-    for (uint32_t k = 0; k < B; ++k) {
-        s1 += tab[data[first + k]];
-        s2 += s1;
-    }
-    uint32_t a = first;  // the position of (s1, s2)
-    auto enter = [&] {
-        const uint32_t c = (s2 << 16) | (s1 & 0xFFFF);
-        sums[a % kRing] = c;
-        const uint32_t h = slotOf(c);
-        if constexpr (Full) {
-            __builtin_prefetch(&fidx[h]);
-            __builtin_prefetch(&fidx[std::min<uint64_t>(uint64_t(h) + probeLine, lastSlot)]);
-        } else {
-            __builtin_prefetch(&cidx[h]);
-        }
-    };
-    auto roll = [&] {
-        const uint32_t out = tab[data[a]];
-        s1 = s1 + tab[data[a + B]] - out;
-        s2 = s2 + s1 - B * out - 1;
-        ++a;
-    };
-    enter();
-    while (a + 1 < end && a < first + kAhead) {
-        roll();
-        enter();
-    }
-    for (uint32_t i = first; i < end; ++i) {
-        if (a + 1 < end) {
-            roll();
-            enter();
-        }
-        const uint32_t c = sums[i % kRing];
-        const uint32_t h = slotOf(c);
-        if constexpr (Full) {
-            uint32_t o = 0;
-            if (fidx[h].checksum == c) {
-                hits.push_back(ScanHit{i, fidx[h].offset});
-            } else if (ProbeFull(fidx, uint64_t(h) + 1, std::min<uint64_t>(uint64_t(h) + probe, lastSlot), c, o)) {
-                hits.push_back(ScanHit{i, o});
-            }
-        } else {
-            const uint32_t o = cidx[h];
-            if (o != 0xFFFFFFFFu) hits.push_back(ScanHit{i, o});
-        }
-    }
-}
-
-// The scan with its lookups done ahead by worker threads (see
-// CScanLookahead): the target is whole in memory, so the scan only steps
-// from hit to hit, trying each as the scan rolling one position at a time
-// does, with that scan's reports at the positions it passes.
-template <bool Full>
-int CDiffEngine::ScanTargetAhead() {
-    const uint32_t B = m_blockSize, T = m_targetSize, S = m_sourceSize;
-    const uint32_t D = T - B;
-    const uint64_t noReport = ~uint64_t(0);
-    const uint8_t* tp = m_target.BlockAt(0, B);
-    if (!tp || m_target.End() < B) return kDiffTargetRead;
-    if (m_target.Start() != 0 || m_target.End() < T) return ScanTargetWith<Full>();
-    const uint8_t* data = m_target.Buffer();
-    CScanLookahead ahead;
-    const auto lookup = [this, data](uint32_t first, uint32_t end, std::vector<ScanHit>& hits) {
-        LookupPositions<Full>(data, first, end, hits);
-    };
-    // More than four workers only where their start pays.
-    const uint32_t workers = D >= (1u << 24) ? m_scanWorkers : std::min(m_scanWorkers, 4u);
-    if (!ahead.Start(D + 1, m_scanChunk, workers, 4 * workers, lookup)) return ScanTargetWith<Full>();
-
-    uint64_t reportAt = m_progress ? m_progress->NextDue() : noReport;
-    // The reports of a scan stepping through positions [from, to].
-    auto reportThrough = [&](uint64_t from, uint64_t to) {
-        if (reportAt == noReport) return true;
-        for (;;) {
-            const uint64_t at = reportAt > uint64_t(S) + from ? reportAt - S : from;
-            if (at > to) return true;
-            if (!m_progress->Report(uint64_t(S) + at)) return false;
-            reportAt = m_progress->NextDue();
-            from = at + 1;
-        }
-    };
-    const uint8_t* srcBase = WholeSource() ? m_source.Buffer() : nullptr;
-    constexpr size_t kSourceAhead = 4;
-    uint32_t i = 0;
-    const uint32_t chunk = ahead.ChunkSize();
-    for (uint32_t k = 0; k < ahead.ChunkCount(); ++k) {
-        if (uint64_t(k + 1) * chunk <= i) continue;
-        const std::vector<ScanHit>& hits = ahead.Take(k, i);
-        const size_t n = hits.size();
-        for (size_t j = 0; j < n; ++j) {
-            const ScanHit hit = hits[j];
-            if (hit.position < i) continue;
-            if (srcBase && j + kSourceAhead < n && hits[j + kSourceAhead].offset < S)
-                __builtin_prefetch(srcBase + hits[j + kSourceAhead].offset);
-            if (!reportThrough(i, hit.position)) return kDiffAborted;
-            bool jumped = false;
-            if (int rc = TryCandidate(hit.position, hit.offset, jumped)) return rc;
-            reportAt = m_progress ? m_progress->NextDue() : noReport;
-            if (jumped) {
-                i = m_pendingAdd;
-                if (i >= D) return kDiffOk;
-            } else {
-                i = hit.position + 1;
-                if (i > D) return kDiffOk;
-            }
-        }
-    }
-    if (!reportThrough(i, D)) return kDiffAborted;
-    return kDiffOk;
 }
 
 // The scan: at each target position the rolling checksum is looked up in
@@ -496,14 +362,7 @@ int CDiffEngine::ScanTargetWith() {
     uint64_t wEnd = m_target.End();
     uint64_t reportAt = m_progress ? m_progress->NextDue() : noReport;
 
-    const FullSlot* fidx = m_fullIndex;
-    const uint32_t* cidx = m_compactIndex;
-    const uint32_t shift = m_shift;
-    const uint64_t lastSlot = m_slots - 1;
-    const uint32_t probe = m_createOptions.probeLimit;
-
-    // Slots past the home slot whose line is fetched as well.
-    const uint32_t probeLine = std::min(probe, 7u);
+    const auto index = Reader<Full>();
     // After a copy the ahead state starts kStart positions ahead and gains
     // one position per step up to kAhead: a copy often follows a few
     // positions later, and sums rolled past it would be thrown away.
@@ -517,7 +376,6 @@ int CDiffEngine::ScanTargetWith() {
     uint32_t a1 = 0, a2 = 0, aPos = 0;
     uint64_t aLimit = 0;
     const uint8_t* ap = tp;
-    auto slotOf = [shift](uint32_t c) { return static_cast<uint32_t>((c * 0x9E370001u) >> shift); };
     auto advance = [&] {
         const uint32_t out = tab[ap[0]];
         a1 = a1 + tab[ap[B]] - out;
@@ -525,15 +383,7 @@ int CDiffEngine::ScanTargetWith() {
         ++ap;
         ++aPos;
         ring[aPos % kRing] = Sums{a1, a2};
-        const uint32_t h = slotOf((a2 << 16) | (a1 & 0xFFFF));
-        if constexpr (Full) {
-            // A miss probes up to probeLimit slots past the home slot: fetch
-            // the line after the home slot's too when the probe can reach it.
-            __builtin_prefetch(&fidx[h]);
-            __builtin_prefetch(&fidx[std::min<uint64_t>(uint64_t(h) + probeLine, lastSlot)]);
-        } else {
-            __builtin_prefetch(&cidx[h]);
-        }
+        index.Fetch((a2 << 16) | (a1 & 0xFFFF));
     };
     // Starts the ahead state at the scan position with its sums.
     auto restart = [&](uint32_t s1, uint32_t s2) {
@@ -555,23 +405,8 @@ int CDiffEngine::ScanTargetWith() {
             reportAt = m_progress->NextDue();
         }
         for (int n = 0; n < 2 && aPos < aLimit && aPos < i + kAhead; ++n) advance();
-        // Lookup.
-        const uint32_t h = slotOf(c);
-        bool found = false;
         uint32_t o = 0;
-        if constexpr (Full) {
-            if (fidx[h].checksum == c) {
-                o = fidx[h].offset;
-                found = true;
-            } else {
-                const uint64_t lim = std::min<uint64_t>(uint64_t(h) + probe, lastSlot);
-                found = ProbeFull(fidx, uint64_t(h) + 1, lim, c, o);
-            }
-        } else {
-            o = cidx[h];
-            found = o != 0xFFFFFFFFu;
-        }
-        if (found) {
+        if (index.Find(c, o)) {
             bool jumped = false;
             if (int rc = TryCandidate(i, o, jumped)) return rc;
             if (jumped) {

@@ -18,7 +18,6 @@
 
 using qv::diff::MatchBackward;
 using qv::diff::MatchForward;
-using qv::diff::ProbeFull;
 
 // The reports TryCandidate's forward loop makes while it extends the hit
 // at i (source offset o) by f equal bytes, each run cut at the next due
@@ -155,13 +154,7 @@ void CDiffEngine::WalkPath(uint32_t first, uint32_t end, ScanPath& path) const {
     const uint8_t* tgt = m_target.Buffer();
     const uint8_t* src = m_source.Buffer();
     const uint16_t* tab = CRollingChecksum::Table();
-    const FullSlot* fidx = m_fullIndex;
-    const uint32_t* cidx = m_compactIndex;
-    const uint32_t shift = m_shift;
-    const uint64_t lastSlot = m_slots - 1;
-    const uint32_t probe = m_createOptions.probeLimit;
-    const uint32_t probeLine = std::min(probe, 7u);
-    auto slotOf = [shift](uint32_t c) { return static_cast<uint32_t>((c * 0x9E370001u) >> shift); };
+    const auto index = Reader<Full>();
     constexpr uint32_t kAhead = 32, kRing = 64, kReach = 64;
     uint32_t sums[kRing];
 
@@ -175,13 +168,7 @@ void CDiffEngine::WalkPath(uint32_t first, uint32_t end, ScanPath& path) const {
     auto enter = [&] {
         const uint32_t c = (s2 << 16) | (s1 & 0xFFFF);
         sums[a % kRing] = c;
-        const uint32_t h = slotOf(c);
-        if constexpr (Full) {
-            __builtin_prefetch(&fidx[h]);
-            __builtin_prefetch(&fidx[std::min<uint64_t>(uint64_t(h) + probeLine, lastSlot)]);
-        } else {
-            __builtin_prefetch(&cidx[h]);
-        }
+        index.Fetch(c);
     };
     auto roll = [&] {
         const uint32_t out = tab[tgt[a]];
@@ -205,22 +192,8 @@ void CDiffEngine::WalkPath(uint32_t first, uint32_t end, ScanPath& path) const {
     start(i);
     while (i < end) {
         for (int n = 0; n < 2 && a < aLimit && a < i + kAhead; ++n) roll();
-        const uint32_t c = sums[i % kRing];
-        const uint32_t h = slotOf(c);
-        bool found;
         uint32_t o = 0;
-        if constexpr (Full) {
-            if (fidx[h].checksum == c) {
-                o = fidx[h].offset;
-                found = true;
-            } else {
-                found = ProbeFull(fidx, uint64_t(h) + 1, std::min<uint64_t>(uint64_t(h) + probe, lastSlot), c, o);
-            }
-        } else {
-            o = cidx[h];
-            found = o != 0xFFFFFFFFu;
-        }
-        if (found && o < S) {
+        if (index.Find(sums[i % kRing], o) && o < S) {
             // Compared up to kReach past the walk's own positions: enough
             // to know that the copy pays and where the walk goes.
             const uint32_t fl = std::min(S - o, T - i);

@@ -1,6 +1,7 @@
 #pragma once
 // Byte matching and the index probe shared by the scans.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #if defined(__SSE2__)
@@ -70,5 +71,45 @@ inline bool ProbeFull(const Slot* idx, uint64_t k, uint64_t lim, uint32_t c, uin
     }
     return false;
 }
+
+// The index as the scans read it. Full entries: a checksum is found in its
+// home slot or up to probe slots past it, an empty slot ending the probe;
+// compact entries: the home slot's offset, empty when all ones.
+template <bool Full, typename Slot>
+struct IndexReader {
+    const Slot* full;
+    const uint32_t* compact;
+    uint32_t shift;
+    uint64_t lastSlot;
+    uint32_t probe;
+    uint32_t probeLine;  // slots past the home slot whose line is fetched too
+
+    uint32_t Home(uint32_t c) const { return static_cast<uint32_t>((c * 0x9E370001u) >> shift); }
+    // Fetches what a lookup of c reads first: with full entries a miss
+    // probes past the home slot, so the line after the home slot's too
+    // when the probe can reach it.
+    void Fetch(uint32_t c) const {
+        const uint32_t h = Home(c);
+        if constexpr (Full) {
+            __builtin_prefetch(&full[h]);
+            __builtin_prefetch(&full[std::min<uint64_t>(uint64_t(h) + probeLine, lastSlot)]);
+        } else {
+            __builtin_prefetch(&compact[h]);
+        }
+    }
+    bool Find(uint32_t c, uint32_t& o) const {
+        const uint32_t h = Home(c);
+        if constexpr (Full) {
+            if (full[h].checksum == c) {
+                o = full[h].offset;
+                return true;
+            }
+            return ProbeFull(full, uint64_t(h) + 1, std::min<uint64_t>(uint64_t(h) + probe, lastSlot), c, o);
+        } else {
+            o = compact[h];
+            return o != 0xFFFFFFFFu;
+        }
+    }
+};
 
 } // namespace qv::diff

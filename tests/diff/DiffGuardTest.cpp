@@ -209,7 +209,7 @@ struct Outcome {
     std::string progressText;
 };
 
-// Lookup workers of the scan: none, or forced on every target with the
+// Workers of the scan: none, or forced on every target with the
 // given chunk size; threads of the index build: none, or forced on every
 // source.
 struct Workers {
@@ -322,18 +322,18 @@ void ExpectEveryCaseWith(const std::function<Workers(size_t)>& variant) {
         auto it = rows.find(c.name);
         ASSERT_NE(it, rows.end()) << c.name;
         const bool same = SameAsRow(*it->second, o);
-        EXPECT_TRUE(same) << c.name << " with " << w.threads << " lookup workers, chunk " << w.chunk << ", "
+        EXPECT_TRUE(same) << c.name << " with " << w.threads << " scan workers, chunk " << w.chunk << ", "
                           << w.indexThreads << " index threads: result " << o.result << ", size " << o.size
                           << ", diff " << o.diffMd5;
         if (!same && ++mismatches > 20) FAIL() << "more than 20 cases differ";
     }
 }
 
-// The scan with its lookups done by worker threads gives the same diff,
+// The scan along paths walked by worker threads gives the same diff,
 // code and callbacks in every case: one to three workers, chunks of odd
 // sizes from one position up, so that hits, jumps, reports and aborts fall
 // on chunk boundaries and across them.
-TEST(DiffGuard, LookupWorkersKeepEveryCase) {
+TEST(DiffGuard, ScanWorkersKeepEveryCase) {
     ExpectEveryCaseWith([](size_t n) {
         Workers w;
         w.threads = 1 + n % 3;
