@@ -286,6 +286,6 @@ private:
     KeptBytes m_keptSource, m_keptTarget;
     bool m_reusedSource = false, m_reusedTarget = false;
     void KeepLoaded();
-    bool TakeKept(KeptBytes& kept, CDiffFileWindow& window);
+    bool TakeKept(KeptBytes& kept, CDiffFileWindow& window, const KeptBytes& other);
     void ForgetKept() { m_keptSource = m_keptTarget = KeptBytes{}; }
 };

@@ -8,6 +8,7 @@
 #include "platform/MemoryStatus.h"
 
 #include <algorithm>
+#include <cstring>
 #include <sys/mman.h>
 
 using qv::platform::CMemoryStatus;
@@ -154,17 +155,26 @@ void CDiffEngine::KeepLoaded() {
 }
 
 // Once, right after the layout of the next pass: the window takes the kept
-// bytes when it reads the same file, still open and of the same size, and
-// sits where they are. The pages between the passes kept their contents,
-// and nothing was written into them since.
-bool CDiffEngine::TakeKept(KeptBytes& k, CDiffFileWindow& w) {
+// bytes when it reads the same file, still open and of the same size. The
+// pages between the passes kept their contents, and nothing was written
+// into them since. Bytes elsewhere in the pages are moved to the window (a
+// move costs less than a read) unless the move would overwrite the other
+// kept bytes or a chunked index build will overwrite the windows anyway.
+bool CDiffEngine::TakeKept(KeptBytes& k, CDiffFileWindow& w, const KeptBytes& other) {
     const KeptBytes kept = k;
     k = KeptBytes{};
     const CDiffEngineFile* f = w.File();
     if (!kept.file || kept.file != f || !f->IsOpen() || f->HandleId() != kept.handleId) return false;
     if (w.FileSize() != kept.fileSize || f->GetSize() != kept.fileSize) return false;
-    if (!m_region.committedBase || w.OwnsMemory() || w.Buffer() != m_region.committedBase + kept.offset) return false;
-    if (w.Capacity() < kept.valid) return false;
+    if (!m_region.committedBase || w.OwnsMemory() || !w.Buffer() || w.Capacity() < kept.valid) return false;
+    uint8_t* const base = m_region.committedBase;
+    if (w.Buffer() != base + kept.offset) {
+        const uint64_t pages = RoundUp(m_region.committedSize, GetPageSize());
+        const uint64_t to = uint64_t(w.Buffer() - base);
+        if (!WholeSource() || kept.offset + kept.valid > pages || to + kept.valid > pages) return false;
+        if (other.file && to < other.offset + other.valid && other.offset < to + kept.valid) return false;
+        std::memmove(w.Buffer(), base + kept.offset, kept.valid);
+    }
     return w.SetLoaded(0, kept.valid);
 }
 
@@ -489,8 +499,8 @@ int CDiffEngine::CommitCreateMemory() {
     if (int rc = CommitRegion(need, m_createOptions.commitExactly, kCpBeforeDecommit, kCpBeforeCommit); rc != kDiffOk)
         return rc;
     Layout(true, true);
-    m_reusedSource = TakeKept(m_keptSource, m_source);
-    m_reusedTarget = TakeKept(m_keptTarget, m_target);
+    m_reusedSource = TakeKept(m_keptSource, m_source, m_keptTarget);
+    m_reusedTarget = TakeKept(m_keptTarget, m_target, KeptBytes{});
     m_ring.Reset();
     return kDiffOk;
 }

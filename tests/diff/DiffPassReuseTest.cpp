@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -22,6 +23,9 @@ class PassRecorder : public CDiffProgress {
 public:
     std::string text;
     std::function<void(int)> onCheckpoint;
+    // Refuses this checkpoint in this pass (counted from 0).
+    int refusePass = -1, refuseCheckpoint = -1;
+    int passes = 0;
     void OnBegin() override { text += "B;"; }
     void OnTotal() override { text += "T" + std::to_string(total) + ";"; }
     bool OnProgress() override {
@@ -29,10 +33,13 @@ public:
         return true;
     }
     bool OnCheckpoint(int id) override {
-        if (id == kCpPassStart) text.clear();
+        if (id == kCpPassStart) {
+            text.clear();
+            ++passes;
+        }
         text += "C" + std::to_string(id) + ";";
         if (onCheckpoint) onCheckpoint(id);
-        return true;
+        return !(passes - 1 == refusePass && id == refuseCheckpoint);
     }
 };
 
@@ -48,7 +55,7 @@ DiffCreateWindowSizes WindowsOf(Windows w) {
     if (w == kWindowed) {
         s.useLargeSizes = false;
         s.growWindows = false;
-        s.targetSmall = 8192;
+        s.targetSmall = s.targetLarge = 8192;
     }
     return s;
 }
@@ -113,15 +120,16 @@ TEST(DiffPassReuse, EveryPassMatchesAFreshEngine) {
         // Memory limits: the first pass's index leaves no room for the
         // whole source, the later passes' smaller ones do; a whole source
         // can take the room of a whole target.
+        // (The target moves within the memory to its new place.)
         {"limit: source whole from the second pass", 1500000, 5u << 20, {kWhole, kWhole, kWhole}, {0, 1},
-         {kAny, 1}, 0, {2, 3, 3}},
+         {1, 1}, 0, {2, 3, 3}},
         {"limit: target whole, then not", 4000000, 8u << 20, {kWhole, kWhole, kWhole}, {0, 1}, {0, 0}, 0,
          {2, 1, 1}},
         {"limit: target whole from the second pass", 4000000, 10u << 20, {kWhole, kWhole, kWhole}, {1, 1}, {0, 1},
          0, {1, 3, 3}},
-        // A source that is no longer what was loaded is read again (and the
-        // target, placed after it, too).
-        {"source shrinks before the second pass", 300000, 64u << 20, {kWhole, kWhole, kWhole}, {0, 1}, {0, 1}, 1},
+        // A source that is no longer what was loaded is read again; the
+        // target, placed after it, moves.
+        {"source shrinks before the second pass", 300000, 64u << 20, {kWhole, kWhole, kWhole}, {0, 1}, {1, 1}, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,3 +230,30 @@ TEST(DiffPassReuse, NextRunReadsItsOwnFiles) {
 
 } // namespace
 
+
+// A pass that takes the kept bytes still stops at its checkpoints: the run
+// ends aborted, leaves the first pass's diff and no temporary file.
+TEST(DiffPassReuse, AbortsInAPassThatTakesTheBytes) {
+    TempDir dir;
+    const Bytes src = MakeData(300000, 91);
+    qvtest::WriteHostFile(dir.hostPath("s"), src);
+    qvtest::WriteHostFile(dir.hostPath("t"), Edit(src, 92, 30));
+    for (int cp : {kCpBeforeSourceLoad, kCpBeforeIndex, kCpBeforeScan}) {
+        SCOPED_TRACE(cp);
+        CDiffEngine e(true);
+        e.SetMultipassPasses(3);
+        PassRecorder rec;
+        rec.refusePass = 1;
+        rec.refuseCheckpoint = cp;
+        e.SetProgress(&rec);
+        EXPECT_EQ(e.CreateDiff(dir.winPath("s"), dir.winPath("t"), dir.winPath("d")), kDiffAborted);
+        EXPECT_TRUE(e.ReusedSource());
+        EXPECT_TRUE(e.ReusedTarget());
+        const std::string last = "C" + std::to_string(cp) + ";C14;";
+        EXPECT_EQ(rec.text.substr(rec.text.size() - std::min(rec.text.size(), last.size())), last);
+        size_t files = 0;
+        for (auto& f : std::filesystem::directory_iterator(dir.host())) (void)f, ++files;
+        EXPECT_EQ(files, 3u);  // s, t, d
+        EXPECT_FALSE(qvtest::ReadHostFile(dir.hostPath("d")).empty());
+    }
+}
