@@ -136,6 +136,10 @@ public:
     }
     // The largest committed size of the last operation.
     uint64_t GetPeakCommitted() const { return m_peakCommitted; }
+    // Pass reuse: whether the last creation pass took the whole source or
+    // target the pass before left in memory instead of reading it again.
+    bool ReusedSource() const { return m_reusedSource; }
+    bool ReusedTarget() const { return m_reusedTarget; }
 
     int CreateDiffPass(CDiffEngineFile& source, CDiffEngineFile& target, CDiffEngineFile& diff, uint32_t pass);
     int DecodeDiff(CDiffEngineFile& source, CDiffEngineFile& output, CDiffEngineFile& diff);
@@ -290,4 +294,21 @@ private:
     // The index clear and the target read beside the source load pay from
     // here on (or from minBlocks, if smaller).
     static constexpr uint32_t kOverlapMinBlocks = 1u << 17;
+
+    // Reuse of loaded bytes between the passes of one run: a file's bytes
+    // that a pass held whole in its committed memory, kept with the pages,
+    // for the next pass to take where its plan puts the same window at the
+    // same place.
+    struct KeptBytes {
+        const CDiffEngineFile* file = nullptr;
+        uint64_t handleId = 0;
+        uint64_t offset = 0;  // from the region's base
+        uint32_t fileSize = 0;
+        uint32_t valid = 0;   // bytes from the file's start
+    };
+    KeptBytes m_keptSource, m_keptTarget;
+    bool m_reusedSource = false, m_reusedTarget = false;
+    void KeepLoaded();
+    bool TakeKept(KeptBytes& kept, CDiffFileWindow& window, const KeptBytes& other);
+    void ForgetKept() { m_keptSource = m_keptTarget = KeptBytes{}; }
 };

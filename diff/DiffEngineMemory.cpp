@@ -3,10 +3,12 @@
 
 #include "diff/DiffEngine.h"
 
+#include "diff/DiffEngineFile.h"
 #include "platform/AddressSpace.h"
 #include "platform/MemoryStatus.h"
 
 #include <algorithm>
+#include <cstring>
 #include <sys/mman.h>
 
 using qv::platform::CMemoryStatus;
@@ -120,6 +122,7 @@ bool CDiffEngine::Decommit() {
 // them ready instead of having the system clear them again.
 void CDiffEngine::RetireCommitment() {
     if (!m_region.committedBase) return;
+    KeepLoaded();
     DetachWindows();
     m_region.retainedSize = RoundUp(m_region.committedSize, GetPageSize());
     m_region.committedBase = nullptr;
@@ -127,10 +130,52 @@ void CDiffEngine::RetireCommitment() {
 }
 
 bool CDiffEngine::DropRetained() {
+    ForgetKept();
     if (m_region.retainedSize == 0) return true;
     bool ok = qv::platform::DecommitMemory(m_region.reservedBase, m_region.retainedSize);
     m_region.retainedSize = 0;
     return ok;
+}
+
+// Notes the whole source and the whole target the windows hold, at the end
+// of a pass, before its commitment retires.
+void CDiffEngine::KeepLoaded() {
+    ForgetKept();
+    const uint8_t* base = m_region.committedBase;
+    const uint64_t pages = RoundUp(m_region.committedSize, GetPageSize());
+    auto keep = [&](KeptBytes& kept, const CDiffFileWindow& w, uint32_t size) {
+        const CDiffEngineFile* f = w.File();
+        if (!f || !base || size == 0 || w.OwnsMemory() || !w.Buffer()) return;
+        if (w.Start() != 0 || w.ValidBytes() < size || w.FileSize() != size) return;
+        if (w.Buffer() < base || uint64_t(w.Buffer() - base) + w.ValidBytes() > pages) return;
+        kept = KeptBytes{f, f->HandleId(), uint64_t(w.Buffer() - base), size, w.ValidBytes()};
+    };
+    if (WholeSource()) keep(m_keptSource, m_source, m_sourceSize);
+    keep(m_keptTarget, m_target, m_targetSize);
+}
+
+// Once, right after the layout of the next pass: the window takes the kept
+// bytes when it reads the same file, still open and of the same size. The
+// pages between the passes kept their contents, and nothing was written
+// into them since. Bytes elsewhere in the pages are moved to the window (a
+// move costs less than a read) unless the move would overwrite the other
+// kept bytes or a chunked index build will overwrite the windows anyway.
+bool CDiffEngine::TakeKept(KeptBytes& k, CDiffFileWindow& w, const KeptBytes& other) {
+    const KeptBytes kept = k;
+    k = KeptBytes{};
+    const CDiffEngineFile* f = w.File();
+    if (!kept.file || kept.file != f || !f->IsOpen() || f->HandleId() != kept.handleId) return false;
+    if (w.FileSize() != kept.fileSize || f->GetSize() != kept.fileSize) return false;
+    if (!m_region.committedBase || w.OwnsMemory() || !w.Buffer() || w.Capacity() < kept.valid) return false;
+    uint8_t* const base = m_region.committedBase;
+    if (w.Buffer() != base + kept.offset) {
+        const uint64_t pages = RoundUp(m_region.committedSize, GetPageSize());
+        const uint64_t to = uint64_t(w.Buffer() - base);
+        if (!WholeSource() || kept.offset + kept.valid > pages || to + kept.valid > pages) return false;
+        if (other.file && to < other.offset + other.valid && other.offset < to + kept.valid) return false;
+        std::memmove(w.Buffer(), base + kept.offset, kept.valid);
+    }
+    return w.SetLoaded(0, kept.valid);
 }
 
 bool CDiffEngine::ReleaseRegion() {
@@ -363,34 +408,79 @@ void CDiffEngine::PlanApplyBuffers(uint32_t S, uint32_t D, uint32_t T) {
 // Create: the index first, then the target windows, writer, source and
 // ring; apply: the diff window, writer and source. Each window starts on a
 // page boundary, the code buffer follows. Returns the bytes needed.
+//
+// A creation pass with the source whole in memory (indexed from there, so
+// nothing is read into the memory after the index) puts the source and the
+// target first and the index last, in the same pages: the windows then sit
+// at the same places in every pass while the index halves, and a pass can
+// take the bytes the one before left (see TakeKept).
 uint64_t CDiffEngine::Layout(bool create, bool attach) {
     const uint64_t page = GetPageSize();
-    uint64_t pos = create ? RoundUp(HashIndexBytes(), page) : 0;
-    uint8_t* base = m_region.committedBase;
-    auto place = [&](CEngineBuffer& win, uint32_t planned) {
-        if (planned == 0) {
-            if (attach) win.Detach();
-            return;
-        }
-        pos = RoundUp(pos, page);
-        if (attach) win.Attach(base + pos);
-        pos += win.Capacity();
+    enum { kTarget, kTarget2, kWriter, kSource, kRing, kWindows };
+    CEngineBuffer* const wins[kWindows] = {&m_target, &m_target2, &m_writer, &m_source, &m_ring};
+    const uint32_t planned[kWindows] = {m_planTarget, create ? m_planTarget2 : 0u, m_planWriter, m_planSource,
+                                        create ? m_planRing : 0u};
+    const uint64_t indexBytes = create ? HashIndexBytes() : 0;
+    struct Places {
+        uint64_t window[kWindows] = {};
+        uint64_t index = 0, code = 0, end = 0;
     };
-    if (create && attach) {
-        m_fullIndex = m_fullEntries ? reinterpret_cast<FullSlot*>(base) : nullptr;
-        m_compactIndex = m_fullEntries ? nullptr : reinterpret_cast<uint32_t*>(base);
+
+    Places standard;
+    uint64_t pos = RoundUp(indexBytes, page);
+    for (int w : {kTarget, kTarget2, kWriter, kSource, kRing}) {
+        if (planned[w] == 0) continue;
+        pos = RoundUp(pos, page);
+        standard.window[w] = pos;
+        pos += wins[w]->Capacity();
     }
-    place(m_target, m_planTarget);
-    if (create) place(m_target2, m_planTarget2);
-    place(m_writer, m_planWriter);
-    place(m_source, m_planSource);
-    if (create) place(m_ring, m_planRing);
-    pos = RoundUp(pos, 16);
+    standard.code = RoundUp(pos, 16);
+    standard.end = standard.code + 16;
+    const Places* chosen = &standard;
+
+    Places fixed;
+    if (create && m_sourceSize > 0 && WholeSource()) {
+        uint64_t at = 0;
+        bool code = false;
+        for (int w : {kSource, kTarget, kTarget2, kWriter, kRing}) {
+            if (planned[w] == 0) continue;
+            at = RoundUp(at, page);
+            fixed.window[w] = at;
+            at += wins[w]->Capacity();
+            // The code buffer in the rest of the window's last page.
+            if (!code && RoundUp(at, 16) + 16 <= RoundUp(at, page)) {
+                fixed.code = RoundUp(at, 16);
+                code = true;
+            }
+        }
+        fixed.index = RoundUp(at, page);
+        at = fixed.index + indexBytes;
+        if (!code) {
+            fixed.code = RoundUp(at, 16);
+            at = fixed.code + 16;
+        }
+        fixed.end = at;
+        if (fixed.end <= RoundUp(standard.end, page)) chosen = &fixed;
+    }
+
     if (attach) {
-        m_codeBuffer = base + pos;
+        uint8_t* base = m_region.committedBase;
+        for (int w = 0; w < kWindows; ++w) {
+            if (!create && (w == kTarget2 || w == kRing)) continue;
+            if (planned[w] == 0)
+                wins[w]->Detach();
+            else
+                wins[w]->Attach(base + chosen->window[w]);
+        }
+        if (create) {
+            uint8_t* index = base + chosen->index;
+            m_fullIndex = m_fullEntries ? reinterpret_cast<FullSlot*>(index) : nullptr;
+            m_compactIndex = m_fullEntries ? nullptr : reinterpret_cast<uint32_t*>(index);
+        }
+        m_codeBuffer = base + chosen->code;
         m_codeBufferSize = 16;
     }
-    return pos + 16;
+    return standard.end;
 }
 
 int CDiffEngine::CommitCreateMemory() {
@@ -409,6 +499,8 @@ int CDiffEngine::CommitCreateMemory() {
     if (int rc = CommitRegion(need, m_createOptions.commitExactly, kCpBeforeDecommit, kCpBeforeCommit); rc != kDiffOk)
         return rc;
     Layout(true, true);
+    m_reusedSource = TakeKept(m_keptSource, m_source, m_keptTarget);
+    m_reusedTarget = TakeKept(m_keptTarget, m_target, KeptBytes{});
     m_ring.Reset();
     return kDiffOk;
 }

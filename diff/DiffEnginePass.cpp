@@ -494,6 +494,10 @@ int CDiffEngine::CreateDiffPass(CDiffEngineFile& source, CDiffEngineFile& target
     // target read while the source loads: the index memory, the target and
     // the source are apart, and the source is indexed from memory. The
     // target read is the scan's own first one, made earlier.
+    // A whole source or target the last pass left in place (taken at the
+    // commit) is not read again.
+    const bool sourceHeld = WholeSource() && m_source.Start() == 0 && m_source.ValidBytes() >= S;
+    const bool targetHeld = WholeTarget() && m_target.Start() == 0 && m_target.End() >= T;
     std::thread clearer, loader;
     struct Join {
         std::thread &a, &b;
@@ -509,7 +513,7 @@ int CDiffEngine::CreateDiffPass(CDiffEngineFile& source, CDiffEngineFile& target
             cleared = true;
         } catch (const std::system_error&) {
         }
-        if (WholeTarget()) {
+        if (WholeTarget() && !targetHeld) {
             try {
                 loader = std::thread([this] { m_target.BlockAt(0, m_blockSize); });
             } catch (const std::system_error&) {
@@ -518,7 +522,7 @@ int CDiffEngine::CreateDiffPass(CDiffEngineFile& source, CDiffEngineFile& target
     }
     if (WholeSource()) {
         if (!Checkpoint(kCpBeforeSourceLoad)) return kDiffAborted;
-        if (!m_source.Load(0) || m_source.ValidBytes() < S) return kDiffSourceLoad;
+        if (!sourceHeld && (!m_source.Load(0) || m_source.ValidBytes() < S)) return kDiffSourceLoad;
     }
     if (clearer.joinable()) clearer.join();
     if (!Checkpoint(kCpBeforeIndex)) return kDiffAborted;

@@ -56,6 +56,13 @@ bool CDiffFileWindow::Load(uint32_t from) {
     return true;
 }
 
+bool CDiffFileWindow::SetLoaded(uint32_t start, uint32_t valid) {
+    if (!m_file || !m_buffer || valid > m_capacity || uint64_t(start) + valid > m_fileSize) return false;
+    m_start = start;
+    m_valid = valid;
+    return true;
+}
+
 const uint8_t* CDiffFileWindow::DataAt(uint32_t offset) {
     if (!m_file || offset >= m_fileSize) return nullptr;
     if (const uint8_t* p = ItemAt(offset)) return p;

@@ -41,6 +41,10 @@ public:
     void Invalidate() { m_valid = 0; m_start = 0; }
     // Loads the window from the given offset (rounded down when aligned).
     bool Load(uint32_t from);
+    // Takes the bytes already in the window's memory as the file's bytes
+    // [start, start + valid), as a load from start left them; false (and
+    // nothing changes) when they do not fit the window or the file.
+    bool SetLoaded(uint32_t start, uint32_t valid);
 
 private:
     CDiffEngineFile* m_file = nullptr;
