@@ -19,9 +19,11 @@ namespace {
 constexpr uint32_t kEmptyOffset = 0xFFFFFFFFu;
 constexpr uint32_t kMaxBlockSize = 8192;
 // The index build in parts: at most this many parts; batches of at most
-// kIndexBatch blocks in a ring of kIndexRing buffers.
+// kIndexBatch blocks.
 constexpr uint64_t kMaxIndexParts = 64;
-constexpr uint32_t kIndexBatch = 8192, kIndexRing = 16;
+constexpr uint32_t kIndexBatch = 8192;
+// Pauses to wait for a batch another thread computes before computing it.
+constexpr uint32_t kLateSpins = 2048;
 
 uint64_t LargestMersenneNotAbove(uint64_t v) {
     if (v == 0) return 0;
@@ -354,20 +356,21 @@ int CDiffEngine::IndexBlocksInParts(const uint8_t* data, uint32_t dataStart, uin
     // Batches small enough for a few per part even on small sources.
     const uint32_t batch = std::clamp<uint32_t>(blocks / (8 * parts), 64, kIndexBatch);
     const uint32_t batches = (blocks - 1) / batch + 1;
-    const uint32_t depth = kIndexRing;
+    const uint32_t depth = m_indexRing;
     struct Entry {
         uint32_t sum, block;
     };
     struct alignas(64) Counter {
         std::atomic<uint32_t> v{0};
     };
-    std::vector<Entry> entries;
+    std::vector<Entry> entries, own;
     std::vector<uint32_t> begins, scratch;
     std::vector<Counter> ready(depth), done(parts);  // ready: batch + 1; done: blocks handled
     try {
         entries.resize(size_t(depth) * batch);
         begins.resize(size_t(depth) * (parts + 1));
         scratch.resize(size_t(parts) * batch);
+        own.resize(size_t(parts) * batch);
     } catch (const std::bad_alloc&) {
         return 2;
     }
@@ -419,6 +422,7 @@ int CDiffEngine::IndexBlocksInParts(const uint8_t* data, uint32_t dataStart, uin
             std::this_thread::yield();
         }
         uint32_t* sums = &scratch[size_t(p) * batch];
+        Entry* mine = &own[size_t(p) * batch];
         const uint64_t plo = rangeStart(p), phi = rangeStart(p + 1);
         const bool left = p > 0, right = p + 1 < parts;
         constexpr uint32_t kAhead = 16;
@@ -432,10 +436,33 @@ int CDiffEngine::IndexBlocksInParts(const uint8_t* data, uint32_t dataStart, uin
         for (uint32_t b = 0; b < batches; ++b) {
             // One batch computed for each entered keeps the ring filled.
             tryCompute(sums);
+            // The batch from the ring; while it is computed elsewhere, a
+            // short wait. A part the ring cannot serve (full, waiting for
+            // a slower part, or its batch late) computes the batch itself
+            // and takes its own entries.
             const Counter& r = ready[b % depth];
-            for (uint32_t spin = 0; r.v.load(std::memory_order_acquire) != b + 1; ++spin) {
+            const Entry* e = nullptr;
+            uint32_t n = 0;
+            for (uint32_t spin = 0;; ++spin) {
+                if (r.v.load(std::memory_order_acquire) == b + 1) {
+                    const uint32_t* begin = &begins[size_t(b % depth) * (parts + 1)];
+                    e = &entries[size_t(b % depth) * batch] + begin[p];
+                    n = begin[p + 1] - begin[p];
+                    break;
+                }
                 if (stop.load(std::memory_order_relaxed)) return;
-                if (!tryCompute(sums)) Pause(spin);
+                if (tryCompute(sums)) continue;
+                if (claimed.load(std::memory_order_relaxed) <= b || spin >= kLateSpins) {
+                    const uint32_t t0 = b * batch, t1 = std::min(t0 + batch, blocks);
+                    ChunkSums(data, lastRel, len0, B, t0, t1, sums);
+                    for (uint32_t i = 0; i < t1 - t0; ++i) {
+                        const uint32_t c = sums[t1 - t0 - 1 - i];
+                        if (partOf(Slot(c)) == p) mine[n++] = Entry{c, t0 + i};
+                    }
+                    e = mine;
+                    break;
+                }
+                __builtin_ia32_pause();
             }
             if (p == 0) {
                 const uint32_t t0 = b * batch;
@@ -446,9 +473,6 @@ int CDiffEngine::IndexBlocksInParts(const uint8_t* data, uint32_t dataStart, uin
             } else if (stop.load(std::memory_order_relaxed)) {
                 return;
             }
-            const uint32_t* begin = &begins[size_t(b % depth) * (parts + 1)];
-            const Entry* e = &entries[size_t(b % depth) * batch] + begin[p];
-            const uint32_t n = begin[p + 1] - begin[p];
             for (uint32_t i = 0; i < std::min(kAhead, n); ++i) fetch(e[i].sum);
             for (uint32_t i = 0; i < n; ++i) {
                 if (i + kAhead < n) fetch(e[i + kAhead].sum);

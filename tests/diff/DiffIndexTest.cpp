@@ -196,13 +196,14 @@ struct Reports {
 Reports SevenReports(const std::string& src) { return {src.size() / 7 + 1, src.size()}; }
 
 BuildResult Build(const std::string& src, uint32_t block, bool full, uint32_t probe, uint32_t workers,
-                  int refuse = -1, Reports rep = {0, 0}) {
+                  int refuse = -1, Reports rep = {0, 0}, uint32_t ring = 16) {
     if (rep.step == 0) rep = SevenReports(src);
     CDiffEngine e(true);
     auto o = e.GetCreateOptions();
     o.probeLimit = probe;
     e.SetCreateOptions(o);
     e.SetIndexWorkers(workers, 0);
+    e.SetIndexRing(ring);
     ReportLog log;
     log.refuse = refuse;
     log.Begin();
@@ -267,7 +268,8 @@ BuildResult Reference(const std::string& src, uint32_t block, bool full, uint32_
 // rules give, slot for slot, with the same reports: dense indexes whose
 // probe chains cross the parts' edges, repeated blocks and runs, every
 // probe reach, parts from two to seven, a short last block, sources of
-// one batch and of many more batches than the ring holds.
+// one batch and of many more batches than the ring holds, rings of one
+// and two batches (the parts then compute most batches themselves).
 TEST(DiffIndex, PartsBuildTheSameIndexAsOneThread) {
     // Random blocks with every 5th repeated from earlier and a tail of 5.
     std::mt19937 rng(77);
@@ -302,8 +304,10 @@ TEST(DiffIndex, PartsBuildTheSameIndexAsOneThread) {
             // Threads meet at the edges in a different order each run.
             for (int run = 0; run < 4; ++run)
                 for (uint32_t workers : {1u, 2u, 3u, 6u}) {
-                    const BuildResult parts = Build(*c.src, c.block, full, c.probe, workers);
-                    const std::string what = what0 + " workers " + std::to_string(workers);
+                    const uint32_t ring = run < 2 ? 16 : run - 1;
+                    const BuildResult parts = Build(*c.src, c.block, full, c.probe, workers, -1, {0, 0}, ring);
+                    const std::string what =
+                        what0 + " workers " + std::to_string(workers) + " ring " + std::to_string(ring);
                     EXPECT_TRUE(parts.ok) << what;
                     EXPECT_TRUE(parts.index == want.index) << what;
                     EXPECT_EQ(parts.reports, want.reports) << what;
@@ -336,7 +340,7 @@ TEST(DiffIndex, ReportsFallWhereEnteringBlockByBlockPutsThem) {
 }
 
 // A refused report ends the build at the same report with any number of
-// parts, the refused one the last.
+// parts (three of them with a ring of one batch), the refused one the last.
 TEST(DiffIndex, PartsStopAtTheRefusedReport) {
     const std::string src = difftest::MakeData(40000, 9);
     struct Case {
@@ -350,7 +354,7 @@ TEST(DiffIndex, PartsStopAtTheRefusedReport) {
         ASSERT_FALSE(want.ok);
         ASSERT_EQ(want.reports.size(), static_cast<size_t>(c.refuse));
         for (uint32_t workers : {0u, 1u, 3u, 6u}) {
-            const BuildResult got = Build(src, 8, true, 9, workers, c.refuse, c.rep);
+            const BuildResult got = Build(src, 8, true, 9, workers, c.refuse, c.rep, workers == 3 ? 1 : 16);
             EXPECT_FALSE(got.ok) << c.refuse << " " << workers;
             EXPECT_EQ(got.reports, want.reports) << c.refuse << " " << workers;
         }
