@@ -69,6 +69,9 @@ public:
     // way, slot for slot.
     void SetIndexWorkers(uint32_t workers, uint32_t minBlocks = 1u << 20);
     uint32_t GetIndexWorkers() const { return m_indexWorkers; }
+    // Index build in parts: how many batches of checksums the ring holds
+    // (at least 1; fewer make the parts compute more batches themselves).
+    void SetIndexRing(uint32_t batches) { m_indexRing = batches ? batches : 1; }
 
     const DiffCreateOptions& GetCreateOptions() const { return m_createOptions; }
     void SetCreateOptions(const DiffCreateOptions& o) { m_createOptions = o; }
@@ -294,6 +297,8 @@ private:
     // The index clear and the target read beside the source load pay from
     // here on (or from minBlocks, if smaller).
     static constexpr uint32_t kOverlapMinBlocks = 1u << 17;
+    // Batches of checksums in the ring of the index build in parts.
+    uint32_t m_indexRing = 16;
 
     // Reuse of loaded bytes between the passes of one run: a file's bytes
     // that a pass held whole in its committed memory, kept with the pages,

@@ -2,6 +2,7 @@
 
 #include "diff/DiffEngine.h"
 
+#include "diff/BlockSums.h"
 #include "diff/DiffEngineFile.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -16,6 +18,12 @@
 namespace {
 constexpr uint32_t kEmptyOffset = 0xFFFFFFFFu;
 constexpr uint32_t kMaxBlockSize = 8192;
+// The index build in parts: at most this many parts; batches of at most
+// kIndexBatch blocks.
+constexpr uint64_t kMaxIndexParts = 64;
+constexpr uint32_t kIndexBatch = 8192;
+// Pauses to wait for a batch another thread computes before computing it.
+constexpr uint32_t kLateSpins = 2048;
 
 uint64_t LargestMersenneNotAbove(uint64_t v) {
     if (v == 0) return 0;
@@ -207,13 +215,52 @@ bool CDiffEngine::LookupBlock(uint32_t c, uint32_t& offset) const {
 }
 
 namespace {
-inline uint32_t BlockSum(const uint16_t* tab, const uint8_t* p, uint32_t len) {
-    uint32_t s1 = 1, s2 = 0;
-    for (uint32_t k = 0; k < len; ++k) {
-        s1 += tab[p[k]];
-        s2 += s1;
+// Advances entered over blocks [t0, t1) (block 0 is len0 bytes long, the
+// others B) and makes the reports that entering them one by one would
+// make, in order. False when a report was refused.
+bool ReportBlocks(CDiffProgress* progress, uint64_t& entered, uint32_t t0, uint32_t t1, uint32_t len0, uint32_t B) {
+    if (t0 >= t1) return true;
+    uint32_t t = t0;
+    if (t == 0) {
+        entered += len0;
+        if (progress && progress->IsDue(entered) && !progress->Report(entered)) return false;
+        ++t;
     }
-    return (s2 << 16) | (s1 & 0xFFFF);
+    if (!progress) {
+        entered += uint64_t(t1 - t) * B;
+        return true;
+    }
+    while (t < t1) {
+        const uint64_t base = entered, left = t1 - t;
+        // The first block after which the position is at or past the next
+        // report position, or at the total.
+        uint64_t k = progress->next <= base + B ? 1 : (progress->next - base - 1) / B + 1;
+        if (progress->total > base && (progress->total - base) % B == 0) k = std::min(k, (progress->total - base) / B);
+        if (k > left) {
+            entered = base + left * B;
+            return true;
+        }
+        entered = base + k * B;
+        t += static_cast<uint32_t>(k);
+        if (!progress->Report(entered)) return false;
+    }
+    return true;
+}
+
+// The checksums of blocks [t0, t1), block t starting at lastRel - t * B,
+// in memory order: out[j] is block t1 - 1 - j. Block 0 is len0 bytes.
+void ChunkSums(const uint8_t* data, uint32_t lastRel, uint32_t len0, uint32_t B, uint32_t t0, uint32_t t1,
+               uint32_t* out) {
+    const uint32_t n = t1 - t0;
+    BlockSums(data + (lastRel - (t1 - 1) * B), B, t0 == 0 ? n - 1 : n, out);
+    if (t0 == 0) out[n - 1] = BlockSum(data + lastRel, len0);
+}
+
+inline void Pause(uint32_t spin) {
+    if (spin < 64)
+        __builtin_ia32_pause();
+    else
+        std::this_thread::yield();
 }
 } // namespace
 
@@ -226,7 +273,8 @@ bool CDiffEngine::IndexBlocks(const uint8_t* data, uint32_t dataStart, uint32_t 
     if (m_indexWorkers > 0 && blocks >= m_indexMinBlocks && blocks > 1) {
         // A part must be wider than the probe windows at both its edges.
         const uint64_t probe = m_fullEntries ? m_createOptions.probeLimit : 0;
-        const uint64_t parts = std::min<uint64_t>(uint64_t(m_indexWorkers) + 1, m_slots / (2 * probe + 2));
+        const uint64_t parts =
+            std::min<uint64_t>({uint64_t(m_indexWorkers) + 1, m_slots / (2 * probe + 2), kMaxIndexParts});
         if (parts >= 2) {
             const int rc = IndexBlocksInParts(data, dataStart, dataLength, entered, static_cast<uint32_t>(parts));
             if (rc != 2) return rc == 0;
@@ -238,34 +286,42 @@ bool CDiffEngine::IndexBlocks(const uint8_t* data, uint32_t dataStart, uint32_t 
 bool CDiffEngine::IndexBlocksOneThread(const uint8_t* data, uint32_t dataStart, uint32_t dataLength,
                                        uint64_t& entered) {
     const uint32_t B = m_blockSize;
-    const uint16_t* tab = CRollingChecksum::Table();
-    uint32_t lastRel = (dataLength - 1) / B * B;
-    // Checksums are computed a batch ahead so the index slots can be
-    // fetched before they are written; blocks are still entered in order.
-    constexpr int kBatch = 16;
-    uint32_t sums[kBatch];
-    uint32_t offs[kBatch];
-    uint32_t lens[kBatch];
-    int64_t rel = lastRel;
-    while (rel >= 0) {
-        int n = 0;
-        for (; n < kBatch && rel >= 0; ++n, rel -= B) {
-            uint32_t r = static_cast<uint32_t>(rel);
-            uint32_t len = std::min(B, dataLength - r);
-            sums[n] = BlockSum(tab, data + r, len);
-            offs[n] = dataStart + r;
-            lens[n] = len;
-            uint32_t h = Slot(sums[n]);
-            if (m_fullEntries)
-                __builtin_prefetch(&m_fullIndex[h], 1);
-            else
-                __builtin_prefetch(&m_compactIndex[h], 1);
+    const uint32_t lastRel = (dataLength - 1) / B * B;
+    const uint32_t blocks = lastRel / B + 1;
+    const uint32_t len0 = dataLength - lastRel;
+    // The checksums of a chunk of blocks are computed while the one before
+    // is entered; each entry's slot is fetched kAhead entries ahead.
+    constexpr uint32_t kChunk = 512, kAhead = 32;
+    uint32_t sums[2][kChunk];
+    auto fetch = [this](uint32_t c) {
+        const uint32_t h = Slot(c);
+        if (m_fullEntries)
+            __builtin_prefetch(&m_fullIndex[h], 1);
+        else
+            __builtin_prefetch(&m_compactIndex[h], 1);
+    };
+    uint32_t t0 = 0, cur = 0;
+    uint32_t n = std::min(kChunk, blocks);
+    ChunkSums(data, lastRel, len0, B, 0, n, sums[0]);
+    for (uint32_t i = 0; i < std::min(kAhead, n); ++i) fetch(sums[0][n - 1 - i]);
+    while (t0 < blocks) {
+        const uint32_t t1 = t0 + n;
+        if (!ReportBlocks(m_progress, entered, t0, t1, len0, B)) return false;
+        const uint32_t* mem = sums[cur];
+        uint32_t* next = sums[cur ^ 1];
+        const uint32_t nn = std::min(kChunk, blocks - t1);
+        if (nn) ChunkSums(data, lastRel, len0, B, t1, t1 + nn, next);
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint32_t j = i + kAhead;
+            if (j < n)
+                fetch(mem[n - 1 - j]);
+            else if (j - n < nn)
+                fetch(next[nn - 1 - (j - n)]);
+            InsertBlock(mem[n - 1 - i], dataStart + (lastRel - (t0 + i) * B));
         }
-        for (int k = 0; k < n; ++k) {
-            InsertBlock(sums[k], offs[k]);
-            entered += lens[k];
-            if (m_progress && m_progress->IsDue(entered) && !m_progress->Report(entered)) return false;
-        }
+        t0 = t1;
+        n = nn;
+        cur ^= 1;
     }
     return true;
 }
@@ -276,36 +332,87 @@ bool CDiffEngine::IndexBlocksOneThread(const uint8_t* data, uint32_t dataStart, 
 // different parts meet only where a home slot lies within probeLimit of a
 // range's edge; such an entry waits until the neighbour part has entered
 // every block before it, which keeps the order of every two entries that
-// can meet. Every part computes every checksum (cheap beside the index
-// misses), so that no part waits for another but at those edges; the
-// calling thread makes the reports, block by block as the one-thread build
-// does, and a refused report stops every part.
+// can meet.
+// The checksums are computed once: the blocks are cut into batches, and
+// any thread computes the next batch into a ring of buffers, its entries
+// sorted by part; a buffer is reused once every part has entered it. The
+// calling thread makes the reports, batch by batch before its own entries,
+// at the positions the one-thread build reports; a refused report stops
+// every part.
 int CDiffEngine::IndexBlocksInParts(const uint8_t* data, uint32_t dataStart, uint32_t dataLength,
                                     uint64_t& entered, uint32_t parts) {
     const uint32_t B = m_blockSize;
-    const uint16_t* tab = CRollingChecksum::Table();
     const uint32_t lastRel = (dataLength - 1) / B * B;
     const uint32_t blocks = lastRel / B + 1;
+    const uint32_t len0 = dataLength - lastRel;
     const uint64_t probe = m_fullEntries ? m_createOptions.probeLimit : 0;
-
-    struct alignas(64) Progress {
-        std::atomic<uint64_t> done{0};  // this part has entered its blocks before this one
+    const uint32_t bits = m_bits;
+    // The part of a slot: ranges start at ceil(p * slots / parts).
+    auto partOf = [bits, parts](uint32_t h) { return static_cast<uint32_t>((uint64_t(h) * parts) >> bits); };
+    auto rangeStart = [bits, parts](uint32_t p) {
+        return static_cast<uint32_t>(((uint64_t(p) << bits) + parts - 1) / parts);
     };
-    std::vector<Progress> progress(parts);
-    std::vector<uint64_t> lo(parts + 1);
-    for (uint32_t p = 0; p <= parts; ++p) lo[p] = m_slots * p / parts;
+
+    // Batches small enough for a few per part even on small sources.
+    const uint32_t batch = std::clamp<uint32_t>(blocks / (8 * parts), 64, kIndexBatch);
+    const uint32_t batches = (blocks - 1) / batch + 1;
+    const uint32_t depth = m_indexRing;
+    struct Entry {
+        uint32_t sum, block;
+    };
+    struct alignas(64) Counter {
+        std::atomic<uint32_t> v{0};
+    };
+    std::vector<Entry> entries, own;
+    std::vector<uint32_t> begins, scratch;
+    std::vector<Counter> ready(depth), done(parts);  // ready: batch + 1; done: blocks handled
+    try {
+        entries.resize(size_t(depth) * batch);
+        begins.resize(size_t(depth) * (parts + 1));
+        scratch.resize(size_t(parts) * batch);
+        own.resize(size_t(parts) * batch);
+    } catch (const std::bad_alloc&) {
+        return 2;
+    }
+    std::atomic<uint32_t> claimed{0};
     std::atomic<int> go{0};  // 1: run, 2: give up before the first entry
     std::atomic<bool> stop{false};
 
-    // False when the build stopped meanwhile.
-    auto waitFor = [&](uint32_t p, uint32_t q, uint64_t t) {
-        progress[p].done.store(t, std::memory_order_release);
-        for (uint32_t spin = 0; progress[q].done.load(std::memory_order_acquire) < t; ++spin) {
+    auto compute = [&](uint32_t b, uint32_t* sums) {
+        const uint32_t t0 = b * batch, t1 = std::min(t0 + batch, blocks), n = t1 - t0;
+        ChunkSums(data, lastRel, len0, B, t0, t1, sums);
+        uint32_t* begin = &begins[size_t(b % depth) * (parts + 1)];
+        uint32_t at[kMaxIndexParts + 1] = {};
+        for (uint32_t j = 0; j < n; ++j) ++at[partOf(Slot(sums[j])) + 1];
+        for (uint32_t p = 0; p < parts; ++p) at[p + 1] += at[p];
+        std::copy(at, at + parts + 1, begin);
+        Entry* e = &entries[size_t(b % depth) * batch];
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint32_t c = sums[n - 1 - i];
+            e[at[partOf(Slot(c))]++] = Entry{c, t0 + i};
+        }
+        ready[b % depth].v.store(b + 1, std::memory_order_release);
+    };
+    // Computes the next batch if its buffer is free; false when none was.
+    auto tryCompute = [&](uint32_t* sums) {
+        uint32_t b = claimed.load(std::memory_order_relaxed);
+        if (b >= batches) return false;
+        if (b >= depth) {
+            const uint32_t need = (b + 1 - depth) * batch;
+            for (uint32_t q = 0; q < parts; ++q)
+                if (done[q].v.load(std::memory_order_acquire) < need) return false;
+        }
+        if (!claimed.compare_exchange_strong(b, b + 1, std::memory_order_relaxed)) return false;
+        compute(b, sums);
+        return true;
+    };
+    // Waits until part q has entered its blocks before t; false when the
+    // build stopped meanwhile.
+    auto waitFor = [&](uint32_t p, uint32_t q, uint32_t t, uint32_t* sums) {
+        done[p].v.store(t, std::memory_order_release);
+        for (uint32_t spin = 0; done[q].v.load(std::memory_order_acquire) < t; ++spin) {
             if (stop.load(std::memory_order_relaxed)) return false;
-            if (spin < 256)
-                __builtin_ia32_pause();
-            else
-                std::this_thread::yield();
+            if (!tryCompute(sums)) Pause(spin);
         }
         return true;
     };
@@ -314,55 +421,71 @@ int CDiffEngine::IndexBlocksInParts(const uint8_t* data, uint32_t dataStart, uin
             if (g == 2) return;
             std::this_thread::yield();
         }
-        const uint64_t plo = lo[p], phi = lo[p + 1];
+        uint32_t* sums = &scratch[size_t(p) * batch];
+        Entry* mine = &own[size_t(p) * batch];
+        const uint64_t plo = rangeStart(p), phi = rangeStart(p + 1);
         const bool left = p > 0, right = p + 1 < parts;
-        // Own entries wait in a short ring with their slots fetched.
-        constexpr uint32_t kRing = 16;
-        struct Pending {
-            uint32_t sum, block;
-        } ring[kRing];
-        uint32_t head = 0, count = 0;
-        auto enter = [&]() {
-            const Pending e = ring[head];
-            head = (head + 1) % kRing;
-            --count;
-            const uint32_t h = Slot(e.sum);
-            if (left && h < plo + probe) {
-                if (!waitFor(p, p - 1, e.block)) return false;
-            } else if (right && h + probe >= phi) {
-                if (!waitFor(p, p + 1, e.block)) return false;
-            }
-            InsertBlock(e.sum, dataStart + (lastRel - e.block * B));
-            return true;
-        };
-        for (uint32_t t = 0; t < blocks; ++t) {
-            const uint32_t r = lastRel - t * B;
-            const uint32_t len = std::min(B, dataLength - r);
-            const uint32_t c = BlockSum(tab, data + r, len);
-            if (p == 0) {
-                entered += len;
-                if (m_progress && m_progress->IsDue(entered) && !m_progress->Report(entered)) {
-                    stop.store(true, std::memory_order_relaxed);
-                    return;
-                }
-            } else if ((t & 1023) == 0 && stop.load(std::memory_order_relaxed)) {
-                return;
-            }
-            if ((t & 255) == 0)
-                progress[p].done.store(count ? ring[head].block : t, std::memory_order_release);
+        constexpr uint32_t kAhead = 16;
+        auto fetch = [this](uint32_t c) {
             const uint32_t h = Slot(c);
-            if (h < plo || h >= phi) continue;
             if (m_fullEntries)
                 __builtin_prefetch(&m_fullIndex[h], 1);
             else
                 __builtin_prefetch(&m_compactIndex[h], 1);
-            if (count == kRing && !enter()) return;
-            ring[(head + count) % kRing] = Pending{c, t};
-            ++count;
+        };
+        for (uint32_t b = 0; b < batches; ++b) {
+            // One batch computed for each entered keeps the ring filled.
+            tryCompute(sums);
+            // The batch from the ring; while it is computed elsewhere, a
+            // short wait. A part the ring cannot serve (full, waiting for
+            // a slower part, or its batch late) computes the batch itself
+            // and takes its own entries.
+            const Counter& r = ready[b % depth];
+            const Entry* e = nullptr;
+            uint32_t n = 0;
+            for (uint32_t spin = 0;; ++spin) {
+                if (r.v.load(std::memory_order_acquire) == b + 1) {
+                    const uint32_t* begin = &begins[size_t(b % depth) * (parts + 1)];
+                    e = &entries[size_t(b % depth) * batch] + begin[p];
+                    n = begin[p + 1] - begin[p];
+                    break;
+                }
+                if (stop.load(std::memory_order_relaxed)) return;
+                if (tryCompute(sums)) continue;
+                if (claimed.load(std::memory_order_relaxed) <= b || spin >= kLateSpins) {
+                    const uint32_t t0 = b * batch, t1 = std::min(t0 + batch, blocks);
+                    ChunkSums(data, lastRel, len0, B, t0, t1, sums);
+                    for (uint32_t i = 0; i < t1 - t0; ++i) {
+                        const uint32_t c = sums[t1 - t0 - 1 - i];
+                        if (partOf(Slot(c)) == p) mine[n++] = Entry{c, t0 + i};
+                    }
+                    e = mine;
+                    break;
+                }
+                __builtin_ia32_pause();
+            }
+            if (p == 0) {
+                const uint32_t t0 = b * batch;
+                if (!ReportBlocks(m_progress, entered, t0, std::min(t0 + batch, blocks), len0, B)) {
+                    stop.store(true, std::memory_order_relaxed);
+                    return;
+                }
+            } else if (stop.load(std::memory_order_relaxed)) {
+                return;
+            }
+            for (uint32_t i = 0; i < std::min(kAhead, n); ++i) fetch(e[i].sum);
+            for (uint32_t i = 0; i < n; ++i) {
+                if (i + kAhead < n) fetch(e[i + kAhead].sum);
+                const uint32_t h = Slot(e[i].sum);
+                if (left && h < plo + probe) {
+                    if (!waitFor(p, p - 1, e[i].block, sums)) return;
+                } else if (right && h + probe >= phi) {
+                    if (!waitFor(p, p + 1, e[i].block, sums)) return;
+                }
+                InsertBlock(e[i].sum, dataStart + (lastRel - e[i].block * B));
+            }
+            done[p].v.store(std::min((b + 1) * batch, blocks), std::memory_order_release);
         }
-        while (count)
-            if (!enter()) return;
-        progress[p].done.store(blocks, std::memory_order_release);
     };
 
     std::vector<std::thread> threads;

@@ -186,18 +186,29 @@ struct BuildResult {
     std::vector<uint64_t> reports;
 };
 
+// The progress settings of a build: the step between reports and the
+// total (a report is also due at the total).
+struct Reports {
+    uint64_t step;
+    uint64_t total;
+};
+
+Reports SevenReports(const std::string& src) { return {src.size() / 7 + 1, src.size()}; }
+
 BuildResult Build(const std::string& src, uint32_t block, bool full, uint32_t probe, uint32_t workers,
-                  int refuse = -1) {
+                  int refuse = -1, Reports rep = {0, 0}, uint32_t ring = 16) {
+    if (rep.step == 0) rep = SevenReports(src);
     CDiffEngine e(true);
     auto o = e.GetCreateOptions();
     o.probeLimit = probe;
     e.SetCreateOptions(o);
     e.SetIndexWorkers(workers, 0);
+    e.SetIndexRing(ring);
     ReportLog log;
     log.refuse = refuse;
     log.Begin();
-    log.total = src.size();
-    log.SetStep(src.size() / 7 + 1);
+    log.total = rep.total;
+    log.SetStep(rep.step);
     e.SetProgress(&log);
     BuildResult r;
     r.ok = e.IndexMemoryForTest(reinterpret_cast<const uint8_t*>(src.data()), src.size(), block, full);
@@ -206,12 +217,59 @@ BuildResult Build(const std::string& src, uint32_t block, bool full, uint32_t pr
     return r;
 }
 
+// The index and the reports by the rules, one block after the other from
+// the last: an entry goes to its home slot; with full entries an occupant
+// moves to the first free slot of the next probe ones (not past the last
+// slot) or is dropped. A report is due after a block at or past the next
+// report position, or at the total.
+BuildResult Reference(const std::string& src, uint32_t block, bool full, uint32_t probe, int refuse = -1,
+                      Reports rep = {0, 0}) {
+    if (rep.step == 0) rep = SevenReports(src);
+    uint32_t bits = 1;
+    while (bits < 32 && (uint64_t(1) << bits) < src.size() / block + 1) ++bits;
+    const uint64_t slots = uint64_t(1) << bits;
+    std::vector<uint32_t> sums(slots, 0), offsets(slots, 0xFFFFFFFFu);
+    BuildResult r{true, {}, {}};
+    uint64_t pos = 0, next = rep.step;
+    for (int64_t rel = (src.size() - 1) / block * block; rel >= 0; rel -= block) {
+        const uint32_t len = std::min<uint32_t>(block, static_cast<uint32_t>(src.size() - rel));
+        const uint32_t c = SumAt(src, rel, len);
+        const uint32_t h = SlotOf(c, bits);
+        if (full && sums[h] != 0)
+            for (uint64_t k = h + 1; k <= std::min<uint64_t>(h + probe, slots - 1); ++k)
+                if (sums[k] == 0) {
+                    sums[k] = sums[h];
+                    offsets[k] = offsets[h];
+                    break;
+                }
+        sums[h] = c;
+        offsets[h] = static_cast<uint32_t>(rel);
+        pos += len;
+        if (pos >= next || pos == rep.total) {
+            r.reports.push_back(pos);
+            if (static_cast<int>(r.reports.size()) == refuse) {
+                r.ok = false;
+                break;
+            }
+            next = pos + rep.step;
+        }
+    }
+    for (uint64_t k = 0; k < slots; ++k) {
+        const uint32_t words[2] = {sums[k], offsets[k]};
+        const uint8_t* b = reinterpret_cast<const uint8_t*>(full ? &words[0] : &words[1]);
+        r.index.insert(r.index.end(), b, b + (full ? 8 : 4));
+    }
+    return r;
+}
+
 } // namespace
 
-// The index built by parts in threads is the one-thread index slot for
-// slot, with the same reports: dense indexes whose probe chains cross the
-// parts' edges, repeated blocks, every probe reach, parts from two to seven
-// and a short last block.
+// The index built by one thread and by parts in threads is the index the
+// rules give, slot for slot, with the same reports: dense indexes whose
+// probe chains cross the parts' edges, repeated blocks and runs, every
+// probe reach, parts from two to seven, a short last block, sources of
+// one batch and of many more batches than the ring holds, rings of one
+// and two batches (the parts then compute most batches themselves).
 TEST(DiffIndex, PartsBuildTheSameIndexAsOneThread) {
     // Random blocks with every 5th repeated from earlier and a tail of 5.
     std::mt19937 rng(77);
@@ -226,42 +284,79 @@ TEST(DiffIndex, PartsBuildTheSameIndexAsOneThread) {
     }
     dense += "tail!";
     const std::string text = difftest::MakeData(50000, 5);
+    const std::string small = difftest::MakeData(300, 6);
     struct Case {
         const std::string* src;
         uint32_t block;
         uint32_t probe;
     };
-    const Case cases[] = {{&dense, 8, 9}, {&dense, 8, 1}, {&dense, 8, 0}, {&dense, 8, 40}, {&dense, 16, 9}, {&text, 8, 9},
-                          {&text, 32, 3}};
+    const Case cases[] = {{&dense, 8, 9}, {&dense, 8, 1},  {&dense, 8, 0}, {&dense, 8, 40},
+                          {&dense, 16, 9}, {&text, 8, 9}, {&text, 32, 3}, {&small, 8, 0}};
     for (const Case& c : cases)
         for (bool full : {true, false}) {
+            const BuildResult want = Reference(*c.src, c.block, full, c.probe);
+            const std::string what0 = "block " + std::to_string(c.block) + " probe " + std::to_string(c.probe) +
+                                      " full " + std::to_string(full) + " size " + std::to_string(c.src->size());
             const BuildResult one = Build(*c.src, c.block, full, c.probe, 0);
-            ASSERT_TRUE(one.ok);
+            ASSERT_TRUE(one.ok) << what0;
+            EXPECT_TRUE(one.index == want.index) << what0;
+            EXPECT_EQ(one.reports, want.reports) << what0;
             // Threads meet at the edges in a different order each run.
             for (int run = 0; run < 4; ++run)
                 for (uint32_t workers : {1u, 2u, 3u, 6u}) {
-                    const BuildResult parts = Build(*c.src, c.block, full, c.probe, workers);
-                    const std::string what = "block " + std::to_string(c.block) + " probe " + std::to_string(c.probe) +
-                                             " full " + std::to_string(full) + " workers " + std::to_string(workers);
+                    const uint32_t ring = run < 2 ? 16 : run - 1;
+                    const BuildResult parts = Build(*c.src, c.block, full, c.probe, workers, -1, {0, 0}, ring);
+                    const std::string what =
+                        what0 + " workers " + std::to_string(workers) + " ring " + std::to_string(ring);
                     EXPECT_TRUE(parts.ok) << what;
-                    EXPECT_TRUE(parts.index == one.index) << what;
-                    EXPECT_EQ(parts.reports, one.reports) << what;
+                    EXPECT_TRUE(parts.index == want.index) << what;
+                    EXPECT_EQ(parts.reports, want.reports) << what;
                 }
         }
 }
 
+// The reports are made at the positions and in the order of entering the
+// blocks one by one, however the steps fall: after every block, every few
+// blocks, inside blocks, only at a total reached halfway or at the end,
+// and none.
+TEST(DiffIndex, ReportsFallWhereEnteringBlockByBlockPutsThem) {
+    const std::string src = difftest::MakeData(20005, 3);
+    const uint64_t halfway = (src.size() - 1) % 8 + 1 + 8 * 1000;  // after the 1001st block
+    const Reports table[] = {{1, src.size()},      {8, src.size()},           {8 * 3 + 5, src.size()},
+                             {5, src.size() + 9},  {1000, src.size()},         {src.size() * 2, halfway},
+                             {src.size() * 2, 1}, {src.size() + 1, src.size() + 1}, {~uint64_t(0), src.size()}};
+    for (const Reports& rep : table)
+        for (bool full : {true, false}) {
+            const BuildResult want = Reference(src, 8, full, 9, -1, rep);
+            const std::string what = "step " + std::to_string(rep.step) + " total " + std::to_string(rep.total) +
+                                     " full " + std::to_string(full);
+            for (uint32_t workers : {0u, 1u, 5u}) {
+                const BuildResult got = Build(src, 8, full, 9, workers, -1, rep);
+                EXPECT_TRUE(got.ok) << what << " workers " << workers;
+                EXPECT_TRUE(got.index == want.index) << what << " workers " << workers;
+                EXPECT_EQ(got.reports, want.reports) << what << " workers " << workers;
+            }
+        }
+}
+
 // A refused report ends the build at the same report with any number of
-// parts.
+// parts (three of them with a ring of one batch), the refused one the last.
 TEST(DiffIndex, PartsStopAtTheRefusedReport) {
     const std::string src = difftest::MakeData(40000, 9);
-    for (int refuse : {1, 3, 7}) {
-        const BuildResult one = Build(src, 8, true, 9, 0, refuse);
-        EXPECT_FALSE(one.ok);
-        ASSERT_EQ(one.reports.size(), static_cast<size_t>(refuse));
-        for (uint32_t workers : {1u, 3u, 6u}) {
-            const BuildResult parts = Build(src, 8, true, 9, workers, refuse);
-            EXPECT_FALSE(parts.ok) << refuse << " " << workers;
-            EXPECT_EQ(parts.reports, one.reports) << refuse << " " << workers;
+    struct Case {
+        int refuse;
+        Reports rep;
+    };
+    const Case cases[] = {{1, SevenReports(src)}, {3, SevenReports(src)}, {7, SevenReports(src)},
+                          {1, {1, src.size()}},   {4000, {1, src.size()}}, {2, {3 * 8 + 1, src.size()}}};
+    for (const Case& c : cases) {
+        const BuildResult want = Reference(src, 8, true, 9, c.refuse, c.rep);
+        ASSERT_FALSE(want.ok);
+        ASSERT_EQ(want.reports.size(), static_cast<size_t>(c.refuse));
+        for (uint32_t workers : {0u, 1u, 3u, 6u}) {
+            const BuildResult got = Build(src, 8, true, 9, workers, c.refuse, c.rep, workers == 3 ? 1 : 16);
+            EXPECT_FALSE(got.ok) << c.refuse << " " << workers;
+            EXPECT_EQ(got.reports, want.reports) << c.refuse << " " << workers;
         }
     }
 }
