@@ -145,6 +145,7 @@ public:
     bool ReusedTarget() const { return m_reusedTarget; }
 
     int CreateDiffPass(CDiffEngineFile& source, CDiffEngineFile& target, CDiffEngineFile& diff, uint32_t pass);
+    bool LoadSourceInParts(CDiffEngineFile& file, uint32_t size);
     int DecodeDiff(CDiffEngineFile& source, CDiffEngineFile& output, CDiffEngineFile& diff);
 
 private:

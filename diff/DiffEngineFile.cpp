@@ -97,6 +97,18 @@ uint32_t CDiffEngineFile::Transfer(void* buffer, uint32_t n, bool write) {
 }
 
 uint32_t CDiffEngineFile::Read(void* buffer, uint32_t n) { return Transfer(buffer, n, false); }
+
+uint32_t CDiffEngineFile::ReadAt(void* buffer, uint32_t n, uint64_t offset) {
+    if (n == 0 || buffer == nullptr || !m_file.IsOpen() || m_file.IsDirect()) return 0;
+    char* p = static_cast<char*>(buffer);
+    uint32_t done = 0;
+    while (done < n) {
+        const ssize_t r = m_file.ReadAt(p + done, n - done, offset + done);
+        if (r <= 0) break;
+        done += static_cast<uint32_t>(r);
+    }
+    return done;
+}
 uint32_t CDiffEngineFile::Write(const void* buffer, uint32_t n) {
     return Transfer(const_cast<void*>(buffer), n, true);
 }

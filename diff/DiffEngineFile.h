@@ -43,6 +43,9 @@ public:
     bool Seek(int64_t offset, int origin, bool& ok);
     // Bytes transferred (0 for n = 0, no buffer, or failure).
     uint32_t Read(void* buffer, uint32_t n);
+    // Reads n bytes at offset without moving the position, from several
+    // threads at once; buffered files only. The bytes read.
+    uint32_t ReadAt(void* buffer, uint32_t n, uint64_t offset);
     uint32_t Write(const void* buffer, uint32_t n);
     // Writes less than a sector at the current position without padding it.
     uint32_t WriteTail(const void* buffer, uint32_t n);

@@ -7,9 +7,11 @@
 #include "diff/ScanMatch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 using qv::diff::MatchBackward;
 using qv::diff::MatchForward;
@@ -450,6 +452,35 @@ int CDiffEngine::ScanTargetWith() {
     }
 }
 
+// A whole source of 16 MiB or more is read by several threads at once,
+// each into its own huge pages of the window (faulting them in as well);
+// false when it is not, or a part came short: the window is then loaded
+// in one read as before.
+bool CDiffEngine::LoadSourceInParts(CDiffEngineFile& file, uint32_t size) {
+    constexpr uint32_t kMinBytes = 16u << 20, kPage = 2u << 20;
+    uint8_t* buffer = m_source.Buffer();
+    if (size < kMinBytes || m_indexWorkers == 0 || file.IsUnbuffered() || !buffer || m_source.Capacity() < size)
+        return false;
+    const uint32_t parts = std::min<uint32_t>(m_indexWorkers + 1, 4);
+    std::atomic<bool> whole{true};
+    auto read = [&](uint32_t k) {
+        const uint32_t from = static_cast<uint32_t>(uint64_t(size) * k / parts) / kPage * kPage;
+        const uint32_t to = k + 1 == parts ? size : static_cast<uint32_t>(uint64_t(size) * (k + 1) / parts) / kPage * kPage;
+        if (file.ReadAt(buffer + from, to - from, from) != to - from) whole.store(false);
+    };
+    std::vector<std::thread> threads;
+    for (uint32_t k = 1; k < parts; ++k) {
+        try {
+            threads.emplace_back(read, k);
+        } catch (const std::system_error&) {
+            read(k);
+        }
+    }
+    read(0);
+    for (std::thread& t : threads) t.join();
+    return whole.load() && m_source.SetLoaded(0, size);
+}
+
 int CDiffEngine::CreateDiffPass(CDiffEngineFile& source, CDiffEngineFile& target, CDiffEngineFile& diff,
                                 uint32_t pass) {
     struct Cleanup {
@@ -522,7 +553,8 @@ int CDiffEngine::CreateDiffPass(CDiffEngineFile& source, CDiffEngineFile& target
     }
     if (WholeSource()) {
         if (!Checkpoint(kCpBeforeSourceLoad)) return kDiffAborted;
-        if (!sourceHeld && (!m_source.Load(0) || m_source.ValidBytes() < S)) return kDiffSourceLoad;
+        if (!sourceHeld && !LoadSourceInParts(source, S) && (!m_source.Load(0) || m_source.ValidBytes() < S))
+            return kDiffSourceLoad;
     }
     if (clearer.joinable()) clearer.join();
     if (!Checkpoint(kCpBeforeIndex)) return kDiffAborted;

@@ -144,6 +144,14 @@ ssize_t UnbufferedFile::Read(void* buf, size_t n) {
     }
 }
 
+ssize_t UnbufferedFile::ReadAt(void* buf, size_t n, uint64_t offset) {
+    if (m_fd < 0 || m_direct) { errno = EBADF; return -1; }
+    for (;;) {
+        ssize_t r = pread(m_fd, buf, n, static_cast<off_t>(offset));
+        if (r >= 0 || errno != EINTR) return r;
+    }
+}
+
 ssize_t UnbufferedFile::Write(const void* buf, size_t n) {
     if (m_fd < 0) { errno = EBADF; return -1; }
     for (;;) {

@@ -46,6 +46,8 @@ public:
     // (errno kept). A direct transfer the system refuses as unaligned
     // switches the file to buffered I/O and is tried again.
     ssize_t Read(void* buf, size_t n);
+    // Reads at offset without moving the position (buffered files only).
+    ssize_t ReadAt(void* buf, size_t n, uint64_t offset);
     ssize_t Write(const void* buf, size_t n);
     // A write through the system's cache even on a direct file, for a last
     // partial sector that must not be padded past the file's real end.

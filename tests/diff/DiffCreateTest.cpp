@@ -544,3 +544,23 @@ TEST(DiffCreate, WritesBesideTheScanFailAsTheScanAlone) {
     EXPECT_TRUE(codes.count(kDiffWriteAdd)) << "no limit failed an add";
     EXPECT_TRUE(codes.count(kDiffWriteCopy)) << "no limit failed a copy";
 }
+
+// A source of 16 MiB and more is read by several threads at once: the
+// same diff as with one read, also when its size is not a multiple of the
+// parts' huge pages.
+TEST(DiffCreate, SourceReadInPartsGivesTheSameDiff) {
+    TempDir dir;
+    const Bytes src = MakeData((17u << 20) + 4097, 80);
+    const Bytes tgt = Edit(src, 81, 60);
+    auto create = [&](uint32_t indexWorkers, const char* name) {
+        CDiffEngine e(true);
+        e.SetIndexWorkers(indexWorkers);
+        RoundTrip r = CreateAndApply(dir, src, tgt, e);
+        EXPECT_EQ(r.createResult, 0) << name;
+        EXPECT_EQ(r.applyResult, 0) << name;
+        EXPECT_TRUE(r.output == tgt) << name;
+        return r.diff;
+    };
+    const Bytes one = create(0, "one read");
+    EXPECT_TRUE(create(3, "in parts") == one);
+}
