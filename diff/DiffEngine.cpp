@@ -104,11 +104,21 @@ int CDiffEngine::CreateDiff(const std::string& source, const std::string& target
     m_createStats = DiffCreateStats{};
     m_passesAtOnce = 0;
     m_peakCommitted = m_region.committedSize;
-    {
-        qv::platform::MemoryStatus ms;
-        qv::platform::CMemoryStatus::Query(ms);
-        m_createStats.totalPhysical = ms.total;
-    }
+    // The physical memory is the one the passes' budgets read; a run that
+    // ends before any budget asks for it.
+    m_total = 0;
+    struct TotalPhysical {
+        CDiffEngine* e;
+        ~TotalPhysical() {
+            uint64_t total = e->m_total;
+            if (total == 0) {
+                qv::platform::MemoryStatus ms;
+                qv::platform::CMemoryStatus::Query(ms);
+                total = ms.total;
+            }
+            e->m_createStats.totalPhysical = total;
+        }
+    } totalPhysical{this};
     if (!qv::platform::PathExists(source)) return kDiffSourceMissing;
     if (!qv::platform::PathExists(target)) return kDiffTargetMissing;
     if (!Checkpoint(kCpPathsExist)) return kDiffAborted;
@@ -213,12 +223,13 @@ int CDiffEngine::CreateDiff(const std::string& source, const std::string& target
             }
         }
     }
-    // Passes the rules did not run or keep are dropped with their files.
-    EndConcurrentPasses(run);
-    m_peakCommitted = std::max(m_peakCommitted, run.peak);
     src.Close();
     tgt.Close();
     DropRetained();
+    // Passes the rules did not run or keep are dropped with their files
+    // (their engines go while this one gives its pages back).
+    EndConcurrentPasses(run);
+    m_peakCommitted = std::max(m_peakCommitted, run.peak);
     Checkpoint(kCpCreateEnd);
     m_createStats.totalMilliseconds = Elapsed(start);
     return result;

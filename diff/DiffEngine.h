@@ -141,7 +141,8 @@ public:
     // Passes at once. With no progress object set, the further passes of a
     // small file run beside the first one, each in an engine of its own,
     // when their memory fits the limits; the diff, the result and the
-    // statistics but the timings are those of passes one after another.
+    // statistics but the timings are those of passes one after another,
+    // and GetPeakCommitted counts the passes that ran at once together.
     // Off: always one after another.
     void SetConcurrentPasses(bool on) { m_concurrentPasses = on; }
     bool GetConcurrentPasses() const { return m_concurrentPasses; }

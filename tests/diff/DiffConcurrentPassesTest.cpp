@@ -70,6 +70,8 @@ void ExpectSameRun(const PassRun& seq, const PassRun& con, const std::string& na
     EXPECT_EQ(b.optimumBlockSize, a.optimumBlockSize) << name;
     EXPECT_EQ(b.sourceSize, a.sourceSize) << name;
     EXPECT_EQ(b.targetSize, a.targetSize) << name;
+    EXPECT_EQ(b.totalPhysical, a.totalPhysical) << name;
+    EXPECT_GT(a.totalPhysical, 0u) << name;
     for (uint32_t i = 0; i < a.passesRun && i < 11; ++i) {
         const DiffPassStats &p = a.passes[i], &q = b.passes[i];
         const std::string at = name + ", pass " + std::to_string(i);
@@ -305,4 +307,8 @@ TEST(DiffConcurrentPasses, EngineReusedForSeveralCreations) {
         EXPECT_EQ(con.GetCommittedSize(), 0u) << k;
     }
     EXPECT_EQ(CountFiles(dir.host()), 4u);
+    // A run that ends before any pass still reports the physical memory.
+    EXPECT_EQ(con.CreateDiff(dir.winPath("missing"), dir.winPath("t"), dir.winPath("c")), kDiffSourceMissing);
+    EXPECT_EQ(con.GetCreateStats().totalPhysical, seq.GetCreateStats().totalPhysical);
+    EXPECT_EQ(con.GetCreateStats().passesRun, 0u);
 }
