@@ -166,6 +166,10 @@ int CDiffEngine::CreateDiff(const std::string& source, const std::string& target
     uint64_t t0 = TickMs();
     int result = CreateDiffPass(src, tgt, out, 0);
     uint32_t ms0 = Elapsed(t0);
+    if (run.shared) {
+        m_scanWorkers = run.scanWorkers;
+        m_indexWorkers = run.indexWorkers;
+    }
     run.firstPeak = m_peakCommitted;
     uint64_t best = out.GetSize();
     out.Close();

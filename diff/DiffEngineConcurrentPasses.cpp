@@ -151,6 +151,11 @@ bool CDiffEngine::StartConcurrentPasses(ConcurrentPasses& run, CDiffEngineFile& 
         ++m_passesAtOnce;
     }
     run.active = true;
+    run.shared = true;
+    run.scanWorkers = m_scanWorkers;
+    run.indexWorkers = m_indexWorkers;
+    m_scanWorkers = std::min(m_scanWorkers, helpers);
+    m_indexWorkers = std::min(m_indexWorkers, helpers);
     return true;
 }
 

@@ -54,6 +54,10 @@ struct CDiffEngine::ConcurrentPasses {
     // passes[k] is pass k + 1.
     std::vector<std::unique_ptr<Pass>> passes;
     bool active = false;
+    // The first pass's threads while the others run beside it, and the
+    // engine's own settings, given back after it.
+    bool shared = false;
+    uint32_t scanWorkers = 0, indexWorkers = 0;
     // The commitment of the first pass, and of all passes together.
     uint64_t firstPeak = 0, peak = 0;
 

@@ -289,6 +289,9 @@ TEST(DiffConcurrentPasses, EngineReusedForSeveralCreations) {
     TempDir dir;
     CDiffEngine con(true), seq(true);
     seq.SetConcurrentPasses(false);
+    // The passes at once share the cores for a while; the settings stay.
+    con.SetScanWorkers(6, 1u << 21, 16384);
+    con.SetIndexWorkers(5, 1u << 20);
     for (uint32_t k = 0; k < 3; ++k) {
         const Bytes src = MakeData(60000 + 30000 * k, 50 + k);
         qvtest::WriteHostFile(dir.hostPath("s"), src);
@@ -305,6 +308,8 @@ TEST(DiffConcurrentPasses, EngineReusedForSeveralCreations) {
         EXPECT_EQ(con.GetCreateStats().bestPass, seq.GetCreateStats().bestPass) << k;
         EXPECT_EQ(con.GetBlockSize(), seq.GetBlockSize()) << k;
         EXPECT_EQ(con.GetCommittedSize(), 0u) << k;
+        EXPECT_EQ(con.GetScanWorkers(), 6u) << k;
+        EXPECT_EQ(con.GetIndexWorkers(), 5u) << k;
     }
     EXPECT_EQ(CountFiles(dir.host()), 4u);
     // A run that ends before any pass still reports the physical memory.
