@@ -2,6 +2,7 @@
 
 #include "diff/DiffEngine.h"
 
+#include "diff/DiffEngineConcurrentPasses.h"
 #include "diff/DiffEngineFile.h"
 #include "platform/HostFile.h"
 #include "platform/MemoryStatus.h"
@@ -101,12 +102,23 @@ int CDiffEngine::CreateDiff(const std::string& source, const std::string& target
     if (!Checkpoint(kCpCreateStart)) return kDiffAborted;
     const uint64_t start = TickMs();
     m_createStats = DiffCreateStats{};
+    m_passesAtOnce = 0;
     m_peakCommitted = m_region.committedSize;
-    {
-        qv::platform::MemoryStatus ms;
-        qv::platform::CMemoryStatus::Query(ms);
-        m_createStats.totalPhysical = ms.total;
-    }
+    // The physical memory is the one the passes' budgets read; a run that
+    // ends before any budget asks for it.
+    m_total = 0;
+    struct TotalPhysical {
+        CDiffEngine* e;
+        ~TotalPhysical() {
+            uint64_t total = e->m_total;
+            if (total == 0) {
+                qv::platform::MemoryStatus ms;
+                qv::platform::CMemoryStatus::Query(ms);
+                total = ms.total;
+            }
+            e->m_createStats.totalPhysical = total;
+        }
+    } totalPhysical{this};
     if (!qv::platform::PathExists(source)) return kDiffSourceMissing;
     if (!qv::platform::PathExists(target)) return kDiffTargetMissing;
     if (!Checkpoint(kCpPathsExist)) return kDiffAborted;
@@ -122,9 +134,9 @@ int CDiffEngine::CreateDiff(const std::string& source, const std::string& target
 
     if (!PrepareRegion(true)) return kDiffReserve;
 
-    auto record = [&](uint32_t pass, int rc, uint64_t size, uint32_t ms) {
-        if (pass >= 11) return;
-        DiffPassStats& p = m_createStats.passes[pass];
+    // The figures of the pass that just ran in this engine.
+    auto now = [&](int rc, uint64_t size, uint32_t ms) {
+        DiffPassStats p;
         p.availablePhysical = m_available;
         p.reserveBudget = m_reserveBudget;
         p.freeBudget = m_freeBudget;
@@ -141,15 +153,27 @@ int CDiffEngine::CreateDiff(const std::string& source, const std::string& target
         p.milliseconds = ms;
         p.fullEntries = m_fullEntries;
         p.result = rc;
+        return p;
+    };
+    auto record = [&](uint32_t pass, const DiffPassStats& p) {
+        if (pass >= 11) return;
+        m_createStats.passes[pass] = p;
         m_createStats.passesRun = pass + 1;
     };
 
+    ConcurrentPasses run;
+    StartConcurrentPasses(run, src, tgt, out, source, target, diff);
     uint64_t t0 = TickMs();
     int result = CreateDiffPass(src, tgt, out, 0);
     uint32_t ms0 = Elapsed(t0);
+    if (run.shared) {
+        m_scanWorkers = run.scanWorkers;
+        m_indexWorkers = run.indexWorkers;
+    }
+    run.firstPeak = m_peakCommitted;
     uint64_t best = out.GetSize();
     out.Close();
-    record(0, result, best, ms0);
+    record(0, now(result, best, ms0));
     m_createStats.bestPass = 0;
 
     const auto& opt = m_createOptions;
@@ -160,22 +184,28 @@ int CDiffEngine::CreateDiff(const std::string& source, const std::string& target
         if (opt.passes > 1) {
             bool largerMark = false, equalMark = false;
             for (uint32_t i = 1; m_blockSize <= 8192; ++i) {
-                CDiffEngineFile tmp;
                 std::string tmpName;
-                if (!tmp.CreateUniqueForUnbufferedWrite(prefix, tmpName)) break;
-                uint64_t ti = TickMs();
-                int t = CreateDiffPass(src, tgt, tmp, i);
-                uint32_t msi = Elapsed(ti);
+                int t = kDiffOk;
+                uint64_t v = 0;
+                uint32_t msi = 0;
+                DiffPassStats stats;
+                if (!TakeConcurrentPass(run, i, tmpName, t, v, msi, stats)) {
+                    CDiffEngineFile tmp;
+                    if (!tmp.CreateUniqueForUnbufferedWrite(prefix, tmpName)) break;
+                    uint64_t ti = TickMs();
+                    t = CreateDiffPass(src, tgt, tmp, i);
+                    msi = Elapsed(ti);
+                    v = t == kDiffOk ? tmp.GetSize() : 0;
+                    tmp.Close();
+                    stats = now(t, v, msi);
+                }
                 if (t != kDiffOk) {
                     if (t == kDiffAborted) result = kDiffAborted;
-                    tmp.Close();
                     qv::platform::RemoveFile(tmpName);
-                    record(i, t, 0, msi);
+                    record(i, stats);
                     break;
                 }
-                uint64_t v = tmp.GetSize();
-                tmp.Close();
-                record(i, t, v, msi);
+                record(i, stats);
                 if (v < best) {
                     // One step: the better diff replaces the old one or nothing changes.
                     if (!qv::platform::RenamePath(tmpName, diff)) {
@@ -200,6 +230,10 @@ int CDiffEngine::CreateDiff(const std::string& source, const std::string& target
     src.Close();
     tgt.Close();
     DropRetained();
+    // Passes the rules did not run or keep are dropped with their files
+    // (their engines go while this one gives its pages back).
+    EndConcurrentPasses(run);
+    m_peakCommitted = std::max(m_peakCommitted, run.peak);
     Checkpoint(kCpCreateEnd);
     m_createStats.totalMilliseconds = Elapsed(start);
     return result;

@@ -148,6 +148,17 @@ public:
     bool LoadSourceInParts(CDiffEngineFile& file, uint32_t size);
     int DecodeDiff(CDiffEngineFile& source, CDiffEngineFile& output, CDiffEngineFile& diff);
 
+    // Passes at once. With no progress object set, the further passes of a
+    // small file run beside the first one, each in an engine of its own,
+    // when their memory fits the limits; the diff, the result and the
+    // statistics but the timings are those of passes one after another,
+    // and GetPeakCommitted counts the passes that ran at once together.
+    // Off: always one after another.
+    void SetConcurrentPasses(bool on) { m_concurrentPasses = on; }
+    bool GetConcurrentPasses() const { return m_concurrentPasses; }
+    // The further passes the last creation started beside its first one.
+    uint32_t GetPassesAtOnce() const { return m_passesAtOnce; }
+
 private:
     struct FullSlot {
         uint32_t checksum;
@@ -317,4 +328,32 @@ private:
     void KeepLoaded();
     bool TakeKept(KeptBytes& kept, CDiffFileWindow& window, const KeptBytes& other);
     void ForgetKept() { m_keptSource = m_keptTarget = KeptBytes{}; }
+
+    // Passes at once (DiffEngineConcurrentPasses.cpp).
+    struct PassSettings;
+    struct ConcurrentPasses;
+    // An engine for one further pass, with the settings and the region
+    // size of the engine that runs the first one.
+    explicit CDiffEngine(const PassSettings& settings);
+    // The bytes CommitCreateMemory would commit for the current plan.
+    uint64_t PlannedCreateBytes();
+    // Plans the passes and starts the further ones beside the first; false
+    // when they would not fit or do not pay (nothing started).
+    bool StartConcurrentPasses(ConcurrentPasses& run, CDiffEngineFile& src, CDiffEngineFile& tgt,
+                               CDiffEngineFile& out, const std::string& source, const std::string& target,
+                               const std::string& diff);
+    static void RunConcurrentPass(const PassSettings& settings, ConcurrentPasses& run, uint32_t pass);
+    // Takes the result of further pass `pass` when it stands for the pass
+    // the sequential rules run now: its temporary file, result, size, time
+    // and statistics; the engine's state becomes that pass's. False: run it
+    // here (every later concurrent pass is then discarded).
+    bool TakeConcurrentPass(ConcurrentPasses& run, uint32_t pass, std::string& tempName, int& rc, uint64_t& size,
+                            uint32_t& ms, DiffPassStats& stats);
+    // Waits for every concurrent pass still running and removes the
+    // temporary files nobody took; the honest peak of the run is noted.
+    void EndConcurrentPasses(ConcurrentPasses& run);
+    bool m_concurrentPasses = true;
+    uint32_t m_passesAtOnce = 0;
+    // All further passes at once together commit no more than this.
+    static constexpr uint64_t kConcurrentPassBytes = 32ull << 20;
 };
