@@ -217,6 +217,8 @@ TEST(DiffPassReuse, NextRunReadsItsOwnFiles) {
     qvtest::WriteHostFile(dir.hostPath("t"), Edit(a, 83, 20));
     CDiffEngine e(true);
     e.SetMultipassPasses(2);
+    // Passes of small files run at once in engines of their own otherwise.
+    e.SetConcurrentPasses(false);
     ASSERT_EQ(e.CreateDiff(dir.winPath("s"), dir.winPath("t"), dir.winPath("d1")), kDiffOk);
     EXPECT_TRUE(e.ReusedSource());
     qvtest::WriteHostFile(dir.hostPath("s"), b);
