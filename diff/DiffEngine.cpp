@@ -98,6 +98,27 @@ void CDiffEngine::SetBlockSizeMode(bool automatic, bool grow) {
     m_createOptions.growBlockSize = grow;
 }
 
+DiffPassStats CDiffEngine::PassStats(int rc, uint64_t diffSize, uint32_t ms) const {
+    DiffPassStats p;
+    p.availablePhysical = m_available;
+    p.reserveBudget = m_reserveBudget;
+    p.freeBudget = m_freeBudget;
+    p.reservedSize = m_region.reservedSize;
+    p.committedSize = m_peakCommitted;
+    p.blockSize = m_blockSize;
+    p.slots = m_slots;
+    p.targetWindow = m_planTarget;
+    p.secondTargetWindow = m_planTarget2;
+    p.sourceWindow = m_planSource;
+    p.writer = m_planWriter;
+    p.ring = m_planRing;
+    p.diffSize = diffSize;
+    p.milliseconds = ms;
+    p.fullEntries = m_fullEntries;
+    p.result = rc;
+    return p;
+}
+
 int CDiffEngine::CreateDiff(const std::string& source, const std::string& target, const std::string& diff) {
     if (!Checkpoint(kCpCreateStart)) return kDiffAborted;
     const uint64_t start = TickMs();
@@ -134,27 +155,6 @@ int CDiffEngine::CreateDiff(const std::string& source, const std::string& target
 
     if (!PrepareRegion(true)) return kDiffReserve;
 
-    // The figures of the pass that just ran in this engine.
-    auto now = [&](int rc, uint64_t size, uint32_t ms) {
-        DiffPassStats p;
-        p.availablePhysical = m_available;
-        p.reserveBudget = m_reserveBudget;
-        p.freeBudget = m_freeBudget;
-        p.reservedSize = m_region.reservedSize;
-        p.committedSize = m_peakCommitted;
-        p.blockSize = m_blockSize;
-        p.slots = m_slots;
-        p.targetWindow = m_planTarget;
-        p.secondTargetWindow = m_planTarget2;
-        p.sourceWindow = m_planSource;
-        p.writer = m_planWriter;
-        p.ring = m_planRing;
-        p.diffSize = size;
-        p.milliseconds = ms;
-        p.fullEntries = m_fullEntries;
-        p.result = rc;
-        return p;
-    };
     auto record = [&](uint32_t pass, const DiffPassStats& p) {
         if (pass >= 11) return;
         m_createStats.passes[pass] = p;
@@ -173,7 +173,7 @@ int CDiffEngine::CreateDiff(const std::string& source, const std::string& target
     run.firstPeak = m_peakCommitted;
     uint64_t best = out.GetSize();
     out.Close();
-    record(0, now(result, best, ms0));
+    record(0, PassStats(result, best, ms0));
     m_createStats.bestPass = 0;
 
     const auto& opt = m_createOptions;
@@ -197,7 +197,7 @@ int CDiffEngine::CreateDiff(const std::string& source, const std::string& target
                     msi = Elapsed(ti);
                     v = t == kDiffOk ? tmp.GetSize() : 0;
                     tmp.Close();
-                    stats = now(t, v, msi);
+                    stats = PassStats(t, v, msi);
                 }
                 if (t != kDiffOk) {
                     if (t == kDiffAborted) result = kDiffAborted;

@@ -204,6 +204,12 @@ private:
                            uint32_t parts);
     bool IndexSource(CDiffEngineFile& file, uint32_t size, bool cleared);
     uint32_t Slot(uint32_t c) const { return static_cast<uint32_t>((c * 0x9E370001u) >> m_shift); }
+    void PrefetchSlot(uint32_t c) const {
+        if (m_fullEntries)
+            __builtin_prefetch(&m_fullIndex[Slot(c)], 1);
+        else
+            __builtin_prefetch(&m_compactIndex[Slot(c)], 1);
+    }
     template <bool Full>
     qv::diff::IndexReader<Full, FullSlot> Reader() const {
         const uint32_t probe = m_createOptions.probeLimit;
@@ -335,6 +341,8 @@ private:
     // An engine for one further pass, with the settings and the region
     // size of the engine that runs the first one.
     explicit CDiffEngine(const PassSettings& settings);
+    // The figures of the pass that just ran in this engine.
+    DiffPassStats PassStats(int rc, uint64_t diffSize, uint32_t ms) const;
     // The bytes CommitCreateMemory would commit for the current plan.
     uint64_t PlannedCreateBytes();
     // Plans the passes and starts the further ones beside the first; false

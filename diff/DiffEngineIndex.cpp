@@ -293,13 +293,7 @@ bool CDiffEngine::IndexBlocksOneThread(const uint8_t* data, uint32_t dataStart, 
     // is entered; each entry's slot is fetched kAhead entries ahead.
     constexpr uint32_t kChunk = 512, kAhead = 32;
     uint32_t sums[2][kChunk];
-    auto fetch = [this](uint32_t c) {
-        const uint32_t h = Slot(c);
-        if (m_fullEntries)
-            __builtin_prefetch(&m_fullIndex[h], 1);
-        else
-            __builtin_prefetch(&m_compactIndex[h], 1);
-    };
+    auto fetch = [this](uint32_t c) { PrefetchSlot(c); };
     uint32_t t0 = 0, cur = 0;
     uint32_t n = std::min(kChunk, blocks);
     ChunkSums(data, lastRel, len0, B, 0, n, sums[0]);
@@ -426,13 +420,7 @@ int CDiffEngine::IndexBlocksInParts(const uint8_t* data, uint32_t dataStart, uin
         const uint64_t plo = rangeStart(p), phi = rangeStart(p + 1);
         const bool left = p > 0, right = p + 1 < parts;
         constexpr uint32_t kAhead = 16;
-        auto fetch = [this](uint32_t c) {
-            const uint32_t h = Slot(c);
-            if (m_fullEntries)
-                __builtin_prefetch(&m_fullIndex[h], 1);
-            else
-                __builtin_prefetch(&m_compactIndex[h], 1);
-        };
+        auto fetch = [this](uint32_t c) { PrefetchSlot(c); };
         for (uint32_t b = 0; b < batches; ++b) {
             // One batch computed for each entered keeps the ring filled.
             tryCompute(sums);
