@@ -204,11 +204,13 @@ private:
                            uint32_t parts);
     bool IndexSource(CDiffEngineFile& file, uint32_t size, bool cleared);
     uint32_t Slot(uint32_t c) const { return static_cast<uint32_t>((c * 0x9E370001u) >> m_shift); }
+    // The slot first: GCC drops a prefetch whose address calls a function.
     void PrefetchSlot(uint32_t c) const {
+        const uint32_t h = Slot(c);
         if (m_fullEntries)
-            __builtin_prefetch(&m_fullIndex[Slot(c)], 1);
+            __builtin_prefetch(&m_fullIndex[h], 1);
         else
-            __builtin_prefetch(&m_compactIndex[Slot(c)], 1);
+            __builtin_prefetch(&m_compactIndex[h], 1);
     }
     template <bool Full>
     qv::diff::IndexReader<Full, FullSlot> Reader() const {
