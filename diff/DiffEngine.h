@@ -112,6 +112,10 @@ public:
     bool ReleaseRegion();
     uint64_t LargestFreeBlock(uintptr_t* base = nullptr) const;
     uint32_t GetPageSize() const;
+    // The bytes of the pages a commitment of `size` bytes takes.
+    uint64_t CommittedPages(uint64_t size) const;
+    // True when `pages` bytes from the start of the region are whole huge pages.
+    bool OnHugePages(uint64_t pages) const;
     uint32_t DefaultCreateWindows() const;
     uint32_t DefaultApplyWindows() const;
 

@@ -31,12 +31,27 @@ void GrowStep(uint64_t& size, uint64_t max, uint64_t step, bool& growing, Fits& 
 // can start on page boundaries.
 constexpr uint64_t kLayoutSlackPages = 8;
 constexpr uint64_t kPopulateMaxBytes = 64ull << 20;
+constexpr uint64_t kHugePage = 2u << 20;
 
 uint64_t RoundUp(uint64_t n, uint64_t a) { return a ? (n + a - 1) / a * a : n; }
 } // namespace
 
 uint32_t CDiffEngine::GetPageSize() const {
     return static_cast<uint32_t>(qv::platform::PageSize());
+}
+
+// A commitment of a huge page or more takes whole huge pages where the
+// region has room for them: the system then backs all of it with huge
+// pages, and a small page costs far more to fault in than its share of one.
+uint64_t CDiffEngine::CommittedPages(uint64_t size) const {
+    const uint64_t pages = RoundUp(size, GetPageSize());
+    const uint64_t huge = RoundUp(pages, kHugePage);
+    return pages >= kHugePage && huge <= m_region.mappedSize && OnHugePages(huge) ? huge : pages;
+}
+
+bool CDiffEngine::OnHugePages(uint64_t pages) const {
+    return pages >= kHugePage && pages % kHugePage == 0 &&
+           reinterpret_cast<uintptr_t>(m_region.reservedBase) % kHugePage == 0;
 }
 
 uint64_t CDiffEngine::LargestFreeBlock(uintptr_t* base) const {
@@ -111,7 +126,7 @@ bool CDiffEngine::Decommit() {
     bool ok = DropRetained();
     if (!m_region.committedBase) return ok;
     DetachWindows();
-    ok = qv::platform::DecommitMemory(m_region.committedBase, RoundUp(m_region.committedSize, GetPageSize())) && ok;
+    ok = qv::platform::DecommitMemory(m_region.committedBase, CommittedPages(m_region.committedSize)) && ok;
     m_region.committedBase = nullptr;
     m_region.committedSize = 0;
     return ok;
@@ -124,7 +139,7 @@ void CDiffEngine::RetireCommitment() {
     if (!m_region.committedBase) return;
     KeepLoaded();
     DetachWindows();
-    m_region.retainedSize = RoundUp(m_region.committedSize, GetPageSize());
+    m_region.retainedSize = CommittedPages(m_region.committedSize);
     m_region.committedBase = nullptr;
     m_region.committedSize = 0;
 }
@@ -517,7 +532,7 @@ int CDiffEngine::CommitRegion(uint64_t need, bool exactly, int cpDecommit, int c
     }
     if (!m_region.committedBase) {
         if (!Checkpoint(cpCommit)) return kDiffAborted;
-        const uint64_t pages = RoundUp(need, GetPageSize());
+        const uint64_t pages = CommittedPages(need);
         if (!m_region.reservedBase || need > m_region.mappedSize) {
             DropRetained();
             return kDiffCommit;
@@ -532,8 +547,9 @@ int CDiffEngine::CommitRegion(uint64_t need, bool exactly, int cpDecommit, int c
             return kDiffCommit;
         }
 #ifdef MADV_POPULATE_WRITE
-        // A small region is faulted in by one call instead of page by page.
-        if (m_region.retainedSize < pages && pages <= kPopulateMaxBytes)
+        // A small region is faulted in by one call instead of page by page
+        // (huge pages fault in faster on first touch).
+        if (m_region.retainedSize < pages && pages <= kPopulateMaxBytes && !OnHugePages(pages))
             madvise(m_region.reservedBase, pages, MADV_POPULATE_WRITE);
 #endif
         m_region.retainedSize = 0;

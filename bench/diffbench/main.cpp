@@ -1,13 +1,14 @@
 // qv-diffbench SRC TGT [--passes N] [--time-limit S] [--low-memory]
 //              [--mem-mb N | --mem-percent P] [--phases]
-//              [--scan-workers N] [--index-workers N]
+//              [--scan-workers N] [--scan-from N] [--index-workers N]
 //
 // Creates a diff from SRC to TGT with the engine, set up as a new
 // project's build sets it up (multipass on, 180 s first-pass threshold, 2
 // passes, low-memory mode off, default memory preferences), applies it,
 // compares the result with TGT and prints one line of figures. With
 // --phases it also prints, on standard error, the milliseconds between the
-// engine's checkpoints.
+// engine's checkpoints; --scan-from sets the fewest target positions the
+// scan workers start on.
 
 #include "diff/DiffEngine.h"
 #include "diff/DiffEngineFile.h"
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
@@ -28,7 +30,7 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: qv-diffbench SRC TGT [--passes N] [--time-limit S] [--low-memory] "
-                 "[--mem-mb N | --mem-percent P] [--phases] [--scan-workers N] [--index-workers N]\n");
+                 "[--mem-mb N | --mem-percent P] [--phases] [--scan-workers N] [--scan-from N] [--index-workers N]\n");
     return 2;
 }
 
@@ -105,6 +107,7 @@ int main(int argc, char** argv) {
     uint32_t passes = 2, timeLimitS = 180, lowMemory = 0;
     bool phases = false;
     int scanWorkers = -1, indexWorkers = -1;
+    uint32_t scanFrom = 0;
     DiffMemoryLimits limits;  // MaxMemMode 0, MaxMemPercent 80, MinFreeMegabytes 8
     limits.limitPercent = 80;
     limits.minimumFree = 8u << 20;
@@ -121,6 +124,7 @@ int main(int argc, char** argv) {
         else if (a == "--low-memory") lowMemory = 1;
         else if (a == "--phases") phases = true;
         else if (a == "--scan-workers" && next(v)) scanWorkers = static_cast<int>(v);
+        else if (a == "--scan-from" && next(v)) scanFrom = v;
         else if (a == "--index-workers" && next(v)) indexWorkers = static_cast<int>(v);
         else if (a == "--mem-mb" && next(v)) limits.byteLimit = v << 20;
         else if (a == "--mem-percent" && next(v)) { limits.byteLimit = 0; limits.limitPercent = v; }
@@ -153,7 +157,11 @@ int main(int argc, char** argv) {
     engine.SetMultipassTimeLimit(timeLimitS * 1000);
     if (engine.SetMultipassPasses(passes) != 0) return Usage();
     engine.SetLowMemoryMode(lowMemory);
-    if (scanWorkers >= 0) engine.SetScanWorkers(static_cast<uint32_t>(scanWorkers));
+    if (scanWorkers >= 0 || scanFrom) {
+        const unsigned cores = std::thread::hardware_concurrency();
+        const uint32_t workers = scanWorkers >= 0 ? static_cast<uint32_t>(scanWorkers) : cores > 1 ? std::min(cores - 1, 7u) : 0;
+        engine.SetScanWorkers(workers, scanFrom ? scanFrom : 1u << 21);
+    }
     if (indexWorkers >= 0) engine.SetIndexWorkers(static_cast<uint32_t>(indexWorkers));
     CPhaseTimer createTimer, applyTimer;
     if (phases) engine.SetProgress(&createTimer);
