@@ -53,21 +53,6 @@ CDiffEngine::CDiffEngine(const PassSettings& s)
     }
 }
 
-// The sizes CommitCreateMemory gives the windows, and the layout's length.
-uint64_t CDiffEngine::PlannedCreateBytes() {
-    m_target.SetSize(m_planTarget);
-    m_target2.SetSize(m_planTarget2);
-    m_writer.SetSize(m_planWriter);
-    uint32_t srcSize = m_planSource;
-    if (srcSize >= m_sourceSize && m_blockSize) {
-        const uint64_t r = (uint64_t(srcSize) + m_blockSize - 1) / m_blockSize * m_blockSize;
-        srcSize = r > 0xFFFFFFFFull ? srcSize : static_cast<uint32_t>(r);
-    }
-    m_source.SetSize(srcSize);
-    m_ring.SetSize(m_planRing);
-    return Layout(true, false);
-}
-
 bool CDiffEngine::StartConcurrentPasses(ConcurrentPasses& run, CDiffEngineFile& src, CDiffEngineFile& tgt,
                                         CDiffEngineFile& out, const std::string& source, const std::string& target,
                                         const std::string& diff) {

@@ -498,7 +498,8 @@ uint64_t CDiffEngine::Layout(bool create, bool attach) {
     return standard.end;
 }
 
-int CDiffEngine::CommitCreateMemory() {
+// Sizes the windows for the plan; returns the layout's length.
+uint64_t CDiffEngine::PlannedCreateBytes() {
     m_target.SetSize(m_planTarget);
     m_target2.SetSize(m_planTarget2);
     m_writer.SetSize(m_planWriter);
@@ -509,8 +510,12 @@ int CDiffEngine::CommitCreateMemory() {
     }
     m_source.SetSize(srcSize);
     m_ring.SetSize(m_planRing);
+    return Layout(true, false);
+}
+
+int CDiffEngine::CommitCreateMemory() {
     // Own memory is given up: everything lives in the committed block.
-    uint64_t need = Layout(true, false);
+    const uint64_t need = PlannedCreateBytes();
     if (int rc = CommitRegion(need, m_createOptions.commitExactly, kCpBeforeDecommit, kCpBeforeCommit); rc != kDiffOk)
         return rc;
     Layout(true, true);
