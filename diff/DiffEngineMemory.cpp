@@ -51,7 +51,8 @@ uint64_t CDiffEngine::CommittedPages(uint64_t size) const {
 
 bool CDiffEngine::OnHugePages(uint64_t pages) const {
     return pages >= kHugePage && pages % kHugePage == 0 &&
-           reinterpret_cast<uintptr_t>(m_region.reservedBase) % kHugePage == 0;
+           reinterpret_cast<uintptr_t>(m_region.reservedBase) % kHugePage == 0 &&
+           qv::platform::HugePagesAvailable();
 }
 
 uint64_t CDiffEngine::LargestFreeBlock(uintptr_t* base) const {

@@ -1,6 +1,7 @@
 #include "platform/AddressSpace.h"
 
 #include <cstdio>
+#include <cstring>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -58,6 +59,18 @@ bool DecommitMemory(void* base, size_t size) {
 bool ReleaseAddressSpace(void* base, size_t size) {
     if (!base) return false;
     return munmap(base, size) == 0;
+}
+
+bool HugePagesAvailable() {
+    static const bool on = [] {
+        FILE* f = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r");
+        if (!f) return false;
+        char line[128] = {};
+        const bool read = std::fgets(line, sizeof line, f) != nullptr;
+        std::fclose(f);
+        return read && (std::strstr(line, "[always]") || std::strstr(line, "[madvise]"));
+    }();
+    return on;
 }
 
 uintptr_t LowestUserAddress() {

@@ -19,6 +19,9 @@ bool CommitMemory(void* base, size_t size);
 bool DecommitMemory(void* base, size_t size);
 // Unmaps a reservation.
 bool ReleaseAddressSpace(void* base, size_t size);
+// True when committed memory of 2 MiB and more can get transparent huge
+// pages (the system has them on for all memory or where asked; asked once).
+bool HugePagesAvailable();
 
 // Size of the largest unmapped range of the process's address space below
 // the top of the user address range; its start in *base when given.

@@ -1,6 +1,7 @@
 #include "DiffTestUtil.h"
 
 #include "diff/DiffFormat.h"
+#include "platform/AddressSpace.h"
 #include "platform/MemoryStatus.h"
 
 #include <functional>
@@ -449,6 +450,42 @@ TEST(DiffMemory, ReservationAndLimits) {
     atiny.byteLimit = 4096;
     a.SetMemoryLimits(atiny);
     EXPECT_EQ(a.ApplyDiff(dir.winPath("s"), dir.winPath("o"), dir.winPath("d")), kDiffReserve);
+}
+
+// Commitments of a huge page or more take whole huge pages, never past
+// the reserved range; smaller ones take small pages.
+TEST(DiffMemory, CommitmentsTakeWholeHugePagesWithinTheRegion) {
+    constexpr uint64_t MiB = 1u << 20, page = 4096;
+    DiffMemoryLimits limits;
+    limits.byteLimit = 64u << 20;
+    CDiffEngine e(true, &limits);
+    ASSERT_TRUE(e.IsReserved());
+    const bool huge = qv::platform::HugePagesAvailable();
+    const struct {
+        uint64_t size, whole, small;  // with huge pages, without
+    } cases[] = {
+        {1, page, page},
+        {MiB + 1, MiB + page, MiB + page},
+        {2 * MiB, 2 * MiB, 2 * MiB},
+        {3 * MiB - 5, 4 * MiB, 3 * MiB},
+        {63 * MiB, 64 * MiB, 63 * MiB},
+        // Past the last whole huge page of the range: small pages.
+        {64 * MiB + 1, 64 * MiB + page, 64 * MiB + page},
+    };
+    for (const auto& c : cases) EXPECT_EQ(e.CommittedPages(c.size), huge ? c.whole : c.small) << c.size;
+
+    // Runs of such sizes, one after the other in one engine, give the
+    // diffs of fresh engines.
+    TempDir dir;
+    for (uint32_t size : {300000u, 1500000u, 200000u}) {
+        const Bytes src = MakeData(size, size);
+        qvtest::WriteHostFile(dir.hostPath("s"), src);
+        qvtest::WriteHostFile(dir.hostPath("t"), Edit(src, size + 1, 20));
+        ASSERT_EQ(e.CreateDiff(dir.winPath("s"), dir.winPath("t"), dir.winPath("d1")), kDiffOk);
+        CDiffEngine fresh(true, &limits);
+        ASSERT_EQ(fresh.CreateDiff(dir.winPath("s"), dir.winPath("t"), dir.winPath("d2")), kDiffOk);
+        EXPECT_TRUE(qvtest::ReadHostFile(dir.hostPath("d1")) == qvtest::ReadHostFile(dir.hostPath("d2"))) << size;
+    }
 }
 
 TEST(DiffMemory, CheckMemoryResults) {
