@@ -246,20 +246,6 @@ TEST(DiffConcurrentPasses, FurtherPassWithoutTemporaryFile) {
 // With a progress object the passes run one after another and every
 // callback comes as before.
 TEST(DiffConcurrentPasses, ProgressKeepsThePassesInOrder) {
-    class Sequence : public CDiffProgress {
-    public:
-        std::string text;
-        void OnBegin() override { text += "B;"; }
-        void OnTotal() override { text += "T" + std::to_string(total) + ";"; }
-        bool OnProgress() override {
-            text += "P" + std::to_string(position) + ";";
-            return true;
-        }
-        bool OnCheckpoint(int id) override {
-            text += "C" + std::to_string(id) + ";";
-            return true;
-        }
-    };
     TempDir dir;
     const Bytes src = MakeData(150000, 41);
     qvtest::WriteHostFile(dir.hostPath("s"), src);
@@ -267,7 +253,7 @@ TEST(DiffConcurrentPasses, ProgressKeepsThePassesInOrder) {
     std::string texts[2];
     Bytes diffs[2];
     for (int k = 0; k < 2; ++k) {
-        Sequence rec;
+        SequenceRecorder rec;
         rec.SetStep(5003);
         CDiffEngine e(true);
         e.SetMultipassPasses(3);

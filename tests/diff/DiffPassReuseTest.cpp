@@ -19,19 +19,12 @@ using qvtest::TempDir;
 namespace {
 
 // Every callback as text, from a pass's start to its end.
-class PassRecorder : public CDiffProgress {
+class PassRecorder : public SequenceRecorder {
 public:
-    std::string text;
     std::function<void(int)> onCheckpoint;
     // Refuses this checkpoint in this pass (counted from 0).
-    int refusePass = -1, refuseCheckpoint = -1;
+    int refusePass = -1;
     int passes = 0;
-    void OnBegin() override { text += "B;"; }
-    void OnTotal() override { text += "T" + std::to_string(total) + ";"; }
-    bool OnProgress() override {
-        text += "P" + std::to_string(position) + ";";
-        return true;
-    }
     bool OnCheckpoint(int id) override {
         if (id == kCpPassStart) {
             text.clear();

@@ -106,4 +106,25 @@ inline RoundTrip CreateAndApply(qvtest::TempDir& dir, const Bytes& source, const
     return r;
 }
 
+// Writes every callback into one text: checkpoints, totals and reports,
+// and refuses the n-th report when asked.
+class SequenceRecorder : public CDiffProgress {
+public:
+    std::string text;
+    int refuseReport = -1;
+    int refuseCheckpoint = -1;
+    int reports = 0;
+    void OnBegin() override { text += "B;"; }
+    void OnTotal() override { text += "T" + std::to_string(total) + ";"; }
+    bool OnProgress() override {
+        text += "P" + std::to_string(position) + ";";
+        return ++reports != refuseReport;
+    }
+    bool OnCheckpoint(int id) override {
+        text += "C" + std::to_string(id) + ";";
+        return id != refuseCheckpoint;
+    }
+    void OnAbort() override { text += "A;"; }
+};
+
 } // namespace difftest
