@@ -114,8 +114,6 @@ public:
     uint32_t GetPageSize() const;
     // The bytes of the pages a commitment of `size` bytes takes.
     uint64_t CommittedPages(uint64_t size) const;
-    // True when `pages` bytes from the start of the region are whole huge pages.
-    bool OnHugePages(uint64_t pages) const;
     uint32_t DefaultCreateWindows() const;
     uint32_t DefaultApplyWindows() const;
 
@@ -208,6 +206,8 @@ private:
                            uint32_t parts);
     bool IndexSource(CDiffEngineFile& file, uint32_t size, bool cleared);
     uint32_t Slot(uint32_t c) const { return static_cast<uint32_t>((c * 0x9E370001u) >> m_shift); }
+    // True when `pages` bytes from the start of the region are whole huge pages.
+    bool OnHugePages(uint64_t pages) const;
     // The slot first: GCC drops a prefetch whose address calls a function.
     void PrefetchSlot(uint32_t c) const {
         const uint32_t h = Slot(c);

@@ -4,6 +4,7 @@
 
 #include "diff/BlockSums.h"
 #include "diff/DiffEngineFile.h"
+#include "diff/RunInParts.h"
 
 #include <algorithm>
 #include <atomic>
@@ -158,17 +159,10 @@ void CDiffEngine::ClearIndex() {
         return;
     }
     const uint64_t per = HashIndexBytes() / parts / kPage * kPage / entry;
-    std::vector<std::thread> threads;
-    for (uint64_t p = 1, from = per; p < parts; ++p, from += per) {
-        const uint64_t to = p + 1 == parts ? m_slots : from + per;
-        try {
-            threads.emplace_back([this, from, to] { ClearSlots(from, to); });
-        } catch (const std::system_error&) {
-            ClearSlots(from, to);
-        }
-    }
-    ClearSlots(0, per);
-    for (std::thread& t : threads) t.join();
+    qv::diff::RunInParts(static_cast<uint32_t>(parts), [&](uint32_t p) {
+        const uint64_t from = p * per;
+        ClearSlots(from, p + 1 == parts ? m_slots : from + per);
+    });
 }
 
 inline void CDiffEngine::InsertBlock(uint32_t c, uint32_t offset) {
@@ -293,11 +287,10 @@ bool CDiffEngine::IndexBlocksOneThread(const uint8_t* data, uint32_t dataStart, 
     // is entered; each entry's slot is fetched kAhead entries ahead.
     constexpr uint32_t kChunk = 512, kAhead = 32;
     uint32_t sums[2][kChunk];
-    auto fetch = [this](uint32_t c) { PrefetchSlot(c); };
     uint32_t t0 = 0, cur = 0;
     uint32_t n = std::min(kChunk, blocks);
     ChunkSums(data, lastRel, len0, B, 0, n, sums[0]);
-    for (uint32_t i = 0; i < std::min(kAhead, n); ++i) fetch(sums[0][n - 1 - i]);
+    for (uint32_t i = 0; i < std::min(kAhead, n); ++i) PrefetchSlot(sums[0][n - 1 - i]);
     while (t0 < blocks) {
         const uint32_t t1 = t0 + n;
         if (!ReportBlocks(m_progress, entered, t0, t1, len0, B)) return false;
@@ -308,9 +301,9 @@ bool CDiffEngine::IndexBlocksOneThread(const uint8_t* data, uint32_t dataStart, 
         for (uint32_t i = 0; i < n; ++i) {
             const uint32_t j = i + kAhead;
             if (j < n)
-                fetch(mem[n - 1 - j]);
+                PrefetchSlot(mem[n - 1 - j]);
             else if (j - n < nn)
-                fetch(next[nn - 1 - (j - n)]);
+                PrefetchSlot(next[nn - 1 - (j - n)]);
             InsertBlock(mem[n - 1 - i], dataStart + (lastRel - (t0 + i) * B));
         }
         t0 = t1;
@@ -420,7 +413,6 @@ int CDiffEngine::IndexBlocksInParts(const uint8_t* data, uint32_t dataStart, uin
         const uint64_t plo = rangeStart(p), phi = rangeStart(p + 1);
         const bool left = p > 0, right = p + 1 < parts;
         constexpr uint32_t kAhead = 16;
-        auto fetch = [this](uint32_t c) { PrefetchSlot(c); };
         for (uint32_t b = 0; b < batches; ++b) {
             // One batch computed for each entered keeps the ring filled.
             tryCompute(sums);
@@ -461,9 +453,9 @@ int CDiffEngine::IndexBlocksInParts(const uint8_t* data, uint32_t dataStart, uin
             } else if (stop.load(std::memory_order_relaxed)) {
                 return;
             }
-            for (uint32_t i = 0; i < std::min(kAhead, n); ++i) fetch(e[i].sum);
+            for (uint32_t i = 0; i < std::min(kAhead, n); ++i) PrefetchSlot(e[i].sum);
             for (uint32_t i = 0; i < n; ++i) {
-                if (i + kAhead < n) fetch(e[i + kAhead].sum);
+                if (i + kAhead < n) PrefetchSlot(e[i + kAhead].sum);
                 const uint32_t h = Slot(e[i].sum);
                 if (left && h < plo + probe) {
                     if (!waitFor(p, p - 1, e[i].block, sums)) return;

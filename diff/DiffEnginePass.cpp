@@ -4,6 +4,7 @@
 #include "diff/DiffEngine.h"
 
 #include "diff/DiffEngineFile.h"
+#include "diff/RunInParts.h"
 #include "diff/ScanMatch.h"
 
 #include <algorithm>
@@ -463,21 +464,11 @@ bool CDiffEngine::LoadSourceInParts(CDiffEngineFile& file, uint32_t size) {
         return false;
     const uint32_t parts = std::min<uint32_t>(m_indexWorkers + 1, 4);
     std::atomic<bool> whole{true};
-    auto read = [&](uint32_t k) {
+    qv::diff::RunInParts(parts, [&](uint32_t k) {
         const uint32_t from = static_cast<uint32_t>(uint64_t(size) * k / parts) / kPage * kPage;
         const uint32_t to = k + 1 == parts ? size : static_cast<uint32_t>(uint64_t(size) * (k + 1) / parts) / kPage * kPage;
         if (file.ReadAt(buffer + from, to - from, from) != to - from) whole.store(false);
-    };
-    std::vector<std::thread> threads;
-    for (uint32_t k = 1; k < parts; ++k) {
-        try {
-            threads.emplace_back(read, k);
-        } catch (const std::system_error&) {
-            read(k);
-        }
-    }
-    read(0);
-    for (std::thread& t : threads) t.join();
+    });
     return whole.load() && m_source.SetLoaded(0, size);
 }
 

@@ -253,12 +253,15 @@ int CDiffEngine::ScanTargetAlongPaths() {
     };
     uint32_t i = 0;
     bool finished = false;
+    // The first hit of hits at or after position i.
+    auto firstFromHere = [&](const std::vector<PathHit>& hits) {
+        return std::lower_bound(hits.begin(), hits.end(), i,
+                                [](const PathHit& h, uint32_t p) { return h.position < p; });
+    };
     // Follows path (a walk up to end) from i for as long as i lies on it.
     auto follow = [&](const ScanPath& path, uint32_t end) -> int {
         const std::vector<PathHit>& hits = path.hits;
-        size_t r = std::lower_bound(hits.begin(), hits.end(), i,
-                                    [](const PathHit& h, uint32_t p) { return h.position < p; }) -
-                   hits.begin();
+        size_t r = firstFromHere(hits) - hits.begin();
         for (;;) {
             if (r == hits.size()) {
                 if (i < path.tailFrom || i >= end) return kDiffOk;
@@ -299,10 +302,8 @@ int CDiffEngine::ScanTargetAlongPaths() {
     };
     // Where path covers positions again after i, which it does not.
     auto rejoin = [&](const ScanPath& path, uint32_t end) {
-        const std::vector<PathHit>& hits = path.hits;
-        auto it = std::lower_bound(hits.begin(), hits.end(), i,
-                                   [](const PathHit& h, uint32_t p) { return h.position < p; });
-        return std::min(it != hits.end() ? it->from : path.tailFrom, end);
+        const auto it = firstFromHere(path.hits);
+        return std::min(it != path.hits.end() ? it->from : path.tailFrom, end);
     };
 
     // With no progress to report, the writes go to a thread of their own.
@@ -319,26 +320,26 @@ int CDiffEngine::ScanTargetAlongPaths() {
     ScanPath own, local;
     const uint32_t chunk = ahead.ChunkSize();
     auto run = [&]() -> int {
-    while (i <= D) {
-        const uint32_t k = i / chunk;
-        const uint32_t end = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(k + 1) * chunk, uint64_t(D) + 1));
-        const ScanPath* path = ahead.Take(k);
-        if (!path) {
-            WalkPath<Full>(i, end, own);
-            path = &own;
+        while (i <= D) {
+            const uint32_t k = i / chunk;
+            const uint32_t end = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(k + 1) * chunk, uint64_t(D) + 1));
+            const ScanPath* path = ahead.Take(k);
+            if (!path) {
+                WalkPath<Full>(i, end, own);
+                path = &own;
+            }
+            for (;;) {
+                if (int rc = follow(*path, end)) return rc;
+                if (finished) return kDiffOk;
+                if (i >= end) break;
+                // Off the walk: the scan walks itself to where they meet again.
+                const uint32_t meet = rejoin(*path, end);
+                WalkPath<Full>(i, meet, local);
+                if (int rc = follow(local, meet)) return rc;
+                if (finished) return kDiffOk;
+            }
         }
-        for (;;) {
-            if (int rc = follow(*path, end)) return rc;
-            if (finished) return kDiffOk;
-            if (i >= end) break;
-            // Off the walk: the scan walks itself to where they meet again.
-            const uint32_t meet = rejoin(*path, end);
-            WalkPath<Full>(i, meet, local);
-            if (int rc = follow(local, meet)) return rc;
-            if (finished) return kDiffOk;
-        }
-    }
-    return kDiffOk;
+        return kDiffOk;
     };
     int rc = run();
     if (pipe) {

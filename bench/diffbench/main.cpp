@@ -19,7 +19,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
@@ -158,9 +157,11 @@ int main(int argc, char** argv) {
     if (engine.SetMultipassPasses(passes) != 0) return Usage();
     engine.SetLowMemoryMode(lowMemory);
     if (scanWorkers >= 0 || scanFrom) {
-        const unsigned cores = std::thread::hardware_concurrency();
-        const uint32_t workers = scanWorkers >= 0 ? static_cast<uint32_t>(scanWorkers) : cores > 1 ? std::min(cores - 1, 7u) : 0;
-        engine.SetScanWorkers(workers, scanFrom ? scanFrom : 1u << 21);
+        const uint32_t workers = scanWorkers >= 0 ? static_cast<uint32_t>(scanWorkers) : engine.GetScanWorkers();
+        if (scanFrom)
+            engine.SetScanWorkers(workers, scanFrom);
+        else
+            engine.SetScanWorkers(workers);
     }
     if (indexWorkers >= 0) engine.SetIndexWorkers(static_cast<uint32_t>(indexWorkers));
     CPhaseTimer createTimer, applyTimer;
