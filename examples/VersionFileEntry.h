@@ -3,7 +3,7 @@
 // (#PROJECTFILEDIR#\#VERSIONTABNAME#) and installed into %AppFolder%, as the
 // tools that write example and benchmark projects make them.
 #include "project/SetupFileData.h"
-#include "project/document/DesignDoc.h"
+#include "document/DesignDoc.h"
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
 #include "shell/FrameCommands.h"
 
-#include "build/DesignDocBuildDocument.h"
-#include "build/OutputPaneBuilder.h"
-#include "build/BuildRequest.h"
+#include "builder/DesignDocBuildDocument.h"
+#include "builder/OutputPaneBuilder.h"
+#include "builder/BuildRequest.h"
 #include "core/Archive.h"
 #include "core/CreateDirectoryPath.h"
 #include "core/FileDeleteEngine.h"
@@ -14,7 +14,7 @@
 #include "platform/HostFile.h"
 #include "platform/Services.h"
 #include "platform/WinPath.h"
-#include "project/document/DesignDoc.h"
+#include "document/DesignDoc.h"
 
 #include <unistd.h>
 

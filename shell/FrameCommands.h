@@ -6,7 +6,7 @@
 // windows give what only they have through hooks.
 
 #include "platform/Services.h"
-#include "project/document/DesignDocChecks.h"
+#include "document/DesignDocChecks.h"
 
 #include <cstdint>
 #include <functional>

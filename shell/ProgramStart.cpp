@@ -2,8 +2,8 @@
 
 #include "platform/FileAttributes.h"
 #include "platform/HostFile.h"
-#include "build/DesignDocBuildDocument.h"
-#include "project/document/DesignDoc.h"
+#include "builder/DesignDocBuildDocument.h"
+#include "document/DesignDoc.h"
 #include "shell/AppSettings.h"
 #include "shell/CommandLineSwitches.h"
 #include "shell/UnattendedBuild.h"

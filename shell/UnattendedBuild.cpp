@@ -1,9 +1,9 @@
 #include "shell/UnattendedBuild.h"
 
-#include "build/BuildDocument.h"
-#include "build/BuildRequest.h"
-#include "build/BuildSignals.h"
-#include "build/ConsoleBuilder.h"
+#include "builder/BuildDocument.h"
+#include "builder/BuildRequest.h"
+#include "builder/BuildSignals.h"
+#include "builder/ConsoleBuilder.h"
 #include "core/Archive.h"
 #include "core/MemFile.h"
 #include "platform/Services.h"

@@ -17,7 +17,7 @@
 #include "platform/Services.h"
 #include "platform/WinPath.h"
 #include "project/SetupFileData.h"
-#include "project/document/DesignDoc.h"
+#include "document/DesignDoc.h"
 
 #include <cstdint>
 #include <cstdio>

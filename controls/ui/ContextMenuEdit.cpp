@@ -5,8 +5,8 @@
 #include "controls/ui/UiApplication.h"
 #include "controls/ui/UiHelpers.h"
 #include "platform/Services.h"
-#include "project/document/DesignDoc.h"
-#include "project/document/SpellPreferencesStore.h"
+#include "document/DesignDoc.h"
+#include "document/SpellPreferencesStore.h"
 #include "screens/ControlTypes.h"
 
 #include <wx/clipbrd.h>

@@ -2,7 +2,7 @@
 
 #include "controls/ui/UiHelpers.h"
 #include "platform/Services.h"
-#include "project/document/SpellPreferencesStore.h"
+#include "document/SpellPreferencesStore.h"
 
 #include <wx/button.h>
 #include <wx/listbox.h>

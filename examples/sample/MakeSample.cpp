@@ -11,7 +11,7 @@
 #include "platform/Services.h"
 #include "platform/WinPath.h"
 #include "project/SetupFileData.h"
-#include "project/document/DesignDoc.h"
+#include "document/DesignDoc.h"
 #include "screens/KLNCtrlScrollingText.h"
 #include "screens/KLNScreenCheckBoxes.h"
 #include "screens/KLNScreenEditFields.h"

@@ -2,7 +2,7 @@
 
 #include "controls/FileIconCache.h"
 #include "controls/ui/WxFileIconSource.h"
-#include "project/document/DesignDoc.h"
+#include "document/DesignDoc.h"
 #include "shell/ui/MainFrame.h"
 
 #include <csignal>

@@ -1,6 +1,6 @@
 #include "shell/ui/MainFrame.h"
 
-#include "build/OutputPaneBuilder.h"
+#include "builder/OutputPaneBuilder.h"
 #include "controls/ui/DialogServices.h"
 #include "controls/ui/UiApplication.h"
 #include "controls/ui/UiHelpers.h"
@@ -8,7 +8,7 @@
 #include "core/SettingsStore.h"
 #include "platform/Services.h"
 #include "platform/WinPath.h"
-#include "project/document/DesignDoc.h"
+#include "document/DesignDoc.h"
 #include "shell/FrameCommands.h"
 #include "shell/ui/CustomizeDialog.h"
 #include "shell/ui/DesignView.h"

@@ -4,7 +4,7 @@
 // Its state (placement, panes and toolbars, task groups) lives in
 // AppData.ini.
 
-#include "project/document/DocumentHost.h"
+#include "document/DocumentHost.h"
 #include "shell/CommandTable.h"
 #include "shell/FrameRules.h"
 #include "shell/Shortcuts.h"

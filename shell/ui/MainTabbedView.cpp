@@ -2,7 +2,7 @@
 
 #include "controls/ui/DialogServices.h"
 #include "controls/ui/UiApplication.h"
-#include "project/document/DesignDoc.h"
+#include "document/DesignDoc.h"
 #include "shell/CommandTable.h"
 #include "shell/ui/DesignView.h"
 

@@ -1,7 +1,7 @@
 #include "DocumentTestSupport.h"
 
-#include "project/document/BuildConfigTransactions.h"
-#include "project/document/DesignDoc.h"
+#include "document/BuildConfigTransactions.h"
+#include "document/DesignDoc.h"
 
 #include <gtest/gtest.h>
 

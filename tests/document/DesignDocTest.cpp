@@ -4,7 +4,7 @@
 #include "core/SettingsStore.h"
 #include "core/XmlDocument.h"
 #include "platform/WinPath.h"
-#include "project/document/DesignDoc.h"
+#include "document/DesignDoc.h"
 #include "screens/KLNScreenStaticText.h"
 
 #include <gtest/gtest.h>

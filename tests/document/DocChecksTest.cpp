@@ -3,8 +3,8 @@
 #include "controls/SystemUtils.h"
 #include "platform/Registry.h"
 #include "platform/WinPath.h"
-#include "project/document/DesignDoc.h"
-#include "project/document/DesignDocChecks.h"
+#include "document/DesignDoc.h"
+#include "document/DesignDocChecks.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 // windows.
 
 #include "platform/Services.h"
-#include "project/document/DesignDoc.h"
-#include "project/document/DocumentHost.h"
+#include "document/DesignDoc.h"
+#include "document/DocumentHost.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

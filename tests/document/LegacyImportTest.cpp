@@ -6,7 +6,7 @@
 #include "platform/WinPath.h"
 #include "project/OSConditionMask.h"
 #include "project/SetupFileData.h"
-#include "project/document/LegacyProjectImporter.h"
+#include "document/LegacyProjectImporter.h"
 
 #include <gtest/gtest.h>
 

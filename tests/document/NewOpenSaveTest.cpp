@@ -6,7 +6,7 @@
 #include "core/XmlDocument.h"
 #include "platform/FileAttributes.h"
 #include "platform/WinPath.h"
-#include "project/document/DesignDoc.h"
+#include "document/DesignDoc.h"
 #include "scripting/WizardScriptGenerator.h"
 #include "tools/defaultscreens/DefaultScreens.h"
 

@@ -6,8 +6,8 @@
 #include "core/XmlDocument.h"
 #include "platform/FileAttributes.h"
 #include "platform/WinPath.h"
-#include "project/document/DesignDoc.h"
-#include "project/document/ProjectXmlSerializer.h"
+#include "document/DesignDoc.h"
+#include "document/ProjectXmlSerializer.h"
 
 #include <gtest/gtest.h>
 

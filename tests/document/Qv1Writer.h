@@ -2,7 +2,7 @@
 // Writes 1.0 project files for the tests, field by field in the old
 // model's stream order, with the archive's tags and shared index table.
 
-#include "project/document/LegacyProjectFile.h"
+#include "document/LegacyProjectFile.h"
 
 #include <cstdint>
 #include <map>

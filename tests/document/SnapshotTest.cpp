@@ -2,7 +2,7 @@
 
 #include "core/Archive.h"
 #include "core/MemFile.h"
-#include "project/document/DesignDoc.h"
+#include "document/DesignDoc.h"
 
 #include "../project/TestContext.h"
 

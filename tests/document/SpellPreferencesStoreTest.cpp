@@ -1,8 +1,8 @@
 // The spell checker's settings in the user's preferences.
-#include "project/document/SpellPreferencesStore.h"
+#include "document/SpellPreferencesStore.h"
 
 #include "project/PreferencesData.h"
-#include "project/document/DesignDocChecks.h"
+#include "document/DesignDocChecks.h"
 #include "tests/document/DocumentTestSupport.h"
 
 #include <gtest/gtest.h>

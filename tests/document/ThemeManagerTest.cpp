@@ -1,7 +1,7 @@
 #include "core/XmlDocument.h"
 #include "platform/HostFile.h"
 #include "platform/Services.h"
-#include "project/document/ThemeManager.h"
+#include "document/ThemeManager.h"
 #include "screens/KLNScreenStaticText.h"
 #include "support/TestSupport.h"
 

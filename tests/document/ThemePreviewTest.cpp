@@ -4,7 +4,7 @@
 
 #include "DocumentTestSupport.h"
 #include "core/ProjectContext.h"
-#include "project/document/ThemeManager.h"
+#include "document/ThemeManager.h"
 #include "screens/KLNScreenStaticText.h"
 #include "screens/PreviewHost.h"
 

@@ -5,7 +5,7 @@
 #include "core/MemFile.h"
 #include "core/XmlDocument.h"
 #include "platform/WinPath.h"
-#include "project/document/DesignDoc.h"
+#include "document/DesignDoc.h"
 #include "screens/KLNScreenStaticText.h"
 #include "screens/PreviewHost.h"
 

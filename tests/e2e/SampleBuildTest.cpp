@@ -2,7 +2,7 @@
 // no display, a private settings and temporary folder per test.
 #include "platform/WinPath.h"
 #include "project/PreferencesData.h"
-#include "project/document/DesignDoc.h"
+#include "document/DesignDoc.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 #include "core/Archive.h"
 #include "core/MemFile.h"
 #include "platform/Services.h"
-#include "project/document/DesignDoc.h"
-#include "project/document/LegacyProjectImporter.h"
+#include "document/DesignDoc.h"
+#include "document/LegacyProjectImporter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static qv::platform::RecordingServices services;

@@ -8,7 +8,7 @@
 #include "project/PatchVersion.h"
 #include "project/ProjectData.h"
 #include "project/ProjectSessionVarManager.h"
-#include "project/document/ProjectXmlSerializer.h"
+#include "document/ProjectXmlSerializer.h"
 #include "scripting/GlobalIncludeLuaFile.h"
 #include "settings/DuringInstallingScreenData.h"
 #include "core/XmlDocument.h"

@@ -1,6 +1,6 @@
-#include "build/BuilderFixtures.h"
+#include "builder/BuilderFixtures.h"
 
-#include "build/ConsoleBuilder.h"
+#include "builder/ConsoleBuilder.h"
 #include "platform/Services.h"
 #include "shell/UnattendedBuild.h"
 

@@ -10,7 +10,7 @@
 #include "controls/ui/UiEvents.h"
 #include "core/SettingsStore.h"
 #include "platform/Services.h"
-#include "project/document/DesignDoc.h"
+#include "document/DesignDoc.h"
 #include "support/TestSupport.h"
 #include "tests/document/DocumentTestSupport.h"
 

@@ -12,7 +12,7 @@
 #include "platform/HostFile.h"
 #include "platform/Services.h"
 #include "platform/WinPath.h"
-#include "project/document/DesignDoc.h"
+#include "document/DesignDoc.h"
 #include "shell/AppSettings.h"
 #include "shell/CommandTable.h"
 #include "shell/ui/CustomizeDialog.h"

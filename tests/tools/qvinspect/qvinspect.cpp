@@ -6,9 +6,9 @@
 // older forms (the diff engine's decoder, or the whole file) and its MD5
 // checked. A failed check prints "FAIL ..." and the exit status is 1; bad
 // usage is 64. PATCH is a host path or a Windows-form path.
-#include "build/PatchConfigContent.h"
-#include "build/PatchConfigFile.h"
-#include "build/PatchBuilder.h"
+#include "builder/PatchConfigContent.h"
+#include "builder/PatchConfigFile.h"
+#include "builder/PatchBuilder.h"
 #include "core/Archive.h"
 #include "core/BlowfishCipher.h"
 #include "core/MemFile.h"

@@ -29,7 +29,7 @@
 #include "platform/HostFile.h"
 #include "platform/Services.h"
 #include "platform/WinPath.h"
-#include "project/document/DesignDoc.h"
+#include "document/DesignDoc.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -10,10 +10,10 @@
 // date. Paths are host paths. Exit status: 0 written, 1 failed, 64 bad
 // usage.
 
-#include "build/ProjectReportGenerator.h"
+#include "builder/ProjectReportGenerator.h"
 #include "platform/Services.h"
 #include "platform/WinPath.h"
-#include "project/document/DesignDoc.h"
+#include "document/DesignDoc.h"
 
 #include <cstdio>
 #include <cstdlib>

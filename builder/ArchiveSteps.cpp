@@ -1,0 +1,51 @@
+// The two archive stages of the build: the gathered files at level 9,
+// under the build's password when there is one, then the configuration
+// file added to that archive.
+
+#include "builder/PatchBuilder.h"
+
+#include "builder/ZipArchive.h"
+#include "core/WindowSinks.h"
+
+int32_t CPatchBuilder::CompressArchive(CZipArchiveWriter* writer, const std::string& archivePath,
+                                       const std::string& password) {
+    if (!writer)
+        return Report(BuildMessage::InvalidPointer);
+    writer->SetArchiveName(archivePath);
+    writer->SetCompressionLevel(9);
+    writer->SetStorePaths(false);
+    if (MainProgressBar) {
+        MainProgressBar->SetRange(0, 100);
+        if (SecondProgressBar)
+            SecondProgressBar->SetRange(0, 100);
+        writer->SetProgressWindows(MainProgressBar, nullptr, SecondProgressBar);
+    }
+    // The writer shows no message boxes and zips hidden files like any other.
+    writer->SetAbortFlag(AbortFlag);
+    writer->SetPassword(!password.empty(), password);
+    // Never merged into an archive an earlier run left at that path.
+    writer->SetStartNew(true);
+    const int code = writer->Create();
+    writer->SetProgressWindows(nullptr, nullptr, nullptr);
+    if (code == 0)
+        return 0;
+    if (!writer->LastError().empty())
+        Log(writer->LastError(), kLogDetail);
+    return Report(BuildMessage::CompressStage1Failed, code);
+}
+
+int32_t CPatchBuilder::AddConfigurationFile(const std::string& archivePath, const std::string& configPath) {
+    CZipArchiveWriter writer;
+    writer.ClearFiles();
+    writer.SetArchiveName(archivePath);
+    writer.SetPassword(false, std::string());
+    writer.SetAbortFlag(AbortFlag);
+    writer.AddFile(configPath);
+    // Added to what stage 1 wrote, at the default level, unencrypted.
+    const int code = writer.Create();
+    if (code == 0)
+        return 0;
+    if (!writer.LastError().empty())
+        Log(writer.LastError(), kLogDetail);
+    return Report(BuildMessage::CompressStage2Failed, code);
+}

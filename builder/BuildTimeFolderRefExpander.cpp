@@ -1,0 +1,138 @@
+#include "builder/BuildTimeFolderRefExpander.h"
+
+#include "builder/BuildErrors.h"
+#include "builder/PatchBuilder.h"
+#include "core/FileInfoList.h"
+#include "core/FileInfoRecord.h"
+#include "core/FileMaskList.h"
+#include "core/FileStatus.h"
+#include "core/StringMatch.h"
+#include "platform/MappedFileView.h"
+#include "platform/PeImage.h"
+#include "platform/PeVersionInfo.h"
+#include "platform/Services.h"
+#include "platform/WinPath.h"
+#include "platform/WinPathString.h"
+#include "project/SetupFileData.h"
+
+#include <new>
+#include <vector>
+
+namespace pf = qv::platform;
+
+namespace {
+
+// folder followed by the subfolder part ("sub\deeper\"): one backslash
+// between them, none at the end; the folder unchanged when there is no
+// subfolder.
+std::string AppendSubfolder(const std::string& folder, const std::string& sub) {
+    const std::string tail = pf::StripTrailingBackslashes(sub);
+    if (tail.empty()) return folder;
+    if (folder.empty()) return tail;
+    return pf::StripTrailingBackslashes(folder) + "\\" + tail;
+}
+
+}  // namespace
+
+std::unique_ptr<CSetupFileData> CBuildTimeFolderRefExpander::GetNewFileEntry(const CFileInfoRecord& file,
+                                                                             const CSetupFileData& reference) {
+    std::unique_ptr<CSetupFileData> entry;
+    try {
+        entry = std::make_unique<CSetupFileData>();
+        entry->FullName = file.GetPathRef();
+        entry->FileName = file.GetFileName();
+        entry->Source = file.GetDriveAndDirectory();
+        entry->Ext = file.GetExtension();
+
+        const std::string base = pf::WithSingleTrailingBackslash(reference.Source);
+        std::string sub;
+        if (entry->Source.size() > base.size() && qv::platform::EqualsNoCase(entry->Source.substr(0, base.size()), base))
+            sub = entry->Source.substr(base.size());
+        entry->RTSource = AppendSubfolder(reference.RTSource, sub);
+        entry->Dest = AppendSubfolder(reference.Dest, sub);
+
+        entry->Desc = reference.Desc;
+        entry->InstallOrder = reference.InstallOrder;
+        entry->OSCond = reference.OSCond;
+        entry->RTCond = reference.RTCond;
+        entry->BuildConfigs = reference.BuildConfigs;
+        entry->Notes = reference.Notes;
+
+        CFileStatus status;
+        if (GetFileStatus(entry->FullName, status)) entry->TakeFileStatus(status);
+        entry->TakeFileVersion(entry->FullName);
+    } catch (const std::bad_alloc&) {
+        pf::ShowPrompt("Out of memory creating new CSetupFileData", "CBuildTimeFolderRefExpander::GetNewFileEntry",
+                       pf::PromptButtons::Ok, pf::PromptIcon::Warning);
+        return nullptr;
+    }
+    return entry;
+}
+
+int32_t CBuildTimeFolderRefExpander::Expand(CPatchVersion::FileList* files, CPatchBuilder* builder) {
+    if (!files || !builder) return 1010;
+    m_builder = builder;
+    int32_t error = 0;
+    auto cancelled = [&] {
+        builder->PumpMessages();
+        if (!builder->IsCancelled()) return false;
+        error = builder->Report(BuildMessage::Cancelled);
+        return true;
+    };
+
+    for (size_t i = 0; i < files->size() && !error;) {
+        builder->StepProgress();
+        CSetupFileData* current = (*files)[i].get();
+        if (!current || !current->FldRef) {
+            ++i;
+            continue;
+        }
+        builder->Log("> Expanding folder reference: " + pf::StripTrailingBackslashes(current->Source) + "\\" +
+                         current->FileName,
+                     CPatchBuilder::kLogDetail);
+
+        CFileInfoList scanned;
+        CFileMaskList masks(current->FileName);
+        if (current->MatchMode == 0) {
+            for (const std::string& mask : masks.GetTokens())
+                scanned.AddDirectory(current->Source, mask, current->Recurse != 0);
+        } else {
+            scanned.AddDirectory(current->Source, "*.*", current->Recurse != 0);
+            for (int k = scanned.GetSize() - 1; k >= 0; --k) {
+                const std::string name = scanned.GetAt(k)->GetFileName();
+                for (const std::string& mask : masks.GetTokens()) {
+                    if (WildcardMatch(name, mask)) {
+                        scanned.RemoveAt(k);
+                        break;
+                    }
+                }
+            }
+        }
+
+        std::unique_ptr<CSetupFileData> reference = std::move((*files)[i]);
+        files->erase(files->begin() + static_cast<std::ptrdiff_t>(i));
+        size_t insertAt = i;
+        for (int k = 0; k < scanned.GetSize() && !error; ++k) {
+            const CFileInfoRecord& file = *scanned.GetAt(k);
+            bool present = false;
+            for (const auto& other : *files) {
+                if (other && qv::platform::EqualsNoCase(other->FullName, file.GetPathRef())) {
+                    present = true;
+                    break;
+                }
+            }
+            if (present) {
+                builder->Report(BuildMessage::FolderRefFileSkipped, file.GetDriveAndDirectory(), file.GetFileName());
+            } else if (std::unique_ptr<CSetupFileData> entry = GetNewFileEntry(file, *reference)) {
+                builder->Log(">> File added: " + pf::StripTrailingBackslashes(entry->Source) + "\\" + entry->FileName,
+                             CPatchBuilder::kLogDetail);
+                files->insert(files->begin() + static_cast<std::ptrdiff_t>(insertAt++), std::move(entry));
+            }
+            cancelled();
+        }
+        reference.reset();
+        i = insertAt;
+        if (!error) cancelled();
+    }
+    return error;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The project document as the builder sees it.
+
+#include "builder/BuildDocument.h"
+
+class CDesignDoc;
+
+class CDesignDocBuildDocument : public IBuildDocument {
+public:
+    explicit CDesignDocBuildDocument(CDesignDoc& document) : m_doc(document) {}
+
+    std::string GetPathName() const override;
+    const PreferencesData& GetPreferences() const override;
+    CBuildConfigList& GetBuildConfigurations() override;
+    void WriteAutoSaveCopy() override;
+    void ApplyProjectTheme() override;
+    std::string ExpandDesignTimeConstants(const CBuildConfig& config, const std::string& text) override;
+    std::atomic<int32_t>& BuildingFlag() override;
+    void SerializeSnapshot(CArchive& ar) override;
+    void BuildDesignTimeConstants(const CBuildConfig& config, CDesignTimeConstants& target) override;
+    bool RefreshFileEntry(CSetupFileData& entry, const std::string& versionName) override;
+    int32_t GetUserPrivilegeLevel() const override;
+    const CActionPluginList* GetActionPlugins() const override;
+    std::string ResolveThemeFile(const std::string& name, bool keep) const override;
+
+    CDesignDoc& Document() const { return m_doc; }
+
+private:
+    CDesignDoc& m_doc;
+};

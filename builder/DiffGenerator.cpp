@@ -1,0 +1,481 @@
+#include "builder/DiffGenerator.h"
+
+#include "builder/ZipArchive.h"
+#include "core/FileCopyEngine.h"
+#include "core/Md5Hasher.h"
+#include "platform/HostFile.h"
+#include "platform/Services.h"
+#include "platform/WinPath.h"
+#include "platform/WinPathString.h"
+#include "project/PatchVersion.h"
+#include "project/PreferencesData.h"
+#include "project/SetupFileData.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <memory>
+
+namespace qp = qv::platform;
+
+namespace {
+
+std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* fmt, ...) {
+    char buf[4096];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    return buf;
+}
+
+double Ratio(uint64_t compressed, uint64_t size) {
+    if (size == 0)
+        return 0.0;
+    return 100.0 - 100.0 * static_cast<double>(compressed) / static_cast<double>(size);
+}
+
+uint64_t DiskSize(const std::string& path) {
+    uint64_t size = 0;
+    return qp::GetFileSize64(path, size) ? size : 0;
+}
+
+uint32_t MegabytesToBytes(int32_t mb) {
+    if (mb <= 0)
+        return 0;
+    uint64_t bytes = static_cast<uint64_t>(mb) << 20;
+    return bytes > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(bytes);
+}
+
+} // namespace
+
+std::string FormatCount(uint64_t n) {
+    std::string digits = std::to_string(n), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+std::string EngineErrorText(int code) {
+    switch (code) {
+    case 1: return "Operation aborted";
+    case 100: return "Source file not found";
+    case 101: return "Target file not found";
+    case 103: return "Unable to open source file";
+    case 104: return "Unable to open target file";
+    case 105: return "Unable to open diff file";
+    case 106: return "Source file is greater than 2GB in size";
+    case 107: return "Target file is greater than 2GB in size";
+    case 109: return "Unable to access source file";
+    case 110: return "Unable to access target file";
+    case 200: return "Unable to reserve address space";
+    case 201: return "Unable to fit hash table into available address space";
+    case 202: return "Not enough address space for hash table";
+    case 203: return "Unable to allocate memory";
+    case 300: return "Unable to create hash table";
+    case 301: return "Unable to write add code";
+    case 302: return "Unable to write copy code";
+    case 303: return "Unable to rename multipass temp file";
+    case 304: return "Invalid code word";
+    default: return "Unknown encoding error";
+    }
+}
+
+std::string CreateUniqueDiffFolder(const std::string& base, const std::string& stem) {
+    std::string root = qp::StripTrailingBackslashes(base);
+    if (root.empty() || !qp::IsDirectory(root))
+        return {};
+    for (int n = 0; n < 100000; ++n) {
+        std::string path = root + "\\" + stem + "_" + std::to_string(n);
+        std::string host;
+        if (!qp::WinToHostPath(path, host))
+            return {};
+        if (mkdir(host.c_str(), 0700) == 0)
+            return path;
+        if (errno != EEXIST)
+            return {};
+    }
+    return {};
+}
+
+CDiffGenerator::CDiffGenerator() : m_engine(true, nullptr) {}
+
+CDiffGenerator::~CDiffGenerator() = default;
+
+bool CDiffGenerator::Notify(const std::string& text, int kind) {
+    (void)text;
+    (void)kind;
+    return true;
+}
+
+bool CDiffGenerator::IsCancelled() { return false; }
+
+int CDiffGenerator::RunCreateDiff(const std::string& source, const std::string& target, const std::string& diff) {
+    return m_engine.CreateDiff(source, target, diff);
+}
+
+int CDiffGenerator::RunCheckMemory(uint64_t size, double* needMiB, double* freeMiB) {
+    return m_engine.CheckMemory(size, needMiB, freeMiB);
+}
+
+bool CDiffGenerator::IsUsed(const std::string& path) const {
+    return std::any_of(m_usedNames.begin(), m_usedNames.end(),
+                       [&](const std::string& u) { return qp::EqualsNoCase(u, path); });
+}
+
+void CDiffGenerator::MarkUsed(const std::string& path) {
+    if (!IsUsed(path))
+        m_usedNames.push_back(path);
+}
+
+std::string CDiffGenerator::NextFreeName(const std::string& folder) {
+    for (int n = 1;; ++n) {
+        std::string path = folder + Format("diff_%06d.dif", n);
+        if (!IsUsed(path))
+            return path;
+    }
+}
+
+bool CDiffGenerator::CheckMemory(CPatchVersion* version) {
+    if (!m_prefs || !m_prefs->CheckMemory) {
+        Notify(">> Memory check skipped by user preference", kDiffHeading);
+        return true;
+    }
+    Notify(">> Checking available memory", kDiffHeading);
+    uint64_t largest = 1;
+    if (version)
+        for (const auto& f : version->Files)
+            if (f && !f->ForceInstall)
+                largest = std::max(largest, f->Size);
+    for (;;) {
+        double need = 0, avail = 0;
+        int code = RunCheckMemory(largest, &need, &avail);
+        std::string text;
+        switch (code) {
+        case 0:
+            return true;
+        case 3:
+            Notify("Patch engine is not initialized", kDiffError);
+            return false;
+        case 4:
+            Notify("Not enough memory to create diff files", kDiffError);
+            return false;
+        case 1:
+            text = "The total system memory may not be sufficient to produce\r\nan optimal patch for one of your "
+                   "files. It is possible that\r\nincreasing the system memory may result in a slightly "
+                   "smaller\r\npatch file for this project.";
+            break;
+        case 2:
+            text = Format("There may not be enough free memory to complete the build process\r\nas quickly as "
+                          "possible. It is recommended that you close all other\r\nprograms before starting the "
+                          "build process.\r\n\r\nMemory needed:\t%.2f MB\r\nMemory free:\t%.2f MB",
+                          need, avail);
+            break;
+        default:
+            Notify("Not enough memory to create diff files", kDiffError);
+            return false;
+        }
+        if (m_unattended) {
+            Notify(text, kDiffWarning);
+            return true;
+        }
+        qp::PromptRequest req;
+        req.text = text + "\r\n\r\nNote: You can turn this warning off from Edit > Preferences (Build section)";
+        req.caption = "Warning";
+        req.buttons = qp::PromptButtons::AbortRetryIgnore;
+        req.icon = qp::PromptIcon::Warning;
+        req.defaultAnswer = qp::kIdIgnore;
+        req.ownedByMainWindow = true;
+        int answer = qp::GetServices().Ask(req);
+        if (answer == qp::kIdAbort) {
+            Notify("Build cancelled by user", kDiffError);
+            return false;
+        }
+        if (answer == qp::kIdIgnore) {
+            Notify("Memory warning ignored by user", kDiffWarning);
+            return true;
+        }
+    }
+}
+
+bool CDiffGenerator::GenerateAll(CPatchVersion* version, bool cacheDiffFiles, bool cacheCompressedSizes,
+                                 std::vector<std::string>& files, const std::string& cacheFolder) {
+    m_temporary = false;
+    m_diffFolder.clear();
+    if (!version) {
+        Notify("An internal error has occured.", kDiffError);
+        return false;
+    }
+    DiffMemoryLimits limits;
+    if (m_prefs) {
+        limits.byteLimit = m_prefs->MaxMemMode ? MegabytesToBytes(m_prefs->MaxMemMegabytes) : 0;
+        limits.limitPercent = static_cast<uint32_t>(std::max(0, m_prefs->MaxMemPercent));
+        limits.minimumFree = MegabytesToBytes(m_prefs->MinFreeMegabytes);
+    }
+    m_engine.SetMemoryLimits(limits);
+    if (!CheckMemory(version))
+        return false;
+    Notify(">> Start diff file generation", kDiffHeading);
+
+    m_cacheDiffFiles = cacheDiffFiles;
+    m_cacheCompressedSizes = cacheCompressedSizes;
+    m_version = version;
+    m_usedNames.clear();
+    m_engineSeconds = 0;
+    m_engineRuns = 0;
+
+    std::string folder = cacheFolder;
+    if (IsCacheEnabled() && !folder.empty()) {
+        if (m_cache.Load(folder))
+            m_cache.ListDiffFiles(&m_usedNames);
+        else
+            folder.clear();
+    } else {
+        folder.clear();
+    }
+    if (folder.empty()) {
+        m_cache.Clear();
+        m_temporary = true;
+        folder = m_privateFolder.empty() ? std::string() : CreateUniqueDiffFolder(m_privateFolder, "_qw20_diff");
+        if (folder.empty()) {
+            Notify("An internal error has occured.", kDiffError);
+            return false;
+        }
+        m_cacheDiffFiles = m_cacheCompressedSizes = true;
+        files.push_back(folder);
+    }
+    folder = qp::StripTrailingBackslashes(folder) + "\\";
+    m_diffFolder = folder;
+
+    bool result = true;
+    for (auto& f : version->Files) {
+        if (!result)
+            break;
+        if (IsCancelled())
+            break;
+        result = GenerateForFile(f.get(), folder, files);
+    }
+    if (!m_temporary && IsCacheEnabled())
+        m_cache.Save();
+    return result;
+}
+
+bool CDiffGenerator::GenerateForFile(CSetupFileData* file, const std::string& diffFolder,
+                                     std::vector<std::string>& files) {
+    if (!file) {
+        Notify("An internal error has occured.", kDiffError);
+        return false;
+    }
+    if (file->Key && file->Updates.empty() && !file->ForceInstall)
+        return true;
+
+    bool forceFull = file->ForceInstall != 0;
+    bool missing = false;
+    MarkUsed(diffFolder + "diff_.dif");
+    file->LargestUpdateSize = 0;
+    int count = 0;
+    uint64_t sum = 0;
+    std::vector<std::string> names, duplicates;
+    auto known = [&](const std::string& n) { return std::find(names.begin(), names.end(), n) != names.end(); };
+
+    CFullFile* full = nullptr;
+    if (m_cacheDiffFiles) {
+        full = m_cache.FindFullFile(file->MD5);
+        if (!full)
+            full = m_cache.AddFullFile(file->MD5);
+    }
+    // The analysis of this build took the target's digest: the cache keys
+    // on it, and so does the compressed size.
+    uint32_t target = GetCompressedSize(file->FullName, file->MD5);
+    Notify(Format("Target: %s (%s bytes, Compressed: %s bytes)", file->FullName.c_str(),
+                  FormatCount(file->Size).c_str(), FormatCount(target).c_str()),
+           kDiffFileStart);
+
+    for (auto& rec : file->Updates) {
+        if (forceFull)
+            break;
+        if (IsCancelled())
+            break;
+        if (rec->OldFileMD5 == "0") {
+            forceFull = true;
+            missing = true;
+            continue;
+        }
+        uint64_t oldSize = DiskSize(rec->OldFilePath);
+        if (!rec->OldFilePath.empty())
+            Notify(Format("Source: %s (%s bytes)", rec->OldFilePath.c_str(), FormatCount(oldSize).c_str()),
+                   kDiffDetail);
+        std::string name, digest;
+        bool fromCache = false;
+        if (m_cacheDiffFiles && full) {
+            // A cache entry is found only when its file still has its digest.
+            if (CDiffFile* d = full->FindDiff(rec->OldFileMD5, true)) {
+                name = d->m_diffPath;
+                digest = d->m_md5;
+                fromCache = true;
+            }
+        }
+        if (!fromCache) {
+            name = NextFreeName(diffFolder);
+            const auto started = std::chrono::steady_clock::now();
+            int code = RunCreateDiff(rec->OldFilePath, file->FullName, name);
+            m_engineSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            ++m_engineRuns;
+            if (code != 0) {
+                Notify(Format("Could not create diff file: %s (%d)", EngineErrorText(code).c_str(), code),
+                       kDiffError);
+                return false;
+            }
+            if (m_cacheDiffFiles && full)
+                digest = full->AddDiff(rec->OldFileMD5, name, false)->m_md5;
+        }
+        files.push_back(name);
+        if (known(name)) {
+            duplicates.push_back(name);
+            rec->PatchFileName = name;
+            Notify(Format("Duplicate diff file created. Including only one copy in patch: %s",
+                          qp::WinPathName(name).c_str()),
+                   kDiffDetail);
+            continue;
+        }
+        MarkUsed(name);
+        names.push_back(name);
+        ++count;
+        uint32_t compressed = GetCompressedSize(name, digest);
+        uint64_t diffSize = DiskSize(name);
+        Notify(Format(fromCache ? "Diff file found in cache: %s (%s bytes, %s bytes compressed)"
+                                : "Diff file created: %s (%s bytes, %s bytes compressed)",
+                      qp::WinPathName(name).c_str(), FormatCount(diffSize).c_str(),
+                      FormatCount(compressed).c_str()),
+               kDiffDetail);
+        rec->PatchFileName = name;
+        sum += compressed;
+        uint32_t diffSize32 = static_cast<uint32_t>(std::min<uint64_t>(diffSize, 0xFFFFFFFFull));
+        file->LargestUpdateSize = std::max(file->LargestUpdateSize, diffSize32);
+        forceFull = sum > target;
+    }
+
+    if (forceFull) {
+        if (file->ForceInstall)
+            Notify("Force install setting enabled", kDiffDetail);
+        else if (missing)
+            Notify("File does not exist in all old versions", kDiffDetail);
+        else
+            Notify("Sum of comressed diff sizes exceeds compressed target file size", kDiffDetail);
+        std::string name;
+        CDiffFile* cached = (m_cacheDiffFiles && full) ? full->FindDiff("0", true) : nullptr;
+        if (cached) {
+            name = cached->m_diffPath;
+            Notify(Format("Target file found in cache: %s", qp::WinPathName(name).c_str()), kDiffDetail);
+        } else {
+            name = NextFreeName(diffFolder);
+            CFileCopyEngine copier;
+            copier.m_source = file->FullName;
+            copier.m_destination = name;
+            copier.m_progressBar = m_progressBar;
+            int result = copier.Run();
+            if (result != 0) {
+                Notify(Format("Could not make copy of target file: %d", result), kDiffError);
+                return false;
+            }
+            Notify(Format("Target file added to patch: %s", qp::WinPathName(name).c_str()), kDiffDetail);
+            if (m_cacheDiffFiles && full)
+                full->AddDiff("0", name, true);
+        }
+        files.push_back(name);
+        Notify(Format("Result: Full target file will be included in patch (%s bytes compressed, compression "
+                      "ratio: %.2f%%)",
+                      FormatCount(target).c_str(), Ratio(target, file->Size)),
+               kDiffDetail);
+        if (file->ForceInstall) {
+            file->Updates.clear();
+            file->Updates.push_back(std::make_unique<CFileUpdateData>(file->FullName, "1", name, 1));
+        } else {
+            for (auto& rec : file->Updates) {
+                rec->PatchFileName = name;
+                rec->WholeFile = 1;
+            }
+        }
+        MarkUsed(name);
+        file->LargestUpdateSize = static_cast<uint32_t>(std::min<uint64_t>(file->Size, 0xFFFFFFFFull));
+        return true;
+    }
+
+    RemoveDuplicateUpdates(duplicates, *file);
+    Notify(Format("Result: %d diff files included in patch (%s bytes total, compression ratio: %.2f%%)", count,
+                  FormatCount(sum).c_str(), Ratio(sum, file->Size)),
+           kDiffDetail);
+    return true;
+}
+
+void CDiffGenerator::RemoveDuplicateUpdates(const std::vector<std::string>& names, CSetupFileData& file) {
+    for (const auto& n : names) {
+        if (file.Updates.size() <= 1)
+            break;
+        auto it = std::find_if(file.Updates.begin(), file.Updates.end(),
+                               [&](const auto& r) { return r->PatchFileName == n; });
+        if (it != file.Updates.end())
+            file.Updates.erase(it);
+    }
+}
+
+uint32_t CDiffGenerator::GetCompressedSize(const std::string& path, const std::string& digest) {
+    if (!qp::PathExists(path) || qp::IsDirectory(path))
+        return 0;
+    std::string key = digest;
+    if (key.empty())
+        key = CMd5Hasher().HashFile(path);
+    uint32_t size = 0;
+    if (m_cacheCompressedSizes && !key.empty() && m_cache.FindCompressedSize(key, size))
+        return size;
+    size = MeasureCompressedSize(path);
+    if (size == 0)
+        size = static_cast<uint32_t>(DiskSize(path) & 0xFFFFFFFFull);
+    if (m_cacheCompressedSizes && !key.empty())
+        m_cache.AddCompressedSize(key, size);
+    return size;
+}
+
+uint32_t CDiffGenerator::MeasureCompressedSize(const std::string& path) {
+    if (!qp::PathExists(path) || m_privateFolder.empty())
+        return 0;
+    // An archive name of our own, made exclusively in the private folder.
+    std::string folder = qp::StripTrailingBackslashes(m_privateFolder);
+    std::string archive;
+    for (int n = 0; n < 100000 && archive.empty(); ++n) {
+        std::string candidate = folder + "\\_qv20_thresh" + std::to_string(n) + ".zip";
+        int fd = qp::OpenFd(candidate, O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd >= 0) {
+            close(fd);
+            archive = candidate;
+        } else if (errno != EEXIST) {
+            return 0;
+        }
+    }
+    if (archive.empty())
+        return 0;
+    uint32_t size = 0;
+    CZipArchiveWriter writer;
+    writer.SetArchiveName(archive);
+    writer.SetStartNew(true);
+    writer.AddFile(path);
+    if (writer.Create() == 0) {
+        CZipEntryList list;
+        std::string name = qp::WinPathName(path);
+        if (list.ReadArchive(archive, name, false) == 0)
+            if (const CZipEntryInfo* e = list.FindEntry(name))
+                size = e->CompressedSize;
+    }
+    qp::RemoveFile(archive);
+    return size;
+}

@@ -1,0 +1,255 @@
+// The checks that refuse a build before any diff is made: output location
+// and patch name, build programs, languages, event scripts, versions and
+// their files; and the scan for files the newest version no longer has.
+
+#include "builder/BuildDocument.h"
+#include "builder/PatchBuilder.h"
+#include "core/CreateDirectoryPath.h"
+#include "platform/HostFile.h"
+#include "platform/WinPath.h"
+#include "platform/WinPathString.h"
+#include "screens/KLNScreenBase.h"
+#include "scripting/LuaSyntaxCheck.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// "X:" followed by nothing or a backslash.
+bool IsDriveLetterPath(const std::string& path) {
+    if (path.size() < 2 || path[1] != ':') return false;
+    const char c = path[0];
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+    return path.size() == 2 || path[2] == '\\';
+}
+
+// Characters of a UTF-8 text.
+size_t CharacterCount(const std::string& text) {
+    size_t n = 0;
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+// Leading decimal number (after blanks), saturating at the int range.
+int DecimalValue(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    long long v = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        if (v < 10000000000LL) v = v * 10 + (text[i] - '0');
+    if (v > 2147483647LL) v = 2147483647LL;
+    return static_cast<int>(negative ? -v : v);
+}
+
+// A plain entry must name a file that can be read.
+bool IsReadableFile(const std::string& path) {
+    if (qv::platform::IsDirectory(path)) return false;
+    const int fd = qv::platform::OpenFd(path, O_RDONLY);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}
+
+} // namespace
+
+void ParseScriptError(const std::string& message, const std::string& script, int& line, std::string& detail,
+                      std::string& sourceLine) {
+    line = 0;
+    detail.clear();
+    sourceLine.clear();
+
+    // Lua writes the chunk name as [string "label"] (a long label cut to
+    // end in "..."), so the name ends at the first "]: with a digit behind.
+    size_t rest = std::string::npos;
+    for (size_t at = message.find("\"]:"); at != std::string::npos; at = message.find("\"]:", at + 1)) {
+        const size_t digit = at + 3;
+        if (digit < message.size() && message[digit] >= '0' && message[digit] <= '9') {
+            rest = digit;
+            break;
+        }
+    }
+    if (rest == std::string::npos) return;
+    const size_t colon = message.find(':', rest);
+    if (colon == std::string::npos) return;
+    line = DecimalValue(message.substr(rest, colon - rest));
+    size_t d = colon;
+    while (d < message.size() && (message[d] == ':' || message[d] == ' ')) ++d;
+    detail = message.substr(d);
+
+    if (line < 1) return;
+    size_t pos = 0;
+    for (int index = 1; index < line; ++index) {
+        const size_t next = script.find("\r\n", pos);
+        if (next == std::string::npos) return;
+        pos = next + 2;
+    }
+    const size_t end = script.find("\r\n", pos);
+    std::string text = script.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+    size_t lead = 0;
+    while (lead < text.size() && IsBlank(text[lead])) ++lead;
+    sourceLine = text.substr(lead);
+}
+
+// ---- Pre-build checks --------------------------------------------------------------
+
+int32_t CPatchBuilder::PreBuildChecks() {
+    Log("Performing pre-build checks...", kLogStatus);
+    CBuildConfig* config = Config();
+    if (!config) return Report(BuildMessage::MissingObject);
+
+    if (config->OutputFolder.empty()) return Report(BuildMessage::OutputFolderEmpty);
+    if (!qv::platform::IsDirectory(config->OutputFolder)) {
+        // Folders are made on drive-letter paths only.
+        if (!IsDriveLetterPath(config->OutputFolder) || !CreateDirectoryPath(config->OutputFolder))
+            return Report(BuildMessage::OutputFolderNotCreated);
+    }
+
+    const std::string& name = config->Filename;
+    if (name.empty()) return Report(BuildMessage::SetupNameEmpty);
+    if (CharacterCount(name) < 5) return Report(BuildMessage::SetupNameTooShort);
+    if (!qv::platform::EqualsNoCase(name.substr(name.size() - 4), ".exe")) return Report(BuildMessage::SetupNameNotExe);
+
+    if (!config->PreBuildProg.empty() && !qv::platform::PathExists(config->PreBuildProg))
+        return Report(BuildMessage::PreBuildProgramMissing, config->PreBuildProg);
+    if (!config->PostBuildProg.empty() && !qv::platform::PathExists(config->PostBuildProg))
+        return Report(BuildMessage::PostBuildProgramMissing, config->PostBuildProg);
+
+    if (Languages.empty()) return Report(BuildMessage::NoLanguageFiles);
+
+    int32_t result = CheckEventScripts(&ProjectData->Events, "Project Events");
+    if (!result) result = CheckScreenListScripts(BeforeScreens, "Before Installing Screens");
+    if (!result) result = CheckScreenListScripts(DuringScreens.Screens, "While Installing Screens");
+    if (!result) result = CheckScreenListScripts(AfterScreens, "After Installing Screens");
+    if (!result) result = CheckVersionCount();
+    if (!result) result = CheckVersionContents();
+    return result;
+}
+
+int32_t CPatchBuilder::CheckScreenListScripts(std::vector<std::unique_ptr<CKLNScreenBase>>& screens,
+                                              const std::string& label) {
+    int32_t result = 0;
+    for (auto& screen : screens) {
+        if (result) break;
+        if (screen) result = CheckEventScripts(&screen->Events, label + ": " + screen->Name);
+        result = PollCancel(result);
+    }
+    return result;
+}
+
+int32_t CPatchBuilder::CheckEventScripts(CQXEventList* events, const std::string& location) {
+    if (!events) return 0;
+    int32_t result = 0;
+    for (auto& event : *events) {
+        if (result) break;
+        if (event)
+            result = CheckScript(event->Script,
+                                 FormatBuildText("[Location=\"%s\", Event \"%s\"", location.c_str(), event->Name.c_str()));
+        result = PollCancel(result);
+    }
+    return result;
+}
+
+int32_t CPatchBuilder::CheckScript(const std::string& script, const std::string& label) {
+    const LuaSyntaxResult checked = CheckLuaSyntax(script, label);
+    if (checked.ok) return 0;
+    int line = 0;
+    std::string detail, source;
+    ParseScriptError(checked.errorText, script, line, detail, source);
+    return Report(BuildMessage::ScriptError, label, line, detail, source);
+}
+
+// ---- Files and versions -----------------------------------------------------------
+
+int32_t CPatchBuilder::VerifyVersionFiles(CPatchVersion::FileList& files, const std::string& versionName) {
+    Log("Verifying files in version: " + versionName, kLogStatus);
+    const CBuildConfig* config = Config();
+    const std::string name = config ? config->Name : std::string();
+    int32_t result = 0, missing = 0, tooLarge = 0;
+    for (auto& entry : files) {
+        if (result) break;
+        StepProgress();
+        if (!entry) continue;
+        entry->Missing = 0;
+        if (BuildConfigurations.IsInConfigSet(name, entry->BuildConfigs)) {
+            bool found = Document && Document->RefreshFileEntry(*entry, versionName);
+            // A file entry naming a folder or a file that cannot be read
+            // cannot go into the patch either.
+            if (found && !entry->FldRef) found = IsReadableFile(entry->FullName);
+            if (!found) {
+                entry->Missing = 1;
+                Report(BuildMessage::FileMissing, entry->FullName);
+                ++missing;
+            } else if (!entry->FldRef && entry->IsTooLargeForPatch()) {
+                Report(BuildMessage::FileTooLargeForPatch, entry->FullName);
+                ++tooLarge;
+            }
+        }
+        result = PollCancel(result);
+    }
+    if (missing) return GetBuildMessageRow(BuildMessage::FileMissing).number;
+    if (tooLarge) return GetBuildMessageRow(BuildMessage::FileTooLargeForPatch).number;
+    return result;
+}
+
+int32_t CPatchBuilder::CheckVersionCount() {
+    if (Versions.size() < 2) return Report(BuildMessage::NotEnoughVersions);
+    return 0;
+}
+
+int32_t CPatchBuilder::CheckVersionContents() {
+    int32_t result = 0;
+    for (size_t i = 0; i < Versions.size() && !result; ++i) {
+        const CPatchVersion* version = Versions[i].get();
+        if (!version) continue;
+        if (i == 0 && version->Files.empty()) {
+            result = Report(BuildMessage::NoFilesInVersion, version->VersionName);
+        } else {
+            bool key = false;
+            for (const auto& entry : version->Files) key = key || (entry && entry->Key);
+            if (!key) result = Report(BuildMessage::NoKeyFiles, version->VersionName);
+        }
+        result = PollCancel(result);
+    }
+    return result;
+}
+
+int32_t CPatchBuilder::ScanLegacyFiles() {
+    if (int32_t result = CheckVersionCount()) return result;
+    size_t newestIndex = 0;
+    for (; newestIndex < Versions.size(); ++newestIndex) {
+        if (!Versions[newestIndex]) return Report(BuildMessage::InvalidVersionPointer);
+        if (Versions[newestIndex]->BuildEnabled) break;
+    }
+    if (newestIndex + 1 >= Versions.size()) return 0;
+    const CPatchVersion& newest = *Versions[newestIndex];
+
+    int32_t result = 0;
+    for (size_t i = newestIndex + 1; i < Versions.size() && !result; ++i) {
+        CPatchVersion* version = Versions[i].get();
+        if (!version || !version->BuildEnabled) continue;
+        for (auto& entry : version->Files) {
+            if (!entry) continue;
+            bool present = false;
+            for (const auto& other : newest.Files) {
+                if (other && qv::platform::EqualsNoCase(other->Dest, entry->Dest) && qv::platform::EqualsNoCase(other->FileName, entry->FileName)) {
+                    present = true;
+                    break;
+                }
+            }
+            if (present) continue;
+            Log("> Legacy file found: " + entry->FullName, kLogDetail);
+            entry->ComputeMD5();
+            auto copy = std::make_unique<CSetupFileData>();
+            copy->CopyFrom(*entry);
+            LegacyFiles.push_back(std::move(copy));
+        }
+        result = PollCancel(result);
+    }
+    return result;
+}

@@ -1,0 +1,154 @@
+#include "builder/VersionAnalyzer.h"
+
+#include "builder/BuildDocument.h"
+#include "builder/PatchBuilder.h"
+#include "core/PathHelpers.h"
+#include "core/StringHelper.h"
+#include "platform/WinPath.h"
+#include "project/FileUpdateData.h"
+#include "project/PreferencesData.h"
+#include "project/SetupFileData.h"
+
+#include <algorithm>
+
+namespace {
+
+const char kInternalError[] = "An internal error has occured.";
+
+}  // namespace
+
+std::string CompactPath(const std::string& path, int32_t maxLength) {
+    return ElidePathFolders(path, static_cast<size_t>(std::max<int32_t>(maxLength, 0)));
+}
+
+bool CVersionAnalyzer::Notify(const std::string&, int32_t, int32_t, int) { return true; }
+
+bool CVersionAnalyzer::IsCancelled() { return false; }
+
+void CVersionAnalyzer::ComputeDigest(CSetupFileData& entry) { entry.ComputeMD5(); }
+
+void CVersionAnalyzer::RemoveExcludedVersions(VersionList& versions) {
+    for (auto it = versions.begin(); it != versions.end();) {
+        if (IsCancelled()) return;
+        if (!*it || !(*it)->BuildEnabled) it = versions.erase(it);
+        else ++it;
+    }
+}
+
+bool CVersionAnalyzer::Analyze(VersionList* versions) {
+    if (!versions) {
+        Notify(kInternalError, 0, 0, kError);
+        return false;
+    }
+    RemoveExcludedVersions(*versions);
+    Total = 0;
+    Index = 0;
+    if (versions->empty()) {
+        Notify("Nothing to do, no versions included", 0, 0, kError);
+        return false;
+    }
+    if (versions->size() == 1) {
+        Notify("Nothing to do, only one version included.", 0, 0, kError);
+        return false;
+    }
+    CPatchVersion& newest = *versions->front();
+    Total = static_cast<int32_t>(newest.Files.size());
+    bool answer = true;
+    for (size_t i = 0; i < newest.Files.size() && answer && !IsCancelled();) {
+        CSetupFileData* entry = newest.Files[i].get();
+        ++Index;
+        FirstMessage = 1;
+        if (!entry) {
+            ++i;
+            continue;
+        }
+        const std::string shown = CompactPaths ? CompactPath(entry->FullName, MaxPathLength) : entry->FullName;
+        answer = Notify("Analyzing file: " + shown, Index, Total, kFileStart);
+        m_analyzing = true;
+        m_digestTaken = nullptr;
+        for (size_t v = 1; v < versions->size() && answer && !IsCancelled(); ++v)
+            answer = AnalyzeFile(entry, (*versions)[v].get());
+        m_analyzing = false;
+        m_digestTaken = nullptr;
+        if (entry->Updates.empty() && !entry->Key && !entry->ForceInstall)
+            newest.Files.erase(newest.Files.begin() + static_cast<std::ptrdiff_t>(i));
+        else
+            ++i;
+    }
+    return answer;
+}
+
+bool CVersionAnalyzer::AnalyzeFile(CSetupFileData* entry, CPatchVersion* older) {
+    if (!entry || !older) {
+        Notify(kInternalError, Index, Total, kError);
+        return false;
+    }
+    if (!m_analyzing || m_digestTaken != entry) {
+        ComputeDigest(*entry);
+        if (m_analyzing) m_digestTaken = entry;
+    }
+    bool answer = true;
+    if (entry->ForceInstall && FirstMessage) {
+        FirstMessage = 0;
+        answer = Notify("Force install enabled, full file needed for patch.", Index, Total, kFinding);
+    }
+    for (const auto& other : older->Files) {
+        if (!answer || IsCancelled()) break;
+        if (!other || !qv::platform::EqualsNoCase(other->Dest, entry->Dest) || !qv::platform::EqualsNoCase(other->FileName, entry->FileName))
+            continue;
+        ComputeDigest(*other);
+        if (other->MD5 != entry->MD5) {
+            if (!entry->ForceInstall)
+                answer = Notify("Difference found in version: " + older->VersionName, Index, Total, kFinding);
+            if (answer) {
+                std::string source = other->Source;
+                while (!source.empty() && source.back() == '\\') source.pop_back();
+                entry->Updates.push_back(
+                    std::make_unique<CFileUpdateData>(source + "\\" + other->FileName, other->MD5, "", 0));
+            }
+        }
+        return answer;
+    }
+    if (answer) {
+        entry->Updates.push_back(std::make_unique<CFileUpdateData>("", "0", "", 0));
+        if (!entry->ForceInstall)
+            answer = Notify("File not found in version: " + older->VersionName + ", full file needed for patch.",
+                            Index, Total, kFinding);
+    }
+    return answer;
+}
+
+bool CBuildVersionAnalyzer::Notify(const std::string& text, int32_t, int32_t total, int kind) {
+    if (!Builder) return true;
+    switch (kind) {
+    case kFinding:
+        if (Verbose) Builder->Log(">> " + text, CPatchBuilder::kLogDetail);
+        break;
+    case kFileStart:
+        if (FirstNotification) {
+            FirstNotification = false;
+            Builder->SetProgressRange(total);
+        }
+        if (Verbose) Builder->Log("> " + text, CPatchBuilder::kLogDetail);
+        Builder->StepProgress();
+        break;
+    case kError:
+        Builder->Error(text, 3200);
+        break;
+    case kWarning:
+        Builder->Report(BuildMessage::VersionAnalysisWarning, text);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+bool CBuildVersionAnalyzer::IsCancelled() { return Builder && Builder->IsCancelled(); }
+
+int32_t RunVersionAnalysis(CPatchBuilder& builder) {
+    CBuildVersionAnalyzer analyzer(&builder);
+    if (builder.Document) analyzer.Verbose = builder.Document->GetPreferences().VerboseBuildLog != 0;
+    if (!analyzer.Analyze(&builder.Versions)) return builder.Report(BuildMessage::VersionAnalysisFailed, "");
+    return 0;
+}
