@@ -78,7 +78,7 @@ bool CQXFont::CreateFont(CQXFontObject* font, uint8_t quality) const {
         if (AntiAlias == 0) quality = kFontQualityNonAntialiased;
         else quality = font->IsClearTypeSmoothing() ? kFontQualityClearType : kFontQualityAntialiased;
     }
-    return font->Create(GetLogFont(quality));
+    return font->CreateAndKeep(GetLogFont(quality));
 }
 
 int32_t FontPointsToHeight(int32_t points) {

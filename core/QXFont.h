@@ -54,6 +54,19 @@ public:
     virtual bool Create(const QXLogFont& font) = 0;
     // The desktop's font smoothing is ClearType.
     virtual bool IsClearTypeSmoothing() const = 0;
+
+    // Create, keeping the description the font was made from, so that the
+    // font group can measure text in it.
+    bool CreateAndKeep(const QXLogFont& font) {
+        if (!Create(font)) return false;
+        m_logFont = font;
+        return true;
+    }
+    // The description of the last font made through CreateAndKeep.
+    const QXLogFont& GetLogFont() const { return m_logFont; }
+
+private:
+    QXLogFont m_logFont;
 };
 
 // The platform's fonts, which the GUI layer provides; the model reaches
@@ -65,6 +78,14 @@ public:
     virtual std::unique_ptr<CQXFontObject> CreateFontObject() = 0;
     // The system's default GUI font.
     virtual QXLogFont GetDefaultGuiFont() = 0;
+    // The width in pixels of one line of text in the font, every byte
+    // measured as it stands (no line breaks, prefixes or tabs); 0 where the
+    // platform cannot measure.
+    virtual int32_t GetTextWidth(const QXLogFont& /*font*/, const std::string& /*line*/) { return 0; }
+    // The height in pixels of one line of the font.
+    virtual int32_t GetLineHeight(const QXLogFont& /*font*/) { return 0; }
+    // The font's average character width; tab stops lie eight of them apart.
+    virtual int32_t GetAverageCharWidth(const QXLogFont& font) { return GetTextWidth(font, "x"); }
 };
 
 class CQXFont : public CArchivable {

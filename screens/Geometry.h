@@ -2,6 +2,7 @@
 // Points, sizes and rectangles of the screen model, in pixels (left, top,
 // right, bottom; the right and bottom edges lie outside).
 
+#include <climits>
 #include <cstdint>
 
 struct QVPoint {
@@ -29,3 +30,17 @@ struct QVRect {
     QVRect Offset(int32_t dx, int32_t dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
     friend bool operator==(const QVRect&, const QVRect&) = default;
 };
+
+// An int64 result taken into int32, clamped at its ends; the layouts work
+// on sizes read from files, which may be anything.
+inline int32_t SaturateToInt32(int64_t v) {
+    return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v));
+}
+
+// Layouts keep every coordinate within this distance of 0, so that sums of
+// a few of them never overflow.
+inline constexpr int32_t kMaxLayoutCoordinate = 1 << 20;
+inline int32_t ClampLayoutCoordinate(int64_t v) {
+    return v > kMaxLayoutCoordinate ? kMaxLayoutCoordinate
+                                    : (v < -kMaxLayoutCoordinate ? -kMaxLayoutCoordinate : static_cast<int32_t>(v));
+}

@@ -89,7 +89,7 @@ bool CKLNCtrlBase::CreateControlWindow(void*, CKLNScreenBase* screen, QVPoint ar
 
 void CKLNCtrlBase::DestroyControlWindow() {}
 
-void CKLNCtrlBase::Draw(void*, void*, QVPoint) {}
+void CKLNCtrlBase::Draw(void*, IScreenCanvas*, QVPoint) {}
 
 CPreviewWindow* CKLNCtrlBase::GetControlWindow() const {
     return m_window && m_window->Exists() ? m_window.get() : nullptr;
@@ -252,7 +252,7 @@ CQXFontObject* CKLNCtrlBase::EnsureFontFrom(const CKLNScreenBase* screen, int st
         lf.Weight = 700;
         lf.Height = FontPointsToHeight(14);
     }
-    return m_font->Create(lf) ? m_font.get() : nullptr;
+    return m_font->CreateAndKeep(lf) ? m_font.get() : nullptr;
 }
 
 void CKLNCtrlBase::ReleaseWindowAndFont() {

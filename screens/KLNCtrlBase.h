@@ -53,7 +53,7 @@ public:
     // window. True when a window was made (the base makes none and says so).
     virtual bool CreateControlWindow(void* parent, CKLNScreenBase* screen, QVPoint areaOffset, QVPoint scrollOffset);
     virtual void DestroyControlWindow();
-    virtual void Draw(void* window, void* dc, QVPoint offset);
+    virtual void Draw(void* window, IScreenCanvas* dc, QVPoint offset);
     // The window while its platform window exists.
     virtual CPreviewWindow* GetControlWindow() const;
     virtual bool HandleMnemonic(char key);

@@ -5,6 +5,7 @@
 #include "platform/WinPath.h"
 #include "screens/KLNScreenBase.h"
 #include "screens/MessageStore.h"
+#include "screens/SystemMetrics.h"
 
 #include <algorithm>
 
@@ -79,6 +80,7 @@ bool CKLNCtrlComboBox::CreateControlWindow(void* parent, CKLNScreenBase* screen,
     }
     m_window->SetListItems(items, true);
     m_window->SelectItem(select);
+    SetDropDownHeight(Lines);
     return true;
 }
 
@@ -138,4 +140,12 @@ std::vector<std::string> SplitCrLfLines(const std::string& text) {
         out.push_back(text.substr(pos, hit - pos));
         pos = hit + 2;
     }
+}
+
+void CKLNCtrlComboBox::SetDropDownHeight(int32_t lines) {
+    CPreviewWindow* w = GetControlWindow();
+    if (!w) return;
+    const int64_t h = int64_t{w->GetSelectionFieldHeight()} + int64_t{std::max(lines, 0)} * w->GetListItemHeight() +
+                      4 * int64_t{kMetricEdge};
+    w->Resize(w->GetClientWidth(), static_cast<int32_t>(std::clamp<int64_t>(h, 0, kMaxWindowExtent)));
 }

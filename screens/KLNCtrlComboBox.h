@@ -33,6 +33,11 @@ public:
     // Items from the lines of a text (cut at CR LF, empty lines kept),
     // sorted when Sorted is set.
     void SetItemsFromText(const std::string& text);
+    // Resizes the window (not moving it) to its client width and the
+    // height of the selection field, the lines of list items and four 3-D
+    // edges. Negative lines count as none; the height stays within the
+    // platform's coordinates.
+    void SetDropDownHeight(int32_t lines);
     CQXFontObject* EnsureFont(const CKLNScreenBase* screen) { return EnsureFontFrom(screen, kStyleFontControls); }
     CQXFontObject* GetFont(const CKLNScreenBase* screen) { return EnsureFont(screen); }
 

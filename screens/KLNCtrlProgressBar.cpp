@@ -45,7 +45,7 @@ bool CKLNCtrlProgressBar::CreateControlWindow(void* parent, CKLNScreenBase* scre
 
 void CKLNCtrlProgressBar::DestroyControlWindow() { ReleaseWindowAndFont(); }
 
-void CKLNCtrlProgressBar::Draw(void* window, void* dc, QVPoint offset) {
+void CKLNCtrlProgressBar::Draw(void* window, IScreenCanvas* dc, QVPoint offset) {
     if (!Screen || !Visible) return;
     if (CPreviewWindow* w = GetControlWindow()) w->Show(false);
     if (IPreviewHost* host = qv::platform::GetServices().PreviewHost()) host->DrawControl(*this, window, dc, offset);

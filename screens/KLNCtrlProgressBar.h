@@ -21,7 +21,7 @@ public:
     void DestroyControlWindow() override;
     // Nothing without a screen or when not visible; else hides the window
     // and lets the host paint the bar.
-    void Draw(void* window, void* dc, QVPoint offset) override;
+    void Draw(void* window, IScreenCanvas* dc, QVPoint offset) override;
     void SetText(const std::string& text) override;
 
     // The window's 16-bit range: Min in the low word, Max in the high word.

@@ -103,7 +103,7 @@ bool CKLNCtrlScrollingText::CreateControlWindow(void* parent, CKLNScreenBase* sc
 
 void CKLNCtrlScrollingText::DestroyControlWindow() { ReleaseWindowAndFont(); }
 
-void CKLNCtrlScrollingText::Draw(void*, void*, QVPoint) {
+void CKLNCtrlScrollingText::Draw(void*, IScreenCanvas*, QVPoint) {
     if (DesignMode && IsHTML && Visible && GetControlWindow()) ShowHtml(WrapHtml(DisplayText));
 }
 

@@ -31,7 +31,7 @@ public:
     bool CreateControlWindow(void* parent, CKLNScreenBase* screen, QVPoint areaOffset, QVPoint scrollOffset) override;
     void DestroyControlWindow() override;
     // In design mode a visible HTML control shows its text again.
-    void Draw(void* window, void* dc, QVPoint offset) override;
+    void Draw(void* window, IScreenCanvas* dc, QVPoint offset) override;
     void SetText(const std::string& text) override;
     void AddDefaultMessages(CKLNScreenBase* screen) override;
     void RemoveMessages(CKLNScreenBase* screen) override;

@@ -6,6 +6,7 @@
 #include "screens/KLNCtrlEditField.h"
 #include "screens/KLNCtrlListBox.h"
 #include "screens/KLNScreenBase.h"
+#include "screens/ScreenCanvas.h"
 #include "controls/SystemColors.h"
 
 IMPLEMENT_SERIAL(CKLNCtrlStaticText, CKLNCtrlBase, VERSIONABLE_SCHEMA | 1)
@@ -57,9 +58,20 @@ void CKLNCtrlStaticText::DestroyControlWindow() {
     if (m_font) m_font->DeleteFont();
 }
 
-void CKLNCtrlStaticText::Draw(void* window, void* dc, QVPoint offset) {
+void CKLNCtrlStaticText::Draw(void* window, IScreenCanvas* dc, QVPoint offset) {
     if (!Screen || !Visible) return;
     if (IPreviewHost* host = qv::platform::GetServices().PreviewHost()) host->DrawControl(*this, window, dc, offset);
+}
+
+void CKLNCtrlStaticText::PaintText(IScreenCanvas& dc, QVPoint offset) {
+    if (!Screen || !Visible) return;
+    const CQXFontObject* oldFont = dc.SelectFont(EnsureFont(Screen));
+    const uint32_t oldColor = dc.SetTextColor(GetTextColor());
+    const bool oldMode = dc.SetTransparent(true);
+    dc.DrawText(DisplayText, GetDisplayRect(offset), GetDrawFlags());
+    dc.SetTransparent(oldMode);
+    dc.SetTextColor(oldColor);
+    dc.SelectFont(oldFont);
 }
 
 uint32_t CKLNCtrlStaticText::GetDrawFlags() const {

@@ -23,7 +23,7 @@ public:
     // Makes the font and remembers the window drawn into; no window.
     bool CreateControlWindow(void* parent, CKLNScreenBase* screen, QVPoint areaOffset, QVPoint scrollOffset) override;
     void DestroyControlWindow() override;
-    void Draw(void* window, void* dc, QVPoint offset) override;
+    void Draw(void* window, IScreenCanvas* dc, QVPoint offset) override;
     // Gives the focus to the first visible control after this one.
     bool HandleMnemonic(char key) override;
     void SetText(const std::string& text) override { DisplayText = text; }
@@ -32,6 +32,11 @@ public:
     // font, bold at 14 points for a heading.
     CQXFontObject* EnsureFont(const CKLNScreenBase* screen);
     CQXFontObject* GetFont(const CKLNScreenBase* screen) { return EnsureFont(screen); }
+    // Paints the text into the canvas at its display rectangle for the
+    // offset, in its font and colour, with a transparent background; the
+    // canvas's font, colour and mode are restored after. The preview host's
+    // DrawControl calls it.
+    void PaintText(IScreenCanvas& dc, QVPoint offset);
     // The text drawing flags (word break, tabs, right-to-left, no prefix).
     uint32_t GetDrawFlags() const;
     // The colour the text is drawn in.

@@ -91,3 +91,16 @@ void CKLNProgressScreenBase::Serialize(CArchive& ar) {
     ar.Dword(IsWhileInstallingMode);
     CKLNScreenBase::Serialize(ar);
 }
+
+void CKLNProgressScreenBase::LayoutScreen(void* parent, bool useGivenRect, int32_t left, int32_t top, int32_t right,
+                                          int32_t bottom, int32_t extra) {
+    CKLNScreenBase::LayoutScreen(parent, useGivenRect, left, top, right, bottom, extra);
+    if (!IsLayoutWindow(parent)) return;
+    const QVRect f = FooterRect;
+    const int32_t measured = MeasureStandardButton(*this, parent, kIdButtonCancel);
+    if (measured < 0 && !FindControlById(kIdButtonCancel)) return;  // nothing to place
+    const int32_t w = FooterButtonWidth(f, measured);
+    const int32_t t = f.top + (f.Height() - 25) / 2;
+    const int32_t r = f.right - 15;
+    PlaceStandardButton(*this, kIdButtonCancel, {r - w, t, r, t + 25});
+}

@@ -25,6 +25,9 @@ public:
     bool ReadTypeXml(CXmlDocument& doc) override;
     bool WriteTypeXml(CXmlDocument& doc) const override;
 
+    // The base layout, then the Cancel button at the footer's right.
+    void LayoutScreen(void* parent, bool useGivenRect, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                      int32_t extra) override;
     // A new value switches the event set.
     void SetWhileInstallingMode(int32_t value);
 

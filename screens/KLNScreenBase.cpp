@@ -106,10 +106,6 @@ void CKLNScreenBase::DestroyControlWindows() {
 
 // ---------------------------------------------------------------- hooks
 
-void CKLNScreenBase::LayoutScreen(void* parent, bool, int32_t, int32_t, int32_t, int32_t, int32_t) {
-    ParentWindow = parent;
-}
-void CKLNScreenBase::DrawScreen(void*, void*, QVPoint) {}
 void CKLNScreenBase::CreateDefaultEvents() {}
 bool CKLNScreenBase::ReadTypeXml(CXmlDocument&) { return true; }
 bool CKLNScreenBase::WriteTypeXml(CXmlDocument&) const { return true; }

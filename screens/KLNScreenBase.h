@@ -28,6 +28,7 @@ class CArchive;
 class CCtrlMessage;
 class CSessionVarManager;
 class CXmlDocument;
+class IScreenCanvas;
 
 // Screen type codes.
 enum ScreenType : uint32_t {
@@ -80,9 +81,15 @@ public:
     virtual void InitNew();
     // Destroys the control windows, deletes every control, event and language.
     virtual void Clear();
+    // Divides the screen into banner, body, control area and footer, makes
+    // the header fonts and puts the controls into design mode when laid
+    // out into a given rectangle. A parent that is no window changes
+    // nothing.
     virtual void LayoutScreen(void* parent, bool useGivenRect, int32_t left, int32_t top, int32_t right,
                               int32_t bottom, int32_t extra);
-    virtual void DrawScreen(void* window, void* dc, QVPoint offset);
+    // Background, areas, then every control; the first paint sorts the
+    // controls by TabOrder.
+    virtual void DrawScreen(void* window, IScreenCanvas* dc, QVPoint offset);
     // Hands the "On Ctrl Message" event, with the message as its arguments,
     // to the preview.
     virtual void OnCtrlMessage(CCtrlMessage* message);
@@ -130,6 +137,20 @@ public:
     virtual void LoadPreviewImages();
     // Frees the three pictures; ImagesLoaded becomes 0.
     virtual void FreePreviewImages();
+    // The parts of DrawScreen (every rectangle shifted by the offset).
+    void DrawAreas(void* window, IScreenCanvas* dc, QVPoint offset);
+    void DrawHeaderSeparator(void* window, IScreenCanvas* dc, QVPoint offset);
+    void DrawFooterSeparator(void* window, IScreenCanvas* dc, QVPoint offset);
+    void DrawHeaderTexts(void* window, IScreenCanvas* dc, QVPoint offset);
+    // The painting colours of the style (custom colours or the system's).
+    uint32_t GetScreenBackgroundColor() const;
+    uint32_t GetTopBannerColor() const;
+    uint32_t GetFooterColor() const;
+    uint32_t GetHeaderTextColor() const;
+    uint32_t GetSeparatorDarkColor() const;
+    uint32_t GetSeparatorLightColor() const;
+    // The parent a layout may work in: a window of the preview host.
+    static bool IsLayoutWindow(void* parent);
     // Stable ascending sort of the control list by TabOrder.
     void SortControlsByTabOrder();
     // The folder the preview's pictures are converted into.

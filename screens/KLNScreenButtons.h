@@ -27,6 +27,18 @@ public:
     bool WriteTypeXml(CXmlDocument& doc) const override;
     void PruneItemMessages() override;
     void EnsureItemMessages() override;
+    // The navigate layout, then the instruction texts and the item rows in
+    // the control area; rows that do not fit are hidden (never shown again
+    // here), and the bottom text with them.
+    void LayoutScreen(void* parent, bool useGivenRect, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                      int32_t extra) override;
+    // (Height + 5) per shown item; 0 without items or window.
+    int32_t GetItemsHeight(void* parent);
+    // The tallest of the first NumButtons item texts wrapped beside a button.
+    int32_t GetMaxLabelHeight(void* parent);
+    // Moves the rectangle's bottom up until height + its height is less than
+    // the control area's; false when it cannot (or has no height).
+    bool ShrinkTopToFit(QVRect& rect, int32_t height);
 
     bool AddItem(int32_t item);
     void ClearItems();

@@ -4,6 +4,11 @@
 #include "screens/KLNCtrlComboBox.h"
 #include "screens/KLNCtrlStaticText.h"
 #include "screens/ScreenItemList.h"
+#include "screens/SystemMetrics.h"
+#include "screens/TextExtentHelper.h"
+
+#include <algorithm>
+#include <vector>
 
 IMPLEMENT_SERIAL(CKLNScreenComboBoxes, CKLNScreenNavigateBtnsBase, VERSIONABLE_SCHEMA | 1)
 
@@ -116,4 +121,126 @@ void CKLNScreenComboBoxes::Serialize(CArchive& ar) {
     CKLNScreenNavigateBtnsBase::Serialize(ar);
     ar.Version();
     SerializeItemOrder(ar, ItemOrder.data(), kSlots, ItemCount, kSlots - 1);
+}
+
+// ---------------------------------------------------------------- layout
+
+namespace {
+
+// The height of a combo box: one line of "||" in its font, the borders and 8.
+int32_t ComboHeight(CKLNScreenBase& s, void* parent, CKLNCtrlComboBox& combo) {
+    return WrappedTextHeight(parent, combo.GetFont(&s), s.ControlArea, "||") + 2 * kMetricBorder + 8;
+}
+
+} // namespace
+
+int32_t CKLNScreenComboBoxes::GetItemsHeight(void* parent) {
+    const int32_t count = ItemListCount(ItemCount, kSlots);
+    if (count == 0 || !IsLayoutWindow(parent)) return 0;
+    int64_t total = 0;
+    for (int32_t p = 0; p < count; ++p) {
+        const int32_t i = ItemOrder[p];
+        if (i < 0 || i >= kSlots) continue;
+        auto* label = FindScreenControl<CKLNCtrlStaticText>(*this, 211 + i);
+        auto* combo = FindScreenControl<CKLNCtrlComboBox>(*this, 502 + i);
+        if (!label || !combo) continue;
+        total += WrappedTextHeight(parent, label->GetFont(this), ControlArea, label->DisplayText) +
+                 ComboHeight(*this, parent, *combo) + 10;
+    }
+    return ClampLayoutCoordinate(total);
+}
+
+void CKLNScreenComboBoxes::LayoutScreen(void* parent, bool useGivenRect, int32_t left, int32_t top, int32_t right,
+                                        int32_t bottom, int32_t extra) {
+    CKLNScreenNavigateBtnsBase::LayoutScreen(parent, useGivenRect, left, top, right, bottom, extra);
+    if (!IsLayoutWindow(parent)) return;
+    ResetItemMessageIds();
+    ParentWindow = parent;
+    NextTabOrder = 1;
+    auto* topText = FindScreenControl<CKLNCtrlStaticText>(*this, 203);
+    auto* bottomText = FindScreenControl<CKLNCtrlStaticText>(*this, 204);
+    if (!topText || !bottomText) return;
+    topText->UsePrefix = 0;
+    bottomText->UsePrefix = 0;
+
+    const int32_t count = ItemListCount(ItemCount, kSlots);
+    auto valid = [&](int32_t p) { return ItemOrder[p] >= 0 && ItemOrder[p] < kSlots; };
+    for (int32_t p = 0; p < count; ++p) {
+        if (!valid(p)) continue;
+        const int32_t i = ItemOrder[p];
+        const CComboItemIds& ids = ComboItemIds[static_cast<size_t>(i)];
+        if (CKLNCtrlBase* label = FindControlById(211 + i)) {
+            label->SetText(ScreenMessageText(*this, ids.LabelId));
+            label->TabOrder = NextTabOrder++;
+        }
+        if (auto* combo = FindScreenControl<CKLNCtrlComboBox>(*this, 502 + i)) {
+            const std::string expanded = ExpandScreenText(combo->Variable);
+            combo->SetText(expanded != combo->Variable ? expanded : ScreenMessageText(*this, ids.DefaultId));
+            combo->SetItemsFromText(ScreenMessageText(*this, ids.ItemsId));
+            combo->TabOrder = NextTabOrder++;
+        }
+    }
+    topText->SetText(ScreenMessageText(*this, "IDS_CTRL_STATICTEXT_TOPINSTRUCTIONS"));
+    bottomText->SetText(ScreenMessageText(*this, "IDS_CTRL_STATICTEXT_BOTTOMINSTRUCTIONS"));
+
+    const QVRect a = ControlArea;
+    const int32_t L = a.left, T = a.top, R = a.right, B = a.bottom;
+    const int32_t hTop = WrappedTextHeight(parent, topText->GetFont(this), a, topText->DisplayText);
+    const int32_t hBottom = WrappedTextHeight(parent, bottomText->GetFont(this), a, bottomText->DisplayText);
+    int32_t yTop = T + hTop;
+    const int32_t hItems = GetItemsHeight(parent);
+    int32_t y;
+    if (yTop > B - hItems - 10) {
+        yTop = std::max(T, B - hItems - 5);
+        y = yTop + 5;
+    } else {
+        y = yTop + 10;
+    }
+
+    struct Placed {
+        CKLNCtrlStaticText* label;
+        CKLNCtrlComboBox* combo;
+        QVRect labelRect, comboRect;
+    };
+    std::vector<Placed> placed;
+    for (int32_t p = 0; p < count; ++p) {
+        if (!valid(p)) continue;
+        const int32_t i = ItemOrder[p];
+        auto* label = FindScreenControl<CKLNCtrlStaticText>(*this, 211 + i);
+        auto* combo = FindScreenControl<CKLNCtrlComboBox>(*this, 502 + i);
+        if (!label || !combo) continue;
+        Placed it{label, combo, {}, {}};
+        it.labelRect = {L, y + 5, R, y + 5 + WrappedTextHeight(parent, label->GetFont(this), a, label->DisplayText)};
+        it.comboRect = {L, it.labelRect.bottom + 5, R, it.labelRect.bottom + 5 + ComboHeight(*this, parent, *combo)};
+        y = it.comboRect.bottom;
+        placed.push_back(it);
+    }
+
+    topText->Rect = {L, T, R, yTop};
+    bool allFit = true;
+    int32_t visibleLeft = 0, lowest = T;
+    for (Placed& it : placed) {
+        it.label->Rect = it.labelRect;
+        it.combo->Rect = it.comboRect;
+        if (it.comboRect.bottom > B) {
+            it.label->SetVisible(0);
+            it.combo->SetVisible(0);
+            allFit = false;
+        } else {
+            ++visibleLeft;
+            lowest = std::max(lowest, it.comboRect.bottom);
+        }
+    }
+    if (count > 0 && allFit) bottomText->Rect = {L, B - hBottom >= lowest ? B - hBottom : lowest + 5, R, B};
+    else if (count > 0) bottomText->SetVisible(0);
+    else bottomText->Rect = {L, B - hBottom >= yTop ? B - hBottom : yTop + 5, R, B};
+    if (visibleLeft == 0) {
+        topText->Rect = {L, T, R, T + std::min(hTop, B - T)};
+        if (!placed.empty() && valid(0)) {
+            if (CKLNCtrlBase* first = FindControlById(211 + ItemOrder[0])) {
+                first->Rect = {L, topText->Rect.bottom + 5, R, B};
+                first->SetVisible(1);
+            }
+        }
+    }
 }

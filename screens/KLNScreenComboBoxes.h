@@ -30,6 +30,12 @@ public:
     bool WriteTypeXml(CXmlDocument& doc) const override;
     void PruneItemMessages() override;
     void EnsureItemMessages() override;
+    // The navigate layout, then the texts and the items (a label above a
+    // combo box, both the area's width) from the top; items that do not fit
+    // are hidden, and the bottom text with them.
+    void LayoutScreen(void* parent, bool useGivenRect, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                      int32_t extra) override;
+    int32_t GetItemsHeight(void* parent);
 
     bool AddItem(int32_t item);
     void ClearItems();

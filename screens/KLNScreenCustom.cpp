@@ -2,6 +2,7 @@
 
 #include "core/Archive.h"
 #include "core/ProjectContext.h"
+#include "screens/KLNCtrlRadioButton.h"
 #include "screens/ScreenXml.h"
 
 #include <algorithm>
@@ -142,4 +143,41 @@ void CKLNScreenCustom::MoveControlEarlier(int32_t id) {
     auto it = std::prev(rit.base());
     if (it == CustomCtrlList.begin()) return;
     std::iter_swap(it, it - 1);
+}
+
+// ---------------------------------------------------------------- layout
+
+void CKLNScreenCustom::LayoutScreen(void* parent, bool useGivenRect, int32_t left, int32_t top, int32_t right,
+                                    int32_t bottom, int32_t extra) {
+    CKLNScreenNavigateBtnsBase::LayoutScreen(parent, useGivenRect, left, top, right, bottom, extra);
+    if (!IsLayoutWindow(parent)) return;
+    ParentWindow = parent;
+    LayoutCustomControls({0, extra});
+}
+
+void CKLNScreenCustom::LayoutCustomControls(QVPoint scrollOffset) {
+    TabCounter = 1;
+    for (size_t n = 0; n < CustomCtrlList.size(); ++n) {
+        const CCustomCtrlInfo* record = CustomCtrlList[n].get();
+        CKLNCtrlBase* control = record ? FindControlById(record->GetID()) : nullptr;
+        if (!control) continue;
+        const QVRect rect = record->GetRect();
+        control->TabOrder = TabCounter;
+        control->LoadTexts(MsgStore);
+        control->SetRect(rect, scrollOffset);
+        std::string id, defaultText;
+        if (control->GetMessageIdAndDefault(id, defaultText)) {
+            std::string text = ExpandScreenText(MsgStore.GetMessage(id));
+            if (text == id) {
+                AddMessageToAllLanguages(id, defaultText);
+                text = defaultText;
+            }
+            control->SetText(text);
+        }
+        if (auto* radio = dynamic_cast<CKLNCtrlRadioButton*>(control)) {
+            radio->StartID = 604;
+            radio->EndID = 635;
+        }
+        ++TabCounter;
+    }
 }

@@ -26,6 +26,15 @@ public:
     void AddDefaultMessages(CKLNMessageList* list) override;
     void EnsureItemMessages() override;
     void OnControlRectChanged(CKLNCtrlBase& control) override;
+    // The navigate layout, then the listed controls; extra is the vertical
+    // scroll offset of the control windows.
+    void LayoutScreen(void* parent, bool useGivenRect, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                      int32_t extra) override;
+    // In record order: tab order counted from 1, texts (a message missing
+    // from the current language is added to every language with the
+    // control's default text), rectangle, and one radio group 604 to 635.
+    // Records without a control are skipped.
+    void LayoutCustomControls(QVPoint scrollOffset);
 
     // Gives a control without ID the first free ID of its type, adds its
     // messages to every language that lacks them, appends its record and

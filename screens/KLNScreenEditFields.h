@@ -36,6 +36,14 @@ public:
     bool WriteTypeXml(CXmlDocument& doc) const override;
     void PruneItemMessages() override;
     void EnsureItemMessages() override;
+    // The navigate layout, then the texts and the items on a grid of four
+    // columns (each edit field spans SizeColumns of them, StartNewRow
+    // begins a row); items that do not fit are hidden, and the bottom text
+    // with them; with none left the first item's label is shown.
+    void LayoutScreen(void* parent, bool useGivenRect, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                      int32_t extra) override;
+    // Label, edit field and gap heights of the shown items' rows.
+    int32_t GetItemsHeight(void* parent);
 
     bool AddItem(int32_t item);
     void ClearItems();

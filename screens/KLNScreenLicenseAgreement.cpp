@@ -7,6 +7,8 @@
 #include "screens/KLNCtrlScrollingText.h"
 #include "screens/ScreenItemList.h"
 
+#include <algorithm>
+
 IMPLEMENT_SERIAL(CKLNScreenLicenseAgreement, CKLNScreenNavigateBtnsBase, VERSIONABLE_SCHEMA | 1)
 
 CKLNCtrlScrollingText* AppendBodyScrollingText(CKLNScreenBase& screen) {
@@ -97,4 +99,22 @@ void CKLNScreenLicenseAgreement::Serialize(CArchive& ar) {
     CKLNScreenNavigateBtnsBase::Serialize(ar);
     ar.Version();
     ar.Dword(Checked);
+}
+
+void CKLNScreenLicenseAgreement::LayoutScreen(void* parent, bool useGivenRect, int32_t left, int32_t top,
+                                              int32_t right, int32_t bottom, int32_t extra) {
+    CKLNScreenNavigateBtnsBase::LayoutScreen(parent, useGivenRect, left, top, right, bottom, extra);
+    if (!IsLayoutWindow(parent)) return;
+    auto* text = FindScreenControl<CKLNCtrlScrollingText>(*this, 400);
+    if (!text) return;
+    LoadLayoutTexts();
+    const QVRect a = ControlArea;
+    text->Rect = a;
+    auto* agree = FindScreenControl<CKLNCtrlRadioButton>(*this, 602);
+    auto* disagree = FindScreenControl<CKLNCtrlRadioButton>(*this, 603);
+    if (!agree || !disagree) return;
+    const int32_t h = std::max(10, WrappedTextHeight(parent, disagree->GetFont(this), a, "||"));
+    disagree->Rect = {a.left, a.bottom + 3 - h, a.right, a.bottom + 5};
+    agree->Rect = {a.left, a.bottom - 2 * h - 4, a.right, a.bottom - h - 2};
+    text->Rect = {a.left, a.top, a.right, a.bottom - 2 * h - 9};
 }

@@ -25,6 +25,11 @@ public:
     // messages, the file read when SpecifyType is 0 (its text as it is, or
     // the error text), the buttons' texts, and Checked shown by the buttons.
     void LoadLayoutTexts();
+    // The navigate layout and the texts, then the agreement above the two
+    // buttons at the bottom of the control area (the disagree button ends 5
+    // pixels below it).
+    void LayoutScreen(void* parent, bool useGivenRect, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                      int32_t extra) override;
 
     int32_t Checked = 0;
 };

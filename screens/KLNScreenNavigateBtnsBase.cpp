@@ -4,6 +4,10 @@
 #include "screens/CtrlMessage.h"
 #include "screens/KLNCtrlButton.h"
 #include "screens/PreviewHost.h"
+#include "screens/SystemMetrics.h"
+#include "screens/TextExtentHelper.h"
+
+#include <algorithm>
 
 IMPLEMENT_SERIAL(CKLNScreenNavigateBtnsBase, CKLNScreenBase, VERSIONABLE_SCHEMA | 1)
 
@@ -98,4 +102,52 @@ void CKLNScreenNavigateBtnsBase::OnCtrlMessage(CCtrlMessage* message) {
         }
     }
     CKLNScreenBase::OnCtrlMessage(message);
+}
+
+// ---------------------------------------------------------------- layout
+
+int32_t MeasureStandardButton(CKLNScreenBase& screen, void* parent, int32_t id) {
+    auto* button = dynamic_cast<CKLNCtrlButton*>(screen.FindControlById(id));
+    const char* messageId = StandardButtonMessageId(id);
+    if (!button || !messageId) return -1;
+    QVRect r = screen.FooterRect;
+    const std::string text = ExpandScreenText(screen.MsgStore.GetMessage(messageId));
+    if (CTextExtentHelper::CalcTextRect(parent, button->GetFont(&screen), r, text, 0) < 0) return -1;
+    return r.Width() + 2 * kMetricBorder + 20;
+}
+
+int32_t FooterButtonWidth(const QVRect& footer, int32_t measured) {
+    const int32_t most = (footer.Width() - 60) / 4;
+    if (measured < 90) return 90;
+    return std::min(measured, most);
+}
+
+void PlaceStandardButton(CKLNScreenBase& screen, int32_t id, const QVRect& rect) {
+    CKLNCtrlBase* button = screen.FindControlById(id);
+    const char* messageId = StandardButtonMessageId(id);
+    if (!button || !messageId) return;
+    button->Rect = rect;
+    button->SetText(ExpandScreenText(screen.MsgStore.GetMessage(messageId)));
+}
+
+int32_t CKLNScreenNavigateBtnsBase::GetStandardButtonWidth(void* parent) {
+    if (!IsLayoutWindow(parent)) return 0;
+    int32_t widest = 0;
+    for (int32_t id : {kIdButtonCancel, kIdButtonNext, kIdButtonBack, kIdButtonHelp})
+        widest = std::max(widest, MeasureStandardButton(*this, parent, id));
+    return widest;
+}
+
+void CKLNScreenNavigateBtnsBase::LayoutScreen(void* parent, bool useGivenRect, int32_t left, int32_t top,
+                                              int32_t right, int32_t bottom, int32_t extra) {
+    CKLNScreenBase::LayoutScreen(parent, useGivenRect, left, top, right, bottom, extra);
+    if (!IsLayoutWindow(parent)) return;
+    const QVRect f = FooterRect;
+    const int32_t w = FooterButtonWidth(f, GetStandardButtonWidth(parent));
+    const int32_t t = f.top + (f.Height() - 25) / 2;
+    const int32_t r = f.right - 15;
+    PlaceStandardButton(*this, kIdButtonCancel, {r - w, t, r, t + 25});
+    PlaceStandardButton(*this, kIdButtonNext, {r - 2 * w - 10, t, r - w - 10, t + 25});
+    PlaceStandardButton(*this, kIdButtonBack, {r - 3 * w - 20, t, r - 2 * w - 20, t + 25});
+    PlaceStandardButton(*this, kIdButtonHelp, {f.left + 15, t, f.left + 15 + w, t + 25});
 }

@@ -30,6 +30,12 @@ public:
     bool WriteTypeXml(CXmlDocument& doc) const override;
     void PruneItemMessages() override;
     void EnsureItemMessages() override;
+    // The navigate layout, then the texts and the shown items in Cols
+    // columns (above 4 is set to 4); items that do not fit are hidden
+    // (never shown again here), and the bottom text with them.
+    void LayoutScreen(void* parent, bool useGivenRect, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                      int32_t extra) override;
+    int32_t GetItemsHeight(void* parent);
     bool GetPreviewVariableName(std::string& name) const override;
 
     bool AddItem(int32_t item);

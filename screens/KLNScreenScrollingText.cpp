@@ -28,3 +28,13 @@ void CKLNScreenScrollingText::LoadLayoutTexts() {
     text->FilePath = ScreenMessageText(*this, "IDS_CTRL_SCROLLTEXT_FILE");
     text->SetText(ReadScreenTextFile(text->FilePath, true));
 }
+
+void CKLNScreenScrollingText::LayoutScreen(void* parent, bool useGivenRect, int32_t left, int32_t top, int32_t right,
+                                           int32_t bottom, int32_t extra) {
+    CKLNScreenNavigateBtnsBase::LayoutScreen(parent, useGivenRect, left, top, right, bottom, extra);
+    if (!IsLayoutWindow(parent)) return;
+    auto* text = FindScreenControl<CKLNCtrlScrollingText>(*this, 400);
+    if (!text) return;
+    LoadLayoutTexts();
+    text->Rect = ControlArea;
+}

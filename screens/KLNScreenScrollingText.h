@@ -16,4 +16,7 @@ public:
     // SpecifyType 0 its file from the file message, read with the session
     // variables expanded (or the error text) and shown.
     void LoadLayoutTexts();
+    // The navigate layout and the texts; the body fills the control area.
+    void LayoutScreen(void* parent, bool useGivenRect, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                      int32_t extra) override;
 };

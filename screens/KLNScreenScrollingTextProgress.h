@@ -15,4 +15,13 @@ public:
     void Serialize(CArchive& ar) override;
     void InitNew() override;
     void AddDefaultMessages(CKLNMessageList* list) override;
+    // The progress layout, then the top text at the top of the control
+    // area, the bottom text at its bottom and the scrolling text between,
+    // keeping at least half the area's height.
+    void LayoutScreen(void* parent, bool useGivenRect, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                      int32_t extra) override;
+    // Takes pixels from the taller of the two rectangles (from both when
+    // equal) until their heights together are within the limit, or both
+    // are empty.
+    static void ShrinkToFit(QVRect& top, QVRect& bottom, int32_t limit);
 };

@@ -14,4 +14,8 @@ public:
     // The layout's model step: the body and heading texts from their
     // messages, without mnemonics.
     void LoadLayoutTexts();
+    // The navigate layout and the texts; a visible heading takes its
+    // wrapped height at the top (at most the area), the body the rest.
+    void LayoutScreen(void* parent, bool useGivenRect, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                      int32_t extra) override;
 };

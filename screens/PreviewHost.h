@@ -20,6 +20,7 @@
 
 class CKLNCtrlBase;
 class CKLNScreenBase;
+class IScreenCanvas;
 
 // One item of a list-like preview window: its text, the index of its value
 // in the control's value array (0: none), and its states.
@@ -62,6 +63,13 @@ public:
     // Browser windows: show an HTML text, or go to an address.
     virtual void ShowHtml(const std::string&) {}
     virtual void Navigate(const std::string&) {}
+    // Combo boxes: the height of the selection field and of one list item.
+    virtual int32_t GetSelectionFieldHeight() const { return 0; }
+    virtual int32_t GetListItemHeight() const { return 0; }
+    // The width of the client area.
+    virtual int32_t GetClientWidth() const { return 0; }
+    // Gives the window a new size, its top-left corner staying put.
+    virtual void Resize(int32_t /*width*/, int32_t /*height*/) {}
     // The platform window as the host's window queries name it; by default
     // the object itself.
     virtual void* Handle() const { return const_cast<CPreviewWindow*>(this); }
@@ -78,9 +86,10 @@ public:
     virtual void PostWindowMessage(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam) = 0;
     // Invalidates a rectangle of a window, erasing the background when asked.
     virtual void InvalidateRect(void*, const QVRect&, bool) {}
-    // Paints what a control draws itself (static text, progress bar, an
-    // HTML scrolling text in design mode) into a device context.
-    virtual void DrawControl(CKLNCtrlBase&, void* /*window*/, void* /*dc*/, QVPoint /*offset*/) {}
+    // Paints what a control draws itself (progress bar, an HTML scrolling
+    // text in design mode) into a canvas. Static texts draw themselves
+    // through DrawStaticText, which a host may call from here.
+    virtual void DrawControl(CKLNCtrlBase&, void* /*window*/, IScreenCanvas* /*dc*/, QVPoint /*offset*/) {}
     // Runs an event script of the previewed screen (display name, the
     // script's argument prelude, the script). The design environment runs
     // none, so by default nothing happens.
@@ -97,6 +106,8 @@ public:
     // every query answers "none".
     // The window still exists.
     virtual bool IsWindow(void* window) { return window != nullptr; }
+    // The client area of a window (left and top 0); empty for no window.
+    virtual QVRect GetClientRect(void*) { return {}; }
     virtual bool IsWindowVisible(void*) { return false; }
     virtual bool IsWindowEnabled(void*) { return false; }
     // The window with the keyboard focus, or nullptr; and moving it there.

@@ -1,6 +1,17 @@
 #include "screens/ScreenItemList.h"
 
 #include "screens/ControlTypes.h"
+#include "screens/KLNCtrlButton.h"
+#include "screens/KLNCtrlCheckBox.h"
+#include "screens/KLNCtrlComboBox.h"
+#include "screens/KLNCtrlEditField.h"
+#include "screens/KLNCtrlProgressBar.h"
+#include "screens/KLNCtrlRadioButton.h"
+#include "screens/KLNCtrlScrollingText.h"
+#include "screens/KLNCtrlStaticText.h"
+#include "screens/TextExtentHelper.h"
+
+#include <algorithm>
 
 std::string ScreenMessageText(const CKLNScreenBase& screen, const std::string& messageId) {
     return ExpandScreenText(screen.MsgStore.GetMessage(messageId));
@@ -41,4 +52,22 @@ bool ItemListRemove(int32_t* order, int32_t slots, int32_t& count, int32_t index
 std::string FormatItemId(const char* pattern, int32_t number) {
     // Never a printf format: the pattern may come from a table or a caller.
     return pattern ? FormatIdPattern(pattern, number) : std::string();
+}
+
+CQXFontObject* ScreenControlFont(CKLNCtrlBase* control, const CKLNScreenBase* screen) {
+    if (!control) return nullptr;
+    if (auto* c = dynamic_cast<CKLNCtrlStaticText*>(control)) return c->GetFont(screen);
+    if (auto* c = dynamic_cast<CKLNCtrlButton*>(control)) return c->GetFont(screen);
+    if (auto* c = dynamic_cast<CKLNCtrlCheckBox*>(control)) return c->GetFont(screen);
+    if (auto* c = dynamic_cast<CKLNCtrlRadioButton*>(control)) return c->GetFont(screen);
+    if (auto* c = dynamic_cast<CKLNCtrlComboBox*>(control)) return c->GetFont(screen);
+    if (auto* c = dynamic_cast<CKLNCtrlEditField*>(control)) return c->GetFont(screen);
+    if (auto* c = dynamic_cast<CKLNCtrlProgressBar*>(control)) return c->GetFont(screen);
+    if (auto* c = dynamic_cast<CKLNCtrlScrollingText*>(control)) return c->EnsureFont(screen);
+    return nullptr;
+}
+
+int32_t WrappedTextHeight(void* parent, const CQXFontObject* font, const QVRect& rect, const std::string& text,
+                          uint32_t flags) {
+    return std::max(0, CTextExtentHelper::GetTextHeight(parent, font, rect, text, flags));
 }

@@ -55,3 +55,14 @@ bool ItemListRemove(int32_t* order, int32_t slots, int32_t& count, int32_t index
 // and "%%" turned into "%" (FormatIdPattern); other conversions stay as
 // they are, so no pattern reads a missing argument.
 std::string FormatItemId(const char* pattern, int32_t number);
+
+// ---- Measuring of the fixed-layout screens.
+
+// The font a control gives for its screen (the control class's font rule);
+// nullptr for a class without one or without font services.
+CQXFontObject* ScreenControlFont(CKLNCtrlBase* control, const CKLNScreenBase* screen);
+
+// The height of the text word-wrapped in the width of the rectangle, in
+// the font, measured on the parent window; 0 when nothing can measure.
+int32_t WrappedTextHeight(void* parent, const CQXFontObject* font, const QVRect& rect, const std::string& text,
+                          uint32_t flags = 0);

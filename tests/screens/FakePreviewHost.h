@@ -42,6 +42,11 @@ struct FakeWindow : CPreviewWindow {
     QVRect rect;
     std::vector<PreviewListItem> items;
     QVPoint createdScroll;
+    // A combo box's window heights, and the sizes it was given.
+    int32_t fieldHeight = 0;
+    int32_t itemHeight = 0;
+    int32_t clientWidth = 0;
+    std::vector<QVSize> resizes;
 
     bool Exists() const override { return exists; }
     void Destroy() override {
@@ -57,6 +62,14 @@ struct FakeWindow : CPreviewWindow {
         ++moves;
     }
     void SetFocus() override { focused = true; }
+    int32_t GetSelectionFieldHeight() const override { return fieldHeight; }
+    int32_t GetListItemHeight() const override { return itemHeight; }
+    int32_t GetClientWidth() const override { return clientWidth; }
+    void Resize(int32_t w, int32_t h) override {
+        resizes.push_back({w, h});
+        rect.right = rect.left + w;
+        rect.bottom = rect.top + h;
+    }
     void PostClick() override { ++clicks; }
     bool GetChecked() const override { return checked; }
     void SetChecked(bool c) override { checked = c; }
@@ -200,7 +213,7 @@ public:
         posts.push_back({window, message, wParam});
     }
     void InvalidateRect(void*, const QVRect& r, bool) override { invalidated.push_back(r); }
-    void DrawControl(CKLNCtrlBase&, void*, void*, QVPoint) override { ++draws; }
+    void DrawControl(CKLNCtrlBase&, void*, IScreenCanvas*, QVPoint) override { ++draws; }
     std::function<void(const std::string&, const std::string&, const std::string&)> onScript;
     void RunEventScript(const std::string& name, const std::string& prefix, const std::string& script) override {
         if (onScript) onScript(name, prefix, script);
