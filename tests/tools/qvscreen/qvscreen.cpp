@@ -1,0 +1,191 @@
+// qv-screen: lays a screen out without a display and prints its areas and
+// controls, with the fixed font metrics and a surface of the screen's size.
+//
+//   qv-screen layout PROJECT --screen NAME [--list before|during|after]
+//   qv-screen layout TEMPLATE.dat       a saved screen, in a new project's languages
+//   qv-screen layout --new TYPE         a new screen of a type (code or name)
+//   any of them with --rect L,T,R,B     laid out into that rectangle (design mode)
+//
+// Output: "banner", "body", "control" and "footer", each with L,T,R,B, then
+// one line per control in list order: ID TYPE L,T,R,B VISIBLE ENABLED
+// TABORDER. Paths are host paths.
+//
+// Exit status: 0 done, 1 failure (the reason on standard error), 64 bad usage.
+
+#include "core/StringMatch.h"
+#include "document/DesignDoc.h"
+#include "platform/Services.h"
+#include "platform/WinPath.h"
+#include "screens/FixedFontServices.h"
+#include "screens/HeadlessPreviewHost.h"
+#include "screens/KLNScreenBase.h"
+#include "screens/ScreenLanguages.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 64;
+
+int Usage() {
+    std::fputs("usage: qv-screen layout PROJECT --screen NAME [--list before|during|after] [--rect L,T,R,B]\n"
+               "       qv-screen layout TEMPLATE.dat [--rect L,T,R,B]\n"
+               "       qv-screen layout --new TYPE [--rect L,T,R,B]\n",
+               stderr);
+    return kExitUsage;
+}
+
+int Failed(const std::string& text) {
+    std::fprintf(stderr, "qv-screen: %s\n", text.c_str());
+    return kExitFailure;
+}
+
+// Console services with the fixed fonts and the headless host.
+class LayoutServices : public qv::platform::ConsoleServices {
+public:
+    IFontServices* Fonts() override { return &fonts; }
+    IPreviewHost* PreviewHost() override { return &host; }
+    CFixedFontServices fonts;
+    CHeadlessPreviewHost host;
+};
+
+bool ParseInt(const std::string& s, int32_t& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(s.c_str(), &end, 10);
+    if (*end != '\0' || errno != 0 || v < INT32_MIN || v > INT32_MAX) return false;
+    out = static_cast<int32_t>(v);
+    return true;
+}
+
+bool ParseRect(const std::string& s, QVRect& r) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = s.find(',', start);
+        parts.push_back(s.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return parts.size() == 4 && ParseInt(parts[0], r.left) && ParseInt(parts[1], r.top) &&
+           ParseInt(parts[2], r.right) && ParseInt(parts[3], r.bottom);
+}
+
+// A type code, or a type's name ("Check Boxes", case ignored).
+std::optional<uint32_t> ParseType(const std::string& s) {
+    int32_t code = 0;
+    if (ParseInt(s, code)) return static_cast<uint32_t>(code);
+    for (uint32_t t = 100; t <= 175; t += 5)
+        if (qv::platform::EqualsNoCase(CKLNScreenBase::ScreenTypeName(t), s)) return t;
+    return std::nullopt;
+}
+
+std::string Rect(const QVRect& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+void SelectDocumentLanguage(const CDesignDoc& doc, CKLNScreenBase& screen) {
+    if (doc.CurrentLanguage.Primary != -1 &&
+        screen.MsgStore.SelectLanguage(doc.CurrentLanguage.Primary, doc.CurrentLanguage.Secondary, false))
+        return;
+    if (!screen.Languages.empty() && screen.Languages.front())
+        screen.MsgStore.SelectLanguage(screen.Languages.front()->Language.Primary,
+                                       screen.Languages.front()->Language.Secondary, false);
+}
+
+CKLNScreenBase* FindByName(CKLNScreenList& list, const std::string& name) {
+    for (auto& s : list)
+        if (s && qv::platform::EqualsNoCase(s->Name, name)) return s.get();
+    return nullptr;
+}
+
+void PrintLayout(CKLNScreenBase& screen) {
+    std::string out;
+    out += "banner " + Rect(screen.BannerRect) + "\n";
+    out += "body " + Rect(screen.BodyRect) + "\n";
+    out += "control " + Rect(screen.ControlArea) + "\n";
+    out += "footer " + Rect(screen.FooterRect) + "\n";
+    for (const auto& c : screen.Controls) {
+        if (!c) continue;
+        out += std::to_string(c->ID) + " " + std::to_string(c->Type) + " " + Rect(c->Rect) + " " +
+               std::to_string(c->Visible) + " " + std::to_string(c->Enabled) + " " + std::to_string(c->TabOrder) +
+               "\n";
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty() || args[0] != "layout") return Usage();
+    std::vector<std::string> positional;
+    std::optional<std::string> screenName, listName, newType, rectText;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        std::optional<std::string>* option = a == "--screen" ? &screenName
+                                             : a == "--list" ? &listName
+                                             : a == "--new"  ? &newType
+                                             : a == "--rect" ? &rectText
+                                                             : nullptr;
+        if (option) {
+            if (option->has_value() || i + 1 >= args.size()) return Usage();
+            *option = args[++i];
+        } else if (a.rfind("--", 0) == 0) {
+            return Usage();
+        } else {
+            positional.push_back(a);
+        }
+    }
+    QVRect given;
+    if (rectText && !ParseRect(*rectText, given)) return Usage();
+    if (listName && *listName != "before" && *listName != "during" && *listName != "after") return Usage();
+    if (newType ? (!positional.empty() || screenName || listName) : positional.size() != 1) return Usage();
+    if (!newType && !screenName && listName) return Usage();
+
+    LayoutServices services;
+    qv::platform::ScopedServices scope(&services);
+    CDesignDoc doc;
+    doc.SetUnattendedBuild(true);
+
+    std::unique_ptr<CKLNScreenBase> owned;
+    CKLNScreenList loaded;
+    CKLNScreenBase* screen = nullptr;
+    if (newType) {
+        const std::optional<uint32_t> type = ParseType(*newType);
+        if (!type) return Usage();
+        doc.OnNewDocument();
+        owned = CreateScreenByType(*type);
+        if (!owned) return Failed("no screen class for type " + *newType);
+        SyncScreenLanguages(*owned, &doc.ProjectLanguages, doc.Paths.SharedScreensFolder);
+        owned->EnsureItemMessages();
+        screen = owned.get();
+    } else if (screenName) {
+        if (!doc.OnOpenDocument(qv::platform::HostToWinPath(positional[0])))
+            return Failed("cannot open " + positional[0]);
+        CKLNScreenList* lists[3] = {&doc.BeforeScreens, &doc.DuringScreens.Screens, &doc.AfterScreens};
+        const char* names[3] = {"before", "during", "after"};
+        for (int i = 0; i < 3 && !screen; ++i)
+            if (!listName || *listName == names[i]) screen = FindByName(*lists[i], *screenName);
+        if (!screen) return Failed("no screen named " + *screenName);
+    } else {
+        doc.OnNewDocument();
+        if (!doc.LoadScreenFile(&loaded, qv::platform::HostToWinPath(positional[0])) || loaded.empty() ||
+            !loaded.back())
+            return Failed("cannot read the screen file " + positional[0]);
+        screen = loaded.back().get();
+    }
+    SelectDocumentLanguage(doc, *screen);
+
+    void* surface = services.host.AddSurface(screen->StyleData.ScreenW, screen->StyleData.ScreenH);
+    screen->LayoutScreen(surface, rectText.has_value(), given.left, given.top, given.right, given.bottom, 0);
+    PrintLayout(*screen);
+    return 0;
+}
