@@ -140,15 +140,15 @@ wxWindow* CCodeEditorSettingsDlg::BuildEditorPage() {
 
     auto* numbers = new wxFlexGridSizer(2, 6, 8);
     numbers->Add(new wxStaticText(page, wxID_ANY, "Tab size:"), 0, wxALIGN_CENTER_VERTICAL);
-    m_tabSize = new wxSpinCtrl(page, IDC_TABSIZE, "", wxDefaultPosition, wxSize(90, -1), wxSP_ARROW_KEYS,
+    m_tabSize = new wxSpinCtrl(page, IDC_TABSIZE, "", wxDefaultPosition, wxSize(130, -1), wxSP_ARROW_KEYS,
                                kCodeEditorMinTabSize, kCodeEditorMaxTabSize, 4);
     numbers->Add(m_tabSize);
     numbers->Add(new wxStaticText(page, wxID_ANY, "Undo limit (-1 for none):"), 0, wxALIGN_CENTER_VERTICAL);
-    m_undo = new wxSpinCtrl(page, IDC_UNDOLIMIT, "", wxDefaultPosition, wxSize(90, -1), wxSP_ARROW_KEYS, -1, 100000, -1);
+    m_undo = new wxSpinCtrl(page, IDC_UNDOLIMIT, "", wxDefaultPosition, wxSize(130, -1), wxSP_ARROW_KEYS, -1, 100000, -1);
     numbers->Add(m_undo);
     m_lineNumbers = new wxCheckBox(page, IDC_LINENUMBERS, "Line numbers, starting at:");
     numbers->Add(m_lineNumbers, 0, wxALIGN_CENTER_VERTICAL);
-    m_startAt = new wxSpinCtrl(page, IDC_STARTAT, "", wxDefaultPosition, wxSize(90, -1), wxSP_ARROW_KEYS, 0, 100000, 1);
+    m_startAt = new wxSpinCtrl(page, IDC_STARTAT, "", wxDefaultPosition, wxSize(130, -1), wxSP_ARROW_KEYS, 0, 100000, 1);
     numbers->Add(m_startAt);
     sizer->Add(numbers, 0, wxALL, 8);
     page->SetSizer(sizer);

@@ -2,6 +2,7 @@
 // kinds, real keys through the hot keys, macros, bookmarks, find and
 // replace, the settings dialog, the settings file and printing.
 #include "tests/ui/UiTestSupport.h"
+#include "tests/ui/GtkAccess.h"
 
 #include "platform/Services.h"
 #include "scripting/CodeEditorPreferences.h"
@@ -11,7 +12,6 @@
 
 #include <wx/choicdlg.h>
 #include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/fdrepdlg.h>
 #include <wx/frame.h>
 #include <wx/notebook.h>
@@ -44,7 +44,8 @@ struct RecordingListener : ICodeEditorListener {
     void OnListChoice(const std::string& text) override { choices.push_back(text); }
 };
 
-// Saves a picture of the window when QV_SCREENSHOT_DIR names a folder.
+// Saves a picture of the window as the X server shows it, when
+// QV_SCREENSHOT_DIR names a folder.
 void Screenshot(wxWindow* w, const char* name) {
     const char* folder = std::getenv("QV_SCREENSHOT_DIR");
     if (!folder) return;
@@ -55,13 +56,17 @@ void Screenshot(wxWindow* w, const char* name) {
         PumpUi();
         wxMilliSleep(20);
     }
+    const auto root = GtkCall<void* (*)()>("gdk_get_default_root_window");
+    const auto grab = GtkCall<void* (*)(void*, int, int, int, int)>("gdk_pixbuf_get_from_window");
+    const auto save = GtkCall<int (*)(void*, const char*, const char*, void**, ...)>("gdk_pixbuf_save");
+    const auto unref = GtkCall<void (*)(void*)>("g_object_unref");
+    if (!root || !grab || !save || !unref) return;
     const wxRect r = w->GetScreenRect();
-    wxBitmap bmp(r.width, r.height);
-    wxMemoryDC mem(bmp);
-    wxScreenDC screen;
-    mem.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
-    mem.SelectObject(wxNullBitmap);
-    bmp.SaveFile(wxString::FromUTF8(std::string(folder) + "/" + name + ".png"), wxBITMAP_TYPE_PNG);
+    void* pixbuf = grab(root(), r.x, r.y, r.width, r.height);
+    if (!pixbuf) return;
+    const std::string path = std::string(folder) + "/" + name + ".png";
+    save(pixbuf, path.c_str(), "png", nullptr, nullptr);
+    unref(pixbuf);
 }
 
 class CodeEditorControlTest : public UiTest {
