@@ -244,3 +244,41 @@ TEST_F(FileListTool, EveryColumnsTextFiltersAndRepeatedSorts) {
     EXPECT_EQ(Run({"list-files", project, "1.0", "--columns"}).exitCode, 64u);
     EXPECT_EQ(Saved(), before);  // list-files writes nothing
 }
+
+TEST_F(FileListTool, SettingsFromThePreviousVersionUnderBothOrders) {
+    const std::string app = Make("new/app.exe");
+    auto clip = [this](const std::string& name, const std::string& flags) {
+        const std::string path = Host(name);
+        EXPECT_TRUE(qvtest::WriteHostFile(path, "<KLN7_CB_FILES><FileData><FileName>app.exe</FileName><Source>" +
+                                                    Win("old") + "</Source><Dest>%AppFolder%</Dest>" + flags +
+                                                    "</FileData></KLN7_CB_FILES>"));
+        return path;
+    };
+    const std::string keyed = clip("keyed.xml", "<Key>1</Key>"), forced = clip("forced.xml", "<ForceInstall>1</ForceInstall>");
+    for (int order : {0, 1}) {
+        SCOPED_TRACE(order);
+        // The user's preferences put the newest version first or last.
+        const std::string prefs = folders.UserDataHost("Preferences.xml");
+        std::string text = qvtest::ReadHostFile(prefs);
+        for (const char* from : {"<VersionOrder>0</VersionOrder>", "<VersionOrder>1</VersionOrder>"}) {
+            const size_t at = text.find(from);
+            if (at != std::string::npos)
+                text.replace(at, std::string(from).size(),
+                             "<VersionOrder>" + std::to_string(order) + "</VersionOrder>");
+        }
+        ASSERT_NE(text.find("<VersionOrder>" + std::to_string(order) + "</VersionOrder>"), std::string::npos);
+        ASSERT_TRUE(qvtest::WriteHostFile(prefs, text));
+
+        ASSERT_EQ(Run({"new", project}).exitCode, 0u);
+        Edit({"paste-files", "1.0", keyed});
+        Edit({"paste-files", "1.2", forced});
+        Edit({"add-files", "1.1", "--mode", "0", app});
+        // Either way the project lists its versions so that 1.0 comes
+        // before 1.1: the settings are 1.0's, never 1.2's.
+        EXPECT_EQ(List("1.1", {"Filename", "Keyfile", "Force Install", "Source"}),
+                  "Filename\tKeyfile\tForce Install\tSource\napp.exe\tTRUE\t\t" + Win("new") + "\n");
+        const std::string saved = Saved();
+        EXPECT_LT(saved.find(order ? "<VersionName>1.2" : "<VersionName>1.0"),
+                  saved.find(order ? "<VersionName>1.0" : "<VersionName>1.2"));
+    }
+}
