@@ -13,8 +13,8 @@
 // Undo and redo keep whole-document snapshots (Serialize): the format and
 // sub-version words, the product name and the twelve project items in
 // their fixed order, then a tail block with what the item forms lack (the
-// privilege level and each entry's compressed size and digest), read when
-// present.
+// privilege level, each entry's compressed size and digest and its whole
+// 64-bit size), read when present.
 
 #include "controls/SnapshotUndoBuffer.h"
 #include "core/ProjectContext.h"
@@ -89,7 +89,7 @@ public:
     static constexpr const char* kProgramVersion = "3.0.0.0";
     static constexpr uint32_t kSnapshotFormat = 3;
     static constexpr uint32_t kSnapshotSubVersion = 0;
-    static constexpr uint32_t kSnapshotTailVersion = 1;
+    static constexpr uint32_t kSnapshotTailVersion = 2;
 
     // Reads the data files and the preferences (see the .cpp for the order);
     // a missing or damaged file leaves its part empty, with a message where

@@ -5,8 +5,9 @@
 //   the while-patching data, the screens after patching (object list), the
 //   session variables, the build configurations, the project settings, the
 //   global include scripts, the project languages (object list)
-//   tail: D 1 (tail version), D UserPrivilegeLevel, D entry count, then for
+//   tail: D 2 (tail version), D UserPrivilegeLevel, D entry count, then for
 //   each entry of every version in order D CompressedSize, T CompressedMD5
+//   and, from tail version 2 on, Q Size (the item form holds 32 bits of it)
 //
 // The item forms are the records' own; the tail carries what they lack.
 // Readers of the items alone (the build copy) stop before the tail.
@@ -72,6 +73,7 @@ void CDesignDoc::SerializeTail(CArchive& ar) {
         for (CSetupFileData* entry : entries) {
             ar.WriteDword(entry->CompressedSize);
             ar.WriteString(entry->CompressedMD5);
+            ar.WriteQword(entry->Size);
         }
         return;
     }
@@ -80,22 +82,28 @@ void CDesignDoc::SerializeTail(CArchive& ar) {
     uint32_t version = 0, count = 0;
     int32_t privilege = 0;
     ar.Dword(version);
-    if (!ar.IsOk() || version != kSnapshotTailVersion) return;  // a later tail: not ours to read
+    // Version 1 lacks the whole sizes; a later tail is not ours to read.
+    if (!ar.IsOk() || version < 1 || version > kSnapshotTailVersion) return;
     ar.Dword(privilege);
     ar.Dword(count);
     if (!ar.IsOk()) return;
     ProjectData.UserPrivilegeLevel = privilege;
-    // Each entry takes at least five bytes; a count that does not match the
-    // entries read belongs to other items and is left alone.
-    if (count != entries.size() || ar.GetBytesLeft() < uint64_t(count) * 5) return;
+    // Each entry takes at least five bytes (thirteen with its size); a count
+    // that does not match the entries read belongs to other items and is
+    // left alone.
+    const uint64_t least = version >= 2 ? 13 : 5;
+    if (count != entries.size() || ar.GetBytesLeft() < uint64_t(count) * least) return;
     for (CSetupFileData* entry : entries) {
-        uint32_t size = 0;
+        uint32_t compressed = 0;
+        uint64_t size = 0;
         std::string md5;
-        ar.Dword(size);
+        ar.Dword(compressed);
         ar.Text(md5);
+        if (version >= 2) ar.Qword(size);
         if (!ar.IsOk()) return;
-        entry->CompressedSize = size;
+        entry->CompressedSize = compressed;
         entry->CompressedMD5 = std::move(md5);
+        if (version >= 2) entry->Size = size;
     }
 }
 

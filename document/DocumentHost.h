@@ -10,6 +10,7 @@
 #include <vector>
 
 class CDesignView;      // the file-list view of one version (shell)
+class CDesignViewModel; // the rows and file operations of one version's list
 class IOutputLineSink;  // core/OutputLineSink.h
 
 class IDocumentHost {
@@ -42,4 +43,7 @@ public:
     virtual std::vector<CDesignView*> GetDesignViews() { return {}; }
     // The name of the version a view shows.
     virtual std::string GetViewVersionName(const CDesignView* view) const { (void)view; return {}; }
+    // The model behind the view of a version; nullptr without one (the
+    // caller then makes its own and asks for RefreshViews(false, true)).
+    virtual CDesignViewModel* GetFileListModel(const std::string& version) { (void)version; return nullptr; }
 };

@@ -104,7 +104,7 @@ TEST(DocumentSnapshot, ItemsInTheirOrderThenTheTail) {
     const std::string items = head.str() + entryBytes + middle.str() + windowBytes + settings.str();
 
     ArchiveBytes tail;
-    tail.D(1).D(0).D(1).D(600).T("0123456789abcdef0123456789abcdef");
+    tail.D(2).D(0).D(1).D(600).T("0123456789abcdef0123456789abcdef").D(1000).D(0);
 
     const std::string bytes = Snapshot(doc);
     ASSERT_GE(bytes.size(), items.size());
@@ -144,7 +144,7 @@ TEST(DocumentSnapshot, ASnapshotWithoutTheTailKeepsWhatTheItemsGive) {
     CDesignDoc doc;
     FillProject(doc);
     std::string bytes = Snapshot(doc);
-    const size_t tail = 4 + 4 + 4 + 4 + 1 + 32;
+    const size_t tail = 4 + 4 + 4 + 4 + 1 + 32 + 8;
     CMemFile cut(bytes.substr(0, bytes.size() - tail));
     ASSERT_TRUE(doc.RestoreSnapshot(cut));
     ASSERT_EQ(doc.Versions.size(), 1u);
@@ -157,11 +157,48 @@ TEST(DocumentSnapshot, ASnapshotWithoutTheTailKeepsWhatTheItemsGive) {
     doc.Versions[0]->Files[0]->CompressedSize = 600;
     doc.Versions[0]->Files[0]->CompressedMD5 = "0123456789abcdef0123456789abcdef";
     bytes = Snapshot(doc);
-    bytes[bytes.size() - tail] = 2;
+    bytes[bytes.size() - tail] = 3;
     CMemFile later(bytes);
     ASSERT_TRUE(doc.RestoreSnapshot(later));
     EXPECT_EQ(doc.ProjectData.UserPrivilegeLevel, 2);
     EXPECT_EQ(doc.Versions[0]->Files[0]->CompressedSize, 0u);
+}
+
+TEST(DocumentSnapshot, AFiveGibEntryKeepsItsSizeThroughUndo) {
+    DocumentFolders folders(false);
+    CDesignDoc doc;
+    FillProject(doc);
+    const uint64_t fiveGib = 5ull << 30;
+    doc.Versions[0]->Files[0]->Size = fiveGib;
+    doc.ResetUndoHistory();
+    doc.Versions[0]->Files[0]->Size = 7;
+    ASSERT_TRUE(doc.Checkpoint());
+
+    ASSERT_TRUE(doc.Undo());
+    EXPECT_EQ(doc.Versions[0]->Files[0]->Size, fiveGib);
+    ASSERT_TRUE(doc.Redo());
+    EXPECT_EQ(doc.Versions[0]->Files[0]->Size, 7u);
+}
+
+TEST(DocumentSnapshot, AVersionOneTailIsStillRead) {
+    DocumentFolders folders(false);
+    CDesignDoc doc;
+    FillProject(doc);
+    doc.Versions[0]->Files[0]->Size = 5ull << 30;
+    std::string bytes = Snapshot(doc);
+    // The same snapshot as version 1 wrote it: no whole sizes.
+    const size_t v2Tail = 4 + 4 + 4 + 4 + 1 + 32 + 8;
+    bytes.resize(bytes.size() - 8);
+    bytes[bytes.size() - (v2Tail - 8)] = 1;
+    doc.ProjectData.UserPrivilegeLevel = 1;
+    doc.Versions[0]->Files[0]->CompressedSize = 1;
+    CMemFile v1(bytes);
+    ASSERT_TRUE(doc.RestoreSnapshot(v1));
+    const CSetupFileData& e = *doc.Versions[0]->Files[0];
+    EXPECT_EQ(doc.ProjectData.UserPrivilegeLevel, 0);
+    EXPECT_EQ(e.CompressedSize, 600u);
+    EXPECT_EQ(e.CompressedMD5, "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(e.Size, 0xFFFFFFFFu);  // what the item form holds of it
 }
 
 TEST(DocumentSnapshot, ThirtyCheckpointsAtDepthTwentyFive) {
@@ -237,7 +274,7 @@ TEST(DocumentSnapshot, ReadingRebuildsTheViewsAndDamageKeepsTheProject) {
     EXPECT_EQ(Snapshot(doc), good);
 
     // Every cut of the items fails and the project stays as it was.
-    for (size_t n : {size_t(0), size_t(6), good.size() / 2, good.size() - 40}) {
+    for (size_t n : {size_t(0), size_t(6), good.size() / 2, good.size() - 60}) {
         CMemFile cut(good.substr(0, n));
         EXPECT_FALSE(doc.RestoreSnapshot(cut)) << n;
         EXPECT_EQ(Snapshot(doc), good) << n;

@@ -1,0 +1,92 @@
+#include "document/SourceFolderGroups.h"
+
+#include "document/DesignDoc.h"
+#include "platform/WinPath.h"
+#include "project/FolderPaths.h"
+
+using qv::platform::EqualsNoCase;
+
+std::string WithoutTrailingBackslashes(std::string text) {
+    while (!text.empty() && text.back() == '\\') text.pop_back();
+    return text;
+}
+
+bool CSourceFolderGroup::HasFileName(const std::string& name) const {
+    for (const std::string& n : FileNames)
+        if (EqualsNoCase(n, name)) return true;
+    return false;
+}
+
+bool CSourceFolderGroup::AddFileName(const std::string& name) {
+    if (HasFileName(name)) return false;
+    FileNames.push_back(name);
+    return true;
+}
+
+std::string CSourceFolderGroups::Expand(const std::string& text) const {
+    return m_doc ? m_doc->DesignTimeConstants.Expand(text) : text;
+}
+
+void CSourceFolderGroups::Rebuild(const CPatchVersion::FileList* files) {
+    m_groups.clear();
+    if (!files) return;
+    if (m_doc) m_doc->BuildDesignTimeConstants();
+    for (const auto& entry : *files) {
+        if (!entry) continue;
+        const std::string key = GetEntryFolderKey(*entry);
+        CSourceFolderGroup* group = FindGroup(key);
+        if (!group) {
+            m_groups.push_back(std::make_unique<CSourceFolderGroup>());
+            group = m_groups.back().get();
+            group->Folder = key;
+        }
+        AddEntryToGroup(*entry, *group);
+    }
+}
+
+CSourceFolderGroup* CSourceFolderGroups::FindGroup(const std::string& folder) const {
+    for (const auto& g : m_groups)
+        if (EqualsNoCase(g->Folder, folder)) return g.get();
+    return nullptr;
+}
+
+std::string CSourceFolderGroups::GetEntryFolderKey(const CSetupFileData& entry) const {
+    return WithoutTrailingBackslashes(Expand(entry.Source));
+}
+
+void CSourceFolderGroups::AddEntryToGroup(const CSetupFileData& entry, CSourceFolderGroup& group) const {
+    if (!group.AddFileName(Expand(entry.FileName))) return;
+    group.Destination = entry.Dest;
+    group.Type = entry.RTSource;
+}
+
+bool CSourceFolderGroups::GetDefaultsForNewFile(const std::string& path, const std::string& baseFolder,
+                                                std::string& dest, std::string& rtSource) {
+    const size_t slash = path.rfind('\\');
+    if (slash == std::string::npos) return false;
+    const std::string folder = WithoutTrailingBackslashes(path.substr(0, slash));
+    const std::string name = path.substr(slash + 1);
+
+    if (CSourceFolderGroup* group = FindGroup(folder)) {
+        if (group->HasFileName(name)) return true;
+        dest = group->Destination;
+        rtSource = group->Type;
+        group->AddFileName(name);
+        return false;
+    }
+
+    auto group = std::make_unique<CSourceFolderGroup>();
+    group->Folder = folder;
+    group->AddFileName(name);
+    if (m_doc && m_doc->IsInWindowsOrSystemFolder(folder))
+        group->Destination = m_doc->SubstituteSystemFolders(folder);
+    else if (IsPathWithinFolder(folder, baseFolder))
+        group->Destination = SubstituteFolderVariable(folder, baseFolder, "%AppFolder%");
+    else
+        group->Destination = "%AppFolder%";
+    group->Type = "Archive";
+    dest = group->Destination;
+    rtSource = group->Type;
+    m_groups.push_back(std::move(group));
+    return false;
+}
