@@ -183,7 +183,9 @@ int32_t CPatchBuilder::VerifyVersionFiles(CPatchVersion::FileList& files, const 
             if (found && !entry->FldRef) found = IsReadableFile(entry->FullName);
             if (!found) {
                 entry->Missing = 1;
-                Report(BuildMessage::FileMissing, entry->FullName);
+                // A folder reference may have no full name: its folder names it.
+                const bool unnamed = entry->FldRef && entry->FullName.empty();
+                Report(BuildMessage::FileMissing, unnamed ? entry->Source : entry->FullName);
                 ++missing;
             } else if (!entry->FldRef && entry->IsTooLargeForPatch()) {
                 Report(BuildMessage::FileTooLargeForPatch, entry->FullName);

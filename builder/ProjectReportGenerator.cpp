@@ -1,5 +1,7 @@
 #include "builder/ProjectReportGenerator.h"
 
+#include "builder/BuildTimeFolderRefExpander.h"
+#include "builder/PatchBuilder.h"
 #include "core/Archive.h"
 #include "core/CreateDirectoryPath.h"
 #include "core/FileStatus.h"
@@ -418,8 +420,10 @@ bool CProjectReportGenerator::WriteBuildConfigurations() {
     return true;
 }
 
-void CProjectReportGenerator::WritePatchReport(const CBuildConfig&) {
-    // The analysis prunes the list it is given: it works on a copy.
+void CProjectReportGenerator::WritePatchReport(const CBuildConfig& config) {
+    // The analysis prunes the list it is given: it works on a copy, with the
+    // configuration's design-time constants expanded and the folder
+    // references replaced by their files, as a build of it would see them.
     CVersionAnalyzer::VersionList copy;
     {
         CMemFile file(32768);
@@ -432,6 +436,15 @@ void CProjectReportGenerator::WritePatchReport(const CBuildConfig&) {
         CArchive ar(file, CArchive::load);
         ar.ReadObjectList(copy);
         if (!ar.Close()) copy.clear();
+    }
+    CDesignTimeConstants constants;
+    m_document.BuildDesignTimeConstants(&config, &constants);
+    CPatchBuilder scan;  // collects the folder scans' messages, which the report leaves out
+    CBuildTimeFolderRefExpander expander;
+    for (auto& version : copy) {
+        if (!version) continue;
+        version->ExpandVariables(constants);
+        expander.Expand(&version->Files, &scan);
     }
     if (m_document.Preferences.VersionOrder == 0) std::reverse(copy.begin(), copy.end());
     if (copy.size() < 2) {
@@ -461,7 +474,8 @@ bool CProjectReportGenerator::SaveReport() {
 }
 
 bool CReportVersionAnalyzer::Notify(const std::string& text, int32_t, int32_t, int kind) {
-    if (kind != kFinding && kind != kFileStart) return false;
+    // A file that cannot be read is a finding of the report, not its end.
+    if (kind != kFinding && kind != kFileStart && kind != kError) return false;
     const std::string value = kind == kFileStart ? "<b>" + text + "</b>" : text;
     m_generator.AddLine("", value, m_first ? ReportLineKind::GroupFirst : ReportLineKind::GroupLine);
     m_first = false;

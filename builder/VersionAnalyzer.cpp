@@ -15,6 +15,12 @@ namespace {
 
 const char kInternalError[] = "An internal error has occured.";
 
+// What an entry is called in the findings: a folder reference may have no
+// full name, only its folder.
+std::string EntryName(const CSetupFileData& entry) {
+    return entry.FldRef && entry.FullName.empty() ? entry.Source : entry.FullName;
+}
+
 }  // namespace
 
 std::string CompactPath(const std::string& path, int32_t maxLength) {
@@ -62,11 +68,13 @@ bool CVersionAnalyzer::Analyze(VersionList* versions) {
             ++i;
             continue;
         }
-        const std::string shown = CompactPaths ? CompactPath(entry->FullName, MaxPathLength) : entry->FullName;
+        const std::string name = EntryName(*entry);
+        const std::string shown = CompactPaths ? CompactPath(name, MaxPathLength) : name;
         answer = Notify("Analyzing file: " + shown, Index, Total, kFileStart);
         m_analyzing = true;
         m_digestTaken = nullptr;
-        for (size_t v = 1; v < versions->size() && answer && !IsCancelled(); ++v)
+        m_unreadable = false;
+        for (size_t v = 1; v < versions->size() && answer && !m_unreadable && !IsCancelled(); ++v)
             answer = AnalyzeFile(entry, (*versions)[v].get());
         m_analyzing = false;
         m_digestTaken = nullptr;
@@ -87,6 +95,11 @@ bool CVersionAnalyzer::AnalyzeFile(CSetupFileData* entry, CPatchVersion* older) 
         ComputeDigest(*entry);
         if (m_analyzing) m_digestTaken = entry;
     }
+    // An unreadable file has no digest; two of them are not equal files.
+    if (entry->MD5.empty()) {
+        m_unreadable = true;
+        return Notify("File cannot be read: " + EntryName(*entry), Index, Total, kError);
+    }
     bool answer = true;
     if (entry->ForceInstall && FirstMessage) {
         FirstMessage = 0;
@@ -97,6 +110,9 @@ bool CVersionAnalyzer::AnalyzeFile(CSetupFileData* entry, CPatchVersion* older) 
         if (!other || !qv::platform::EqualsNoCase(other->Dest, entry->Dest) || !qv::platform::EqualsNoCase(other->FileName, entry->FileName))
             continue;
         ComputeDigest(*other);
+        if (other->MD5.empty())
+            return Notify("File cannot be read in version: " + older->VersionName + ": " + EntryName(*other), Index,
+                          Total, kError);
         if (other->MD5 != entry->MD5) {
             if (!entry->ForceInstall)
                 answer = Notify("Difference found in version: " + older->VersionName, Index, Total, kFinding);
@@ -134,7 +150,7 @@ bool CBuildVersionAnalyzer::Notify(const std::string& text, int32_t, int32_t tot
         break;
     case kError:
         Builder->Error(text, 3200);
-        break;
+        return false;
     case kWarning:
         Builder->Report(BuildMessage::VersionAnalysisWarning, text);
         break;

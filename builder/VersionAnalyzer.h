@@ -29,7 +29,8 @@ public:
     static constexpr int kWarning = 3;
 
     virtual ~CVersionAnalyzer() = default;
-    // True to go on.
+    // True to go on. A file that cannot be read is a kError, and its entry
+    // gets no update records from it.
     virtual bool Notify(const std::string& text, int32_t index, int32_t total, int kind);
     virtual bool IsCancelled();
 
@@ -55,6 +56,9 @@ private:
     // one digest per file and build, not one per older version.
     bool m_analyzing = false;
     const CSetupFileData* m_digestTaken = nullptr;
+    // The newest entry's file could not be read: its other versions are
+    // not looked at.
+    bool m_unreadable = false;
 };
 
 // The analyser of a build: findings and file starts go to the build log

@@ -22,6 +22,7 @@
 #include "screens/KLNLanguageMap.h"
 #include "support/TestSupport.h"
 #include "tools/pefixtures/IcoMaker.h"
+#include "tools/proctool/ProcTool.h"
 
 // The PE helpers' fixture folder; this program uses the stand-ins instead.
 #define QV_PE_FIXTURES QV_BIN_DIR "/Data"
@@ -543,6 +544,48 @@ TEST(PatchStub, FinalExecutableFailuresLeaveTheOldPatch) {
     }
 }
 
+TEST(PatchStub, TheNewPatchIsSignedBeforeItReplacesTheOldOne) {
+    // The signing tool records the file it is given; its exit code decides.
+    struct Case {
+        const char* exit;
+        int32_t result;
+        bool replaced;
+    } cases[] = {{"0", 0, true}, {"3", 7274, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exit);
+        Rig rig;
+        ASSERT_TRUE(WriteHostFile(rig.dir.hostPath("stub.dat"), std::string(16, 's')));
+        ASSERT_TRUE(WriteHostFile(rig.dir.hostPath("archive.dat"), std::string(8, 'a')));
+        ASSERT_TRUE(WriteHostFile(rig.dir.hostPath("cert.pfx"), "c"));
+        ASSERT_TRUE(WriteHostFile(rig.dir.hostPath("out/patch.exe"), "the old signed patch"));
+        rig.config.CodeSignSetups = 1;
+        rig.config.CodeSignLocation = qvtest::ProcToolWin();
+        rig.config.CodeSignSPCFile = rig.dir.winPath("cert.pfx");
+        const std::string record = rig.dir.hostPath("signed.txt");
+        qvtest::ScopedEnv opener{"QV_PROCTOOL_OPENER", record.c_str()};
+        qvtest::ScopedEnv exit{"QV_PROCTOOL_EXIT", c.exit};
+        EXPECT_EQ(rig.builder.AssembleFinalExecutable(rig.dir.winPath("stub.dat"), rig.dir.winPath("archive.dat"),
+                                                      rig.dir.winPath("out\\patch.exe")),
+                  c.result)
+            << rig.builder.GetLogText();
+
+        // The tool signed a whole new file beside the output, never the old patch.
+        std::string args = ReadHostFile(record);
+        ASSERT_FALSE(args.empty());
+        args.pop_back();
+        const std::string signedFile = args.substr(args.find_last_of('\n') + 1);
+        EXPECT_EQ(signedFile.rfind(rig.dir.hostPath("out/~qvpatch"), 0), 0u) << signedFile;
+        EXPECT_EQ(signedFile.substr(signedFile.size() - 4), ".exe");
+        EXPECT_NE(rig.builder.GetLogText().find("Code signing patch file...\r\n"), std::string::npos);
+
+        const std::string patch = ReadHostFile(rig.dir.hostPath("out/patch.exe"));
+        EXPECT_EQ(patch == "the old signed patch", !c.replaced);
+        EXPECT_EQ(patch.size() == 16 + 4 + 8, c.replaced);
+        EXPECT_EQ(buildtest::ListHost(rig.dir.hostPath("out")), std::vector<std::string>{"patch.exe"});
+        EXPECT_EQ(rig.builder.CreatedFiles.size(), c.replaced ? 1u : 0u);
+    }
+}
+
 // ---- Configuration file and whole patches -----------------------------------------
 
 namespace {
@@ -568,6 +611,7 @@ struct BuildCopy {
         WriteHostFile(dir.hostPath("v1/app.dat"), oldApp);
         WriteHostFile(dir.hostPath("v2/app.dat"), newApp);
         WriteHostFile(dir.hostPath("work/notes.txt"), notes);
+        WriteHostFile(dir.hostPath("v2/notes.txt"), notes);
         CDiffEngine engine(true);
         ASSERT_EQ(engine.CreateDiff(dir.winPath("v1\\app.dat"), dir.winPath("v2\\app.dat"),
                                     dir.winPath("work\\app.dat.qd1")),
@@ -578,12 +622,16 @@ struct BuildCopy {
         newest->VersionName = "2.0";
         auto app = std::make_unique<CSetupFileData>();
         app->FileName = "app.dat";
+        app->Source = dir.winPath("v2");
+        app->Dest = "%AppFolder%";
         app->MD5 = Md5(newApp);
         app->Key = 1;
         app->Updates.push_back(std::make_unique<CFileUpdateData>(dir.winPath("v1\\app.dat"), Md5(oldApp),
                                                                  "app.dat.qd1", 0));
         auto note = std::make_unique<CSetupFileData>();
         note->FileName = "notes.txt";
+        note->Source = dir.winPath("v2");
+        note->Dest = "%AppFolder%";
         note->MD5 = Md5(notes);
         note->Updates.push_back(std::make_unique<CFileUpdateData>("", "0", "notes.txt", 1));
         newest->Files.push_back(std::move(app));
@@ -592,6 +640,8 @@ struct BuildCopy {
         older->VersionName = "1.0";
         auto key = std::make_unique<CSetupFileData>();
         key->FileName = "app.dat";
+        key->Source = dir.winPath("v1") + "\\";
+        key->Dest = "%AppFolder%";
         key->MD5 = Md5(oldApp);
         key->Key = 1;
         older->Files.push_back(std::move(key));
@@ -610,6 +660,15 @@ struct BuildCopy {
         script->Filename = "Constant Definitions";
         script->ScriptText = "X = 1";
         b.GlobalIncludeScripts.Files.push_back(std::move(script));
+    }
+
+    // A file of 1.0 that 2.0 no longer has, on the legacy list.
+    void AddLegacyFile(CPatchBuilder& b, const TempDir& dir) {
+        WriteHostFile(dir.hostPath("v1/old.txt"), "gone in 2.0");
+        auto legacy = std::make_unique<CSetupFileData>();
+        legacy->FileName = "old.txt";
+        legacy->Dest = "%AppFolder%";
+        b.LegacyFiles.push_back(std::move(legacy));
     }
 };
 
@@ -633,9 +692,7 @@ int32_t BuildPatch(Rig& rig, BuildCopy& copy, const std::string& password, const
     second.SetArchiveName(archive);
     second.AddFile(config);
     EXPECT_EQ(second.Create(), 0) << second.LastError();
-    if (int32_t r = rig.builder.AssembleFinalExecutable(rig.stub, archive, output)) return r;
-    if (rig.config.CodeSignSetups) return rig.builder.CodeSignFile(output);
-    return 0;
+    return rig.builder.AssembleFinalExecutable(rig.stub, archive, output);
 }
 
 qvtest::ToolResult Inspect(const std::string& host, bool apply) {
@@ -784,6 +841,7 @@ TEST(PatchBuild, LaterStepsMakeAPatchThatInspectsAndApplies) {
         rig.doc.privilegeLevel = 0;
         BuildCopy copy;
         copy.Fill(rig.builder, rig.dir);
+        copy.AddLegacyFile(rig.builder, rig.dir);
         const std::string output = rig.dir.winPath("out\\My Patch.exe");
         MakeDirectory(rig.dir.winPath("out"));
         ASSERT_EQ(BuildPatch(rig, copy, password, output), 0) << rig.builder.GetLogText();
@@ -793,12 +851,16 @@ TEST(PatchBuild, LaterStepsMakeAPatchThatInspectsAndApplies) {
         EXPECT_TRUE(HasLine(r.out, "marker ok")) << r.out;
         EXPECT_TRUE(HasLine(r.out, "runtime level asInvoker")) << r.out;
         EXPECT_TRUE(HasLine(r.out, "scramble ok equals w32wiz.da3")) << r.out;
-        EXPECT_TRUE(HasLine(r.out, "apply app.dat from " + Md5(copy.oldApp) + " ok")) << r.out;
-        EXPECT_TRUE(HasLine(r.out, "apply notes.txt from 0 ok")) << r.out;
+        // Applied to a copy of 1.0's folder, the patch gives 2.0's folder.
+        for (const std::string& line : {"apply 1.0: app.dat from " + Md5(copy.oldApp) + " ok",
+                                        std::string("apply 1.0: notes.txt from 0 ok"),
+                                        std::string("apply 1.0: old.txt deleted"),
+                                        std::string("apply 1.0: 2 files equal the newest version's folder")})
+            EXPECT_TRUE(HasLine(r.out, line)) << line << "\n" << r.out;
         EXPECT_TRUE(HasLine(r.out, "part 2 versions 2")) << r.out;
         EXPECT_TRUE(HasLine(r.out, "part 7 project data password " + std::string(password.empty() ? "none" : "set")));
         EXPECT_TRUE(HasLine(r.out, "part 11 build time " + std::to_string(buildtest::kStartTime)));
-        EXPECT_TRUE(HasLine(r.out, "part 12 legacy files 0"));
+        EXPECT_TRUE(HasLine(r.out, "part 12 legacy files 1"));
         EXPECT_TRUE(HasLine(r.out, "entry _qx_qv2_patchbindata.dat size " +
                                        std::to_string(ReadHostFile(rig.dir.hostPath("tmp/_qx_qv2_patchbindata.dat")).size()) +
                                        " method deflate"))
@@ -825,6 +887,45 @@ TEST(PatchBuild, LaterStepsMakeAPatchThatInspectsAndApplies) {
             EXPECT_NE(n.exitCode, 0) << n.out;
         }
         EXPECT_TRUE(rig.Leftovers() == (std::vector<std::string>{"_qx_qv2_patcharchive.dat", "_qx_qv2_patchbindata.dat"}));
+    }
+}
+
+TEST(PatchBuild, ApplyingProvesTheWholeTreeOfTheNewestVersion) {
+    // Each change leaves a patch whose files all decode to their recorded
+    // digests but that does not bring 1.0 to 2.0.
+    struct Case {
+        const char* what;
+        std::function<void(const TempDir&, CPatchBuilder&)> change;
+        const char* failure;
+    } cases[] = {
+        {"a file the patch does not carry",
+         [](const TempDir& dir, CPatchBuilder&) { WriteHostFile(dir.hostPath("v2/forgotten.txt"), "x"); },
+         "FAIL apply 1.0: missing forgotten.txt"},
+        {"a file the older version has that no one deletes",
+         [](const TempDir&, CPatchBuilder& b) { b.LegacyFiles.clear(); }, "FAIL apply 1.0: extra old.txt"},
+        {"a file installed into another folder",
+         [](const TempDir&, CPatchBuilder& b) { b.Versions[0]->Files[1]->Dest = "%AppFolder%\\Docs"; },
+         "FAIL apply 1.0: missing notes.txt"},
+        {"a path that leaves the application folder",
+         [](const TempDir&, CPatchBuilder& b) { b.Versions[0]->Files[1]->FileName = "..\\notes.txt"; },
+         "FAIL apply 1.0: ..\\notes.txt does not install into the application folder: %AppFolder%"},
+        {"an older form the patch has no update from",
+         [](const TempDir& dir, CPatchBuilder&) { WriteHostFile(dir.hostPath("v1/notes.txt"), "edited"); },
+         "FAIL apply 1.0: notes.txt: no update from "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        BuildCopy copy;
+        copy.Fill(rig.builder, rig.dir);
+        copy.AddLegacyFile(rig.builder, rig.dir);
+        c.change(rig.dir, rig.builder);
+        MakeDirectory(rig.dir.winPath("out"));
+        ASSERT_EQ(BuildPatch(rig, copy, "", rig.dir.winPath("out\\p.exe")), 0) << rig.builder.GetLogText();
+        const auto r = Inspect(rig.dir.hostPath("out/p.exe"), true);
+        EXPECT_EQ(r.exitCode, 1) << r.out;
+        EXPECT_NE(r.out.find(std::string("\n") + c.failure), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("files equal the newest version's folder"), std::string::npos) << r.out;
     }
 }
 
@@ -887,7 +988,7 @@ TEST(PatchBuild, SignedRuntimeAndPatch) {
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_TRUE(HasLine(r.out, "scramble ok signed runtime")) << r.out;
     EXPECT_NE(r.out.find(" signed\n"), std::string::npos) << r.out;
-    EXPECT_TRUE(HasLine(r.out, "apply app.dat from " + Md5(copy.oldApp) + " ok")) << r.out;
+    EXPECT_TRUE(HasLine(r.out, "apply 1.0: app.dat from " + Md5(copy.oldApp) + " ok")) << r.out;
     // The runtime and the patch were signed in two runs.
     const std::string log = rig.builder.GetLogText();
     const size_t first = log.find("Succeeded");

@@ -312,6 +312,12 @@ TEST_F(VerifyFilesTest, EveryMissingFileIsListedBeforeTheStepFails) {
     ref->FldRef = 1;
     ref->Source = dir.winPath("folder");
     files.push_back(std::move(ref));
+    // A reference to a folder that is gone, with no full name: named by its folder.
+    auto goneRef = MakeEntry("");
+    goneRef->FldRef = 1;
+    goneRef->FullName.clear();
+    goneRef->Source = dir.winPath("gone-folder");
+    files.push_back(std::move(goneRef));
     files[0]->Missing = 1;
     files[3]->Missing = 1;
 
@@ -320,11 +326,12 @@ TEST_F(VerifyFilesTest, EveryMissingFileIsListedBeforeTheStepFails) {
               (std::vector<std::string>{"Verifying files in version: 2.0",
                                         "Error 2051: File missing: " + dir.winPath("gone1.txt"),
                                         "Error 2051: File missing: " + dir.winPath("folder"),
-                                        "Error 2051: File missing: " + dir.winPath("gone2.txt")}));
-    const uint32_t missing[] = {0, 1, 1, 0, 1, 0};
+                                        "Error 2051: File missing: " + dir.winPath("gone2.txt"),
+                                        "Error 2051: File missing: " + dir.winPath("gone-folder")}));
+    const uint32_t missing[] = {0, 1, 1, 0, 1, 0, 1};
     for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(files[i]->Missing, missing[i]) << i;
     EXPECT_EQ(files[0]->Size, 5u);
-    EXPECT_EQ(doc.refreshed.size(), 5u);  // the entry of the other configuration is not looked at
+    EXPECT_EQ(doc.refreshed.size(), 6u);  // the entry of the other configuration is not looked at
 }
 
 TEST_F(VerifyFilesTest, FilesOfFourGigabytesOrMoreCannotGoIntoAPatch) {

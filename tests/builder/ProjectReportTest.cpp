@@ -310,6 +310,65 @@ TEST(ProjectReport, PatchReportOfThreeVersions) {
     EXPECT_EQ(fx.doc.Versions[0]->Files.size(), 1u);  // the document is untouched
 }
 
+TEST(ProjectReport, PatchReportSeesTheFilesABuildWould) {
+    // Entries named through the design-time constants and a folder
+    // reference: the report compares the files the build would compare. A
+    // file that cannot be read is said to be so, never taken as unchanged.
+    ReportFixture fx;
+    tzset();
+    const std::string dir = fx.folders.tmp.hostPath("p");
+    fx.doc.SetPathName(HostToWinPath(dir + "/Sample.qv2"));
+    for (const char* name : {"1.0", "1.1", "2.0"}) {
+        CPatchVersion* v = fx.doc.AddVersion(name);
+        const std::string folder = dir + "/" + name;
+        doctest::MakeHostDirs(folder + "/Data");
+        qvtest::WriteHostFile(folder + "/app.exe", std::string("app ") + (name[0] == '2' ? "new" : "old"));
+        qvtest::WriteHostFile(folder + "/Data/table.dat", std::string("table ") + name);
+        auto e = Entry("app.exe", 0);
+        e->Source = "#PROJECTFILEDIR#\\#VERSIONTABNAME#";
+        e->FullName = "#PROJECTFILEDIR#\\#VERSIONTABNAME#\\app.exe";
+        e->Key = 1;
+        v->Files.push_back(std::move(e));
+        auto ref = std::make_unique<CSetupFileData>();
+        ref->FldRef = 1;
+        ref->Source = "#PROJECTFILEDIR#\\#VERSIONTABNAME#\\Data";
+        ref->FileName = "*.*";
+        ref->Dest = "%AppFolder%\\Data";
+        v->Files.push_back(std::move(ref));
+        if (name[0] == '2') {
+            auto gone = Entry("gone.txt", 0);
+            gone->FullName = HostToWinPath(folder + "/gone.txt");
+            v->Files.push_back(std::move(gone));
+        }
+    }
+    fx.doc.BuildConfigs.AddConfig("Release");
+    ReportOptions o;
+    o.BuildConfigurations = o.PatchReport = 1;
+    const std::string report = fx.Generate(o);
+    const std::string win = HostToWinPath(dir);
+    for (const std::string& line : {
+             "<b>Analyzing file: " + win + "\\2.0\\app.exe</b><br>\r\n",
+             std::string("<b></b>  Difference found in version: 1.1<br>\r\n"),
+             "<b>Analyzing file: " + win + "\\2.0\\Data\\table.dat</b><br>\r\n",
+             "<b></b>  File cannot be read: " + win + "\\2.0\\gone.txt<br>\r\n",
+         })
+        EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+    EXPECT_EQ(report.find("#VERSIONTABNAME#"), std::string::npos) << report;
+    EXPECT_EQ(report.find("Analyzing file: </b>"), std::string::npos) << report;
+    // Both of table.dat's older forms differ from it.
+    const size_t table = report.find("\\2.0\\Data\\table.dat</b>");
+    ASSERT_NE(table, std::string::npos);
+    const std::string after = report.substr(table, report.find("Analyzing file:", table) - table);
+    EXPECT_NE(after.find("Difference found in version: 1.1"), std::string::npos) << after;
+    EXPECT_NE(after.find("Difference found in version: 1.0"), std::string::npos) << after;
+    // The document keeps its folder references and unexpanded names.
+    for (const auto& v : fx.doc.Versions) {
+        ASSERT_GE(v->Files.size(), 2u);
+        EXPECT_EQ(v->Files[0]->FullName, "#PROJECTFILEDIR#\\#VERSIONTABNAME#\\app.exe");
+        EXPECT_EQ(v->Files[1]->FldRef, 1u);
+    }
+}
+
 TEST(ProjectReport, CancelBetweenFileEntriesWritesNoFile) {
     ReportFixture fx;
     CancellingServices services;

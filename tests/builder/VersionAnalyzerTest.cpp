@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -250,6 +251,63 @@ TEST_F(AnalyzerFixture, BuildAnalyzerLogsVerboseLinesAndSteps) {
         }
         EXPECT_EQ(builder.ErrorCount, 0);
     }
+}
+
+TEST_F(AnalyzerFixture, AFileThatCannotBeReadIsNamedAndNeverEqual) {
+    // Which of the two forms of one file is gone: the newest, the older, both.
+    struct Case {
+        const char* what;
+        bool newestGone, olderGone;
+        std::vector<std::string> findings;  // after "Analyzing file: ", with N and O for the paths
+    } cases[] = {
+        {"newest", true, false, {"File cannot be read: N"}},
+        {"older", false, true, {"File cannot be read in version: 1.0: O"}},
+        {"both", true, true, {"File cannot be read: N"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        versions.clear();
+        analyzer.notes.clear();
+        CPatchVersion* v3 = AddVersion("3.0");
+        CPatchVersion* v2 = AddVersion("2.0");
+        CPatchVersion* v1 = AddVersion("1.0");
+        const std::string newestName = AddFile(v3, "data.bin", "same")->FullName;
+        AddFile(v3, "next.txt", "next 3");
+        AddFile(v2, "data.bin", "same");
+        AddFile(v2, "next.txt", "next 2");
+        const std::string olderName = AddFile(v1, "data.bin", "same")->FullName;
+        if (c.newestGone) std::filesystem::remove(dir.hostPath("3.0_0"));
+        if (c.olderGone) std::filesystem::remove(dir.hostPath("1.0_0"));
+
+        analyzer.Analyze(&versions);
+        std::vector<std::string> expected = {"Analyzing file: " + newestName};
+        for (std::string line : c.findings) {
+            if (line.back() == 'N') line.replace(line.size() - 1, 1, newestName);
+            if (line.back() == 'O') line.replace(line.size() - 1, 1, olderName);
+            expected.push_back(line);
+        }
+        // The next file is still analysed.
+        expected.push_back("Analyzing file: " + dir.winPath("3.0_1"));
+        expected.push_back("Difference found in version: 2.0");
+        expected.push_back("File not found in version: 1.0, full file needed for patch.");
+        EXPECT_EQ(analyzer.Texts(), expected);
+        EXPECT_EQ(analyzer.notes[1].kind, CVersionAnalyzer::kError);
+        // No update record comes from a file that could not be read.
+        for (const auto& f : versions[0]->Files)
+            for (const auto& u : f->Updates) EXPECT_FALSE(u->OldFileMD5.empty()) << f->FileName;
+    }
+
+    // A build stops at the first one with 3200 and names it.
+    ProgressBuilder builder;
+    versions.clear();
+    AddFile(AddVersion("2.0"), "a.txt", "a");
+    AddFile(AddVersion("1.0"), "a.txt", "a");
+    std::filesystem::remove(dir.hostPath("2.0_0"));
+    builder.Versions = std::move(versions);
+    EXPECT_EQ(RunVersionAnalysis(builder), 3200);
+    EXPECT_NE(builder.GetErrorsText().find("Error 3200: File cannot be read: " + dir.winPath("2.0_0")),
+              std::string::npos)
+        << builder.GetErrorsText();
 }
 
 TEST(BuildVersionAnalyzer, ErrorsAndWarningsAreNumberedAndNothingNeedsABuilder) {
