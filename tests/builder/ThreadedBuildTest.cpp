@@ -198,6 +198,10 @@ TEST_F(ParallelArchiveTest, EntriesEqualThoseOfOneThreadAndToolsReadThem) {
         ASSERT_TRUE(a && b);
         EXPECT_EQ(b->Size, a->Size);
         EXPECT_LE(static_cast<double>(b->CompressedSize), 1.005 * static_cast<double>(a->CompressedSize) + 8);
+        // One chunk is what libzip itself makes of the file.
+        if (bytes.size() < kDeflateChunk) {
+            EXPECT_EQ(b->CompressedSize, a->CompressedSize);
+        }
     }
     // Info-ZIP checks every entry's CRC; nothing of the work is left.
     auto test = ziptools::RunTool({"unzip", "-tq", dir.hostPath("four.zip")});
