@@ -25,10 +25,20 @@ int32_t CPatchBuilder::CompressArchive(CZipArchiveWriter* writer, const std::str
     writer->SetPassword(!password.empty(), password);
     // Never merged into an archive an earlier run left at that path.
     writer->SetStartNew(true);
+    // The entries are compressed on the build's threads; the front-end is
+    // kept alive and asked for a cancellation on this one meanwhile.
+    writer->SetThreads(BuildThreads);
+    writer->SetIdle([this] {
+        PumpMessages();
+        return !IsCancelled();
+    });
     const int code = writer->Create();
     writer->SetProgressWindows(nullptr, nullptr, nullptr);
+    writer->SetIdle(nullptr);
     if (code == 0)
         return 0;
+    if (IsCancelled())
+        return Report(BuildMessage::Cancelled);
     if (!writer->LastError().empty())
         Log(writer->LastError(), kLogDetail);
     return Report(BuildMessage::CompressStage1Failed, code);

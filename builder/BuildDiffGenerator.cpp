@@ -2,6 +2,7 @@
 
 #include "builder/BuildDocument.h"
 #include "builder/BuildErrors.h"
+#include "builder/WorkerPool.h"
 #include "builder/ZipArchive.h"
 #include "platform/WinPathString.h"
 #include "project/PatchVersion.h"
@@ -47,6 +48,11 @@ bool CBuildDiffGenerator::Notify(const std::string& text, int kind) {
 
 bool CBuildDiffGenerator::IsCancelled() { return m_builder && m_builder->IsCancelled(); }
 
+void CBuildDiffGenerator::Idle() {
+    if (m_builder)
+        m_builder->PumpMessages();
+}
+
 int32_t RunBuildDiffStep(CPatchBuilder& builder, CZipArchiveWriter& writer, const PreferencesData* prefs) {
     CBuildDiffGenerator gen(&builder);
     const bool verbose = prefs ? prefs->VerboseBuildLog != 0 : true;
@@ -54,6 +60,7 @@ int32_t RunBuildDiffStep(CPatchBuilder& builder, CZipArchiveWriter& writer, cons
     gen.SetPreferences(prefs);
     gen.SetUnattended(builder.Unattended.BuildMode);
     gen.SetPrivateFolder(builder.GetTempFolder());
+    gen.SetThreads(builder.BuildThreads);
     if (builder.DiffProgress)
         gen.Engine().SetProgress(builder.DiffProgress);
     if (builder.SecondProgressBar)

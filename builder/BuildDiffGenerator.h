@@ -16,6 +16,10 @@ public:
 
     void SetVerbose(bool flag) { m_verbose = flag; }
 
+protected:
+    // The front-end keeps its windows alive while the stage waits.
+    void Idle() override;
+
 private:
     CPatchBuilder* m_builder = nullptr;  // not owned
     bool m_firstFile = true;

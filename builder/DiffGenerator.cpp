@@ -1,9 +1,11 @@
 #include "builder/DiffGenerator.h"
 
+#include "builder/DiffWorkers.h"
 #include "builder/ZipArchive.h"
 #include "core/FileCopyEngine.h"
 #include "core/Md5Hasher.h"
 #include "platform/HostFile.h"
+#include "platform/MemoryStatus.h"
 #include "platform/Services.h"
 #include "platform/WinPath.h"
 #include "platform/WinPathString.h"
@@ -21,6 +23,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <set>
 
 namespace qp = qv::platform;
 
@@ -121,7 +125,88 @@ bool CDiffGenerator::Notify(const std::string& text, int kind) {
 bool CDiffGenerator::IsCancelled() { return false; }
 
 int CDiffGenerator::RunCreateDiff(const std::string& source, const std::string& target, const std::string& diff) {
+    if (m_workers)
+        if (auto code = m_workers->TakeDiff(source, target, diff, [this] { return WaitTick(); }))
+            return *code;
     return m_engine.CreateDiff(source, target, diff);
+}
+
+int CDiffGenerator::RunWorkerDiff(CDiffEngine& engine, const std::string& source, const std::string& target,
+                                  const std::string& diff) {
+    return engine.CreateDiff(source, target, diff);
+}
+
+bool CDiffGenerator::WaitTick() {
+    Idle();
+    return !IsCancelled();
+}
+
+void CDiffGenerator::StartWorkers(CPatchVersion* version, const std::string& folder) {
+    DiffWorkerSettings settings;
+    settings.threads = m_threads;
+    settings.options = m_engine.GetCreateOptions();
+    settings.windows = m_engine.GetCreateWindowSizes();
+    settings.limits = m_engine.GetMemoryLimits();
+    settings.scanWorkers = m_engine.GetScanWorkers();
+    settings.indexWorkers = m_engine.GetIndexWorkers();
+    // The engines that run at once share the memory one engine may use.
+    uint64_t budget = settings.limits.byteLimit;
+    qp::MemoryStatus ms;
+    if (qp::CMemoryStatus::Query(ms)) {
+        if (budget == 0 && settings.limits.limitPercent > 0)
+            budget = ms.total / 100 * settings.limits.limitPercent;
+        if (budget == 0)
+            budget = ms.total;
+    }
+    settings.memoryBudget = budget;
+    m_workers = std::make_unique<CDiffWorkers>(
+        settings,
+        [this](const std::string& path, const std::atomic<bool>& stop) { return MeasureCompressedSize(path, &stop); },
+        [this](CDiffEngine& engine, const std::string& s, const std::string& t, const std::string& d) {
+            return RunWorkerDiff(engine, s, t, d);
+        });
+
+    // What the stage will ask for, in its order, as far as it can be known
+    // before: every target's size, every older form's diff or, for a diff in
+    // the cache, its size. A guess that misses costs work, never a result.
+    std::set<std::string> pairs;
+    uint32_t known = 0;
+    auto sizeKnown = [&](const std::string& key) {
+        return m_cacheCompressedSizes && m_cache.FindCompressedSize(key, known);
+    };
+    for (auto& entry : version->Files) {
+        CSetupFileData* f = entry.get();
+        if (!f || (f->Key && f->Updates.empty() && !f->ForceInstall))
+            continue;
+        if (!f->MD5.empty() && !sizeKnown(f->MD5))
+            m_workers->PlanMeasure(f->FullName, f->MD5);
+        if (f->ForceInstall)
+            continue;
+        CFullFile* full = m_cacheDiffFiles ? m_cache.FindFullFile(f->MD5) : nullptr;
+        std::set<std::string> seen;
+        for (auto& rec : f->Updates) {
+            if (rec->OldFileMD5 == "0")
+                break;
+            if (!seen.insert(rec->OldFileMD5).second)
+                continue;
+            const CDiffFile* cached = nullptr;
+            if (full)
+                for (auto& d : full->m_diffs)
+                    if (d->m_sourceKey == rec->OldFileMD5) {
+                        cached = d.get();
+                        break;
+                    }
+            if (cached) {
+                if (!cached->m_md5.empty() && !sizeKnown(cached->m_md5))
+                    m_workers->PlanMeasure(cached->m_diffPath, cached->m_md5);
+                continue;
+            }
+            // A later file of the same content finds this diff in the cache.
+            if (m_cacheDiffFiles && !pairs.insert(f->MD5 + "|" + rec->OldFileMD5).second)
+                continue;
+            m_workers->PlanDiff(rec->OldFilePath, f->FullName, folder);
+        }
+    }
 }
 
 int CDiffGenerator::RunCheckMemory(uint64_t size, double* needMiB, double* freeMiB) {
@@ -257,6 +342,8 @@ bool CDiffGenerator::GenerateAll(CPatchVersion* version, bool cacheDiffFiles, bo
     folder = qp::StripTrailingBackslashes(folder) + "\\";
     m_diffFolder = folder;
 
+    if (m_threads > 1)
+        StartWorkers(version, folder);
     bool result = true;
     for (auto& f : version->Files) {
         if (!result)
@@ -265,6 +352,9 @@ bool CDiffGenerator::GenerateAll(CPatchVersion* version, bool cacheDiffFiles, bo
             break;
         result = GenerateForFile(f.get(), folder, files);
     }
+    // No worker outlives the stage; what they made and the stage did not
+    // take goes with them.
+    m_workers.reset();
     if (!m_temporary && IsCacheEnabled())
         m_cache.Save();
     return result;
@@ -438,7 +528,10 @@ uint32_t CDiffGenerator::GetCompressedSize(const std::string& path, const std::s
     uint32_t size = 0;
     if (m_cacheCompressedSizes && !key.empty() && m_cache.FindCompressedSize(key, size))
         return size;
-    size = MeasureCompressedSize(path);
+    std::optional<uint32_t> measured;
+    if (m_workers && !key.empty())
+        measured = m_workers->TakeSize(key, [this] { return WaitTick(); });
+    size = measured ? *measured : MeasureCompressedSize(path);
     if (size == 0)
         size = static_cast<uint32_t>(DiskSize(path) & 0xFFFFFFFFull);
     if (m_cacheCompressedSizes && !key.empty())
@@ -446,7 +539,7 @@ uint32_t CDiffGenerator::GetCompressedSize(const std::string& path, const std::s
     return size;
 }
 
-uint32_t CDiffGenerator::MeasureCompressedSize(const std::string& path) {
+uint32_t CDiffGenerator::MeasureCompressedSize(const std::string& path, const std::atomic<bool>* stop) {
     if (!qp::PathExists(path) || m_privateFolder.empty())
         return 0;
     // An archive name of our own, made exclusively in the private folder.
@@ -468,6 +561,7 @@ uint32_t CDiffGenerator::MeasureCompressedSize(const std::string& path) {
     CZipArchiveWriter writer;
     writer.SetArchiveName(archive);
     writer.SetStartNew(true);
+    writer.SetStopFlag(stop);
     writer.AddFile(path);
     if (writer.Create() == 0) {
         CZipEntryList list;

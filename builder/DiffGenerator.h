@@ -6,10 +6,13 @@
 #include "diff/DiffCache.h"
 #include "diff/DiffEngine.h"
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+class CDiffWorkers;
 class CPatchVersion;
 class CProgressBarSink;
 class CSetupFileData;
@@ -42,6 +45,12 @@ public:
     void SetPreferences(const PreferencesData* prefs) { m_prefs = prefs; }
     // Shows the share of bytes copied of each whole-file copy; not owned.
     void SetProgressControl(CProgressBarSink* bar) { m_progressBar = bar; }
+    // Threads for the engine runs and the measurements (1, the default:
+    // all on the calling thread). The stage's decisions, its notifications
+    // and its cache are the same whatever the number; only the calling
+    // thread notifies and asks IsCancelled.
+    void SetThreads(unsigned threads) { m_threads = threads ? threads : 1; }
+    unsigned Threads() const { return m_threads; }
 
     bool GenerateAll(CPatchVersion* version, bool cacheDiffFiles, bool cacheCompressedSizes,
                      std::vector<std::string>& files, const std::string& cacheFolder);
@@ -52,7 +61,8 @@ public:
     // content when sizes are cached. digest: that MD5 when the caller has
     // just taken it; empty: read from the file.
     uint32_t GetCompressedSize(const std::string& path, const std::string& digest = std::string());
-    uint32_t MeasureCompressedSize(const std::string& path);
+    // stop: when set during the measurement, it ends with 0.
+    uint32_t MeasureCompressedSize(const std::string& path, const std::atomic<bool>* stop = nullptr);
     bool IsCacheEnabled() const { return m_cacheDiffFiles || m_cacheCompressedSizes; }
     void RemoveDuplicateUpdates(const std::vector<std::string>& names, CSetupFileData& file);
 
@@ -71,10 +81,18 @@ protected:
     // The engine calls, a seam for tests.
     virtual int RunCreateDiff(const std::string& source, const std::string& target, const std::string& diff);
     virtual int RunCheckMemory(uint64_t size, double* needMiB, double* freeMiB);
+    // An engine run on a worker thread, on that worker's engine.
+    virtual int RunWorkerDiff(CDiffEngine& engine, const std::string& source, const std::string& target,
+                              const std::string& diff);
+    // Called on the calling thread about every 100 ms while it waits for a
+    // worker.
+    virtual void Idle() {}
 
 private:
     std::string NextFreeName(const std::string& folder);
     bool IsUsed(const std::string& path) const;
+    void StartWorkers(CPatchVersion* version, const std::string& folder);
+    bool WaitTick();
     void MarkUsed(const std::string& path);
 
     CDiffEngine m_engine;
@@ -89,6 +107,8 @@ private:
     CProgressBarSink* m_progressBar = nullptr;
     std::string m_privateFolder;
     std::string m_diffFolder;
+    unsigned m_threads = 1;
+    std::unique_ptr<CDiffWorkers> m_workers;
     double m_engineSeconds = 0;
     int m_engineRuns = 0;
 };

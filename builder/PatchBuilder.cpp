@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 using namespace qv::platform;
 
@@ -196,8 +197,11 @@ int32_t CPatchBuilder::Build(CBuildRequest* request) {
     const std::time_t startTime = CurrentTime();
     m_firstWriter = std::make_unique<CZipArchiveWriter>();
 
+    m_buildStarted = std::chrono::steady_clock::now();
+    m_stageStarts.clear();
     int32_t result = RunSteps(memFile, startTime);
     m_firstWriter.reset();
+    WriteStageTimes(std::chrono::duration<double>(std::chrono::steady_clock::now() - m_buildStarted).count());
 
     Log("", kLogDetail);
     CleanUp();
@@ -206,6 +210,35 @@ int32_t CPatchBuilder::Build(CBuildRequest* request) {
         kLogDetail);
     WriteBuildLog();
     return result;
+}
+
+void CPatchBuilder::EnterStage(int stage) {
+    m_stageStarts.emplace_back(
+        stage, std::chrono::duration<double>(std::chrono::steady_clock::now() - m_buildStarted).count());
+    SetStageText(FormatStageText(stage));
+}
+
+void CPatchBuilder::WriteStageTimes(double total) const {
+    const char* file = std::getenv("QUORVANE_BUILD_TIMES");
+    if (!file || !*file) return;
+    // A host path given by whoever runs the build; "stage N SECONDS" per
+    // stage reached, then "total SECONDS".
+    std::string text;
+    char line[64];
+    for (size_t i = 0; i < m_stageStarts.size(); ++i) {
+        double end = i + 1 < m_stageStarts.size() ? m_stageStarts[i + 1].second : total;
+        std::snprintf(line, sizeof line, "stage %d %.3f\n", m_stageStarts[i].first, end - m_stageStarts[i].second);
+        text += line;
+    }
+    std::snprintf(line, sizeof line, "total %.3f\n", total);
+    text += line;
+    const std::string temp = std::string(file) + ".tmp";
+    if (FILE* f = std::fopen(temp.c_str(), "wb")) {
+        bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+        ok = std::fclose(f) == 0 && ok;
+        if (ok) std::rename(temp.c_str(), file);
+        else std::remove(temp.c_str());
+    }
 }
 
 int32_t CPatchBuilder::MakeTempFolder() {
@@ -224,7 +257,7 @@ int32_t CPatchBuilder::MakeTempFolder() {
 
 int32_t CPatchBuilder::RunSteps(CMemFile& memFile, std::time_t startTime) {
     const PreferencesData& prefs = Document->GetPreferences();
-    SetStageText(FormatStageText(1));
+    EnterStage(1);
     WarningCount = 0;
     ErrorCount = 0;
 
@@ -275,7 +308,7 @@ int32_t CPatchBuilder::RunSteps(CMemFile& memFile, std::time_t startTime) {
     if ((result = PreBuildChecks())) return result;
 
     // Stage 2.
-    SetStageText(FormatStageText(2));
+    EnterStage(2);
     int32_t fileCount = 0;
     for (auto& version : Versions) {
         fileCount += static_cast<int32_t>(version->Files.size());
@@ -293,7 +326,7 @@ int32_t CPatchBuilder::RunSteps(CMemFile& memFile, std::time_t startTime) {
     }
 
     // Stage 3.
-    SetStageText(FormatStageText(3));
+    EnterStage(3);
     if ((result = ExpandFolderReferences())) return result;
     // Only its cancellation counts; no step runs after a cancellation.
     if ((result = ExcludeFilesByConfiguration()) == 1000 || (result = PollCancel(0))) return result;
@@ -318,21 +351,21 @@ int32_t CPatchBuilder::RunSteps(CMemFile& memFile, std::time_t startTime) {
 
     // Stage 4.
     Log("Analyzing versions for differences", kLogStatus);
-    SetStageText(FormatStageText(4));
+    EnterStage(4);
     if ((result = AnalyzeVersions())) return result;
     Log("Checking versions for errors", kLogStatus);
     if ((result = CheckVersionCount())) return result;
 
     // Stage 5.
     Log("Creating diff files", kLogStatus);
-    SetStageText(FormatStageText(5));
+    EnterStage(5);
     if ((result = CreateDiffFiles(m_firstWriter.get()))) return result;
     if ((result = ProcessLanguages(m_tempFolder))) return result;
     if ((result = CheckUnusedProgressScreens())) return result;
 
     // Stage 6.
     Log("Compressing files", kLogStatus);
-    SetStageText(FormatStageText(6));
+    EnterStage(6);
     std::string password;
     if (config && config->EncryptArchiveData) {
         password = CGuidString().Create();
@@ -345,7 +378,7 @@ int32_t CPatchBuilder::RunSteps(CMemFile& memFile, std::time_t startTime) {
 
     // Stage 7.
     Log("Creating patch executable", kLogStatus);
-    SetStageText(FormatStageText(7));
+    EnterStage(7);
     if ((result = AssembleFinalExecutable(m_stubPath, m_archivePath, m_outputPath))) return result;
     if (config && !config->PostBuildProg.empty()) {
         Log("Running post-build program: " + config->PostBuildProg, kLogStatus);

@@ -14,6 +14,7 @@
 #include "builder/BuildRequest.h"
 #include "builder/EmbeddedFontCollection.h"
 #include "builder/VersionResourceInfo.h"
+#include "builder/WorkerPool.h"
 #include "core/QXEvent.h"
 #include "project/BuildConfigList.h"
 #include "project/DesignTimeConstants.h"
@@ -25,11 +26,13 @@
 #include "settings/DuringInstallingScreenData.h"
 #include "settings/ImageInfo.h"
 
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 class CDiffProgress;
@@ -223,6 +226,9 @@ public:
     CProgressBarSink* MainProgressBar = nullptr;    // not owned
     CProgressBarSink* SecondProgressBar = nullptr;  // not owned
     int32_t* AbortFlag = nullptr;                   // not owned
+    // Threads for the diff stage and the archive's compression (1: all on
+    // the build's own thread).
+    unsigned BuildThreads = BuildThreadCount();
     std::vector<std::string> DiffFiles;
     uint32_t ManifestWanted = 0;
     std::string ManifestPath;
@@ -283,6 +289,10 @@ private:
     int32_t ReportText(const BuildMessageRow& row, const std::string& text);
     void AddEntry(std::string& block, const char* label, const std::string& text, int32_t number);
     int32_t RunSteps(CMemFile& memFile, std::time_t startTime);
+    // Shows the stage's text and notes when it began.
+    void EnterStage(int stage);
+    // QUORVANE_BUILD_TIMES=FILE: each stage's wall seconds into FILE.
+    void WriteStageTimes(double total) const;
     int32_t MakeTempFolder();
     void LogSummary(std::time_t startTime);
     void CleanUp();
@@ -294,6 +304,8 @@ private:
     std::string m_stubPath, m_archivePath, m_configPath, m_outputPath;
     // The archive writer of stage 1, made by Build for the run.
     std::unique_ptr<CZipArchiveWriter> m_firstWriter;
+    std::chrono::steady_clock::time_point m_buildStarted;
+    std::vector<std::pair<int, double>> m_stageStarts;  // stage, seconds from the start
 };
 
 // "Stage %d of %d - %s" of the seven stages.

@@ -1,11 +1,15 @@
 #include "builder/ZipArchive.h"
 
+#include "builder/ParallelDeflate.h"
+#include "builder/WorkerPool.h"
 #include "core/WindowSinks.h"
 #include "platform/HostFile.h"
 #include "platform/WinPath.h"
 
 #include <zip.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -80,6 +84,113 @@ bool WildcardMatch(const std::string& pattern, const std::string& text) {
     while (pi < p.size() && p[pi] == '*')
         ++pi;
     return pi == p.size();
+}
+
+// An entry deflated beforehand: libzip takes the stream as it is (method,
+// sizes and CRC stated), so it copies rather than compresses again.
+struct RawDeflateSource {
+    std::string path;       // host path of the stream
+    uint64_t size = 0;
+    uint64_t compressedSize = 0;
+    uint32_t crc = 0;
+    time_t mtime = 0;
+    uint32_t mode = 0;      // of the original file
+    uint16_t levelBits = 0; // the deflate level's general purpose bits
+    int fd = -1;
+    zip_error_t error;
+};
+
+zip_int64_t RawDeflateCallback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t cmd) {
+    auto* s = static_cast<RawDeflateSource*>(state);
+    switch (cmd) {
+    case ZIP_SOURCE_OPEN:
+        s->fd = open(s->path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (s->fd < 0) {
+            zip_error_set(&s->error, ZIP_ER_OPEN, errno);
+            return -1;
+        }
+        return 0;
+    case ZIP_SOURCE_READ: {
+        for (;;) {
+            ssize_t n = read(s->fd, data, length);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                zip_error_set(&s->error, ZIP_ER_READ, errno);
+                return -1;
+            }
+            return n;
+        }
+    }
+    case ZIP_SOURCE_CLOSE:
+        if (s->fd >= 0)
+            close(s->fd);
+        s->fd = -1;
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &s->error);
+        if (!st)
+            return -1;
+        zip_stat_init(st);
+        st->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC | ZIP_STAT_MTIME |
+                    ZIP_STAT_ENCRYPTION_METHOD;
+        st->size = s->size;
+        st->comp_size = s->compressedSize;
+        st->comp_method = ZIP_CM_DEFLATE;
+        st->crc = s->crc;
+        st->mtime = s->mtime;
+        st->encryption_method = ZIP_EM_NONE;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_GET_FILE_ATTRIBUTES: {
+        // What libzip's file source and its deflate layer would give.
+        auto* a = ZIP_SOURCE_GET_ARGS(zip_file_attributes_t, data, length, &s->error);
+        if (!a)
+            return -1;
+        a->valid |= ZIP_FILE_ATTRIBUTES_HOST_SYSTEM | ZIP_FILE_ATTRIBUTES_EXTERNAL_FILE_ATTRIBUTES |
+                    ZIP_FILE_ATTRIBUTES_GENERAL_PURPOSE_BIT_FLAGS;
+        a->host_system = ZIP_OPSYS_UNIX;
+        a->external_file_attributes = (s->mode << 16) | ((s->mode & S_IWUSR) ? 0 : 1);
+        a->general_purpose_bit_flags = s->levelBits;
+        a->general_purpose_bit_mask = 0x0006;
+        return sizeof(*a);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&s->error, data, length);
+    case ZIP_SOURCE_FREE:
+        if (s->fd >= 0)
+            close(s->fd);
+        zip_error_fini(&s->error);
+        delete s;
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_GET_FILE_ATTRIBUTES, -1);
+    default:
+        zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
+zip_source_t* RawDeflateSourceFor(zip_t* za, const DeflatedFile& f, const std::string& original, int level) {
+    auto* s = new RawDeflateSource;
+    // Levels 1 and 2 mark the entry super fast, 8 and 9 maximum.
+    s->levelBits = level < 3 ? 0x0006 : level > 7 ? 0x0002 : 0;
+    s->path = f.output;
+    s->size = f.size;
+    s->compressedSize = f.compressedSize;
+    s->crc = f.crc;
+    struct stat st;
+    const bool known = stat(original.c_str(), &st) == 0;
+    s->mtime = known ? st.st_mtime : time(nullptr);
+    s->mode = known ? static_cast<uint32_t>(st.st_mode) & 0xFFFFu : 0100644u;
+    zip_error_init(&s->error);
+    zip_source_t* src = zip_source_function(za, RawDeflateCallback, s);
+    if (!src) {
+        zip_error_fini(&s->error);
+        delete s;
+    }
+    return src;
 }
 
 } // namespace
@@ -232,8 +343,9 @@ int CZipArchiveWriter::Create() {
         zip_discard(za);
         return code;
     };
+    std::vector<std::string> hosts(paths.size());
     for (size_t i = 0; i < paths.size(); ++i) {
-        std::string host;
+        std::string& host = hosts[i];
         if (!WinToHostPath(paths[i], host)) {
             m_lastError = "\"" + paths[i] + "\" names no file on this machine";
             return fail(kZipBadPath);
@@ -244,7 +356,23 @@ int CZipArchiveWriter::Create() {
             m_lastError = paths[i] + ": " + LibzipText(ZIP_ER_OPEN) + ": " + std::strerror(errno);
             return fail(ZIP_ER_OPEN);
         }
-        zip_source_t* src = zip_source_file(za, host.c_str(), 0, -1);
+    }
+    std::vector<DeflatedFile> compressed;
+    struct RemoveStreams {
+        std::vector<DeflatedFile>& files;
+        ~RemoveStreams() {
+            for (auto& f : files)
+                unlink(f.output.c_str());
+        }
+    } removeStreams{compressed};
+    if (m_threads > 1 && m_level > 0) {
+        if (int code = CompressAhead(hosts, compressed); code != 0)
+            return fail(code);
+    }
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const std::string& host = hosts[i];
+        zip_source_t* src = compressed.empty() ? zip_source_file(za, host.c_str(), 0, -1)
+                                               : RawDeflateSourceFor(za, compressed[i], host, m_level);
         if (!src) {
             int code = ArchiveFailure(za, m_lastError);
             m_lastError = paths[i] + ": " + m_lastError;
@@ -267,7 +395,10 @@ int CZipArchiveWriter::Create() {
         }
         auto index = static_cast<zip_uint64_t>(idx);
         int method = m_level == 0 ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
-        if (zip_set_file_compression(za, index, method, static_cast<zip_uint32_t>(m_level)) < 0)
+        // A stream deflated beforehand keeps the default method, which
+        // takes the source's own.
+        if (compressed.empty() &&
+            zip_set_file_compression(za, index, method, static_cast<zip_uint32_t>(m_level)) < 0)
             return fail(ArchiveFailure(za, m_lastError));
         if (m_encrypt &&
             zip_file_set_encryption(za, index, ZIP_EM_TRAD_PKWARE, m_password.c_str()) < 0)
@@ -287,6 +418,35 @@ int CZipArchiveWriter::Create() {
         return fail(code);
     }
     return 0;
+}
+
+int CZipArchiveWriter::CompressAhead(const std::vector<std::string>& hosts, std::vector<DeflatedFile>& compressed) {
+    std::string archiveHost;
+    WinToHostPath(m_archiveName, archiveHost);
+    CWorkerPool pool(m_threads);
+    CParallelDeflater deflater(pool, m_level);
+    for (size_t i = 0; i < hosts.size(); ++i)
+        deflater.Add(hosts[i], archiveHost + ".part" + std::to_string(i));
+    std::string error;
+    bool ok = deflater.Run(
+        [this](double share) {
+            if (Aborted() || (m_idle && !m_idle()))
+                return false;
+            // The compression is most of the work: it fills the bar to 90 %.
+            OnMajorProgress(static_cast<int>(share * 90.0));
+            return true;
+        },
+        error);
+    for (size_t i = 0; i < deflater.Count(); ++i)
+        compressed.push_back(deflater.Result(i));
+    if (ok)
+        return 0;
+    if (deflater.Stopped() && error == "cancelled") {
+        m_lastError = LibzipText(ZIP_ER_CANCELLED);
+        return ZIP_ER_CANCELLED;
+    }
+    m_lastError = error.empty() ? LibzipText(ZIP_ER_CANCELLED) : error;
+    return deflater.Stopped() ? ZIP_ER_CANCELLED : ZIP_ER_READ;
 }
 
 int CZipEntryList::ReadArchive(const std::string& archive, const std::string& filespec, bool recurse) {

@@ -4,12 +4,15 @@
 // Windows form; every operation returns 0 on success and a non-zero code on
 // failure, with the library's message kept in LastError().
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class CProgressBarSink;
+struct DeflatedFile;
 class CTextWindowSink;
 
 // Fixed codes of our own next to libzip's.
@@ -31,18 +34,29 @@ public:
     void SetStorePaths(bool flag) { m_storePaths = flag; }
     // A non-zero value at any progress report stops Create with a failure.
     void SetAbortFlag(const int32_t* flag) { m_abortFlag = flag; }
+    // The same for a flag that another thread sets.
+    void SetStopFlag(const std::atomic<bool>* flag) { m_stopFlag = flag; }
     // True: Create starts a new archive even when the file exists; false
     // (the default): the listed files are added to an existing archive.
     void SetStartNew(bool flag) { m_startNew = flag; }
     void AddFile(const std::string& path) { m_files.push_back(path); }
     void ClearFiles() { m_files.clear(); }
     void SetCompressionLevel(int level);
+    // Threads that compress the entries (1, the default: libzip compresses
+    // them one after another while it writes). With more, every entry is
+    // deflated first, large ones in chunks side by side, and libzip copies
+    // the compressed data into the archive, encrypting it when asked.
+    void SetThreads(unsigned threads) { m_threads = threads ? threads : 1; }
+    // Called on the calling thread about every 100 ms while the entries are
+    // compressed on other threads; false stops Create with a failure.
+    void SetIdle(std::function<bool()> idle) { m_idle = std::move(idle); }
     // Windows lent for one Create (not owned, may be null): the overall
     // percentage, the entry being written and the share of entries written.
     // The caller gives the bars the range 0 to 100.
     void SetProgressWindows(CProgressBarSink* major, CTextWindowSink* status, CProgressBarSink* minor);
 
     int CompressionLevel() const { return m_level; }
+    unsigned Threads() const { return m_threads; }
     const std::vector<std::string>& Files() const { return m_files; }
     const std::string& LastError() const { return m_lastError; }
 
@@ -61,10 +75,14 @@ private:
     struct Pending;
     static void ProgressThunk(void* za, double progress, void* user);
     static int CancelThunk(void* za, void* user);
-    bool Aborted() const { return m_abortFlag && *m_abortFlag != 0; }
+    bool Aborted() const { return (m_abortFlag && *m_abortFlag != 0) || (m_stopFlag && m_stopFlag->load()); }
     std::string EntryName(const std::string& path) const;
+    // Deflates every input on m_threads threads into files beside the
+    // archive; their host paths in compressed, removed by the caller.
+    int CompressAhead(const std::vector<std::string>& hosts, std::vector<DeflatedFile>& compressed);
 
     const int32_t* m_abortFlag = nullptr;
+    const std::atomic<bool>* m_stopFlag = nullptr;
     std::vector<std::string> m_files;
     std::string m_archiveName;
     bool m_encrypt = false;
@@ -72,6 +90,8 @@ private:
     bool m_storePaths = false;
     bool m_startNew = false;
     int m_level = 5;
+    unsigned m_threads = 1;
+    std::function<bool()> m_idle;
     std::string m_lastError;
     // Entry names of the current Create, for the status text.
     std::vector<std::string> m_entryNames;

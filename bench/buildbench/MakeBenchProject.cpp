@@ -4,6 +4,7 @@
 // design environment would save it.
 //
 //   qv-buildbench-project ROOT LIST [SEED]
+//   qv-buildbench-project --versions ROOT KEY
 //
 // LIST holds one host path a line. ROOT/<version>/ receives the files,
 // ROOT/Bench.qv2 the project; its "Release" configuration writes
@@ -12,6 +13,10 @@
 // changed (in 1.1, in 2.0 or in both), new in 1.1, new in 2.0, or gone in
 // 2.0. The first file is the key file and changes in every version. The
 // same list and seed give the same bytes.
+//
+// With --versions the product is ready: every sub-folder of ROOT is a
+// version (oldest first by name, the last the newest), holding its files in
+// any depth of folders; KEY is the key file's path inside a version folder.
 
 #include "examples/VersionFileEntry.h"
 #include "platform/Services.h"
@@ -19,6 +24,7 @@
 #include "project/SetupFileData.h"
 #include "document/DesignDoc.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -126,7 +132,75 @@ bool WriteAll(const fs::path& path, const std::vector<char>& data) {
 
 } // namespace
 
+// The project over ready version folders.
+int ReadyVersions(const fs::path& root, const std::string& key) {
+    std::vector<std::string> versions;
+    for (const auto& e : fs::directory_iterator(root))
+        if (e.is_directory() && e.path().filename() != "Output" && e.path().filename() != "Cache")
+            versions.push_back(e.path().filename().string());
+    std::sort(versions.begin(), versions.end());
+    if (versions.size() < 2) {
+        std::fprintf(stderr, "qv-buildbench-project: fewer than two version folders in %s\n", root.c_str());
+        return 1;
+    }
+    qv::platform::ConsoleServices console;
+    qv::platform::ScopedServices services(&console);
+    const std::string path = qv::platform::HostToWinPath((root / "Bench.qv2").string());
+    CDesignDoc doc;
+    doc.SetUnattendedBuild(true);
+    doc.OnNewDocument();
+    doc.SetPathName(path);
+    while (!doc.Versions.empty()) doc.RemoveVersion(doc.Versions.front()->VersionName);
+    for (auto& config : doc.BuildConfigs.Configs) config->VersionsInBuild.clear();
+    std::string counts;
+    bool keyFound = false;
+    for (const auto& v : versions) {
+        CPatchVersion* version = doc.AddVersion(v);
+        std::vector<std::string> files;
+        for (const auto& e : fs::recursive_directory_iterator(root / v))
+            if (e.is_regular_file()) files.push_back(fs::relative(e.path(), root / v).string());
+        std::sort(files.begin(), files.end());
+        for (const auto& rel : files) {
+            const fs::path relPath(rel);
+            std::string folder = relPath.parent_path().string();
+            std::replace(folder.begin(), folder.end(), '/', '\\');
+            auto entry = VersionFileEntry(doc, v, relPath.filename().string(), rel == key);
+            keyFound |= rel == key;
+            if (!folder.empty()) {
+                entry->Source += "\\" + folder;
+                entry->FullName = entry->Source + "\\" + entry->FileName;
+            }
+            version->Files.push_back(std::move(entry));
+        }
+        counts += (counts.empty() ? "" : " ") + v + "=" + std::to_string(files.size());
+    }
+    if (!keyFound) {
+        std::fprintf(stderr, "qv-buildbench-project: no key file %s in any version\n", key.c_str());
+        return 1;
+    }
+    doc.ProjectData.DeleteLegacyFiles = 1;
+    doc.ProjectData.ProjFileDesc = "Benchmark Product";
+    doc.ProjectData.ProjFileCompany = "Benchmark Company";
+    doc.ProjectData.CacheDiffFiles = 1;
+    doc.ProjectData.CacheCompFileSizes = 1;
+    doc.ProjectData.CacheFolder = qv::platform::HostToWinPath((root / "Cache").string());
+    CBuildConfig* release = doc.BuildConfigs.Configs.empty() ? doc.BuildConfigs.AddConfig("Release")
+                                                             : doc.BuildConfigs.Configs.front().get();
+    release->Name = "Release";
+    release->OutputFolder = "#PROJECTFILEDIR#\\Output";
+    release->Filename = "BenchPatch.exe";
+    release->VersionsInBuild = versions;
+    doc.SelectedBuildConfig = "Release";
+    if (!doc.DoSave(path, true)) {
+        std::fprintf(stderr, "qv-buildbench-project: cannot save %s\n", (root / "Bench.qv2").c_str());
+        return 1;
+    }
+    std::printf("files: %s\n", counts.c_str());
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--versions") return ReadyVersions(fs::absolute(argv[2]), argv[3]);
     if (argc < 3 || argc > 4) {
         std::fputs("usage: qv-buildbench-project ROOT LIST [SEED]\n", stderr);
         return 64;

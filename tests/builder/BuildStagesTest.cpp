@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using namespace buildtest;
 using namespace ziptools;
 
@@ -343,3 +345,113 @@ TEST_F(BuildStagesTest, DiffStepNeedsAWriterAndAConfiguration) {
 }
 
 } // namespace
+
+namespace {
+
+// The log without the engine's seconds, the one thing that differs from
+// one run to the next (the builder's clock stands still).
+std::string StableLog(std::string log) {
+    const std::string mark = ">> Diff engine: ";
+    for (size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1)) {
+        size_t in = log.find(" in ", at), end = log.find('\r', at);
+        if (in != std::string::npos && end != std::string::npos && in < end)
+            log.erase(in, end - in);
+    }
+    return log;
+}
+
+std::vector<std::string> EntryContents(const std::string& archive) {
+    std::vector<std::string> out;
+    for (const auto& name : Names(archive))
+        out.push_back(name + "\n" + RunTool({"unzip", "-p", archive, name}).output);
+    return out;
+}
+
+// Cancels the build when the diff stage starts its nth file.
+class CancellingBuilder : public StageBuilder {
+public:
+    using StageBuilder::StageBuilder;
+    FakeDocument* document = nullptr;
+    int cancelAtFile = -1;
+    int started = 0;
+    void StepProgress() override {
+        StageBuilder::StepProgress();
+        if (steps.empty() || steps.back() != "CreateDiffFiles")
+            return;
+        if (++started == cancelAtFile)
+            document->building.store(0);
+    }
+};
+
+size_t ThreadsAlive() {
+    size_t n = 0;
+    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+class ThreadedBuildStagesTest : public BuildStagesTest {
+protected:
+    // Files that keep workers busy: two older forms each, some whole.
+    void AddWork(CPatchVersion& version) {
+        for (int i = 0; i < 8; ++i) {
+            std::string newer = Compressible(250000 + 1000 * i, i), v1 = newer, v2 = newer;
+            v1.replace(500 * (i + 1), 20, std::string(20, 'q'));
+            v2.replace(90000, 3000, Compressible(3000, 50 + i));
+            auto f = std::make_unique<CSetupFileData>();
+            f->FullName = Put("new/f" + std::to_string(i) + ".txt", newer);
+            f->Size = newer.size();
+            f->ComputeMD5();
+            for (const std::string* old : {&v1, &v2}) {
+                CSetupFileData probe;
+                probe.FullName = Put((old == &v1 ? "v1/f" : "v2/f") + std::to_string(i) + ".txt", *old);
+                f->Updates.push_back(std::make_unique<CFileUpdateData>(probe.FullName, probe.ComputeMD5(), "", 0));
+            }
+            if (i == 5)
+                f->Updates.push_back(std::make_unique<CFileUpdateData>("", "0", "", 0));
+            version.Files.push_back(std::move(f));
+        }
+    }
+};
+
+TEST_F(ThreadedBuildStagesTest, OneAndFourThreadsGiveTheSameEntriesAndLog) {
+    doc.prefs.VerboseBuildLog = 1;
+    std::vector<std::string> entries[2];
+    std::string logs[2];
+    const unsigned counts[2] = {1, 4};
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(counts[run]);
+        auto b = MakeBuilder();
+        b->realDiffStep = true;
+        b->BuildThreads = counts[run];
+        AddWork(*b->Versions[0]);
+        ASSERT_EQ(b->Build(&request), 0) << b->GetErrorsText();
+        entries[run] = EntryContents(b->keptArchive);
+        logs[run] = StableLog(b->GetLogText());
+        EXPECT_EQ(ListHost(tmp.host()), std::vector<std::string>{});
+    }
+    ASSERT_GE(entries[0].size(), 9u);  // diffs, the whole file, the configuration
+    EXPECT_EQ(entries[1], entries[0]);
+    EXPECT_EQ(logs[1], logs[0]);
+    EXPECT_NE(logs[0].find("File does not exist in all old versions"), std::string::npos) << logs[0];
+}
+
+TEST_F(ThreadedBuildStagesTest, ACancelledBuildEndsEveryWorkerAndLeavesNoPatch) {
+    const size_t before = ThreadsAlive();
+    doc.building.store(1);
+    CancellingBuilder b(&doc);
+    b.document = &doc;
+    b.cancelAtFile = 3;
+    b.Versions.push_back(std::make_unique<CPatchVersion>());
+    b.Versions[0]->VersionName = "2.0";
+    b.realDiffStep = true;
+    b.BuildThreads = 4;
+    AddWork(*b.Versions[0]);
+    EXPECT_EQ(b.Build(&request), 1000) << b.GetErrorsText();
+    EXPECT_EQ(ThreadsAlive(), before);
+    EXPECT_EQ(std::find(b.steps.begin(), b.steps.end(), "CompressArchive"), b.steps.end());
+    EXPECT_FALSE(qvtest::HostExists(out.hostPath("patch.exe")));
+    EXPECT_EQ(ListHost(tmp.host()), std::vector<std::string>{});
+}

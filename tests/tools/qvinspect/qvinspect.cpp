@@ -8,6 +8,9 @@
 // every name and byte, nothing extra, nothing missing. A failed check prints
 // "FAIL ..." and the exit status is 1; bad usage is 64. PATCH is a host path
 // or a Windows-form path.
+// qv-inspect --compare PATCH1 PATCH2: the two patches' entries, uncompressed,
+// must be equal byte for byte (the configuration file's fresh password and
+// build time aside): "same NAME" per entry, "FAIL ..." for each difference.
 #include "builder/PatchConfigContent.h"
 #include "builder/PatchConfigFile.h"
 #include "builder/PatchBuilder.h"
@@ -380,9 +383,108 @@ void Apply(Archive& archive, PatchConfigurationParts& parts) {
     if (WinToHostPath(folder, host)) std::filesystem::remove_all(host, ec);
 }
 
+// The archive slice of a patch, opened; false with the reason.
+bool OpenPatchArchive(const std::string& path, Archive& archive, std::string& error) {
+    const std::string win = IsAbsoluteWinPath(path) ? path : HostToWinPath(path);
+    std::string host, bytes;
+    if (!WinToHostPath(win, host) || !ReadWholeFile(win, bytes)) return error = "cannot read " + path, false;
+    PeImage pe;
+    if (!ParsePe(bytes, pe)) return error = path + ": launcher is not a PE file", false;
+    const uint64_t L = pe.EndOfSectionData();
+    if (L + 12 > bytes.size() || std::memcmp(bytes.data() + L, kMarker, sizeof kMarker) != 0)
+        return error = path + ": no data marker", false;
+    const uint64_t S = L + 12 + Le32(bytes, L + 8);
+    if (S + 4 > bytes.size()) return error = path + ": runtime runs past the end", false;
+    const uint64_t T = Le32(bytes, S);
+    if (T < S + 4 || T > bytes.size()) return error = path + ": archive slice outside the file", false;
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t* src = zip_source_file_create(host.c_str(), S + 4, static_cast<zip_int64_t>(T - S - 4), &err);
+    if (src) archive.za = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &err);
+    if (!archive.za) {
+        error = path + ": " + zip_error_strerror(&err);
+        if (src) zip_source_free(src);
+        zip_error_fini(&err);
+        return false;
+    }
+    zip_error_fini(&err);
+    return true;
+}
+
+// The configuration file again, its password and build time blanked.
+bool NeutralConfig(const std::string& bytes, std::string& out, std::string& password) {
+    CPatchConfigurationContent content;
+    {
+        CMemFile file;
+        file.Write(bytes.data(), bytes.size());
+        file.SeekToBegin();
+        CArchive ar(file, CArchive::load);
+        SerializePatchConfiguration(ar, content.parts);
+        if (!ar.IsOk() || ar.GetBytesLeft() != 0) return false;
+    }
+    password = content.project.ReservedText;
+    content.project.ReservedText.clear();
+    content.parts.buildTime = 0;
+    CMemFile file;
+    {
+        CArchive ar(file, CArchive::store);
+        SerializePatchConfiguration(ar, content.parts);
+        if (!ar.Close()) return false;
+    }
+    out = file.Detach();
+    return true;
+}
+
+int Compare(const std::string& first, const std::string& second) {
+    Archive a, b;
+    std::string error;
+    if (!OpenPatchArchive(first, a, error) || !OpenPatchArchive(second, b, error)) {
+        std::fprintf(stderr, "qv-inspect: %s\n", error.c_str());
+        return 1;
+    }
+    auto names = [](Archive& archive) {
+        std::vector<std::string> list;
+        const zip_int64_t n = zip_get_num_entries(archive.za, 0);
+        for (zip_int64_t i = 0; i < n; ++i)
+            if (const char* name = zip_get_name(archive.za, static_cast<zip_uint64_t>(i), 0)) list.push_back(name);
+        std::sort(list.begin(), list.end());
+        return list;
+    };
+    const std::vector<std::string> na = names(a), nb = names(b);
+    for (const auto& n : na)
+        if (!std::binary_search(nb.begin(), nb.end(), n)) Fail("only in " + first + ": " + n);
+    for (const auto& n : nb)
+        if (!std::binary_search(na.begin(), na.end(), n)) Fail("only in " + second + ": " + n);
+    // The configuration file first: it holds the passwords of the others.
+    std::string ca, cb, neutralA, neutralB;
+    if (!a.Read(kConfigEntry, ca) || !b.Read(kConfigEntry, cb) || !NeutralConfig(ca, neutralA, a.password) ||
+        !NeutralConfig(cb, neutralB, b.password)) {
+        Fail("configuration file unreadable");
+        return 1;
+    }
+    if (neutralA != neutralB) Fail(std::string("differs ") + kConfigEntry);
+    else Line(std::string("same ") + kConfigEntry);
+    for (const auto& n : na) {
+        if (n == kConfigEntry || !std::binary_search(nb.begin(), nb.end(), n)) continue;
+        std::string da, db;
+        if (!a.Read(n, da) || !b.Read(n, db)) Fail("unreadable " + n);
+        else if (da != db) Fail("differs " + n);
+        else Line("same " + n);
+    }
+    return g_failures ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "--compare") == 0) {
+        if (argc != 4) {
+            std::fprintf(stderr, "usage: qv-inspect --compare PATCH1 PATCH2\n");
+            return kUsage;
+        }
+        (void)CreateScreenByType(0);
+        return Compare(argv[2], argv[3]);
+    }
     std::string path;
     bool apply = false;
     for (int i = 1; i < argc; ++i) {

@@ -1,0 +1,283 @@
+#include "builder/DiffWorkers.h"
+
+#include "builder/WorkerPool.h"
+#include "core/Md5Hasher.h"
+#include "platform/HostFile.h"
+#include "platform/WinPath.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <new>
+
+namespace qp = qv::platform;
+
+namespace {
+constexpr int kEngineAborted = 1;
+constexpr int kEngineNoMemory = 203;
+constexpr int kEngineNoDiffFile = 105;
+} // namespace
+
+struct CDiffWorkers::SizeJob {
+    std::string path;
+    bool done = false;
+    uint32_t size = 0;
+};
+
+struct CDiffWorkers::DiffJob {
+    std::string source, target, temp;
+    bool done = false;
+    bool taken = false;
+    int code = 0;
+    double seconds = 0;
+    // The measurement of the diff under its old name, when this job made one.
+    std::shared_ptr<SizeJob> measure;
+};
+
+// The workers' engines report to this alone: it answers the stop flag.
+class CDiffWorkers::StopProgress : public CDiffProgress {
+public:
+    explicit StopProgress(const std::atomic<bool>& stop) : m_stop(stop) {}
+    bool OnProgress() override { return !m_stop.load(std::memory_order_relaxed); }
+    bool OnCheckpoint(int) override { return !m_stop.load(std::memory_order_relaxed); }
+
+private:
+    const std::atomic<bool>& m_stop;
+};
+
+uint64_t CDiffWorkers::PlannedBytes(uint64_t sourceSize, uint64_t targetSize, uint64_t budget) {
+    // Both files whole, an index of about a quarter of the source and the
+    // write buffers: more than the engine commits for any file it holds in
+    // memory. A run that needs most of the budget has it all, so it runs
+    // alone.
+    uint64_t need = sourceSize + targetSize + sourceSize / 4 + (16u << 20);
+    if (budget == 0)
+        return need;
+    if (need >= budget / 2)
+        return budget;
+    return need;
+}
+
+CDiffWorkers::CDiffWorkers(const DiffWorkerSettings& settings, MeasureFn measure, EngineFn engine)
+    : m_settings(settings), m_measure(std::move(measure)), m_engine(std::move(engine)),
+      m_progress(std::make_unique<StopProgress>(m_stop)) {
+    m_engines.resize(std::max(1u, settings.threads));
+    m_pool = std::make_unique<CWorkerPool>(std::max(1u, settings.threads));
+}
+
+CDiffWorkers::~CDiffWorkers() {
+    Stop();
+    m_pool.reset();
+    for (auto& job : m_allDiffs)
+        if (!job->taken && !job->temp.empty())
+            qp::RemoveFile(job->temp);
+}
+
+void CDiffWorkers::Stop() {
+    m_stop = true;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_changed.notify_all();
+}
+
+CDiffEngine& CDiffWorkers::EngineFor(unsigned worker) {
+    auto& slot = m_engines[worker];
+    if (!slot) {
+        slot = std::make_unique<CDiffEngine>(true, nullptr);
+        slot->SetMemoryLimits(m_settings.limits);
+        slot->SetCreateOptions(m_settings.options);
+        slot->SetCreateWindowSizes(m_settings.windows);
+        slot->SetScanWorkers(m_settings.scanWorkers);
+        slot->SetIndexWorkers(m_settings.indexWorkers);
+        slot->SetProgress(m_progress.get());
+    }
+    return *slot;
+}
+
+void CDiffWorkers::AcquireMemory(uint64_t bytes) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [&] {
+        return m_stop.load() || m_memoryUsed == 0 || m_memoryUsed + bytes <= m_settings.memoryBudget;
+    });
+    m_memoryUsed += bytes;
+    m_peakPlanned = std::max(m_peakPlanned, m_memoryUsed);
+}
+
+void CDiffWorkers::ReleaseMemory(uint64_t bytes) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_memoryUsed -= bytes;
+    m_changed.notify_all();
+}
+
+void CDiffWorkers::PlanMeasure(const std::string& path, const std::string& key) {
+    std::shared_ptr<SizeJob> job;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (key.empty() || m_sizes.count(key))
+            return;
+        job = std::make_shared<SizeJob>();
+        job->path = path;
+        m_sizes[key] = job;
+    }
+    m_pool->Submit([this, job](unsigned) { RunMeasure(*job); });
+}
+
+void CDiffWorkers::PlanDiff(const std::string& source, const std::string& target, const std::string& folder) {
+    auto job = std::make_shared<DiffJob>();
+    job->source = source;
+    job->target = target;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_diffs.count({source, target}))
+            return;
+        // A name of its own beside the diffs, made exclusively; the stage
+        // renames it to the diff's number when it takes it.
+        for (int tries = 0; tries < 100000 && job->temp.empty(); ++tries) {
+            char name[32];
+            std::snprintf(name, sizeof name, "diff_w%06d.tmp", ++m_tempCounter);
+            std::string candidate = folder + name;
+            int fd = qp::OpenFd(candidate, O_WRONLY | O_CREAT | O_EXCL, 0600);
+            if (fd >= 0) {
+                close(fd);
+                job->temp = candidate;
+            } else if (errno != EEXIST) {
+                break;
+            }
+        }
+        if (job->temp.empty())
+            return;  // the stage runs this one itself
+        m_diffs[{source, target}] = job;
+        m_allDiffs.push_back(job);
+    }
+    m_pool->Submit([this, job](unsigned worker) { RunDiff(worker, *job); });
+}
+
+void CDiffWorkers::RunMeasure(SizeJob& job) {
+    uint32_t size = 0;
+    if (!m_stop) {
+        try {
+            size = m_measure(job.path, m_stop);
+        } catch (...) {
+            size = 0;
+        }
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    job.size = size;
+    job.done = true;
+    m_changed.notify_all();
+}
+
+void CDiffWorkers::RunDiff(unsigned worker, DiffJob& job) {
+    int code = kEngineAborted;
+    double seconds = 0;
+    std::string digest;
+    if (!m_stop) {
+        uint64_t sourceSize = 0, targetSize = 0;
+        qp::GetFileSize64(job.source, sourceSize);
+        qp::GetFileSize64(job.target, targetSize);
+        const uint64_t planned = PlannedBytes(sourceSize, targetSize, m_settings.memoryBudget);
+        AcquireMemory(planned);
+        try {
+            if (!m_stop) {
+                const auto started = std::chrono::steady_clock::now();
+                code = m_engine(EngineFor(worker), job.source, job.target, job.temp);
+                seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            }
+        } catch (const std::bad_alloc&) {
+            code = kEngineNoMemory;
+        } catch (...) {
+            code = kEngineNoMemory;
+        }
+        ReleaseMemory(planned);
+        if (code == 0 && !m_stop)
+            digest = CMd5Hasher().HashFile(job.temp);
+    }
+    std::shared_ptr<SizeJob> size;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        // The diff's compressed size, under the digest the stage will look
+        // it up by; measured here, while the file still has its own name.
+        if (!digest.empty() && !m_sizes.count(digest)) {
+            size = std::make_shared<SizeJob>();
+            size->path = job.temp;
+            m_sizes[digest] = size;
+            job.measure = size;
+        }
+        job.code = code;
+        job.seconds = seconds;
+        job.done = true;
+        m_changed.notify_all();
+    }
+    if (size)
+        RunMeasure(*size);
+}
+
+bool CDiffWorkers::WaitFor(const std::function<bool()>& done, const TickFn& tick) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!done()) {
+        m_changed.wait_for(lock, std::chrono::milliseconds(100));
+        if (done())
+            break;
+        if (tick) {
+            lock.unlock();
+            bool go_on = tick();
+            lock.lock();
+            if (!go_on && !m_stop) {
+                m_stop = true;
+                m_changed.notify_all();
+            }
+        }
+    }
+    return true;
+}
+
+std::optional<int> CDiffWorkers::TakeDiff(const std::string& source, const std::string& target,
+                                          const std::string& name, const TickFn& tick, double* seconds) {
+    std::shared_ptr<DiffJob> job;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_diffs.find({source, target});
+        if (it == m_diffs.end())
+            return std::nullopt;
+        job = it->second;
+        m_diffs.erase(it);
+    }
+    WaitFor([&] { return job->done; }, tick);
+    if (seconds)
+        *seconds = job->seconds;
+    std::string temp;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        job->taken = true;
+        temp = job->temp;
+    }
+    if (job->code != 0) {
+        qp::RemoveFile(temp);
+        return job->code;
+    }
+    // The measuring worker reads the file by its old name: wait for it.
+    if (job->measure)
+        WaitFor([&] { return job->measure->done; }, tick);
+    qp::RemoveFile(name);
+    if (!qp::RenamePath(temp, name)) {
+        qp::RemoveFile(temp);
+        return kEngineNoDiffFile;
+    }
+    return 0;
+}
+
+std::optional<uint32_t> CDiffWorkers::TakeSize(const std::string& key, const TickFn& tick) {
+    std::shared_ptr<SizeJob> job;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_sizes.find(key);
+        if (it == m_sizes.end())
+            return std::nullopt;
+        job = it->second;
+    }
+    WaitFor([&] { return job->done; }, tick);
+    return job->size;
+}

@@ -1,0 +1,105 @@
+#pragma once
+// The diff stage's work ahead of it: engine runs and compressed-size
+// measurements started on worker threads, in file order, while the stage
+// takes the results one by one as it reaches them. The stage decides
+// everything itself, in its own order, on its own thread; what it asks for
+// and no worker has made, it makes itself. The workers never call the
+// front-end and never touch the diff cache.
+
+#include "diff/DiffEngine.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class CWorkerPool;
+
+struct DiffWorkerSettings {
+    unsigned threads = 2;
+    // Every worker's engine is set up as the stage's own, limits included:
+    // the diffs are the same as the stage's engine would make.
+    DiffCreateOptions options;
+    DiffCreateWindowSizes windows;
+    DiffMemoryLimits limits;
+    uint32_t scanWorkers = 0;
+    uint32_t indexWorkers = 0;
+    // The bytes all engines that run at once may plan together.
+    uint64_t memoryBudget = 0;
+};
+
+class CDiffWorkers {
+public:
+    // measure: the compressed size of a file (0: not measurable), stopping
+    // early when the flag is set. engine: one engine run (a seam for tests).
+    using MeasureFn = std::function<uint32_t(const std::string& path, const std::atomic<bool>& stop)>;
+    using EngineFn =
+        std::function<int(CDiffEngine& engine, const std::string& source, const std::string& target, const std::string& diff)>;
+    // Answers false when the wait should end the work (the build was
+    // cancelled); called about every 100 ms while the stage waits.
+    using TickFn = std::function<bool()>;
+
+    CDiffWorkers(const DiffWorkerSettings& settings, MeasureFn measure, EngineFn engine);
+    // Stops the workers, waits for them and removes every file they made
+    // that the stage did not take.
+    ~CDiffWorkers();
+    CDiffWorkers(const CDiffWorkers&) = delete;
+    CDiffWorkers& operator=(const CDiffWorkers&) = delete;
+
+    // Measures the file under the content key (nothing when the key is
+    // already planned).
+    void PlanMeasure(const std::string& path, const std::string& key);
+    // Runs the engine from source to target into a file of its own in
+    // folder (a Windows path ending in a backslash), then measures the diff
+    // under its content digest.
+    void PlanDiff(const std::string& source, const std::string& target, const std::string& folder);
+
+    // The engine's code for source and target, the diff moved to name on
+    // success; nothing when no worker was asked for that pair (or it was
+    // taken before). seconds: the engine time of the run.
+    std::optional<int> TakeDiff(const std::string& source, const std::string& target, const std::string& name,
+                                const TickFn& tick, double* seconds = nullptr);
+    // The measured size for the key; nothing when none was planned.
+    std::optional<uint32_t> TakeSize(const std::string& key, const TickFn& tick);
+
+    // Every worker stops at its next check (engine runs abort).
+    void Stop();
+    // The largest sum of planned engine memory that ran at once.
+    uint64_t PeakPlannedMemory() const { return m_peakPlanned; }
+    // The bytes an engine run is counted with against the budget.
+    static uint64_t PlannedBytes(uint64_t sourceSize, uint64_t targetSize, uint64_t budget);
+
+private:
+    struct DiffJob;
+    struct SizeJob;
+    class StopProgress;
+    void RunDiff(unsigned worker, DiffJob& job);
+    void RunMeasure(SizeJob& job);
+    CDiffEngine& EngineFor(unsigned worker);
+    void AcquireMemory(uint64_t bytes);
+    void ReleaseMemory(uint64_t bytes);
+    bool WaitFor(const std::function<bool()>& done, const TickFn& tick);
+
+    DiffWorkerSettings m_settings;
+    MeasureFn m_measure;
+    EngineFn m_engine;
+    std::atomic<bool> m_stop{false};
+    std::unique_ptr<StopProgress> m_progress;
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::map<std::pair<std::string, std::string>, std::shared_ptr<DiffJob>> m_diffs;
+    std::map<std::string, std::shared_ptr<SizeJob>> m_sizes;
+    std::vector<std::shared_ptr<DiffJob>> m_allDiffs;
+    int m_tempCounter = 0;
+    uint64_t m_memoryUsed = 0;
+    uint64_t m_peakPlanned = 0;
+    std::vector<std::unique_ptr<CDiffEngine>> m_engines;
+    std::unique_ptr<CWorkerPool> m_pool;   // last: its threads end first
+};

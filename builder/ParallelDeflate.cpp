@@ -1,0 +1,260 @@
+#include "builder/ParallelDeflate.h"
+
+#include "builder/WorkerPool.h"
+
+#include <zlib.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+
+bool DeflateChunk(const uint8_t* dict, size_t dictLength, const uint8_t* data, size_t length, bool last,
+                  int level, std::vector<uint8_t>& out) {
+    z_stream zs{};
+    // The memory level libzip compresses with when it deflates an entry itself.
+    if (deflateInit2(&zs, level, Z_DEFLATED, -MAX_WBITS, MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK)
+        return false;
+    bool ok = true;
+    if (dictLength > 0)
+        ok = deflateSetDictionary(&zs, dict, static_cast<uInt>(dictLength)) == Z_OK;
+    const size_t start = out.size();
+    out.resize(start + deflateBound(&zs, static_cast<uLong>(length)) + 16);
+    zs.next_in = const_cast<Bytef*>(data);
+    zs.avail_in = static_cast<uInt>(length);
+    zs.next_out = out.data() + start;
+    zs.avail_out = static_cast<uInt>(out.size() - start);
+    if (ok) {
+        // A sync flush ends on a byte boundary with an empty stored block;
+        // the next chunk's blocks follow it directly.
+        int rc = deflate(&zs, last ? Z_FINISH : Z_SYNC_FLUSH);
+        ok = last ? rc == Z_STREAM_END : (rc == Z_OK && zs.avail_in == 0);
+    }
+    out.resize(ok ? out.size() - zs.avail_out : start);
+    deflateEnd(&zs);
+    return ok;
+}
+
+std::vector<uint8_t> DeflateInChunks(const std::string& data, int level, size_t chunk) {
+    std::vector<uint8_t> out;
+    const auto* p = reinterpret_cast<const uint8_t*>(data.data());
+    size_t off = 0;
+    do {
+        size_t len = std::min(chunk, data.size() - off);
+        size_t dict = std::min(off, kDeflateWindow);
+        if (!DeflateChunk(p + off - dict, dict, p + off, len, off + len >= data.size(), level, out))
+            return {};
+        off += len;
+    } while (off < data.size());
+    return out;
+}
+
+struct CParallelDeflater::Job {
+    std::mutex mutex;
+    size_t chunks = 0;
+    size_t written = 0;                           // chunks in the output so far
+    std::vector<std::vector<uint8_t>> pending;    // done, waiting for earlier ones
+    std::vector<char> ready;
+    std::vector<uint32_t> crcs;
+    std::vector<uint64_t> lengths;
+    std::string error;
+};
+
+CParallelDeflater::CParallelDeflater(CWorkerPool& pool, int level, size_t chunk)
+    : m_pool(pool), m_level(level), m_chunk(std::max<size_t>(chunk, kDeflateWindow)) {}
+
+CParallelDeflater::~CParallelDeflater() {
+    m_cancel = true;
+    m_pool.DropQueued();
+    m_pool.Wait();
+}
+
+size_t CParallelDeflater::Add(const std::string& sourceHost, const std::string& outputHost) {
+    DeflatedFile f;
+    f.source = sourceHost;
+    f.output = outputHost;
+    m_files.push_back(std::move(f));
+    return m_files.size() - 1;
+}
+
+namespace {
+bool ReadAt(int fd, uint8_t* buf, size_t length, uint64_t offset) {
+    while (length > 0) {
+        ssize_t n = pread(fd, buf, length, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        buf += n;
+        length -= static_cast<size_t>(n);
+        offset += static_cast<uint64_t>(n);
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const uint8_t* buf, size_t length) {
+    while (length > 0) {
+        ssize_t n = write(fd, buf, length);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        buf += n;
+        length -= static_cast<size_t>(n);
+    }
+    return true;
+}
+} // namespace
+
+void CParallelDeflater::RunChunk(size_t file, size_t chunk) {
+    struct Wake {
+        CParallelDeflater* self;
+        ~Wake() {
+            std::lock_guard<std::mutex> lock(self->m_waitMutex);
+            self->m_waitCv.notify_all();
+        }
+    } wake{this};
+    Job& job = *m_jobs[file];
+    const DeflatedFile& f = m_files[file];
+    auto fail = [&](const std::string& text) {
+        std::lock_guard<std::mutex> lock(job.mutex);
+        if (job.error.empty())
+            job.error = text;
+        m_cancel = true;
+    };
+    if (m_cancel)
+        return;
+    const uint64_t offset = static_cast<uint64_t>(chunk) * m_chunk;
+    const size_t length = static_cast<size_t>(std::min<uint64_t>(m_chunk, f.size - offset));
+    const size_t dict = static_cast<size_t>(std::min<uint64_t>(offset, kDeflateWindow));
+    std::vector<uint8_t> in(dict + length);
+    int fd = open(f.source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return fail(f.source + ": " + std::strerror(errno));
+    bool read = ReadAt(fd, in.data(), in.size(), offset - dict);
+    close(fd);
+    if (!read)
+        return fail(f.source + ": read error");
+    std::vector<uint8_t> out;
+    if (!DeflateChunk(in.data(), dict, in.data() + dict, length, chunk + 1 == job.chunks, m_level, out))
+        return fail(f.source + ": compression failed");
+    const uint32_t crc = static_cast<uint32_t>(crc32(0L, in.data() + dict, static_cast<uInt>(length)));
+
+    std::lock_guard<std::mutex> lock(job.mutex);
+    job.crcs[chunk] = crc;
+    job.lengths[chunk] = length;
+    job.pending[chunk] = std::move(out);
+    job.ready[chunk] = 1;
+    // Whoever completes the next chunk in order writes every chunk ready.
+    if (job.written != chunk)
+        return;
+    int outFd = open(f.output.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (outFd < 0) {
+        job.error = f.output + ": " + std::strerror(errno);
+        m_cancel = true;
+        return;
+    }
+    while (job.written < job.chunks && job.ready[job.written]) {
+        auto& buf = job.pending[job.written];
+        if (!WriteAll(outFd, buf.data(), buf.size())) {
+            job.error = f.output + ": " + std::strerror(errno);
+            m_cancel = true;
+            break;
+        }
+        m_done += job.lengths[job.written];
+        std::vector<uint8_t>().swap(buf);
+        ++job.written;
+    }
+    close(outFd);
+}
+
+bool CParallelDeflater::Run(const std::function<bool(double)>& tick, std::string& error) {
+    error.clear();
+    m_stopped = false;
+    m_cancel = false;
+    m_done = 0;
+    m_jobs.clear();
+    uint64_t total = 0;
+    for (auto& f : m_files) {
+        struct stat st;
+        if (stat(f.source.c_str(), &st) != 0) {
+            error = f.source + ": " + std::strerror(errno);
+            return false;
+        }
+        f.size = static_cast<uint64_t>(st.st_size);
+        total += f.size;
+        unlink(f.output.c_str());
+        int fd = open(f.output.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            error = f.output + ": " + std::strerror(errno);
+            return false;
+        }
+        close(fd);
+        auto job = std::make_unique<Job>();
+        job->chunks = f.size == 0 ? 1 : static_cast<size_t>((f.size + m_chunk - 1) / m_chunk);
+        job->pending.resize(job->chunks);
+        job->ready.assign(job->chunks, 0);
+        job->crcs.assign(job->chunks, 0);
+        job->lengths.assign(job->chunks, 0);
+        m_jobs.push_back(std::move(job));
+    }
+    // Chunk tasks in file order: the files finish roughly one after another
+    // and few chunks wait in memory for an earlier one.
+    for (size_t i = 0; i < m_files.size(); ++i)
+        for (size_t c = 0; c < m_jobs[i]->chunks; ++c)
+            m_pool.Submit([this, i, c](unsigned) { RunChunk(i, c); });
+
+    for (;;) {
+        if (tick && !tick(total ? static_cast<double>(m_done.load()) / static_cast<double>(total) : 1.0)) {
+            m_cancel = true;
+            m_stopped = true;
+            break;
+        }
+        bool all = true;
+        for (auto& j : m_jobs) {
+            std::lock_guard<std::mutex> lock(j->mutex);
+            if (j->written < j->chunks && j->error.empty()) {
+                all = false;
+                break;
+            }
+        }
+        if (all || m_cancel)
+            break;
+        std::unique_lock<std::mutex> lock(m_waitMutex);
+        m_waitCv.wait_for(lock, std::chrono::milliseconds(100));
+    }
+    m_pool.DropQueued();
+    m_pool.Wait();
+    if (m_stopped) {
+        error = "cancelled";
+        return false;
+    }
+    for (size_t i = 0; i < m_files.size(); ++i) {
+        Job& j = *m_jobs[i];
+        if (!j.error.empty()) {
+            error = j.error;
+            return false;
+        }
+        if (j.written < j.chunks) {
+            if (error.empty())
+                error = "cancelled";
+            m_stopped = true;
+            return false;
+        }
+        uint32_t crc = 0;
+        uint64_t comp = 0;
+        for (size_t c = 0; c < j.chunks; ++c)
+            crc = static_cast<uint32_t>(crc32_combine(crc, j.crcs[c], static_cast<z_off_t>(j.lengths[c])));
+        struct stat st;
+        if (stat(m_files[i].output.c_str(), &st) == 0)
+            comp = static_cast<uint64_t>(st.st_size);
+        m_files[i].crc = crc;
+        m_files[i].compressedSize = comp;
+    }
+    return true;
+}

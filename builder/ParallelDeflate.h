@@ -1,0 +1,71 @@
+#pragma once
+// Deflate on several threads: every file is cut into chunks compressed on
+// their own, each primed with the 32 KiB before it and ended on a byte
+// boundary, so that the chunks joined in order are one raw deflate stream.
+// The CRC-32 of the whole file is combined from the chunks'.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CWorkerPool;
+
+constexpr size_t kDeflateChunk = 1u << 20;
+constexpr size_t kDeflateWindow = 32u << 10;
+
+// One chunk: dict (up to 32 KiB, may be empty) primes the compressor; the
+// last chunk ends the stream, every other one ends on a byte boundary.
+// Appends to out; false on a zlib failure.
+bool DeflateChunk(const uint8_t* dict, size_t dictLength, const uint8_t* data, size_t length, bool last,
+                  int level, std::vector<uint8_t>& out);
+
+// The chunked stream of a block in memory, for tests and small callers.
+std::vector<uint8_t> DeflateInChunks(const std::string& data, int level, size_t chunk = kDeflateChunk);
+
+struct DeflatedFile {
+    std::string source;   // host paths
+    std::string output;
+    uint64_t size = 0;    // uncompressed
+    uint64_t compressedSize = 0;
+    uint32_t crc = 0;
+};
+
+class CParallelDeflater {
+public:
+    CParallelDeflater(CWorkerPool& pool, int level, size_t chunk = kDeflateChunk);
+    ~CParallelDeflater();
+    CParallelDeflater(const CParallelDeflater&) = delete;
+    CParallelDeflater& operator=(const CParallelDeflater&) = delete;
+
+    // Compresses the file at source into output (made anew). Returns its index.
+    size_t Add(const std::string& sourceHost, const std::string& outputHost);
+    // Compresses everything; tick is called about every 100 ms on the
+    // calling thread with the share done (0 to 1) and stops the work when it
+    // answers false. Returns false on a failure or a stop (error says which;
+    // stopped() tells the two apart). Every task has ended when it returns.
+    bool Run(const std::function<bool(double)>& tick, std::string& error);
+    bool Stopped() const { return m_stopped; }
+    const DeflatedFile& Result(size_t i) const { return m_files[i]; }
+    size_t Count() const { return m_files.size(); }
+
+private:
+    struct Job;
+    void RunChunk(size_t file, size_t chunk);
+
+    CWorkerPool& m_pool;
+    int m_level;
+    size_t m_chunk;
+    std::vector<DeflatedFile> m_files;
+    std::vector<std::unique_ptr<Job>> m_jobs;
+    std::atomic<bool> m_cancel{false};
+    std::atomic<uint64_t> m_done{0};
+    bool m_stopped = false;
+    std::mutex m_waitMutex;
+    std::condition_variable m_waitCv;
+};

@@ -1,0 +1,469 @@
+// The build's work on several threads: the thread setting, the chunked
+// deflate and the archive written from it, and the diff stage with workers,
+// whose outcome must be that of the stage on one thread.
+
+#include "BuilderFixtures.h"
+#include "ZipTools.h"
+
+#include "builder/DiffGenerator.h"
+#include "builder/DiffWorkers.h"
+#include "builder/ParallelDeflate.h"
+#include "builder/WorkerPool.h"
+#include "builder/ZipArchive.h"
+#include "core/Md5Hasher.h"
+#include "platform/HostFile.h"
+#include "platform/WinPath.h"
+#include "platform/WinPathString.h"
+#include "project/FileUpdateData.h"
+#include "project/PatchVersion.h"
+#include "project/SetupFileData.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+namespace qp = qv::platform;
+using buildtest::ListHost;
+using ziptools::Names;
+
+namespace {
+
+std::string Text(size_t n, int seed) {
+    std::string s;
+    for (int i = 0; s.size() < n; ++i)
+        s += "line " + std::to_string((i * 13 + seed) % 977) + " of a text with some repeats in it\n";
+    s.resize(n);
+    return s;
+}
+
+std::string Noise(size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string s(n, '\0');
+    for (auto& c : s)
+        c = static_cast<char>(rng());
+    return s;
+}
+
+std::string Inflate(const std::vector<uint8_t>& raw, size_t expected) {
+    std::string out(expected + 1, '\0');
+    z_stream zs{};
+    EXPECT_EQ(inflateInit2(&zs, -MAX_WBITS), Z_OK);
+    zs.next_in = const_cast<Bytef*>(raw.data());
+    zs.avail_in = static_cast<uInt>(raw.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = static_cast<uInt>(out.size());
+    int rc = inflate(&zs, Z_FINISH);
+    EXPECT_EQ(rc, Z_STREAM_END);
+    EXPECT_EQ(zs.avail_in, 0u) << "bytes behind the stream's end";
+    out.resize(out.size() - zs.avail_out);
+    inflateEnd(&zs);
+    return out;
+}
+
+size_t ZlibLevel9(const std::string& data) {
+    z_stream zs{};
+    deflateInit2(&zs, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    std::vector<uint8_t> out(deflateBound(&zs, data.size()) + 16);
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    zs.avail_in = static_cast<uInt>(data.size());
+    zs.next_out = out.data();
+    zs.avail_out = static_cast<uInt>(out.size());
+    deflate(&zs, Z_FINISH);
+    size_t n = out.size() - zs.avail_out;
+    deflateEnd(&zs);
+    return n;
+}
+
+size_t ThreadsAlive() {
+    size_t n = 0;
+    for ([[maybe_unused]] auto& e : fs::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(BuildThreads, SettingTextsAndThePool) {
+    struct Case {
+        const char* text;
+        unsigned expected;
+    } cases[] = {{nullptr, 6}, {"", 6}, {"1", 1}, {"4", 4}, {"0", 6}, {"-2", 6}, {"3x", 6}, {"many", 6}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseBuildThreadCount(c.text, 6), c.expected) << (c.text ? c.text : "(unset)");
+    EXPECT_EQ(ParseBuildThreadCount(nullptr, 0), 1u);
+
+    // Tasks run once each; Wait returns when all have ended; the pool's
+    // threads end with it.
+    const size_t before = ThreadsAlive();
+    std::atomic<int> sum{0};
+    {
+        CWorkerPool pool(3);
+        EXPECT_EQ(ThreadsAlive(), before + 3);
+        for (int i = 1; i <= 100; ++i)
+            pool.Submit([&sum, i](unsigned worker) {
+                EXPECT_LT(worker, 3u);
+                sum += i;
+            });
+        pool.Wait();
+        EXPECT_EQ(sum.load(), 5050);
+    }
+    EXPECT_EQ(ThreadsAlive(), before);
+}
+
+TEST(ParallelDeflate, ChunksJoinIntoOneStreamOfNearlyTheSize) {
+    struct Case {
+        const char* name;
+        std::string data;
+        size_t chunk;
+    } cases[] = {
+        {"empty", "", kDeflateChunk},
+        {"one chunk", Text(5000, 1), kDeflateChunk},
+        {"text in many chunks", Text(3 * kDeflateChunk + 12345, 2), kDeflateChunk},
+        {"a match across every boundary", Text(600000, 3), 40000},
+        {"noise", Noise(kDeflateChunk + 77, 4), kDeflateChunk},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> stream = DeflateInChunks(c.data, 9, c.chunk);
+        ASSERT_FALSE(stream.empty());
+        EXPECT_EQ(Inflate(stream, c.data.size()), c.data);
+        // The size bound holds for the chunks the archive uses.
+        if (c.data.size() > 100000 && c.chunk == kDeflateChunk) {
+            EXPECT_LE(static_cast<double>(stream.size()), 1.005 * static_cast<double>(ZlibLevel9(c.data)));
+        }
+    }
+}
+
+class ParallelArchiveTest : public ::testing::Test {
+protected:
+    qvtest::TempDir dir;
+    std::map<std::string, std::string> contents;
+
+    void SetUp() override {
+        contents = {{"empty.txt", ""},
+                    {"small.txt", Text(3000, 5)},
+                    {"large.txt", Text(3 * kDeflateChunk + 999, 6)},
+                    {"noise.bin", Noise(kDeflateChunk / 2, 7)}};
+        for (const auto& [name, bytes] : contents)
+            ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("in/" + name), bytes));
+    }
+    int Write(const std::string& archive, unsigned threads, const std::string& password = "",
+              std::function<bool()> idle = nullptr) {
+        CZipArchiveWriter w;
+        w.SetArchiveName(dir.winPath(archive));
+        w.SetCompressionLevel(9);
+        w.SetStartNew(true);
+        w.SetThreads(threads);
+        w.SetIdle(std::move(idle));
+        w.SetPassword(!password.empty(), password);
+        for (const auto& [name, bytes] : contents)
+            w.AddFile(dir.winPath("in/" + name));
+        int code = w.Create();
+        lastError = w.LastError();
+        return code;
+    }
+    std::string Extract(const std::string& archive, const std::string& name, const char* password = nullptr,
+                        int* code = nullptr) {
+        std::string buf(contents[name].size() + 1, '\0');
+        CZipMemoryExtractor x;
+        int rc = x.ExtractEntry(dir.winPath(archive), name, buf.data(), buf.size(), password);
+        if (code)
+            *code = rc;
+        buf.resize(contents[name].size());
+        return rc == 0 ? buf : std::string("(failed)");
+    }
+    std::string lastError;
+};
+
+TEST_F(ParallelArchiveTest, EntriesEqualThoseOfOneThreadAndToolsReadThem) {
+    ASSERT_EQ(Write("one.zip", 1), 0) << lastError;
+    ASSERT_EQ(Write("four.zip", 4), 0) << lastError;
+    EXPECT_EQ(Names(dir.hostPath("four.zip")), Names(dir.hostPath("one.zip")));
+    CZipEntryList one, four;
+    ASSERT_EQ(one.ReadArchive(dir.winPath("one.zip"), "*", false), 0);
+    ASSERT_EQ(four.ReadArchive(dir.winPath("four.zip"), "*", false), 0);
+    for (const auto& [name, bytes] : contents) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Extract("four.zip", name), bytes);
+        const CZipEntryInfo* a = one.FindEntry(name);
+        const CZipEntryInfo* b = four.FindEntry(name);
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(b->Size, a->Size);
+        EXPECT_LE(static_cast<double>(b->CompressedSize), 1.005 * static_cast<double>(a->CompressedSize) + 8);
+        // One chunk is what libzip itself makes of the file.
+        if (bytes.size() < kDeflateChunk) {
+            EXPECT_EQ(b->CompressedSize, a->CompressedSize);
+        }
+    }
+    // Info-ZIP checks every entry's CRC; nothing of the work is left.
+    auto test = ziptools::RunTool({"unzip", "-tq", dir.hostPath("four.zip")});
+    EXPECT_EQ(test.status, 0) << test.output;
+    EXPECT_EQ(ListHost(dir.host()), (std::vector<std::string>{"four.zip", "in", "one.zip"}));
+}
+
+TEST_F(ParallelArchiveTest, PasswordsAndStops) {
+    ASSERT_EQ(Write("locked.zip", 4, "s3cret"), 0) << lastError;
+    for (const auto& [name, bytes] : contents)
+        EXPECT_EQ(Extract("locked.zip", name, "s3cret"), bytes) << name;
+    int code = 0;
+    Extract("locked.zip", "large.txt", nullptr, &code);
+    EXPECT_NE(code, 0);
+    auto test = ziptools::RunTool({"unzip", "-tq", "-P", "s3cret", dir.hostPath("locked.zip")});
+    EXPECT_EQ(test.status, 0) << test.output;
+
+    // A stop while the entries are compressed: a failure, no archive and
+    // none of the compressed streams left.
+    int ticks = 0;
+    EXPECT_NE(Write("stopped.zip", 2, "", [&] { return ++ticks < 1; }), 0);
+    EXPECT_FALSE(qvtest::HostExists(dir.hostPath("stopped.zip")));
+    EXPECT_EQ(ListHost(dir.host()), (std::vector<std::string>{"in", "locked.zip"}));
+
+    // A vanished input fails as it does on one thread.
+    contents["gone.txt"] = "x";
+    const int single = Write("gone1.zip", 1), parallel = Write("gone4.zip", 4);
+    EXPECT_NE(single, 0);
+    EXPECT_EQ(parallel, single) << lastError;
+    EXPECT_EQ(ListHost(dir.host()), (std::vector<std::string>{"in", "locked.zip"}));
+}
+
+namespace {
+
+struct Note {
+    std::string text;
+    int kind;
+    bool operator==(const Note& o) const { return text == o.text && kind == o.kind; }
+};
+
+class RecordingGenerator : public CDiffGenerator {
+public:
+    std::vector<Note> notes;
+    int cancelAfterFiles = -1;  // files started before IsCancelled answers true
+    int filesStarted = 0;
+    bool Notify(const std::string& text, int kind) override {
+        notes.push_back({text, kind});
+        if (kind == kDiffFileStart)
+            ++filesStarted;
+        return true;
+    }
+    bool IsCancelled() override { return cancelAfterFiles >= 0 && filesStarted >= cancelAfterFiles; }
+    std::string All() const {
+        std::string s;
+        for (const auto& n : notes)
+            s += std::to_string(n.kind) + " " + n.text + "\n";
+        return s;
+    }
+};
+
+// The outcome of one stage run: what a patch would get from it.
+struct StageOutcome {
+    bool result = false;
+    std::string notes;
+    std::vector<std::string> records;          // per record: file, old digest, diff name, whole
+    std::map<std::string, std::string> diffs;  // name -> bytes, of the folder
+    std::string cache;                         // the cache's entries, times aside
+};
+
+class ThreadedDiffStageTest : public ::testing::Test {
+protected:
+    qvtest::TempDir dir;
+
+    // Versions 1 and 2 and the newest version's entries, made afresh.
+    std::unique_ptr<CPatchVersion> MakeVersion() {
+        auto version = std::make_unique<CPatchVersion>();
+        auto add = [&](const std::string& rel, const std::string& bytes, const std::vector<const std::string*>& olds,
+                       bool force = false) {
+            auto f = std::make_unique<CSetupFileData>();
+            f->FullName = Put("new/" + rel, bytes);
+            f->Size = bytes.size();
+            f->ForceInstall = force;
+            f->ComputeMD5();
+            int v = 0;
+            for (const std::string* old : olds) {
+                ++v;
+                if (!old) {
+                    f->Updates.push_back(std::make_unique<CFileUpdateData>("", "0", "", 0));
+                    continue;
+                }
+                CSetupFileData probe;
+                probe.FullName = Put("v" + std::to_string(v) + "/" + rel, *old);
+                f->Updates.push_back(std::make_unique<CFileUpdateData>(probe.FullName, probe.ComputeMD5(), "", 0));
+            }
+            version->Files.push_back(std::move(f));
+        };
+        for (int i = 0; i < 6; ++i) {
+            std::string newer = Text(200000 + 5000 * i, i), v1 = newer, v2 = newer;
+            v1.replace(1000 * (i + 1), 30, std::string(30, 'a'));
+            v2.replace(5000, 200, Text(100, 90 + i));
+            add("changed" + std::to_string(i) + ".txt", newer, {&v1, &v2});
+        }
+        std::string same = Text(90000, 40), sameOld = same;
+        sameOld.replace(70, 9, "different");
+        add("twins/a.txt", same, {&sameOld, &sameOld});    // one diff for both records
+        add("twins/b.txt", same, {&sameOld, &sameOld});    // the same content again
+        std::string added = Text(30000, 41), addedOld = Text(30000, 42);
+        add("added.txt", added, {&addedOld, nullptr});     // missing from version 2
+        std::string noise = Noise(150000, 43), noiseOld = Noise(150000, 44);
+        add("noise.bin", noise, {&noiseOld, &noiseOld});   // the whole file wins
+        std::string forced = Text(20000, 45);
+        add("forced.txt", forced, {&forced}, true);
+        return version;
+    }
+    std::string Put(const std::string& rel, const std::string& bytes) {
+        if (qvtest::ReadHostFile(dir.hostPath(rel)) != bytes || !qvtest::HostExists(dir.hostPath(rel))) {
+            EXPECT_TRUE(qvtest::WriteHostFile(dir.hostPath(rel), bytes));
+        }
+        return dir.winPath(rel);
+    }
+
+    StageOutcome Run(unsigned threads, const std::string& cache, CPatchVersion* keep = nullptr,
+                     int cancelAfterFiles = -1) {
+        std::unique_ptr<CPatchVersion> made;
+        CPatchVersion* version = keep;
+        if (!version) {
+            made = MakeVersion();
+            version = made.get();
+        }
+        fs::create_directories(dir.hostPath("private"));
+        RecordingGenerator gen;
+        gen.SetPrivateFolder(dir.winPath("private"));
+        gen.SetThreads(threads);
+        gen.cancelAfterFiles = cancelAfterFiles;
+        std::vector<std::string> files;
+        StageOutcome out;
+        out.result = gen.GenerateAll(version, !cache.empty(), !cache.empty(), files,
+                                     cache.empty() ? std::string() : dir.winPath(cache));
+        out.notes = gen.All();
+        for (auto& f : version->Files)
+            for (auto& r : f->Updates)
+                out.records.push_back(qp::WinPathName(f->FullName) + " " + r->OldFileMD5 + " " +
+                                      qp::WinPathName(r->PatchFileName) + " " + std::to_string(r->WholeFile));
+        std::string folder;
+        qp::WinToHostPath(qp::StripTrailingBackslashes(gen.DiffFolder()), folder);
+        for (const auto& name : ListHost(folder))
+            if (name != "pc_arch.dat")
+                out.diffs[name] = qvtest::ReadHostFile(folder + "/" + name);
+        for (const auto& full : gen.Cache().GetFullFiles())
+            for (const auto& d : full->m_diffs)
+                out.cache += full->m_key + " " + d->m_sourceKey + " " + qp::WinPathName(d->m_diffPath) + " " +
+                             d->m_md5 + " " + std::to_string(d->m_fullCopy) + "\n";
+        for (const auto& c : gen.Cache().GetCompressedSizes())
+            out.cache += c->m_key + " " + std::to_string(c->m_compressedSize) + "\n";
+        return out;
+    }
+};
+
+void ExpectSameOutcome(const StageOutcome& one, const StageOutcome& many) {
+    EXPECT_EQ(many.result, one.result);
+    EXPECT_EQ(many.notes, one.notes);
+    EXPECT_EQ(many.records, one.records);
+    EXPECT_EQ(many.cache, one.cache);
+    ASSERT_EQ(many.diffs.size(), one.diffs.size());
+    for (const auto& [name, bytes] : one.diffs) {
+        auto it = many.diffs.find(name);
+        ASSERT_NE(it, many.diffs.end()) << name;
+        EXPECT_TRUE(it->second == bytes) << name;
+    }
+}
+
+} // namespace
+
+TEST_F(ThreadedDiffStageTest, FourThreadsGiveTheOneThreadOutcomeColdAndWarm) {
+    for (const char* cache : {"", "cache"}) {
+        SCOPED_TRACE(*cache ? "cached" : "uncached");
+        const std::string one = *cache ? std::string(cache) + "1" : std::string();
+        const std::string four = *cache ? std::string(cache) + "4" : std::string();
+        StageOutcome a = Run(1, one), b = Run(4, four);
+        ASSERT_TRUE(a.result) << a.notes;
+        ExpectSameOutcome(a, b);
+        EXPECT_NE(a.notes.find("File does not exist in all old versions"), std::string::npos) << a.notes;
+        EXPECT_NE(a.notes.find("Duplicate diff file created"), std::string::npos) << a.notes;
+        EXPECT_NE(a.notes.find("Sum of comressed diff sizes exceeds"), std::string::npos) << a.notes;
+        if (*cache) {
+            // Again on the caches the first runs left: every diff found there.
+            StageOutcome a2 = Run(1, one), b2 = Run(4, four);
+            ExpectSameOutcome(a2, b2);
+            EXPECT_EQ(a2.notes.find("Diff file created"), std::string::npos) << a2.notes;
+        }
+    }
+}
+
+TEST_F(ThreadedDiffStageTest, AFailingFileFailsAsOnOneThreadAndLeavesNoWorkerFiles) {
+    auto failing = [&] {
+        auto v = MakeVersion();
+        // An older form that vanished after the analysis.
+        std::string host;
+        qp::WinToHostPath(v->Files[3]->Updates[1]->OldFilePath, host);
+        fs::remove(host);
+        return v;
+    };
+    auto v1 = failing();
+    StageOutcome a = Run(1, "", v1.get());
+    auto v4 = failing();
+    const size_t before = ThreadsAlive();
+    StageOutcome b = Run(4, "", v4.get());
+    EXPECT_EQ(ThreadsAlive(), before);
+    EXPECT_FALSE(a.result);
+    EXPECT_NE(a.notes.find("2 Could not create diff file: "), std::string::npos) << a.notes;
+    ExpectSameOutcome(a, b);
+    for (const auto& [name, bytes] : b.diffs)
+        EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+}
+
+TEST_F(ThreadedDiffStageTest, ACancelledStageEndsItsWorkersAndTheirFiles) {
+    const size_t before = ThreadsAlive();
+    StageOutcome b = Run(4, "cache", nullptr, 2);
+    EXPECT_TRUE(b.result) << b.notes;
+    EXPECT_EQ(ThreadsAlive(), before);
+    // The stage stopped at the third file; the workers had begun more.
+    EXPECT_EQ(b.notes.find("changed2.txt"), std::string::npos) << b.notes;
+    for (const auto& name : ListHost(dir.hostPath("cache")))
+        EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+}
+
+TEST(DiffWorkersMemory, RunsThatNeedMostOfTheBudgetRunAlone) {
+    const uint64_t budget = 1000u << 20;
+    EXPECT_EQ(CDiffWorkers::PlannedBytes(400u << 20, 400u << 20, budget), budget);
+    EXPECT_LT(CDiffWorkers::PlannedBytes(10u << 20, 10u << 20, budget), budget / 2);
+    EXPECT_GE(CDiffWorkers::PlannedBytes(10u << 20, 10u << 20, budget), 20u << 20);
+
+    // Small runs side by side, never more planned at once than the budget.
+    qvtest::TempDir dir;
+    DiffWorkerSettings settings;
+    settings.threads = 4;
+    settings.memoryBudget = 3 * CDiffWorkers::PlannedBytes(1000, 1000, 0);
+    std::atomic<int> running{0}, most{0};
+    {
+        CDiffWorkers workers(
+            settings, [](const std::string&, const std::atomic<bool>&) { return 1u; },
+            [&](CDiffEngine&, const std::string&, const std::string&, const std::string& d) {
+                int now = ++running;
+                for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                --running;
+                return qp::WriteFileAtomic(d, "diff") ? 0 : 105;
+            });
+        std::string a = dir.winPath("a"), folder = dir.win() + "\\";
+        qvtest::WriteHostFile(dir.hostPath("a"), std::string(1000, 'a'));
+        for (int i = 0; i < 12; ++i) {
+            qvtest::WriteHostFile(dir.hostPath("t" + std::to_string(i)), std::string(1000, 'b'));
+            workers.PlanDiff(a, dir.winPath("t" + std::to_string(i)), folder);
+        }
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(workers.TakeDiff(a, dir.winPath("t" + std::to_string(i)),
+                                       dir.winPath("d" + std::to_string(i)), nullptr),
+                      std::optional<int>(0));
+        EXPECT_LE(workers.PeakPlannedMemory(), settings.memoryBudget);
+        EXPECT_EQ(workers.TakeDiff(a, dir.winPath("t0"), dir.winPath("again"), nullptr), std::nullopt);
+    }
+    EXPECT_LE(most.load(), 3);
+    EXPECT_GE(most.load(), 1);
+}
