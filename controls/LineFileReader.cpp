@@ -9,7 +9,7 @@
 CLineFileReader::CLineFileReader() : CStringTokenizer() { m_keepEmpty = true; }
 
 bool CLineFileReader::HasUtf16ByteOrderMark(const std::string& winPath) {
-    int fd = qv::platform::OpenFd(winPath, O_RDONLY | O_CLOEXEC);
+    int fd = qv::platform::OpenRegularFileForReading(winPath);
     if (fd < 0) return false;
     unsigned char b[2];
     ssize_t n = qv::platform::ReadFull(fd, b, 2);

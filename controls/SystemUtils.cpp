@@ -131,12 +131,7 @@ int ReadIniSection(std::vector<std::string>* list, const std::string& iniPath, c
     if (!list) return 0;
     list->clear();
     if (iniPath.empty() || section.empty()) return 0;
-    int fd = OpenFd(iniPath, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 0;
-    struct stat st;
-    bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    close(fd);
-    if (!regular) return 0;
+    if (!qv::platform::NonRegularFileReason(iniPath).empty()) return 0;
 
     std::vector<std::string> lines;
     qv::ini::ReadSectionLines(iniPath, section, lines, 32000);

@@ -21,7 +21,9 @@ bool CDiskFile::Open(const std::string& winPath, unsigned flags) {
         oflags |= O_CREAT;
         if (!(flags & modeNoTruncate)) oflags |= O_TRUNC;
     }
-    int fd = qv::platform::OpenFd(winPath, oflags, 0644);
+    // A plain read never opens a pipe or a device (it could block for ever).
+    int fd = oflags == O_RDONLY ? qv::platform::OpenRegularFileForReading(winPath)
+                                : qv::platform::OpenFd(winPath, oflags, 0644);
     if (fd < 0) {
         m_errno = errno;
         return false;

@@ -238,7 +238,7 @@ void CFileCopyEngine::ShowProgress() {
 bool CFileCopyEngine::CopyContents(const std::string& source, const std::string& target) {
     FileInfo info;
     if (!GetFileInfo(source, info) || (info.attributes & kFileAttributeDirectory)) return false;
-    int in = OpenFd(source, O_RDONLY);
+    int in = qv::platform::OpenRegularFileForReading(source);
     if (in < 0) return false;
 
     std::string folder = WinPathFolderWithBackslash(target);

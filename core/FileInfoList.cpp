@@ -13,6 +13,9 @@ using namespace qv::platform;
 namespace {
 // Search patterns live in 260-character buffers.
 constexpr size_t kMaxPattern = 259;
+// Subfolders deeper than this are not scanned (their files' paths would not
+// fit the buffers either).
+constexpr size_t kMaxFolderPath = 255;
 
 bool Cancelled(const std::atomic<int32_t>* flag) { return flag && flag->load() != 0; }
 } // namespace
@@ -65,11 +68,32 @@ void CFileInfoList::PumpMessages() {
     PumpPendingMessages();
 }
 
+// What one scan carries down its recursion.
+struct CFileInfoList::Walk {
+    std::string mask;
+    bool recurse;
+    int sortMode;
+    bool addFolderRecords;
+    const std::atomic<int32_t>* cancelFlag;
+    std::atomic<int32_t>* counter;
+    CFolderWalkGuard guard;
+};
+
 int CFileInfoList::AddDirectory(const std::string& folder, const std::string& mask, bool recurse, int sortMode,
                                 bool addFolderRecords, const std::atomic<int32_t>* cancelFlag,
                                 std::atomic<int32_t>* counter) {
+    Walk walk{mask, recurse, sortMode, addFolderRecords, cancelFlag, counter, {}};
     const std::string dir = qv::platform::WithSingleTrailingBackslash(folder);
+    CFolderWalkGuard::Scope top(walk.guard, dir);
+    return AddDirectory(dir, walk);
+}
+
+int CFileInfoList::AddDirectory(const std::string& dir, Walk& walk) {
     int count = 0;
+    auto added = [&] {
+        ++count;
+        if (walk.counter) walk.counter->fetch_add(1);
+    };
 
     std::vector<FindData> entries;
     std::string pattern = dir + "*";
@@ -78,23 +102,33 @@ int CFileInfoList::AddDirectory(const std::string& folder, const std::string& ma
         for (const FindData& e : entries) {
             PumpMessages();
             if (e.attributes & kFileAttributeDirectory) {
-                if (addFolderRecords) {
-                    CFileInfoRecord r;
-                    r.SetFromFindData(e, dir, 0);
-                    AddRecord(r, sortMode);
-                    ++count;
-                    if (counter) counter->fetch_add(1);
+                const std::string sub = dir + e.name;
+                if (sub.size() > kMaxFolderPath) {
+                    Warn("\"" + sub + "\" is left out of the folder scan: its path is longer than " +
+                         std::to_string(kMaxFolderPath) + " characters");
+                } else {
+                    if (walk.addFolderRecords) {
+                        CFileInfoRecord r;
+                        r.SetFromFindData(e, dir, 0);
+                        AddRecord(r, walk.sortMode);
+                        added();
+                    }
+                    if (walk.recurse) {
+                        CFolderWalkGuard::Scope inside(walk.guard, sub + "\\");
+                        if (inside.Entered()) {
+                            count += AddDirectory(sub + "\\", walk);
+                        } else if (inside.Result() == CFolderWalkGuard::Entry::Loop && walk.guard.LoopCount() == 1) {
+                            Warn("\"" + sub + "\" is not scanned: it leads back into a folder the scan is already in");
+                        }
+                    }
                 }
-                if (recurse)
-                    count += AddDirectory(dir + e.name + "\\", mask, recurse, sortMode, addFolderRecords, cancelFlag,
-                                          counter);
             }
-            if (Cancelled(cancelFlag)) break;
+            if (Cancelled(walk.cancelFlag)) break;
         }
     }
-    if (Cancelled(cancelFlag)) return count;
+    if (Cancelled(walk.cancelFlag)) return count;
 
-    pattern = dir + mask;
+    pattern = dir + walk.mask;
     if (pattern.size() > kMaxPattern || !FindFiles(pattern, entries)) return count;
     for (const FindData& e : entries) {
         if (e.attributes & kFileAttributeDirectory) continue;
@@ -104,10 +138,9 @@ int CFileInfoList::AddDirectory(const std::string& folder, const std::string& ma
         }
         CFileInfoRecord r;
         r.SetFromFindData(e, dir, 0);
-        AddRecord(r, sortMode);
-        ++count;
-        if (counter) counter->fetch_add(1);
-        if (Cancelled(cancelFlag)) break;
+        AddRecord(r, walk.sortMode);
+        added();
+        if (Cancelled(walk.cancelFlag)) break;
     }
     return count;
 }

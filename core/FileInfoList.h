@@ -4,6 +4,7 @@
 
 #include "core/FileInfoRecord.h"
 #include "core/WindowSinks.h"
+#include "platform/FolderWalkGuard.h"
 
 #include <atomic>
 #include <cstdint>
@@ -37,7 +38,10 @@ public:
     // files), and the files matching mask in every folder visited. Returns
     // the number of records added, recursion included; each one also
     // increments *counter. A cancel stops the scan before the files of the
-    // folder at hand.
+    // folder at hand. A subfolder that is already on the scan's path (a link
+    // back up: same device and inode) is not entered again, with one warning
+    // per scan; a subfolder whose path would pass 255 characters is left out
+    // with a warning.
     int AddDirectory(const std::string& folder, const std::string& mask, bool recurse = false,
                      int sortMode = kAppend, bool addFolderRecords = false,
                      const std::atomic<int32_t>* cancelFlag = nullptr, std::atomic<int32_t>* counter = nullptr);
@@ -52,6 +56,8 @@ public:
 
 private:
     void Reserve(size_t count);
+    struct Walk;
+    int AddDirectory(const std::string& folder, Walk& walk);
 
     std::vector<CFileInfoRecord> m_records;
 };

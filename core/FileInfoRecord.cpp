@@ -113,7 +113,7 @@ uint32_t CFileInfoRecord::Update(Sum which, uint64_t limit, bool reset, const st
         return value;
     }
 
-    int fd = OpenFd(m_path, O_RDONLY);
+    int fd = qv::platform::OpenRegularFileForReading(m_path);
     if (fd < 0) return value;
     posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     if (lseek(fd, static_cast<off_t>(done), SEEK_SET) < 0) {

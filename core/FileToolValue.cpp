@@ -23,7 +23,7 @@ FileToolTexts GetFileToolTexts(FileToolMode mode) {
 }
 
 std::optional<uint32_t> FileCrc32(const std::string& winPath) {
-    const int fd = qv::platform::OpenFd(winPath, O_RDONLY | O_CLOEXEC);
+    const int fd = qv::platform::OpenRegularFileForReading(winPath);
     if (fd < 0) return std::nullopt;
     std::vector<unsigned char> block(65536);
     uLong crc = crc32(0L, Z_NULL, 0);

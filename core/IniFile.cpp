@@ -159,6 +159,16 @@ bool FindValue(const File& f, const std::string& section, const std::string& key
     return false;
 }
 
+// What ReadString gives for a key's raw value.
+std::string StringValue(std::string value, size_t bufferSize) {
+    if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
+        value = value.substr(1, value.size() - 2);
+    return CutToFit(value, bufferSize ? bufferSize - 1 : 0);
+}
+
+// What ReadInt gives for the text ReadString gave.
+int IntValue(const std::string& v, int defaultValue);
+
 } // namespace
 
 std::string ReadString(const std::string& path, const std::string& section, const std::string& key,
@@ -166,13 +176,58 @@ std::string ReadString(const std::string& path, const std::string& section, cons
     File f;
     std::string value;
     if (!f.Load(path) || !FindValue(f, section, key, value)) return defaultValue;
-    if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
-        value = value.substr(1, value.size() - 2);
-    return CutToFit(value, bufferSize ? bufferSize - 1 : 0);
+    return StringValue(std::move(value), bufferSize);
 }
 
 int ReadInt(const std::string& path, const std::string& section, const std::string& key, int defaultValue) {
-    std::string v = ReadString(path, section, key, std::string());
+    return IntValue(ReadString(path, section, key, std::string()), defaultValue);
+}
+
+namespace {
+std::string UpperAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+} // namespace
+
+Snapshot::Snapshot(const std::string& path) {
+    File f;
+    if (!f.Load(path)) return;
+    std::map<std::string, std::string>* current = nullptr;
+    for (const std::string& line : f.lines) {
+        Parsed p = Classify(line);
+        if (p.kind == Kind::Section) {
+            // A later section of a name already seen is not read.
+            auto [it, added] = m_values.try_emplace(UpperAscii(p.name));
+            current = added ? &it->second : nullptr;
+        } else if (p.kind == Kind::Key && current) {
+            current->try_emplace(UpperAscii(p.name), p.value);
+        }
+    }
+}
+
+const std::string* Snapshot::Find(const std::string& section, const std::string& key) const {
+    auto s = m_values.find(UpperAscii(section));
+    if (s == m_values.end()) return nullptr;
+    auto k = s->second.find(UpperAscii(key));
+    return k == s->second.end() ? nullptr : &k->second;
+}
+
+std::string Snapshot::ReadString(const std::string& section, const std::string& key, const std::string& defaultValue,
+                                 size_t bufferSize) const {
+    const std::string* value = Find(section, key);
+    return value ? StringValue(*value, bufferSize) : defaultValue;
+}
+
+int Snapshot::ReadInt(const std::string& section, const std::string& key, int defaultValue) const {
+    return IntValue(ReadString(section, key, std::string()), defaultValue);
+}
+
+bool Snapshot::HasSection(const std::string& section) const { return m_values.count(UpperAscii(section)) != 0; }
+
+namespace {
+int IntValue(const std::string& v, int defaultValue) {
     if (v.empty()) return defaultValue;
     size_t i = 0;
     while (i < v.size() && IsBlank(v[i])) ++i;
@@ -195,6 +250,7 @@ int ReadInt(const std::string& path, const std::string& section, const std::stri
     }
     return static_cast<int>(neg ? ~n + 1u : n);
 }
+} // namespace
 
 bool ReadSectionNames(const std::string& path, std::vector<std::string>& names, size_t bufferSize) {
     names.clear();

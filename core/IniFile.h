@@ -55,6 +55,7 @@
 //   '[' or ';', or holds '=' or a line break; a value holding a line break.
 //   Such texts would change the structure of the file.
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,24 @@ bool ReadSectionNames(const std::string& path, std::vector<std::string>& names,
                       size_t bufferSize = kSectionBufferSize);
 bool ReadSectionLines(const std::string& path, const std::string& section, std::vector<std::string>& lines,
                       size_t bufferSize = kSectionBufferSize);
+
+// The file read once for many lookups: ReadString and ReadInt with the
+// rules above, on the text as it was when the object was made, each lookup
+// without another reading or a walk over the file.
+class Snapshot {
+public:
+    explicit Snapshot(const std::string& path);
+    std::string ReadString(const std::string& section, const std::string& key, const std::string& defaultValue,
+                           size_t bufferSize = kValueBufferSize) const;
+    int ReadInt(const std::string& section, const std::string& key, int defaultValue) const;
+    bool HasSection(const std::string& section) const;
+
+private:
+    const std::string* Find(const std::string& section, const std::string& key) const;
+    // Upper-cased section name (first section of a name) to upper-cased
+    // key (first key of a name) to its raw value.
+    std::map<std::string, std::map<std::string, std::string>> m_values;
+};
 
 bool WriteString(const std::string& path, const std::string& section, const std::string& key,
                  const std::string& value);

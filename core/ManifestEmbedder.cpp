@@ -17,9 +17,10 @@ bool IsWindowsNT() {
 namespace {
 
 bool ReadManifest(const std::string& path, std::string& bytes, uint32_t& error) {
-    int fd = qv::platform::OpenFd(path, O_RDONLY | O_NONBLOCK);
+    int fd = qv::platform::OpenRegularFileForReading(path);
     if (fd < 0) {
-        error = PeResourceEditor::ErrorFromErrno(errno);
+        error = errno == EINVAL || errno == EISDIR ? qv::platform::kWinErrorAccessDenied
+                                                   : PeResourceEditor::ErrorFromErrno(errno);
         return false;
     }
     struct stat st;

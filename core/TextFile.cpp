@@ -47,10 +47,10 @@ std::string DecodeTextBytes(const std::string& bytes, TextEncoding* found) {
 int ReadTextFileLimited(const std::string& winPath, std::string& text, uint64_t maxBytes) {
     uint64_t size = 0;
     if (!qv::platform::GetFileSize64(winPath, size)) return kTextFileMissing;
-    int fd = qv::platform::OpenFd(winPath, O_RDONLY);
+    int fd = qv::platform::OpenRegularFileForReading(winPath);
     if (fd < 0) return kTextFileCannotOpen;
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fd, &st) != 0) {
         close(fd);
         return kTextFileCannotOpen;
     }

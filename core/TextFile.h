@@ -13,7 +13,8 @@ enum class TextEncoding { Utf8, Utf8Bom, Utf16LE, Utf16BE, Windows1252 };
 enum : int {
     kTextFileRead = 0,
     kTextFileMissing = 1,     // its status cannot be read
-    kTextFileCannotOpen = 2,  // cannot be opened or read (also: not a plain file)
+    kTextFileCannotOpen = 2,  // cannot be opened or read; also a folder, pipe, device
+                              // or socket, which is never opened
     kTextFileTooLarge = 3,    // larger than the limit
 };
 

@@ -84,6 +84,7 @@ bool CXmlDocument::SetDocument(const std::string& text) {
     bool ok = false;
     if (m_text.size() > kMaxTextSize) {
         m_parseError = "Document too large";
+        m_parseErrorLine = 0;
     } else if (!m_text.empty()) {
         m_pos[0] = CXmlElementPos();
         int root = ParseElement(0, 1);
@@ -111,6 +112,11 @@ bool CXmlDocument::SaveFile(const std::string& path) const {
     return qv::platform::WriteFileAtomic(path, m_text);
 }
 
+std::string CXmlDocument::DescribeParseError() const {
+    if (m_parseErrorLine <= 0) return m_parseError;
+    return "line " + std::to_string(m_parseErrorLine) + ": " + m_parseError;
+}
+
 bool CXmlDocument::HasRootElement() const { return !m_pos.empty() && m_pos[0].firstChild != 0; }
 
 // ---------------------------------------------------------------- parsing
@@ -126,11 +132,13 @@ void CXmlDocument::ReleasePosition() {
     if (m_nextFree > 1) --m_nextFree;
 }
 
-int CXmlDocument::Fail(const char* message, std::string_view name) {
+int CXmlDocument::Fail(int at, const char* message, std::string_view name) {
     std::string msg = message;
     size_t p = msg.find("%s");
     if (p != std::string::npos) msg.replace(p, 2, name);
     m_parseError = msg;
+    at = std::clamp(at, 0, Size());
+    m_parseErrorLine = 1 + static_cast<int>(std::count(m_text.begin(), m_text.begin() + at, '\n'));
     ReleasePosition();
     return -1;
 }
@@ -139,6 +147,12 @@ int CXmlDocument::FindChar(int from, char c) const {
     if (from < 0 || from >= Size()) return -1;
     size_t p = m_text.find(c, static_cast<size_t>(from));
     return p == std::string::npos ? -1 : static_cast<int>(p);
+}
+
+bool CXmlDocument::HasZeroByte(int from, int to) const {
+    from = std::max(from, 0);
+    to = std::min(to, Size());
+    return from < to && std::memchr(m_text.data() + from, 0, static_cast<size_t>(to - from)) != nullptr;
 }
 
 int CXmlDocument::SkipWhitespace(int from) const {
@@ -238,22 +252,22 @@ int CXmlDocument::ParseElement(int P, int depth) {
     Token t;
     for (;;) {
         int lt = FindChar(scan, '<');
-        if (lt < 0) return Fail("Element tag not found", {});
+        if (lt < 0) return Fail(Size(), "Element tag not found", {});
         m_pos[r].startTagBegin = lt;
         m_pos[P].endTagBegin = lt;
         t = Token();
         t.next = lt + 1;
-        if (!NextToken(t)) return Fail("Abrupt end within tag", {});
-        if (t.quoted) return Fail("Tag starts with quote", {});
+        if (!NextToken(t)) return Fail(lt, "Abrupt end within tag", {});
+        if (t.quoted) return Fail(lt, "Tag starts with quote", {});
         char c = m_text[t.start];
         if (c == '?' || c == '!') {
             int next;
             int kind = ParseNode(lt, next);
             // Only nodes that were closed and stepped over count; anything
             // else would leave the scan where it was.
-            if (kind < kNodeCData || next <= lt) return Fail("Invalid node", {});
-            if (m_text.find('\0', static_cast<size_t>(lt)) < static_cast<size_t>(next))
-                return Fail("Zero byte in markup", {});
+            if (kind < kNodeCData || next <= lt) return Fail(lt, "Invalid node", {});
+            if (HasZeroByte(lt, next))
+                return Fail(lt, "Zero byte in markup", {});
             scan = next;
             continue;
         }
@@ -264,17 +278,18 @@ int CXmlDocument::ParseElement(int P, int depth) {
         break;
     }
     const std::string name(TokenText(t));
-    if (depth > kMaxDepth) return Fail("Elements nested too deeply in %s", name);
+    if (depth > kMaxDepth) return Fail(m_pos[r].startTagBegin, "Elements nested too deeply in %s", name);
 
     int gt = FindChar(t.end, '>');
-    if (gt < 0) return Fail("End of tag not found", name);
+    if (gt < 0) return Fail(m_pos[r].startTagBegin, "End of tag not found", name);
     // Names are compared by length, but a zero byte has no place in markup.
-    if (m_text.find('\0', static_cast<size_t>(m_pos[r].startTagBegin)) < static_cast<size_t>(gt))
-        return Fail("Zero byte in tag %s", name.substr(0, name.find('\0')));
+    if (HasZeroByte(m_pos[r].startTagBegin, gt))
+        return Fail(m_pos[r].startTagBegin, "Zero byte in tag %s", name.substr(0, name.find('\0')));
     m_pos[r].startTagEnd = gt;
     if (m_text[gt - 1] == '/') {
         // "<a//>": an edit would turn it into "<a/>" and stray text.
-        if (gt - 2 > m_pos[r].startTagBegin && m_text[gt - 2] == '/') return Fail("Malformed empty-element tag %s", name);
+        if (gt - 2 > m_pos[r].startTagBegin && m_text[gt - 2] == '/')
+            return Fail(m_pos[r].startTagBegin, "Malformed empty-element tag %s", name);
         m_pos[r].endTagBegin = gt - 1;
         m_pos[r].endTagEnd = gt;
         return r;
@@ -300,17 +315,17 @@ int CXmlDocument::ParseElement(int P, int depth) {
         ++count;
         std::string_view tok = TokenText(e);
         if (count == 1) {
-            if (tok != "/") return Fail("Expecting end tag of element %s", name);
+            if (tok != "/") return Fail(e.start, "Expecting end tag of element %s", name);
         } else if (count == 2) {
-            if (tok != name) return Fail("End tag does not correspond to %s", name);
+            if (tok != name) return Fail(e.start, "End tag does not correspond to %s", name);
         } else if (tok == ">") {
             m_pos[r].endTagEnd = e.start;
-            if (m_text.find('\0', static_cast<size_t>(m_pos[r].endTagBegin)) < static_cast<size_t>(e.start))
-                return Fail("Zero byte in end tag of element %s", name);
+            if (HasZeroByte(m_pos[r].endTagBegin, e.start))
+                return Fail(m_pos[r].endTagBegin, "Zero byte in end tag of element %s", name);
             return r;
         }
     }
-    return Fail("End tag not completed for element %s", name);
+    return Fail(m_pos[r].endTagBegin, "End tag not completed for element %s", name);
 }
 
 // ---------------------------------------------------------------- navigation

@@ -70,6 +70,10 @@ public:
     bool HasRootElement() const;
     // Text of the last parse failure; kept across later successful parses.
     const std::string& GetParseError() const { return m_parseError; }
+    // Line (from 1) where that failure was found; 0 when it has no place.
+    int GetParseErrorLine() const { return m_parseErrorLine; }
+    // "line N: text" (or the text alone when it has no line), for messages.
+    std::string DescribeParseError() const;
 
     // Path: a tag name, "a/b/c", "/root/..." from the root, "*" for any
     // element; null or empty matches the next element whatever its name.
@@ -145,6 +149,8 @@ private:
     bool NextToken(Token& t) const;
     std::string_view TokenText(const Token& t) const;
     int FindChar(int from, char c) const;
+    // True when [from, to) holds a zero byte; looks at those bytes only.
+    bool HasZeroByte(int from, int to) const;
     int SkipWhitespace(int from) const;
     int FindElementAt(int parentIndex, int after, const char* path) const;
     bool FindAttribute(int index, std::string_view name, int& valueBegin, int& valueEnd) const;
@@ -157,11 +163,13 @@ private:
     void ShiftSubtree(int root, int shift);
     int AllocPosition();
     void ReleasePosition();
-    int Fail(const char* message, std::string_view name); // gives back the record just taken
+    // Gives back the record just taken; `at` is the offset the fault was met at.
+    int Fail(int at, const char* message, std::string_view name);
     bool CanGrow(size_t extra) const { return m_text.size() + extra <= kMaxTextSize; }
 
     std::string m_text;
     std::string m_parseError;
+    int m_parseErrorLine = 0;
     std::vector<CXmlElementPos> m_pos;
     int32_t m_parent = 0;
     int32_t m_current = 0;

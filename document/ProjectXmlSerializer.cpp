@@ -4,6 +4,7 @@
 #include "core/XmlValues.h"
 #include "platform/FileAttributes.h"
 #include "platform/HostFile.h"
+#include "platform/Services.h"
 #include "platform/WinPath.h"
 #include "platform/WinPathString.h"
 #include "project/BuildConfigList.h"
@@ -176,7 +177,14 @@ int CProjectXmlSerializer::Load(const std::string& fileName) {
     if (fileName.empty()) return Fail("Filename cannot be empty.");
     if (!qv::platform::PathExists(fileName) || qv::platform::IsDirectory(fileName)) return Fail("File not found.");
     CXmlDocument doc;
-    if (!doc.LoadFile(fileName) || !doc.HasRootElement()) return Fail("Invalid XML file.");
+    if (!doc.LoadFile(fileName) || !doc.HasRootElement()) {
+        // The message names no reason; standard error gets it, with its line.
+        const std::string why = qv::platform::NonRegularFileReason(fileName);
+        qv::platform::Warn(fileName + ": " + (!why.empty() ? why : doc.GetParseError().empty()
+                                                                        ? std::string("cannot be read")
+                                                                        : doc.DescribeParseError()));
+        return Fail("Invalid XML file.");
+    }
     if (!m_initialised || !m_bundle) return Fail("Class has not been initialized");
     doc.SetPosition(0, 0, 0);
     if (!doc.FindElement(kRoot)) return Fail("Failed to find main document element.");

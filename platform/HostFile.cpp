@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,7 +19,66 @@ bool Host(const std::string& win, std::string& host) {
     errno = ENOENT;
     return false;
 }
+
+// Empty for a regular file; errnoOut is what the refusal sets.
+std::string KindReason(mode_t mode, int& errnoOut) {
+    errnoOut = EINVAL;
+    if (S_ISREG(mode)) return {};
+    if (S_ISDIR(mode)) {
+        errnoOut = EISDIR;
+        return "is a folder";
+    }
+    if (S_ISFIFO(mode)) return "is a named pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device";
+    if (S_ISSOCK(mode)) return "is a socket";
+    return "is not a regular file";
+}
 } // namespace
+
+std::string NonRegularFileReason(const std::string& winPath) {
+    std::string host;
+    struct stat st;
+    if (!Host(winPath, host) || stat(host.c_str(), &st) != 0) return "does not exist";
+    int unused;
+    return KindReason(st.st_mode, unused);
+}
+
+int OpenRegularFileForReading(const std::string& winPath, std::string* reason) {
+    std::string host;
+    struct stat st;
+    if (!Host(winPath, host) || stat(host.c_str(), &st) != 0) {
+        const int e = errno;
+        if (reason) *reason = e == ENOENT || e == ENOTDIR ? "does not exist" : std::strerror(e);
+        errno = e;
+        return -1;
+    }
+    int refusal = 0;
+    std::string why = KindReason(st.st_mode, refusal);
+    if (!why.empty()) {
+        if (reason) *reason = why;
+        errno = refusal;
+        return -1;
+    }
+    // Not blocking even when the path was swapped for a pipe since the check;
+    // the descriptor's own kind decides.
+    int fd = OpenFd(winPath, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        const int e = errno;
+        if (reason) *reason = std::strerror(e);
+        errno = e;
+        return -1;
+    }
+    if (fstat(fd, &st) != 0 || !(why = KindReason(st.st_mode, refusal)).empty()) {
+        close(fd);
+        if (reason) *reason = why.empty() ? "cannot be read" : why;
+        errno = why.empty() ? EIO : refusal;
+        return -1;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (reason) reason->clear();
+    return fd;
+}
 
 int OpenFd(const std::string& winPath, int flags, mode_t mode) {
     std::string host;
@@ -60,19 +120,16 @@ ssize_t ReadFull(int fd, void* data, size_t size) {
 }
 
 bool ReadWholeFile(const std::string& winPath, std::string& bytes) {
-    int fd = OpenFd(winPath, O_RDONLY);
+    int fd = OpenRegularFileForReading(winPath);
     if (fd < 0) return false;
-    struct stat st;
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    bool ok = true;
     bytes.clear();
-    if (ok) {
-        char buf[65536];
-        for (;;) {
-            ssize_t n = ReadFull(fd, buf, sizeof buf);
-            if (n < 0) { ok = false; break; }
-            bytes.append(buf, static_cast<size_t>(n));
-            if (static_cast<size_t>(n) < sizeof buf) break;
-        }
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ReadFull(fd, buf, sizeof buf);
+        if (n < 0) { ok = false; break; }
+        bytes.append(buf, static_cast<size_t>(n));
+        if (static_cast<size_t>(n) < sizeof buf) break;
     }
     close(fd);
     return ok;

@@ -12,7 +12,22 @@ namespace qv::platform {
 // an existing file of another case is opened rather than a second one made.
 int OpenFd(const std::string& winPath, int flags, mode_t mode = 0644);
 
-// Whole-file read; false when the file cannot be opened or read.
+// Files from outside (projects, scripts, settings, archives the user names)
+// are read only when they are regular files (links followed). A named pipe,
+// a device or a socket is refused before it is opened, so nothing blocks on
+// a pipe without a writer or reads a device for ever.
+//
+// Why the path cannot be read as a file: empty for a regular file, else
+// "does not exist", "is a folder", "is a named pipe", "is a device", "is a
+// socket" or "is not a regular file".
+std::string NonRegularFileReason(const std::string& winPath);
+// Opens a regular file read-only; -1 with errno set otherwise (EISDIR for a
+// folder, EINVAL for the other kinds). reason, when given, gets the text of
+// NonRegularFileReason, or the system's text when the open itself failed.
+int OpenRegularFileForReading(const std::string& winPath, std::string* reason = nullptr);
+
+// Whole-file read of a regular file; false when it is not one or cannot be
+// opened or read.
 bool ReadWholeFile(const std::string& winPath, std::string& bytes);
 
 // Writes a temporary file beside the target and renames it over the target,

@@ -9,9 +9,9 @@
 #include <unistd.h>
 
 CMappedFileView::CMappedFileView(const std::string& path) {
-    // O_NONBLOCK keeps a FIFO from stalling the open; only regular files
-    // are mapped, as only they can be opened as files on Windows.
-    m_file = qv::platform::OpenFd(path, O_RDONLY | O_NONBLOCK);
+    // Only regular files are mapped, as only they can be opened as files on
+    // Windows; a pipe or a device is refused before it is opened.
+    m_file = qv::platform::OpenRegularFileForReading(path);
     if (m_file < 0) {
         m_error = errno;
         m_status = kNotOpened;

@@ -87,7 +87,7 @@ bool UnbufferedFile::Open(const std::string& winPath, Mode mode) {
     Close();
     if (winPath.empty()) return false;
     int flags = mode == Mode::UnbufferedWrite ? (O_RDWR | O_CREAT | O_TRUNC) : O_RDONLY;
-    int fd = OpenFd(winPath, flags, 0644);
+    int fd = mode == Mode::UnbufferedWrite ? OpenFd(winPath, flags, 0644) : OpenRegularFileForReading(winPath);
     if (fd < 0) return false;
     struct stat st;
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {

@@ -3,6 +3,7 @@
 #include "scripting/KLNAction.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -63,8 +64,13 @@ int CActionCallParser::FindFirstLetter(const std::string& text, int pos) {
 }
 
 int CActionCallParser::FindNameStart(const std::string& text, int pos) {
-    if (text.empty()) return 0;
-    if (pos > Length(text)) return -1;
+    return NameStartWithin(text, Length(text), pos);
+}
+
+// FindNameStart on the first `end` characters of text, without a copy.
+int CActionCallParser::NameStartWithin(const std::string& text, int end, int pos) {
+    if (end <= 0) return 0;
+    if (pos > end) return -1;
     int i = std::max(pos, 0);
     bool dot = false;
     while (i > 0 && IsNameChar(At(text, i - 1))) {
@@ -74,7 +80,10 @@ int CActionCallParser::FindNameStart(const std::string& text, int pos) {
         }
         --i;
     }
-    return FindFirstLetter(text, i);
+    if (i >= end) return i;
+    for (int j = i; j < end; ++j)
+        if (IsLetter(At(text, j)) || text[static_cast<size_t>(j)] == '_') return j;
+    return end;
 }
 
 int CActionCallParser::FindNameEnd(const std::string& text, int pos) {
@@ -109,11 +118,17 @@ int CActionCallParser::FindCallEnd(const std::string& text, int pos) {
 }
 
 std::string CActionCallParser::GetKnownActionName(const std::string& text) const {
-    const std::string t = TrimTrailingSpaces(text);
-    if (t.empty()) return {};
-    const int start = FindNameStart(t, Length(t) - 1);
-    if (start < 0 || start >= Length(t)) return {};
-    const std::string name = t.substr(static_cast<size_t>(start));
+    return KnownNameBefore(text, Length(text));
+}
+
+// GetKnownActionName of text's first `end` characters, without a copy.
+std::string CActionCallParser::KnownNameBefore(const std::string& text, int end) const {
+    while (end > 0 && text[static_cast<size_t>(end - 1)] == ' ') --end;
+    if (end <= 0) return {};
+    const int start = NameStartWithin(text, end, end - 1);
+    if (start < 0 || start >= end) return {};
+    const std::string_view name = std::string_view(text).substr(static_cast<size_t>(start),
+                                                                static_cast<size_t>(end - start));
     for (const auto& tmpl : m_templates)
         if (tmpl->Name == name && tmpl->InEditor) return tmpl->Name;
     return {};
@@ -138,17 +153,38 @@ ActionCallLocation CActionCallParser::FindActionCall(const std::string& line, in
         }
     }
 
-    // The caret inside a call's parentheses: the innermost one wins.
-    for (int g = Length(line) - 1; g >= 0; --g) {
+    // The caret inside a call's parentheses: the innermost one wins. One
+    // pass pairs every "(" outside strings with its ")"; a "(" inside a
+    // string is followed on its own, as a call starting there would be.
+    const int n = Length(line);
+    constexpr int kInString = -1;
+    std::vector<int> closing(static_cast<size_t>(n), n + 1);  // n + 1: never closed (the spaced length)
+    {
+        StringTracker strings;
+        std::vector<int> open;
+        for (int i = 0; i < n; ++i) {
+            const char ch = line[static_cast<size_t>(i)];
+            if (strings.Feed(ch)) {
+                closing[static_cast<size_t>(i)] = kInString;
+            } else if (ch == '(') {
+                open.push_back(i);
+            } else if (ch == ')' && !open.empty()) {
+                closing[static_cast<size_t>(open.back())] = i;
+                open.pop_back();
+            }
+        }
+    }
+    for (int g = std::min(c, n - 1); g >= 0; --g) {
         if (line[static_cast<size_t>(g)] != '(') continue;
-        const std::string before = line.substr(0, static_cast<size_t>(g));
-        const std::string name = GetKnownActionName(before);
+        const std::string name = KnownNameBefore(line, g);
         if (name.empty()) continue;
-        const std::string trimmed = TrimTrailingSpaces(before);
-        const int t = FindCallEnd(spaced, g - 1);
-        if (g <= c && c <= t) {
+        const int known = closing[static_cast<size_t>(g)];
+        const int t = known == kInString ? FindCallEnd(spaced, g - 1) : known;
+        if (c <= t) {
+            int end = g;
+            while (end > 0 && line[static_cast<size_t>(end - 1)] == ' ') --end;
             result.Name = name;
-            result.Start = FindNameStart(trimmed, Length(trimmed));
+            result.Start = NameStartWithin(line, end, end);
             result.End = t;
             return result;
         }

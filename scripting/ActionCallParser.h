@@ -74,5 +74,8 @@ public:
                                        std::string* callText = nullptr) const;
 
 private:
+    static int NameStartWithin(const std::string& text, int end, int pos);
+    std::string KnownNameBefore(const std::string& text, int end) const;
+
     const TemplateList& m_templates;
 };

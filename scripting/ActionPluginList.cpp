@@ -2,10 +2,12 @@
 
 #include "platform/FileAttributes.h"
 #include "platform/FileFind.h"
+#include "platform/FolderWalkGuard.h"
+#include "platform/Services.h"
 #include "platform/WinPath.h"
 
 namespace {
-constexpr int kMaxScanDepth = 32;  // linked folders may loop
+constexpr size_t kMaxScanDepth = 32;
 }
 
 CActionPluginList::CActionPluginList(int32_t minSDKVersion, std::string pluginsFolder)
@@ -17,15 +19,26 @@ void CActionPluginList::ScanPluginsFolder() {
     m_plugins.clear();
     std::string folder = m_pluginsFolder;
     while (!folder.empty() && folder.back() == '\\') folder.pop_back();
-    ScanFolder(folder + "\\", 0);
+    // Linked folders may lead back up: a folder already on the scan's path
+    // is not entered again.
+    qv::platform::CFolderWalkGuard guard;
+    qv::platform::CFolderWalkGuard::Scope top(guard, folder + "\\");
+    if (top.Entered()) ScanFolder(folder + "\\", guard);
 }
 
-void CActionPluginList::ScanFolder(const std::string& folder, int depth) {
+void CActionPluginList::ScanFolder(const std::string& folder, qv::platform::CFolderWalkGuard& guard) {
     std::vector<qv::platform::FindData> entries;
-    if (depth > kMaxScanDepth || !qv::platform::FindFiles(folder, "*.*", entries)) return;
+    if (guard.Depth() > kMaxScanDepth + 1 || !qv::platform::FindFiles(folder, "*.*", entries)) return;
     for (const auto& e : entries) {
         if (e.attributes & qv::platform::kFileAttributeDirectory) {
-            ScanFolder(folder + e.name + "\\", depth + 1);
+            const std::string sub = folder + e.name + "\\";
+            qv::platform::CFolderWalkGuard::Scope inside(guard, sub);
+            if (inside.Entered()) {
+                ScanFolder(sub, guard);
+            } else if (inside.Result() == qv::platform::CFolderWalkGuard::Entry::Loop && guard.LoopCount() == 1) {
+                qv::platform::Warn("\"" + folder + e.name +
+                                   "\" is not scanned for plugins: it leads back into a folder the scan is already in");
+            }
         } else if (qv::platform::MatchFileMask(e.name, "*.lmd")) {
             auto p = std::make_unique<CActionPluginInfo>(m_minSDKVersion, m_pluginsFolder);
             if (p->Open(folder + e.name)) m_plugins.push_back(std::move(p));

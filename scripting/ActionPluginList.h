@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+namespace qv::platform {
+class CFolderWalkGuard;
+}
+
 class CActionPluginList {
 public:
     using List = std::vector<std::unique_ptr<CActionPluginInfo>>;
@@ -39,7 +43,7 @@ public:
     bool ResolveReference(const std::string& reference, std::string& path) const;
 
 private:
-    void ScanFolder(const std::string& folder, int depth);
+    void ScanFolder(const std::string& folder, qv::platform::CFolderWalkGuard& guard);
 
     List m_plugins;
     int32_t m_minSDKVersion;

@@ -25,7 +25,8 @@ void AddSection(CXmlDocument& doc, const char* name) {
 }
 
 // A buffer's bytes: its BuffSize (a count above 0 and at most the limit)
-// cut to the bytes the text decodes to. Absent otherwise.
+// cut to the bytes the text decodes to. Absent otherwise, and when the text
+// decodes to no bytes at all.
 std::optional<std::string> ReadBuffer(CXmlDocument& doc, const std::string& name) {
     if (!XmlSeekChild(doc, name)) return std::nullopt;
     const std::string sizeText = doc.GetChildAttribute("BuffSize");
@@ -36,6 +37,7 @@ std::optional<std::string> ReadBuffer(CXmlDocument& doc, const std::string& name
     const int room = CXmlDocument::Base64TextToBytes(text, nullptr, 0);
     std::string bytes(static_cast<size_t>(room > 0 ? room : 0), '\0');
     const int got = bytes.empty() ? 0 : CXmlDocument::Base64TextToBytes(text, bytes.data(), room);
+    if (got <= 0) return std::nullopt;
     bytes.resize(static_cast<size_t>(std::min<long long>(size, got)));
     return bytes;
 }
@@ -143,7 +145,10 @@ CCodeEditorPrefs::LoadResult CCodeEditorPrefs::Load(const std::string& path) {
         XmlReadInt(doc, "lfClipPrecision", &f.lfClipPrecision);
         XmlReadInt(doc, "lfQuality", &f.lfQuality);
         XmlReadInt(doc, "lfPitchAndFamily", &f.lfPitchAndFamily);
-        XmlReadString(doc, "lfFaceName", &f.lfFaceName);
+        // A face name ends at its first zero byte in the font record; one
+        // holding a zero byte is not taken (the default face stays).
+        std::string face;
+        if (XmlReadString(doc, "lfFaceName", &face) && face.find('\0') == std::string::npos) f.lfFaceName = face;
         Font = f;
     }
     if (EnterSection(doc, rootParent, root, "LineNumbering")) {
@@ -168,8 +173,15 @@ CCodeEditorPrefs::LoadResult CCodeEditorPrefs::Load(const std::string& path) {
 }
 
 bool CCodeEditorPrefs::Save(const std::string& path) const {
+    // A face name with a zero byte in it could only be written cut short.
+    if (Font && Font->lfFaceName.find('\0') != std::string::npos) return false;
+    // The face name is the file's only text; the declaration names the
+    // encoding its bytes are in (UTF-8 as soon as one is not ASCII).
+    const bool ascii = !Font || std::all_of(Font->lfFaceName.begin(), Font->lfFaceName.end(),
+                                            [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     CXmlDocument doc;
-    doc.SetDocument("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\r\n");
+    doc.SetDocument(ascii ? "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\r\n"
+                          : "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
     if (!doc.AddElement(kRoot)) return false;
 
     AddSection(doc, "WindowProperties");

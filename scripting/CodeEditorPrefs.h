@@ -6,7 +6,7 @@
 // and the editor window keeps the control's own value for it. Macro and
 // hot-key bytes are the editor control's own and are kept uninterpreted.
 //
-//   <?xml version="1.0" encoding="iso-8859-1"?>
+//   <?xml version="1.0" encoding="iso-8859-1"?>   ("UTF-8" when the face name is not ASCII)
 //   <CodePreferences>
 //     <WindowProperties><COLORSYNTAX>1</COLORSYNTAX>...</WindowProperties>
 //     <ColorInfo><WindowBackground>16777215</WindowBackground>...</ColorInfo>
@@ -91,7 +91,8 @@ public:
     // The whole record replaced by what the file holds.
     LoadResult Load(const std::string& path);
     // Writes every present value; the macros and the hot-key table always
-    // (empty text and BuffSize 0 when absent). True when saved.
+    // (empty text and BuffSize 0 when absent). True when saved; false, with
+    // nothing written, for a face name holding a zero byte.
     bool Save(const std::string& path) const;
 
     // Bound in this order after the control's own defaults are restored.

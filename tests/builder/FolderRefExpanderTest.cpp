@@ -2,6 +2,7 @@
 
 #include "builder/PatchBuilder.h"
 #include "platform/PeVersionInfo.h"
+#include "platform/Services.h"
 #include "project/SetupFileData.h"
 #include "support/TestSupport.h"
 
@@ -191,9 +192,16 @@ TEST_F(ExpanderFixture, AnExecutableGivesItsVersionWords) {
 TEST_F(ExpanderFixture, ALinkLoopEndsTheScan) {
     ASSERT_EQ(symlink("..", dir.hostPath("src/sub/up").c_str()), 0);
     AddReference("d.dll");
+    qv::platform::RecordingServices services;
+    qv::platform::ScopedServices scope(&services);
     ASSERT_EQ(Expand(), 0);
-    ASSERT_FALSE(files.empty());
-    for (const auto& f : files) EXPECT_LE(f->FullName.size(), 260u) << f->FullName;
+    // The file once, from the folder it is in; the link back up is not
+    // followed, and the scan says so once.
+    EXPECT_EQ(Names(), (std::vector<std::string>{"sub\\d.dll"}));
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0]->Dest, "%AppFolder%\\lib\\sub");
+    ASSERT_EQ(services.warnings.size(), 1u);
+    EXPECT_NE(services.warnings[0].find(dir.winPath("src\\sub\\up")), std::string::npos) << services.warnings[0];
 }
 
 size_t CountOf(const std::string& text, const std::string& needle) {

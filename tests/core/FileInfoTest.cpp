@@ -263,14 +263,46 @@ TEST(FileInfoList, ProgressWindowsShowShortenedPaths) {
     EXPECT_EQ(pumps, 4);  // once per entry of the folder pass, once per file shown
 }
 
-TEST(FileInfoList, LinkLoopEndsAtThePathLimit) {
+TEST(FileInfoList, ALinkBackUpIsNotEnteredAndWarnsOncePerScan) {
     TempDir t;
     ASSERT_TRUE(WriteHostFile(t.hostPath("d/f.txt"), "x"));
-    ASSERT_EQ(symlink("..", t.hostPath("d/up").c_str()), 0);  // d/up/d/up/... for ever
+    ASSERT_TRUE(WriteHostFile(t.hostPath("d/sub/g.txt"), "x"));
+    ASSERT_EQ(symlink("..", t.hostPath("d/sub/back").c_str()), 0);  // d again
+    ASSERT_EQ(symlink(".", t.hostPath("d/sub/self").c_str()), 0);
+    ASSERT_EQ(symlink("sub", t.hostPath("d/side").c_str()), 0);  // a second way in, no loop
+    RecordingServices services;
+    ScopedServices scope(&services);
+    for (int scan = 1; scan <= 2; ++scan) {
+        CFileInfoList list;
+        EXPECT_EQ(list.AddDirectory(t.winPath("d"), "*.txt", true), 3);
+        EXPECT_EQ(Paths(list, t.winPath("d") + "\\"), (std::vector<std::string>{"side\\g.txt", "sub\\g.txt", "f.txt"}));
+        ASSERT_EQ(services.warnings.size(), static_cast<size_t>(scan)) << "one warning per scan";
+        EXPECT_EQ(services.warnings.back(), "\"" + t.winPath("d\\side\\back") +
+                                                "\" is not scanned: it leads back into a folder the scan is already in");
+    }
+    // Folder records stop at the loop as well.
+    CFileInfoList folders;
+    folders.AddDirectory(t.winPath("d"), "*", true, 0, true);
+    EXPECT_EQ(Paths(folders, t.winPath("d") + "\\"),
+              (std::vector<std::string>{"side", "side\\back", "side\\self", "side\\g.txt", "sub", "sub\\back",
+                                        "sub\\self", "sub\\g.txt", "f.txt"}));
+}
+
+TEST(FileInfoList, ASubfolderPastTheLengthLimitIsLeftOutWithAWarning) {
+    TempDir t;
+    const std::string dir = t.winPath("d") + "\\";
+    ASSERT_LT(dir.size(), 200u);
+    const std::string longest(255 - dir.size(), 'x'), tooLong(256 - dir.size(), 'y');
+    ASSERT_TRUE(WriteHostFile(t.hostPath("d/" + longest + "/a.txt"), "x"));
+    ASSERT_TRUE(WriteHostFile(t.hostPath("d/" + tooLong + "/a.txt"), "x"));
+    RecordingServices services;
+    ScopedServices scope(&services);
     CFileInfoList list;
-    int n = list.AddDirectory(t.winPath("d"), "*.txt", true);
-    EXPECT_GT(n, 1);
-    for (int i = 0; i < list.GetSize(); ++i) EXPECT_LT(list.GetAt(i)->m_path.size(), 260u + 10u);
+    EXPECT_EQ(list.AddDirectory(t.winPath("d"), "*", true, 0, true), 2);
+    EXPECT_EQ(Paths(list, dir), (std::vector<std::string>{longest, longest + "\\a.txt"}));
+    EXPECT_EQ(services.warnings, (std::vector<std::string>{"\"" + dir + tooLong +
+                                                           "\" is left out of the folder scan: its path is longer "
+                                                           "than 255 characters"}));
 }
 
 TEST(FileStatusHelpers, GetFileStatus) {

@@ -82,6 +82,37 @@ TEST(IniFile, ValuesAreCutToTheBuffer) {
     EXPECT_EQ(f.ini.GetString("s", "utf8", ""), std::string(8190, 'b')) << "no half character";
 }
 
+// A snapshot answers every lookup as the profile functions do on the same
+// text, and keeps that text when the file changes afterwards.
+TEST(IniFile, ASnapshotReadsAsTheProfileFunctions) {
+    Ini f("; top\nloose=1\n[S]\nKey = \"q\" \nkey=second\nnum= 0x10\nbare\nempty=\n[other]\nx=1\n"
+          "[s]\nlate=never\n[ Spaced ]\ny='2'\nlong=" + std::string(100, 'a') + "\n");
+    const std::string path = f.dir.winPath("f.ini");
+    const qv::ini::Snapshot snapshot(path);
+    struct {
+        const char* section;
+        const char* key;
+    } lookups[] = {{"S", "key"}, {"s", "KEY"}, {"s", "num"}, {"s", "bare"}, {"s", "empty"}, {"s", "late"},
+                   {"OTHER", "x"}, {"Spaced", "y"}, {"Spaced", "long"}, {"", "loose"}, {"none", "x"},
+                   {"s", "none"}};
+    for (const auto& l : lookups) {
+        SCOPED_TRACE(std::string(l.section) + "/" + l.key);
+        EXPECT_EQ(snapshot.ReadString(l.section, l.key, "dflt"), qv::ini::ReadString(path, l.section, l.key, "dflt"));
+        EXPECT_EQ(snapshot.ReadString(l.section, l.key, "dflt", 10),
+                  qv::ini::ReadString(path, l.section, l.key, "dflt", 10));
+        EXPECT_EQ(snapshot.ReadInt(l.section, l.key, -7), qv::ini::ReadInt(path, l.section, l.key, -7));
+    }
+    EXPECT_EQ(snapshot.ReadString("s", "key", ""), "q");
+    EXPECT_EQ(snapshot.ReadInt("s", "num", 0), 16);
+    EXPECT_EQ(snapshot.ReadString("s", "late", "dflt"), "dflt") << "a second section of a name is not read";
+    EXPECT_TRUE(snapshot.HasSection("OTHER"));
+    EXPECT_FALSE(snapshot.HasSection("none"));
+
+    ASSERT_TRUE(qvtest::WriteHostFile(f.dir.hostPath("f.ini"), "[s]\nkey=changed\n"));
+    EXPECT_EQ(snapshot.ReadString("s", "key", ""), "q");
+    EXPECT_FALSE(qv::ini::Snapshot(f.dir.winPath("missing.ini")).HasSection("s"));
+}
+
 TEST(IniFile, SectionLists) {
     Ini f("[S]\na=1\nb = 2\n; note\n\nc\n[T]\n");
     std::vector<std::string> keys{"kept"}, lines{"kept"};

@@ -60,6 +60,32 @@ TEST(XmlDocument, ParseErrors) {
     }
 }
 
+// A failure names the line it was found on, for the messages of callers.
+TEST(XmlDocument, ParseErrorsNameTheirLine) {
+    using namespace std::string_literals;
+    struct {
+        std::string text;
+        int line;
+        const char* error;
+    } cases[] = {
+        {"<a>\r\n<b>\r\nx</a>", 3, "End tag does not correspond to b"},
+        {"<a>\n<b>\n</b>\n", 4, "Element tag not found"},  // cut: the text's end
+        {"<r>\n\n  <a\n", 3, "End of tag not found"},
+        {"<r>\n<!-- \0 -->\n</r>"s, 2, "Zero byte in markup"},
+        {"<r>\n<a>x</a \0>\n</r>"s, 2, "Zero byte in end tag of element a"},
+    };
+    for (const auto& c : cases) {
+        CXmlDocument doc;
+        EXPECT_FALSE(doc.SetDocument(c.text)) << c.text;
+        EXPECT_EQ(doc.GetParseError(), c.error) << c.text;
+        EXPECT_EQ(doc.GetParseErrorLine(), c.line) << c.text;
+        EXPECT_EQ(doc.DescribeParseError(), "line " + std::to_string(c.line) + ": " + c.error);
+    }
+    CXmlDocument fresh;
+    EXPECT_EQ(fresh.GetParseErrorLine(), 0);
+    EXPECT_EQ(fresh.DescribeParseError(), "");
+}
+
 TEST(XmlDocument, ParseErrorIsKeptAcrossSuccess) {
     CXmlDocument doc;
     EXPECT_FALSE(doc.SetDocument("<a>"));

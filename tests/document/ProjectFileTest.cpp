@@ -249,17 +249,23 @@ TEST(ProjectFile, LoadErrors) {
         const char* name;
         const char* text;  // nullptr: no file
         const char* error;
+        const char* reason = nullptr;  // the warning behind "Invalid XML file.", after the path
     };
     const std::string lower = Replace(good, "AEF9-D74B4E41AB1F", "aef9-d74b4e41ab1f");
     const std::vector<Case> cases = {
         {"missing.qv2", nullptr, "File not found."},
-        {"text.qv2", "just some text", "Invalid XML file."},
-        {"broken.qv2", "<DocumentData><ProductID>x</DocumentData>", "Invalid XML file."},
+        {"text.qv2", "just some text", "Invalid XML file.", "line 1: Element tag not found"},
+        {"broken.qv2", "<DocumentData>\r\n<ProductID>x\r\n</DocumentData>", "Invalid XML file.",
+         "line 3: End tag does not correspond to ProductID"},
+        {"cut.qv2", "<DocumentData>\r\n<Versions>\r\n<PatchVersionData>\r\n", "Invalid XML file.",
+         "line 4: Element tag not found"},
+        {"pipe.qv2", nullptr, "Invalid XML file.", "is a named pipe"},
         {"other.qv2", "<Other>\r\n<ProductID>{A9481884-10F4-4345-AEF9-D74B4E41AB1F}</ProductID>\r\n</Other>",
          "Failed to find main document element."},
         {"noid.qv2", "<DocumentData>\r\n<Versions/>\r\n</DocumentData>", "Failed to find ProductID tag."},
         {"lower.qv2", lower.c_str(), "Not a Quorvane project file."},
     };
+    qvtest::UnwrittenPipe pipe(folders.tmp.hostPath("pipe.qv2"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.text) {
@@ -268,9 +274,17 @@ TEST(ProjectFile, LoadErrors) {
         CKLNDocSerializeData bundle = Bundle(doc);
         CProjectXmlSerializer serializer;
         serializer.Init(&bundle);
+        folders.services.warnings.clear();
         EXPECT_EQ(serializer.Load(folders.tmp.winPath(c.name)), 0);
         EXPECT_EQ(serializer.GetLastError(), c.error);
+        if (c.reason) {
+            EXPECT_EQ(folders.services.warnings,
+                      std::vector<std::string>{folders.tmp.winPath(c.name) + ": " + c.reason});
+        } else {
+            EXPECT_TRUE(folders.services.warnings.empty()) << folders.services.warnings.front();
+        }
     }
+    EXPECT_FALSE(pipe.Opened());
 
     CKLNDocSerializeData bundle = Bundle(doc);
     CProjectXmlSerializer serializer;

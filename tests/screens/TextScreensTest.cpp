@@ -214,6 +214,9 @@ std::vector<FileCase> FileCases() {
         {"missing.txt", [](const std::string&) {}, "Error: The specified file: 'PATH' could not be found."},
         {"folder.txt", [](const std::string& h) { mkdir(h.c_str(), 0755); },
          "Error: The specified file: 'PATH' could not be opened."},
+        // A pipe without a writer would block an open for ever.
+        {"pipe.txt", [](const std::string& h) { mkfifo(h.c_str(), 0644); },
+         "Error: The specified file: 'PATH' could not be opened."},
     };
 }
 

@@ -48,7 +48,8 @@ TEST(CodeEditorPrefs, WrittenAndReadBack) {
     ASSERT_TRUE(written.Save(path));
 
     const std::string text = qvtest::ReadHostFile(dir.hostPath("_codeprefs.xml"));
-    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\r\n<CodePreferences>", 0), 0u);
+    // The face name's bytes are UTF-8, and the declaration says so.
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<CodePreferences>", 0), 0u);
     // Sections, and the names whose order or spelling the file fixes.
     const char* order[] = {"<WindowProperties>", "<COLORSYNTAX>-1<", "<SELBOUNDS>16<", "<ColorInfo>",
                            "<WindowBackground>4294967040<", "<LighlightedLine>4294967070<", "<FontStyleInfo>",
@@ -69,9 +70,12 @@ TEST(CodeEditorPrefs, WrittenAndReadBack) {
     EXPECT_EQ(read.Load(path), CCodeEditorPrefs::kLoaded);
     ExpectSame(read, written);
 
-    // An empty record writes the macro and hot-key elements only.
+    // An empty record writes the macro and hot-key elements only, all ASCII.
     CCodeEditorPrefs empty;
     ASSERT_TRUE(empty.Save(path));
+    EXPECT_EQ(qvtest::ReadHostFile(dir.hostPath("_codeprefs.xml")).rfind(
+                  "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>\r\n<CodePreferences>", 0),
+              0u);
     CCodeEditorPrefs back = FullRecord();
     EXPECT_EQ(back.Load(path), CCodeEditorPrefs::kLoaded);
     ExpectSame(back, empty);
@@ -141,7 +145,9 @@ TEST(CodeEditorPrefs, HostileBufferSizes) {
         {"-5", five, std::nullopt},
         {"0", five, std::nullopt},
         {"x", five, std::nullopt},
-        {"8", "", ""},
+        // Present but holding no bytes: a table of nothing is no table.
+        {"8", "", std::nullopt},
+        {"8", "  ", std::nullopt},
     };
     for (const Case& c : cases) {
         const std::string xml = "<CodePreferences><Macros><Macro2 BuffSize=\"" + std::string(c.size) + "\">" + c.text +
@@ -154,6 +160,28 @@ TEST(CodeEditorPrefs, HostileBufferSizes) {
         EXPECT_EQ(p.HotKeys, c.bytes) << c.size << " " << c.text;
         EXPECT_FALSE(p.Macros[1]);
     }
+}
+
+// A zero byte ends a face name in the font record: a file's name holding one
+// is not taken, and a record holding one is not written cut short.
+TEST(CodeEditorPrefs, AFaceNameWithAZeroByteIsNeverCut) {
+    using namespace std::string_literals;
+    qvtest::TempDir dir;
+    const std::string path = dir.winPath("p.xml");
+    ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("p.xml"),
+                                      "<CodePreferences><Font><lfHeight>-9</lfHeight><lfFaceName>Fira\0Mono"
+                                      "</lfFaceName></Font></CodePreferences>"s));
+    CCodeEditorPrefs read;
+    EXPECT_EQ(read.Load(path), CCodeEditorPrefs::kNoHotKeys);
+    ASSERT_TRUE(read.Font);
+    EXPECT_EQ(read.Font->lfHeight, -9);
+    EXPECT_EQ(read.Font->lfFaceName, "Courier New");
+
+    const std::string before = qvtest::ReadHostFile(dir.hostPath("p.xml"));
+    CCodeEditorPrefs written = FullRecord();
+    written.Font->lfFaceName = "Fira\0Mono"s;
+    EXPECT_FALSE(written.Save(path));
+    EXPECT_EQ(qvtest::ReadHostFile(dir.hostPath("p.xml")), before) << "the file stays as it was";
 }
 
 TEST(CodeEditorPrefs, DefaultHotKeysAsRecords) {

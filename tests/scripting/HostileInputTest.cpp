@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace pf = qv::platform;
 
 namespace {
@@ -126,3 +128,31 @@ TEST(HostileInputTest, ActionCallsAndIncludeRecords) {
 }
 
 } // namespace
+
+// A plugin folder may hold links back up; each plugin is listed once, from
+// where it lies, and the scan warns once.
+TEST(HostileInputTest, APluginFolderLinkedBackUpIsScannedOnce) {
+    qvtest::TempDir dir;
+    pf::RecordingServices services;
+    pf::ScopedServices scoped(&services);
+    for (const char* p : {"Plugins/p.lmd", "Plugins/sub/q.lmd"}) {
+        ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath(p), "MZ"));
+        ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath(std::string(p) + ".xml"), kDescriptor));
+    }
+    ASSERT_EQ(symlink("..", dir.hostPath("Plugins/sub/up").c_str()), 0);
+    CActionPluginList plugins(-1, dir.winPath("Plugins"));
+    plugins.ScanPluginsFolder();
+    std::vector<std::string> found;
+    for (const auto& p : plugins.GetPlugins()) found.push_back(p->RelativePath);
+    EXPECT_EQ(found, (std::vector<std::string>{"p.lmd", "sub\\q.lmd"}));
+    ASSERT_EQ(services.warnings.size(), 1u);
+    EXPECT_EQ(services.warnings[0], "\"" + dir.winPath("Plugins\\sub\\up") +
+                                        "\" is not scanned for plugins: it leads back into a folder the scan is "
+                                        "already in");
+
+    // Links to itself, three of them: each level would branch three ways.
+    for (const char* self : {"Plugins/a", "Plugins/b", "Plugins/c"})
+        ASSERT_EQ(symlink(".", dir.hostPath(self).c_str()), 0);
+    plugins.ScanPluginsFolder();
+    EXPECT_EQ(plugins.GetCount(), 2);
+}

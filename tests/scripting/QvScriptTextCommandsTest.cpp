@@ -71,9 +71,11 @@ TEST(QvScriptTextCommands, StartupScript) {
     } failures[] = {
         {{"startup-script", "root.ini"}, 1, "qv-script: root.ini: RegistryMainKey must name one of the five HKEY_ roots\n"},
         {{"startup-script", "other.ini"}, 1, "qv-script: other.ini: no [StartupScript] section\n"},
-        {{"startup-script", "none.ini"}, 1, "qv-script: cannot read none.ini\n"},
+        {{"startup-script", "none.ini"}, 1, "qv-script: cannot read none.ini: does not exist\n"},
+        {{"startup-script", "pipe.ini"}, 1, "qv-script: cannot read pipe.ini: is a named pipe\n"},
         {{"startup-script", "a.ini", "b.ini"}, 64, nullptr},
     };
+    qvtest::UnwrittenPipe pipe(dir.hostPath("pipe.ini"));
     for (const Case& c : failures) {
         const qvtest::ToolRun r = QvScript(c.args, dir.win());
         EXPECT_EQ(r.exitCode, c.exitCode) << c.args.back();
@@ -82,4 +84,5 @@ TEST(QvScriptTextCommands, StartupScript) {
             EXPECT_EQ(r.err, c.err) << c.args.back();
         }
     }
+    EXPECT_FALSE(pipe.Opened());
 }

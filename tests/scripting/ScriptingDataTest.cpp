@@ -12,6 +12,8 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 #include <set>
 
 namespace pf = qv::platform;
@@ -115,6 +117,20 @@ TEST(QvScriptToolTest, RunsFromAnyFolder) {
     EXPECT_EQ(bad.exitCode, 1u);
     EXPECT_EQ(bad.out, "Line=3: 'end' expected (to close 'if' at line 2) near '<eof>'\n");
     EXPECT_EQ(RunTool({"check", dir.hostPath("missing.lua")}, dir.win()).exitCode, 1u);
+    // What is not a regular file is refused with its reason, never opened:
+    // a pipe without a writer would hold the check for ever.
+    {
+        qvtest::UnwrittenPipe pipe(dir.hostPath("pipe.lua"));
+        ASSERT_EQ(mkdir(dir.hostPath("folder.lua").c_str(), 0755), 0);
+        const std::pair<const char*, const char*> refused[] = {{"pipe.lua", "is a named pipe"},
+                                                               {"folder.lua", "is a folder"}};
+        for (const auto& [name, reason] : refused) {
+            qvtest::ToolRun r = RunTool({"check", dir.hostPath(name)}, dir.win());
+            EXPECT_EQ(r.exitCode, 1u) << name;
+            EXPECT_EQ(r.err, "qv-script: cannot read " + dir.hostPath(name) + ": " + reason + "\n");
+        }
+        EXPECT_FALSE(pipe.Opened());
+    }
 
     qvtest::ToolRun actions = RunTool({"actions"}, dir.win());
     EXPECT_EQ(actions.exitCode, 0u);

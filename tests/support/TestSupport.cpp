@@ -11,6 +11,11 @@
 #include <stdexcept>
 #include <vector>
 
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -111,6 +116,26 @@ ChildCommand::ChildCommand(const std::string& program, const std::vector<std::st
     m_argv.push_back(nullptr);
     for (auto& e : m_env) m_envp.push_back(e.data());
     m_envp.push_back(nullptr);
+}
+
+UnwrittenPipe::UnwrittenPipe(std::string hostPath) : m_host(std::move(hostPath)) {
+    if (mkfifo(m_host.c_str(), 0644) != 0) throw std::runtime_error("mkfifo " + m_host);
+    m_thread = std::thread([this] {
+        while (!m_stop.load()) {
+            // Succeeds only while a reader has the pipe open (ENXIO otherwise).
+            const int fd = open(m_host.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                m_opened = true;
+                close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+}
+
+UnwrittenPipe::~UnwrittenPipe() {
+    m_stop = true;
+    m_thread.join();
 }
 
 } // namespace qvtest

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qvtest {
@@ -37,6 +39,24 @@ struct ToolRun {
     std::string out, err;
 };
 ToolRun RunBinTool(const std::string& name, const std::vector<std::string>& args, const std::string& workingFolder);
+
+// A named pipe without a writer, for readers that must never open one. While
+// the object lives a thread keeps offering a writer: a reader that did open
+// the pipe gets an empty stream at once instead of blocking for ever, and
+// Opened() tells the test that it happened.
+class UnwrittenPipe {
+public:
+    explicit UnwrittenPipe(std::string hostPath);
+    ~UnwrittenPipe();
+    UnwrittenPipe(const UnwrittenPipe&) = delete;
+    UnwrittenPipe& operator=(const UnwrittenPipe&) = delete;
+    bool Opened() const { return m_opened.load(); }
+
+private:
+    std::string m_host;
+    std::atomic<bool> m_stop{false}, m_opened{false};
+    std::thread m_thread;
+};
 
 // Sets an environment variable for the life of the object and restores it.
 class ScopedEnv {

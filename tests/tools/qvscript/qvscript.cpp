@@ -55,8 +55,11 @@ int Check(const std::vector<std::string>& args) {
     if (args.size() != 1) return Usage();
     std::string path = qv::platform::HostToWinPath(args[0]);
     std::string script;
-    if (ReadTextFileLimited(path, script) != kTextFileRead) {
-        std::fprintf(stderr, "qv-script: cannot read %s\n", args[0].c_str());
+    const int read = ReadTextFileLimited(path, script);
+    if (read != kTextFileRead) {
+        const std::string kind = read == kTextFileCannotOpen ? qv::platform::NonRegularFileReason(path) : "";
+        const std::string why = kind.empty() ? "" : ": " + kind;
+        std::fprintf(stderr, "qv-script: cannot read %s%s\n", args[0].c_str(), why.c_str());
         return kExitFailure;
     }
     LuaSyntaxResult result = CheckLuaSyntax(script);
@@ -124,16 +127,13 @@ int Reg2Lua(const std::vector<std::string>& args) {
 // names are taken.
 bool ReadStartupOptions(const std::string& path, StartupScriptOptions& o, std::string& error) {
     const char* const section = "StartupScript";
-    std::vector<std::string> sections;
-    qv::ini::ReadSectionNames(path, sections);
-    bool found = false;
-    for (const std::string& name : sections) found = found || qv::platform::EqualsNoCase(name, section);
-    if (!found) {
+    const qv::ini::Snapshot ini(path);  // read once, however many folders it lists
+    if (!ini.HasSection(section)) {
         error = "no [StartupScript] section";
         return false;
     }
-    auto text = [&](const char* key) { return qv::ini::ReadString(path, section, key, ""); };
-    auto flag = [&](const char* key) { return qv::ini::ReadInt(path, section, key, 0); };
+    auto text = [&](const char* key) { return ini.ReadString(section, key, ""); };
+    auto flag = [&](const char* key) { return ini.ReadInt(section, key, 0); };
     o.UseRegistry = flag("UseRegistry");
     o.RegistryMainKey = text("RegistryMainKey");
     o.RegistrySubKey = text("RegistrySubKey");
@@ -143,8 +143,7 @@ bool ReadStartupOptions(const std::string& path, StartupScriptOptions& o, std::s
     o.SearchFileName = text("SearchFileName");
     const std::string missing = "\x01";
     for (int i = 1;; ++i) {
-        const std::string folder =
-            qv::ini::ReadString(path, section, "SearchFolder" + std::to_string(i), missing);
+        const std::string folder = ini.ReadString(section, "SearchFolder" + std::to_string(i), missing);
         if (folder == missing) break;
         o.SearchFolders.push_back(folder);
     }
@@ -179,8 +178,9 @@ int StartupScript(const std::vector<std::string>& args) {
         return 0;
     }
     const std::string path = qv::platform::HostToWinPath(args[0]);
-    if (!qv::platform::PathExists(path) || qv::platform::IsDirectory(path)) {
-        std::fprintf(stderr, "qv-script: cannot read %s\n", args[0].c_str());
+    const std::string why = qv::platform::NonRegularFileReason(path);
+    if (!why.empty()) {
+        std::fprintf(stderr, "qv-script: cannot read %s: %s\n", args[0].c_str(), why.c_str());
         return kExitFailure;
     }
     StartupScriptOptions options;
