@@ -27,7 +27,8 @@
 //   qv-project paste-files IN VERSION FILE --save OUT             pastes the clipboard text in FILE
 //   qv-project list-files IN VERSION [--columns FILE] [--filter NAME] [--sort TEXT]...
 //       reloads and refreshes the rows, prints the visible column texts, then one
-//       tab-separated line per row; --columns names the user's column file, --filter turns
+//       tab-separated line per row; --columns names the user's column file (without it the
+//       program's default column file serves), --filter turns
 //       filtering on with that filter, and each --sort is one click on that column
 //
 // Option --unattended (anywhere): the document runs as in an unattended
