@@ -31,6 +31,8 @@ const BuildMessageRow kRows[] = {
     {M::PrimerFileMissing, 2050, K::StoppingError, "Primer file not found: %s"},
     {M::FileMissing, 2051, K::StoppingError, "File missing: %s"},
     {M::FileTooLargeForPatch, 2052, K::StoppingError, "File too large for a patch (4 GB or more): %s"},
+    {M::GatheredNameClash, 2058, K::StoppingError,
+     "Two files would have one name in the patch: %s and %s"},
     {M::ScreenImageMissing, 2053, K::Error, "Image file not found (screen: %s): %s"},
     {M::BackgroundImageMissing, 2054, K::StoppingError, "Background image was not found: %s"},
     {M::ConvertedImageSaveFailed, 2057, K::Error, "Error saving converted image: %s :: %s"},

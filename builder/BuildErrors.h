@@ -34,6 +34,7 @@ enum class BuildMessage {
     PrimerFileMissing,         // 2050
     FileMissing,               // 2051
     FileTooLargeForPatch,      // 2052
+    GatheredNameClash,         // 2058
     ScreenImageMissing,        // 2053
     BackgroundImageMissing,    // 2054
     ConvertedImageSaveFailed,  // 2057

@@ -8,10 +8,11 @@
 #include "builder/BuildDocument.h"
 #include "builder/ZipArchive.h"
 #include "platform/FileAttributes.h"
+#include "platform/HostFile.h"
+#include "platform/WinPath.h"
 #include "platform/WinPathString.h"
 #include "project/PrimerFile.h"
 #include "screens/KLNCtrlScrollingText.h"
-#include "platform/HostFile.h"
 #include "screens/KLNScreenBase.h"
 #include "scripting/ActionPluginInfo.h"
 #include "scripting/ActionPluginList.h"
@@ -23,6 +24,19 @@ bool ShowsScrollingText(uint32_t type) {
 }
 
 } // namespace
+
+int32_t CPatchBuilder::AddGatheredFile(CZipArchiveWriter* writer, const std::string& path) {
+    const std::string name = qv::platform::WinPathName(path);
+    for (const std::string& listed : writer->Files()) {
+        if (!qv::platform::EqualsNoCase(qv::platform::WinPathName(listed), name)) continue;
+        if (qv::platform::NormalizeWinPath(listed) == qv::platform::NormalizeWinPath(path) ||
+            qv::platform::IsSameFile(listed, path))
+            return 0;
+        return Report(BuildMessage::GatheredNameClash, listed, path);
+    }
+    writer->AddFile(path);
+    return 0;
+}
 
 void CPatchBuilder::AddPrimerFileEntry(const std::string& path) {
     auto entry = std::make_unique<CPrimerFile>();
@@ -47,9 +61,10 @@ int32_t CPatchBuilder::GatherPrimerFiles(CZipArchiveWriter* writer) {
             result = Report(BuildMessage::PrimerFileMissing, primer.SourcePath);
         } else if (BuildConfigurations.IsInConfigSet(configName, primer.BuildConfigs)) {
             Log("> Including primer file: " + primer.SourcePath, kLogDetail);
-            writer->AddFile(primer.SourcePath);
-            primer.SourcePath = qv::platform::WinPathName(primer.SourcePath);
-            ++i;
+            if (!(result = AddGatheredFile(writer, primer.SourcePath))) {
+                primer.SourcePath = qv::platform::WinPathName(primer.SourcePath);
+                ++i;
+            }
         } else {
             Log("> Primer file excluded by build configuration: " + primer.SourcePath, kLogDetail);
             primers.erase(primers.begin() + static_cast<std::ptrdiff_t>(i));
@@ -60,27 +75,27 @@ int32_t CPatchBuilder::GatherPrimerFiles(CZipArchiveWriter* writer) {
 
     for (auto* screens : {&BeforeScreens, &AfterScreens}) {
         for (auto& screen : *screens) {
-            if (screen && ShowsScrollingText(screen->Type)) CollectScrollingTextFiles(screen.get(), writer);
-            if ((result = PollCancel(0))) return result;
+            if (screen && ShowsScrollingText(screen->Type)) result = CollectScrollingTextFiles(screen.get(), writer);
+            if ((result = PollCancel(result))) return result;
         }
     }
     return 0;
 }
 
-void CPatchBuilder::CollectScrollingTextFiles(CKLNScreenBase* screen, CZipArchiveWriter* writer) {
-    if (!screen || !writer) return;
+int32_t CPatchBuilder::CollectScrollingTextFiles(CKLNScreenBase* screen, CZipArchiveWriter* writer) {
+    if (!screen || !writer) return 0;
     const uint32_t type = screen->Type;
     if (type == kScreenScrollingText || type == kScreenLicenseAgreement || type == kScreenScrollingTextProgress) {
         // The text comes from the messages themselves, not from a file.
         auto* text = dynamic_cast<CKLNCtrlScrollingText*>(screen->FindControlById(400));
-        if (text && text->SpecifyType == 1) return;
+        if (text && text->SpecifyType == 1) return 0;
     }
     for (auto& language : screen->Languages) {
         if (!language) continue;
         for (auto& message : language->Messages) {
             if (!message || message->ID.find("IDS_CTRL_SCROLLTEXT_FILE") == std::string::npos) continue;
             if (qv::platform::IsExistingFile(message->Text)) {
-                writer->AddFile(message->Text);
+                if (int32_t result = AddGatheredFile(writer, message->Text)) return result;
                 AddPrimerFileEntry(message->Text);
                 const size_t slash = message->Text.find_last_of('\\');
                 if (slash != std::string::npos)
@@ -90,6 +105,7 @@ void CPatchBuilder::CollectScrollingTextFiles(CKLNScreenBase* screen, CZipArchiv
             if (type != kScreenCustom) break;
         }
     }
+    return 0;
 }
 
 int32_t CPatchBuilder::IncludeActionPlugins(CZipArchiveWriter* writer) {
@@ -106,10 +122,11 @@ int32_t CPatchBuilder::IncludeActionPlugins(CZipArchiveWriter* writer) {
             result = Report(BuildMessage::PluginNotAvailable, name);
         } else {
             const std::string path = plugin->FullPath;
-            writer->AddFile(path);
-            AddPrimerFileEntry(path);
-            Log("> Adding plugin: " + path, kLogDetail);
-            result = AddPluginSupportFiles(path, writer);
+            if (!(result = AddGatheredFile(writer, path))) {
+                AddPrimerFileEntry(path);
+                Log("> Adding plugin: " + path, kLogDetail);
+                result = AddPluginSupportFiles(path, writer);
+            }
         }
         result = PollCancel(result);
     }
@@ -137,7 +154,7 @@ int32_t CPatchBuilder::AddPluginSupportFiles(const std::string& libraryPath, CZi
         const std::string path = folder + "\\" + item;
         if (!qv::platform::IsExistingFile(path)) return Report(BuildMessage::PluginSupportFileMissing, path);
         Log("> Adding plugin support file: " + path, kLogDetail);
-        writer->AddFile(path);
+        if (int32_t result = AddGatheredFile(writer, path)) return result;
         AddPrimerFileEntry(path);
     }
     return 0;

@@ -347,10 +347,6 @@ int32_t CPatchBuilder::RunSteps(CMemFile& memFile, std::time_t startTime) {
     Log("Creating patch executable", kLogStatus);
     SetStageText(FormatStageText(7));
     if ((result = AssembleFinalExecutable(m_stubPath, m_archivePath, m_outputPath))) return result;
-    if (config && config->CodeSignSetups) {
-        Log("Code signing patch file...", kLogDetail);
-        if ((result = CodeSignFile(m_outputPath))) return result;
-    }
     if (config && !config->PostBuildProg.empty()) {
         Log("Running post-build program: " + config->PostBuildProg, kLogStatus);
         RunBuildProgram(config->PostBuildProg, config->PostBuildCmdLine, config->PostBuildWait != 0);

@@ -141,8 +141,13 @@ public:
     virtual int32_t WriteConfigurationFile(const std::string& path);
     // Stage 2: the configuration file added to the archive, unencrypted.
     virtual int32_t AddConfigurationFile(const std::string& archivePath, const std::string& configPath);
+    // The stub, the total size and the archive, signed when the build
+    // configuration asks, replace outputPath only once all of it succeeded.
     virtual int32_t AssembleFinalExecutable(const std::string& stubPath, const std::string& archivePath,
                                             const std::string& outputPath);
+    // Signs the assembled patch at path when the configuration asks: 0 or
+    // the signing step's error.
+    int32_t SignFinalExecutable(const std::string& path);
     virtual int32_t CodeSignFile(const std::string& path);
     // The build log file; true when one was written.
     virtual bool WriteBuildLog();
@@ -246,7 +251,13 @@ public:
     // The file messages of a scrolling-text screen: each existing file goes
     // to the writer and the primer list, and its message is rewritten to
     // name the file in the patch's launch folder.
-    void CollectScrollingTextFiles(CKLNScreenBase* screen, CZipArchiveWriter* writer);
+    // 0, or the name clash of AddGatheredFile.
+    int32_t CollectScrollingTextFiles(CKLNScreenBase* screen, CZipArchiveWriter* writer);
+    // Lists path in the writer unless that file is listed already: 0, or
+    // the stopping error 2058 naming both files when another file has the
+    // same bare name in any letter case (the patch stores bare names, and
+    // on its target names that differ only in case are one file).
+    int32_t AddGatheredFile(CZipArchiveWriter* writer, const std::string& path);
     // Appends a primer file named by the path's bare file name.
     void AddPrimerFileEntry(const std::string& path);
     // The support files that the plugin library names; 3051 when the

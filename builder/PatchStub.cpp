@@ -275,6 +275,13 @@ int32_t CPatchBuilder::AssemblePatchStub(const std::string& launcherPath, const 
 
 // ---- The final executable ------------------------------------------------------
 
+int32_t CPatchBuilder::SignFinalExecutable(const std::string& path) {
+    const CBuildConfig* config = Config();
+    if (!config || !config->CodeSignSetups) return 0;
+    Log("Code signing patch file...", kLogDetail);
+    return CodeSignFile(path);
+}
+
 int32_t CPatchBuilder::AssembleFinalExecutable(const std::string& stubPath, const std::string& archivePath,
                                                const std::string& outputPath) {
     uint64_t stubSize = 0, archiveSize = 0;
@@ -284,13 +291,18 @@ int32_t CPatchBuilder::AssembleFinalExecutable(const std::string& stubPath, cons
     const uint64_t total = stubSize + 4 + archiveSize;
     if (total > kMaxPatchSize) return Report(BuildMessage::FinalTooLarge);
 
-    // Assembled beside the output and renamed over it once whole, so a
-    // failure never leaves a broken patch or destroys an earlier one.
+    // Assembled and signed beside the output and renamed over it once
+    // whole, so a failure (a signing tool's too) never leaves a broken or
+    // unsigned patch or destroys an earlier one. The part keeps the
+    // output's extension for tools that go by it.
     const size_t slash = outputPath.find_last_of('\\');
     const std::string folder = slash == std::string::npos ? std::string() : outputPath.substr(0, slash);
+    const std::string name = outputPath.substr(slash == std::string::npos ? 0 : slash + 1);
+    const size_t dot = name.find_last_of('.');
+    const std::string extension = dot == std::string::npos ? std::string(".tmp") : name.substr(dot);
     std::string partPath;
     int fd = -1;
-    if (folder.empty() || !CreateTempFile(folder, "~qvpatch", ".tmp", partPath, &fd))
+    if (folder.empty() || !CreateTempFile(folder, "~qvpatch", extension, partPath, &fd))
         return Report(BuildMessage::FinalCopyFailed);
     FdCloser part{fd};
     ::fchmod(part.fd, 0644);
@@ -314,6 +326,10 @@ int32_t CPatchBuilder::AssembleFinalExecutable(const std::string& stubPath, cons
         return Report(BuildMessage::FinalArchiveFailed);
     }
     part.fd = -1;
+    if (int32_t result = SignFinalExecutable(partPath)) {
+        RemoveFile(partPath);
+        return result;
+    }
     if (GetFileAttributes(outputPath) != kInvalidFileAttributes) SetFileAttributes(outputPath, kFileAttributeNormal);
     if (!RenamePath(partPath, outputPath)) {
         RemoveFile(partPath);

@@ -1,6 +1,7 @@
 #include "builder/ZipArchive.h"
 
 #include "core/WindowSinks.h"
+#include "platform/HostFile.h"
 #include "platform/WinPath.h"
 
 #include <zip.h>
@@ -197,8 +198,9 @@ int CZipArchiveWriter::Create() {
         return kZipNothingToDo;
     }
 
-    // One entry per distinct path; two paths with one entry name are refused
-    // so that no file is left out silently.
+    // One entry per distinct file; two files with one entry name are refused
+    // so that no file is left out silently. Paths that differ only in letter
+    // case are one file only when they reach the same file here.
     std::vector<std::string> paths;
     for (const auto& f : m_files) {
         std::string name = EntryName(f);
@@ -206,7 +208,8 @@ int CZipArchiveWriter::Create() {
         for (size_t i = 0; i < paths.size(); ++i) {
             if (!EqualsNoCase(m_entryNames[i], name))
                 continue;
-            if (EqualsNoCase(qv::platform::NormalizeWinPath(paths[i]), qv::platform::NormalizeWinPath(f))) {
+            if (qv::platform::NormalizeWinPath(paths[i]) == qv::platform::NormalizeWinPath(f) ||
+                qv::platform::IsSameFile(paths[i], f)) {
                 repeated = true;
                 break;
             }

@@ -65,7 +65,7 @@ const std::vector<std::string> kAllSteps = {
     "CollectFonts", "BuildImageFiles", "AddImagesToArchive", "ScanLegacyFiles", "AnalyzeVersions",
     "CheckVersionCount", "CreateDiffFiles", "ProcessLanguages", "CheckUnusedProgressScreens",
     "CompressArchive", "PruneOlderVersions", "WriteConfigurationFile", "AddConfigurationFile",
-    "AssembleFinalExecutable", "CodeSignFile", "Run post.exe ", "WriteBuildLog",
+    "CodeSignFile", "AssembleFinalExecutable", "Run post.exe ", "WriteBuildLog",
 };
 
 TEST_F(BuildDriverTest, RunsEveryStepInOrderAndLogsTheRun) {
@@ -90,7 +90,7 @@ TEST_F(BuildDriverTest, RunsEveryStepInOrderAndLogsTheRun) {
         "Updating screen themes", "Creating build copy of data", "Running pre-build program: pre.exe",
         "Scanning for legacy files", "Analyzing versions for differences", "Checking versions for errors",
         "Creating diff files", "Compressing files", "Creating patch executable",
-        "> Setup segment created: " + patch, "Code signing patch file...", "Running post-build program: post.exe",
+        "Code signing patch file...", "> Setup segment created: " + patch, "Running post-build program: post.exe",
         "", "Build Summary:", "Output folder: " + out.win(), "Patch files created:",
         "> " + patch + " - 1 KB (1024 bytes)", "Total build time: 01:02:05", "",
         "Build completed successfully - 0 Error(s), 0 Warning(s)"};

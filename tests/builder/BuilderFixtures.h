@@ -164,6 +164,7 @@ public:
     }
     int32_t AssembleFinalExecutable(const std::string&, const std::string&, const std::string& output) override {
         outputPath = output;
+        if (int32_t result = this->SignFinalExecutable(output)) return result;
         qv::platform::WriteFileAtomic(output, std::string(outputSize, 'x'));
         this->ReportSegmentCreated(output);
         now += 3725;  // the build took 1:02:05

@@ -102,6 +102,54 @@ TEST(PrimerFiles, AMissingFileStopsTheStepWith2050) {
     EXPECT_EQ(none.builder.GetLogText(), "");
 }
 
+TEST(PrimerFiles, TwoFilesOfOneNameInTheArchiveStopTheStepWith2058) {
+    // The patch stores bare names, and on its target names that differ only
+    // in letter case are one file: such a pair is refused, never one of them
+    // left out. One file named twice goes in once.
+    qvtest::TempDir dir;
+    for (const char* name : {"a/readme.txt", "A/README.txt", "b/readme.txt", "lic.txt"})
+        ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath(name), name));
+    std::filesystem::create_symlink(dir.hostPath("lic.txt"), dir.hostPath("Lic.TXT"));
+    struct Case {
+        const char* what;
+        std::vector<std::string> primers;
+        std::string licence;  // a licence screen's file, gathered after the primers
+        int32_t result;
+        size_t listed;
+    } cases[] = {
+        {"case only", {"a/readme.txt", "A/README.txt"}, "", 2058, 1},
+        {"other folder", {"a/readme.txt", "b/readme.txt"}, "", 2058, 1},
+        {"licence against a primer", {"A/README.txt"}, "a/readme.txt", 2058, 1},
+        {"one file twice", {"a/readme.txt", "a/readme.txt"}, "", 0, 1},
+        {"one file by a link in another case", {"lic.txt"}, "Lic.TXT", 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GatherBuilder g;
+        CPatchBuilder& b = g.builder;
+        for (const std::string& p : c.primers) AddPrimer(b, dir.winPath(p), {"All"});
+        if (!c.licence.empty()) {
+            auto lic = MakeScreen(kScreenLicenseAgreement, "Licence",
+                                  {{{"IDS_CTRL_SCROLLTEXT_FILE", dir.winPath(c.licence)}}});
+            ScrollingText400(*lic)->SpecifyType = 0;
+            b.BeforeScreens.push_back(std::move(lic));
+        }
+        CZipArchiveWriter writer;
+        EXPECT_EQ(b.GatherPrimerFiles(&writer), c.result);
+        EXPECT_EQ(writer.Files().size(), c.listed);
+        if (c.result == 0) {
+            EXPECT_EQ(b.ErrorCount, 0);
+            continue;
+        }
+        const std::string first = c.primers[0];
+        const std::string second = c.licence.empty() ? c.primers[1] : c.licence;
+        EXPECT_TRUE(HasLine(b.GetErrorsText(), "Error 2058: Two files would have one name in the patch: " +
+                                                   dir.winPath(first) + " and " + dir.winPath(second)))
+            << b.GetErrorsText();
+        EXPECT_EQ(b.ErrorCount, 1);
+    }
+}
+
 TEST(ScrollingTextFiles, FileMessagesPerScreenType) {
     qvtest::TempDir dir;
     for (const char* name : {"one.txt", "two.txt", "four.txt"})

@@ -22,6 +22,7 @@
 #include "screens/KLNLanguageMap.h"
 #include "support/TestSupport.h"
 #include "tools/pefixtures/IcoMaker.h"
+#include "tools/proctool/ProcTool.h"
 
 // The PE helpers' fixture folder; this program uses the stand-ins instead.
 #define QV_PE_FIXTURES QV_BIN_DIR "/Data"
@@ -543,6 +544,48 @@ TEST(PatchStub, FinalExecutableFailuresLeaveTheOldPatch) {
     }
 }
 
+TEST(PatchStub, TheNewPatchIsSignedBeforeItReplacesTheOldOne) {
+    // The signing tool records the file it is given; its exit code decides.
+    struct Case {
+        const char* exit;
+        int32_t result;
+        bool replaced;
+    } cases[] = {{"0", 0, true}, {"3", 7274, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exit);
+        Rig rig;
+        ASSERT_TRUE(WriteHostFile(rig.dir.hostPath("stub.dat"), std::string(16, 's')));
+        ASSERT_TRUE(WriteHostFile(rig.dir.hostPath("archive.dat"), std::string(8, 'a')));
+        ASSERT_TRUE(WriteHostFile(rig.dir.hostPath("cert.pfx"), "c"));
+        ASSERT_TRUE(WriteHostFile(rig.dir.hostPath("out/patch.exe"), "the old signed patch"));
+        rig.config.CodeSignSetups = 1;
+        rig.config.CodeSignLocation = qvtest::ProcToolWin();
+        rig.config.CodeSignSPCFile = rig.dir.winPath("cert.pfx");
+        const std::string record = rig.dir.hostPath("signed.txt");
+        qvtest::ScopedEnv opener{"QV_PROCTOOL_OPENER", record.c_str()};
+        qvtest::ScopedEnv exit{"QV_PROCTOOL_EXIT", c.exit};
+        EXPECT_EQ(rig.builder.AssembleFinalExecutable(rig.dir.winPath("stub.dat"), rig.dir.winPath("archive.dat"),
+                                                      rig.dir.winPath("out\\patch.exe")),
+                  c.result)
+            << rig.builder.GetLogText();
+
+        // The tool signed a whole new file beside the output, never the old patch.
+        std::string args = ReadHostFile(record);
+        ASSERT_FALSE(args.empty());
+        args.pop_back();
+        const std::string signedFile = args.substr(args.find_last_of('\n') + 1);
+        EXPECT_EQ(signedFile.rfind(rig.dir.hostPath("out/~qvpatch"), 0), 0u) << signedFile;
+        EXPECT_EQ(signedFile.substr(signedFile.size() - 4), ".exe");
+        EXPECT_NE(rig.builder.GetLogText().find("Code signing patch file...\r\n"), std::string::npos);
+
+        const std::string patch = ReadHostFile(rig.dir.hostPath("out/patch.exe"));
+        EXPECT_EQ(patch == "the old signed patch", !c.replaced);
+        EXPECT_EQ(patch.size() == 16 + 4 + 8, c.replaced);
+        EXPECT_EQ(buildtest::ListHost(rig.dir.hostPath("out")), std::vector<std::string>{"patch.exe"});
+        EXPECT_EQ(rig.builder.CreatedFiles.size(), c.replaced ? 1u : 0u);
+    }
+}
+
 // ---- Configuration file and whole patches -----------------------------------------
 
 namespace {
@@ -633,9 +676,7 @@ int32_t BuildPatch(Rig& rig, BuildCopy& copy, const std::string& password, const
     second.SetArchiveName(archive);
     second.AddFile(config);
     EXPECT_EQ(second.Create(), 0) << second.LastError();
-    if (int32_t r = rig.builder.AssembleFinalExecutable(rig.stub, archive, output)) return r;
-    if (rig.config.CodeSignSetups) return rig.builder.CodeSignFile(output);
-    return 0;
+    return rig.builder.AssembleFinalExecutable(rig.stub, archive, output);
 }
 
 qvtest::ToolResult Inspect(const std::string& host, bool apply) {

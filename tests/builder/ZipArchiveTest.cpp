@@ -200,6 +200,17 @@ TEST_F(ZipArchiveTest, ListEdgeCases) {
     ASSERT_EQ(rep.Create(), 0) << rep.LastError();
     EXPECT_EQ(Names(host), (std::vector<std::string>{"Patch.dat"}));
 
+    // A path that differs only in case but names another file here is
+    // another file: refused like any two files of one name.
+    const std::string twin = Put("a/PATCH.DAT", "twin");
+    CZipArchiveWriter cased;
+    cased.SetArchiveName(dir.winPath("cased.zip"));
+    cased.AddFile(one);
+    cased.AddFile(twin);
+    EXPECT_EQ(cased.Create(), kZipNameClash);
+    EXPECT_NE(cased.LastError().find(twin), std::string::npos) << cased.LastError();
+    EXPECT_FALSE(qvtest::HostExists(dir.hostPath("cased.zip")));
+
     // Two files with one bare name: refused, both named, nothing written.
     std::string before = qvtest::ReadHostFile(host);
     CZipArchiveWriter clash;
