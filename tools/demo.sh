@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds a patch of the bundled sample project in the build tree's demo
-# folder (the build makes its three versions and the project there), checks
-# it with the inspector when the test tools are built, and prints where the
-# patch and its log are. A patch newer than everything it is made from is
-# not built again.
+# folder (the build makes its three versions and the project there), proves
+# it with the inspector (applied to a copy of each older version, it must
+# give the newest version's folder), and prints where the patch and its log
+# are. A patch newer than everything it is made from is not built again.
 set -euo pipefail
 tree=${1:-build-rel}
 demo="$tree/demo"
@@ -33,13 +33,11 @@ else
 fi
 
 # The inspector of the same tree: it compares with that tree's runtimes.
-if [ -x "$bin/qv-inspect" ]; then
-  if "$bin/qv-inspect" "$patch" --apply >"$demo/inspect.txt"; then
-    echo "qv-inspect --apply: passed"
-  else
-    echo "qv-inspect --apply: FAILED (see $demo/inspect.txt)" >&2
-    exit 1
-  fi
+if "$bin/qv-inspect" "$patch" --apply >"$demo/inspect.txt"; then
+  echo "qv-inspect --apply: passed"
+else
+  echo "qv-inspect --apply: FAILED (see $demo/inspect.txt)" >&2
+  exit 1
 fi
 echo "Patch: $(realpath "$patch")"
 echo "Log:   $(realpath "$log")"

@@ -611,6 +611,7 @@ struct BuildCopy {
         WriteHostFile(dir.hostPath("v1/app.dat"), oldApp);
         WriteHostFile(dir.hostPath("v2/app.dat"), newApp);
         WriteHostFile(dir.hostPath("work/notes.txt"), notes);
+        WriteHostFile(dir.hostPath("v2/notes.txt"), notes);
         CDiffEngine engine(true);
         ASSERT_EQ(engine.CreateDiff(dir.winPath("v1\\app.dat"), dir.winPath("v2\\app.dat"),
                                     dir.winPath("work\\app.dat.qd1")),
@@ -621,12 +622,16 @@ struct BuildCopy {
         newest->VersionName = "2.0";
         auto app = std::make_unique<CSetupFileData>();
         app->FileName = "app.dat";
+        app->Source = dir.winPath("v2");
+        app->Dest = "%AppFolder%";
         app->MD5 = Md5(newApp);
         app->Key = 1;
         app->Updates.push_back(std::make_unique<CFileUpdateData>(dir.winPath("v1\\app.dat"), Md5(oldApp),
                                                                  "app.dat.qd1", 0));
         auto note = std::make_unique<CSetupFileData>();
         note->FileName = "notes.txt";
+        note->Source = dir.winPath("v2");
+        note->Dest = "%AppFolder%";
         note->MD5 = Md5(notes);
         note->Updates.push_back(std::make_unique<CFileUpdateData>("", "0", "notes.txt", 1));
         newest->Files.push_back(std::move(app));
@@ -635,6 +640,8 @@ struct BuildCopy {
         older->VersionName = "1.0";
         auto key = std::make_unique<CSetupFileData>();
         key->FileName = "app.dat";
+        key->Source = dir.winPath("v1") + "\\";
+        key->Dest = "%AppFolder%";
         key->MD5 = Md5(oldApp);
         key->Key = 1;
         older->Files.push_back(std::move(key));
@@ -653,6 +660,15 @@ struct BuildCopy {
         script->Filename = "Constant Definitions";
         script->ScriptText = "X = 1";
         b.GlobalIncludeScripts.Files.push_back(std::move(script));
+    }
+
+    // A file of 1.0 that 2.0 no longer has, on the legacy list.
+    void AddLegacyFile(CPatchBuilder& b, const TempDir& dir) {
+        WriteHostFile(dir.hostPath("v1/old.txt"), "gone in 2.0");
+        auto legacy = std::make_unique<CSetupFileData>();
+        legacy->FileName = "old.txt";
+        legacy->Dest = "%AppFolder%";
+        b.LegacyFiles.push_back(std::move(legacy));
     }
 };
 
@@ -825,6 +841,7 @@ TEST(PatchBuild, LaterStepsMakeAPatchThatInspectsAndApplies) {
         rig.doc.privilegeLevel = 0;
         BuildCopy copy;
         copy.Fill(rig.builder, rig.dir);
+        copy.AddLegacyFile(rig.builder, rig.dir);
         const std::string output = rig.dir.winPath("out\\My Patch.exe");
         MakeDirectory(rig.dir.winPath("out"));
         ASSERT_EQ(BuildPatch(rig, copy, password, output), 0) << rig.builder.GetLogText();
@@ -834,12 +851,16 @@ TEST(PatchBuild, LaterStepsMakeAPatchThatInspectsAndApplies) {
         EXPECT_TRUE(HasLine(r.out, "marker ok")) << r.out;
         EXPECT_TRUE(HasLine(r.out, "runtime level asInvoker")) << r.out;
         EXPECT_TRUE(HasLine(r.out, "scramble ok equals w32wiz.da3")) << r.out;
-        EXPECT_TRUE(HasLine(r.out, "apply app.dat from " + Md5(copy.oldApp) + " ok")) << r.out;
-        EXPECT_TRUE(HasLine(r.out, "apply notes.txt from 0 ok")) << r.out;
+        // Applied to a copy of 1.0's folder, the patch gives 2.0's folder.
+        for (const std::string& line : {"apply 1.0: app.dat from " + Md5(copy.oldApp) + " ok",
+                                        std::string("apply 1.0: notes.txt from 0 ok"),
+                                        std::string("apply 1.0: old.txt deleted"),
+                                        std::string("apply 1.0: 2 files equal the newest version's folder")})
+            EXPECT_TRUE(HasLine(r.out, line)) << line << "\n" << r.out;
         EXPECT_TRUE(HasLine(r.out, "part 2 versions 2")) << r.out;
         EXPECT_TRUE(HasLine(r.out, "part 7 project data password " + std::string(password.empty() ? "none" : "set")));
         EXPECT_TRUE(HasLine(r.out, "part 11 build time " + std::to_string(buildtest::kStartTime)));
-        EXPECT_TRUE(HasLine(r.out, "part 12 legacy files 0"));
+        EXPECT_TRUE(HasLine(r.out, "part 12 legacy files 1"));
         EXPECT_TRUE(HasLine(r.out, "entry _qx_qv2_patchbindata.dat size " +
                                        std::to_string(ReadHostFile(rig.dir.hostPath("tmp/_qx_qv2_patchbindata.dat")).size()) +
                                        " method deflate"))
@@ -866,6 +887,45 @@ TEST(PatchBuild, LaterStepsMakeAPatchThatInspectsAndApplies) {
             EXPECT_NE(n.exitCode, 0) << n.out;
         }
         EXPECT_TRUE(rig.Leftovers() == (std::vector<std::string>{"_qx_qv2_patcharchive.dat", "_qx_qv2_patchbindata.dat"}));
+    }
+}
+
+TEST(PatchBuild, ApplyingProvesTheWholeTreeOfTheNewestVersion) {
+    // Each change leaves a patch whose files all decode to their recorded
+    // digests but that does not bring 1.0 to 2.0.
+    struct Case {
+        const char* what;
+        std::function<void(const TempDir&, CPatchBuilder&)> change;
+        const char* failure;
+    } cases[] = {
+        {"a file the patch does not carry",
+         [](const TempDir& dir, CPatchBuilder&) { WriteHostFile(dir.hostPath("v2/forgotten.txt"), "x"); },
+         "FAIL apply 1.0: missing forgotten.txt"},
+        {"a file the older version has that no one deletes",
+         [](const TempDir&, CPatchBuilder& b) { b.LegacyFiles.clear(); }, "FAIL apply 1.0: extra old.txt"},
+        {"a file installed into another folder",
+         [](const TempDir&, CPatchBuilder& b) { b.Versions[0]->Files[1]->Dest = "%AppFolder%\\Docs"; },
+         "FAIL apply 1.0: missing notes.txt"},
+        {"a path that leaves the application folder",
+         [](const TempDir&, CPatchBuilder& b) { b.Versions[0]->Files[1]->FileName = "..\\notes.txt"; },
+         "FAIL apply 1.0: ..\\notes.txt does not install into the application folder: %AppFolder%"},
+        {"an older form the patch has no update from",
+         [](const TempDir& dir, CPatchBuilder&) { WriteHostFile(dir.hostPath("v1/notes.txt"), "edited"); },
+         "FAIL apply 1.0: notes.txt: no update from "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        BuildCopy copy;
+        copy.Fill(rig.builder, rig.dir);
+        copy.AddLegacyFile(rig.builder, rig.dir);
+        c.change(rig.dir, rig.builder);
+        MakeDirectory(rig.dir.winPath("out"));
+        ASSERT_EQ(BuildPatch(rig, copy, "", rig.dir.winPath("out\\p.exe")), 0) << rig.builder.GetLogText();
+        const auto r = Inspect(rig.dir.hostPath("out/p.exe"), true);
+        EXPECT_EQ(r.exitCode, 1) << r.out;
+        EXPECT_NE(r.out.find(std::string("\n") + c.failure), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("files equal the newest version's folder"), std::string::npos) << r.out;
     }
 }
 
@@ -928,7 +988,7 @@ TEST(PatchBuild, SignedRuntimeAndPatch) {
     EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
     EXPECT_TRUE(HasLine(r.out, "scramble ok signed runtime")) << r.out;
     EXPECT_NE(r.out.find(" signed\n"), std::string::npos) << r.out;
-    EXPECT_TRUE(HasLine(r.out, "apply app.dat from " + Md5(copy.oldApp) + " ok")) << r.out;
+    EXPECT_TRUE(HasLine(r.out, "apply 1.0: app.dat from " + Md5(copy.oldApp) + " ok")) << r.out;
     // The runtime and the patch were signed in two runs.
     const std::string log = rig.builder.GetLogText();
     const size_t first = log.find("Succeeded");

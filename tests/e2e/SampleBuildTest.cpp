@@ -155,7 +155,10 @@ TEST(SampleBuild, BuildsWithoutErrorsOrWarningsAndTheInspectorApplies) {
                              "  screen Radio Buttons Patch Mode\n", "  screen Edit Fields User Details\n",
                              "part 4 during screens type 2 screens 1\n", "part 5 after screens 1\n",
                              "  language English\n  language French\n", "part 12 legacy files 2\n",
-                             "entry License.txt "})
+                             "entry License.txt ", "apply 1.0: OldHelp.txt deleted\n",
+                             "apply 1.1: Data\\table2.dat from ",
+                             "apply 1.0: 8 files equal the newest version's folder\n",
+                             "apply 1.1: 8 files equal the newest version's folder\n"})
         EXPECT_NE(inspected.find(line), std::string::npos) << line << inspected;
     EXPECT_EQ(inspected.find("part 9 fonts 0\n"), std::string::npos) << inspected;
     // Nothing of the build is left in the temporary folder.
@@ -211,7 +214,7 @@ TEST(SampleBuild, TwoCopiesBuiltAtOnceEachDecodeToTheirOwnFiles) {
         EXPECT_NE(printed.find(kSuccess), std::string::npos) << printed;
         std::string inspected;
         EXPECT_EQ(copy->Inspect(copy->folder + "/Output/SamplePatch.exe", inspected), 0) << inspected;
-        EXPECT_NE(inspected.find("apply SampleApp.exe from "), std::string::npos) << inspected;
+        EXPECT_NE(inspected.find("apply 1.0: SampleApp.exe from "), std::string::npos) << inspected;
     }
     EXPECT_TRUE(fs::is_empty(a.tmp));
 }
@@ -276,4 +279,60 @@ TEST(SampleBuild, CommandLineSwitchesLeaveTheProjectFileAlone) {
     }
     const std::string log = qvtest::ReadHostFile(dir.hostPath("logs.txt"));
     EXPECT_NE(log.find(kSuccess), std::string::npos) << log;
+}
+
+TEST(SampleDemo, ASecondRunFindsThePatchUpToDate) {
+    // Configuring the tree again, as every `make demo` does, leaves the
+    // sample's versions and project as they were: nothing is newer than a
+    // patch built from them.
+    const std::string tree = std::string(QV_BIN_DIR) + "/..";
+    const std::vector<std::string> made = {"/1.0/Data/table2.dat", "/2.0/Data/table2.dat", "/2.0/Readme.txt",
+                                           "/Sample.qv2"};
+    std::vector<fs::file_time_type> before;
+    for (const std::string& f : made) before.push_back(fs::last_write_time(DemoFolder() + f));
+    qvtest::TempDir dir;
+    const std::string log = dir.hostPath("configure.txt");
+    ASSERT_EQ(Shell("cmake " + Quote(tree) + " >" + Quote(log) + " 2>&1 && cmake --build " + Quote(tree) +
+                    " --target qv_sample >>" + Quote(log) + " 2>&1"),
+              0)
+        << qvtest::ReadHostFile(log);
+    for (size_t i = 0; i < made.size(); ++i) EXPECT_TRUE(fs::last_write_time(DemoFolder() + made[i]) == before[i]) << made[i];
+
+    // The demo script in a tree of its own: the first run builds and proves
+    // the patch, the second finds it up to date and proves it again.
+    const std::string own = dir.hostPath("tree");
+    fs::create_directories(own);
+    fs::create_directory_symlink(fs::canonical(QV_BIN_DIR), own + "/bin");
+    SampleCopy sample(dir, "tree/demo");
+    fs::remove(sample.folder + "/inspect.txt");
+    const std::string script = std::string(QV_FIXTURES) + "/../../tools/demo.sh";
+    for (const char* expected : {"Build completed successfully", "The patch is up to date."}) {
+        SCOPED_TRACE(expected);
+        const std::string out = dir.hostPath("demo.txt");
+        EXPECT_EQ(Shell("env -u DISPLAY XDG_CONFIG_HOME=" + Quote(sample.config) + " TMPDIR=" + Quote(sample.tmp) +
+                        " bash " + Quote(script) + " " + Quote(own) + " >" + Quote(out) + " 2>&1"),
+                  0)
+            << qvtest::ReadHostFile(out);
+        const std::string printed = qvtest::ReadHostFile(out);
+        EXPECT_NE(printed.find(expected), std::string::npos) << printed;
+        EXPECT_NE(printed.find("qv-inspect --apply: passed"), std::string::npos) << printed;
+        EXPECT_NE(qvtest::ReadHostFile(sample.folder + "/inspect.txt").find("files equal the newest version's folder"),
+                  std::string::npos);
+    }
+}
+
+TEST(UserTree, TheProgramsBuildTheSigningToolAndTheInspectorWithoutTheTests) {
+    // A user's tree (make: no tests) builds the tools the program and the
+    // demo name. Only configured and asked what it builds, never built.
+    qvtest::TempDir dir;
+    const std::string tree = dir.hostPath("rel"), out = dir.hostPath("out.txt");
+    ASSERT_EQ(Shell("cmake -S " + Quote(std::string(QV_FIXTURES) + "/../..") + " -B " + Quote(tree) +
+                    " -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=OFF >" + Quote(out) +
+                    " 2>&1 && ninja -C " + Quote(tree) + " -t inputs all >>" + Quote(out) + " 2>&1"),
+              0)
+        << qvtest::ReadHostFile(out);
+    const std::string inputs = qvtest::ReadHostFile(out);
+    for (const char* tool : {"qv-signtool", "qv-inspect", "quorvane"})
+        EXPECT_NE(inputs.find(std::string("/CMakeFiles/") + tool + ".dir/"), std::string::npos) << tool;
+    EXPECT_EQ(inputs.find("test_builder.dir/"), std::string::npos);
 }

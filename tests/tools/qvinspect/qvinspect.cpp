@@ -2,10 +2,12 @@
 // and prints what it holds, one stable line per fact:
 //   L, marker, R, runtime level, scramble, S, T, archive slice, entries,
 //   the configuration file's twelve parts.
-// With --apply every file of the newest version is rebuilt from each of its
-// older forms (the diff engine's decoder, or the whole file) and its MD5
-// checked. A failed check prints "FAIL ..." and the exit status is 1; bad
-// usage is 64. PATCH is a host path or a Windows-form path.
+// With --apply the patch is applied to a copy of each older version's folder
+// as the runtime applies it (install paths, diffs or whole files, legacy
+// deletions) and the result compared with the newest version's folder:
+// every name and byte, nothing extra, nothing missing. A failed check prints
+// "FAIL ..." and the exit status is 1; bad usage is 64. PATCH is a host path
+// or a Windows-form path.
 #include "builder/PatchConfigContent.h"
 #include "builder/PatchConfigFile.h"
 #include "builder/PatchBuilder.h"
@@ -21,14 +23,19 @@
 #include "platform/TempFiles.h"
 #include "platform/WinPath.h"
 #include "platform/WinPathString.h"
+#include "project/FileUpdateData.h"
+#include "project/PatchVersion.h"
 #include "screens/KLNLanguageFile.h"
 #include "screens/KLNLanguageMap.h"
 #include "screens/KLNScreenBase.h"
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -170,10 +177,193 @@ void PrintConfig(const std::string& bytes, PatchConfigurationParts& parts) {
     Line("part 12 legacy files " + std::to_string(parts.legacyFiles->size()));
 }
 
-// Rebuilds every newest file from each older form and checks its MD5.
+// ---- --apply: the patch applied to every older version ---------------------
+
+constexpr const char* kAppFolder = "%AppFolder%";
+
+// The folder below the application folder that dest names: true with "" for
+// "%AppFolder%", "sub\dir" for "%AppFolder%\sub\dir"; false for any other
+// install path.
+bool AppSubfolder(const std::string& dest, std::string& sub) {
+    const size_t n = std::strlen(kAppFolder);
+    if (dest.size() < n || !EqualsNoCase(dest.substr(0, n), kAppFolder)) return false;
+    sub = StripTrailingBackslashes(dest.substr(n));
+    if (!sub.empty() && sub[0] != '\\') return false;
+    while (!sub.empty() && sub[0] == '\\') sub.erase(0, 1);
+    return sub.find('%') == std::string::npos;
+}
+
+// Where an entry lands below the application folder: "" when it does not,
+// or when a part of the path would leave the folder or name no file.
+std::string InstallPath(const CSetupFileData& entry) {
+    std::string sub;
+    if (!AppSubfolder(entry.Dest, sub) || entry.FileName.empty()) return std::string();
+    const std::string rel = sub.empty() ? entry.FileName : sub + "\\" + entry.FileName;
+    for (size_t start = 0; start <= rel.size();) {
+        size_t end = rel.find('\\', start);
+        if (end == std::string::npos) end = rel.size();
+        const std::string part = rel.substr(start, end - start);
+        if (part.empty() || part == "." || part == ".." || part.find_first_of(":/") != std::string::npos)
+            return std::string();
+        start = end + 1;
+    }
+    return rel;
+}
+
+// The folder a version was built from: its BaseDir when that is a folder
+// here, else the source folder of an entry installed into the application
+// folder, less the entry's subfolder.
+std::string VersionFolder(const CPatchVersion& version) {
+    if (!version.BaseDir.empty() && IsDirectory(version.BaseDir)) return StripTrailingBackslashes(version.BaseDir);
+    for (const auto& f : version.Files) {
+        std::string sub;
+        if (!f || !AppSubfolder(f->Dest, sub)) continue;
+        const std::string source = StripTrailingBackslashes(f->Source);
+        if (sub.empty()) return source;
+        const size_t cut = source.size() - std::min(source.size(), sub.size() + 1);
+        if (source.size() > sub.size() + 1 && source[cut] == '\\' && EqualsNoCase(source.substr(cut + 1), sub))
+            return source.substr(0, cut);
+    }
+    return std::string();
+}
+
+// Every file below a host folder: its path relative to it ('/' between
+// folders) and its MD5. False when the folder cannot be read.
+bool ListTree(const std::string& host, std::map<std::string, std::string>& files) {
+    std::error_code ec;
+    namespace fs = std::filesystem;
+    fs::recursive_directory_iterator it(host, ec), end;
+    if (ec) return false;
+    CMd5Hasher md5;
+    for (; it != end; it.increment(ec)) {
+        if (ec) return false;
+        if (!it->is_regular_file(ec)) continue;
+        std::string bytes;
+        if (!ReadWholeFile(HostToWinPath(it->path().string()), bytes)) return false;
+        files[fs::relative(it->path(), host, ec).generic_string()] = Hex(bytes);
+    }
+    return true;
+}
+
+// One older version: a copy of its folder with every entry of the newest
+// version applied as the runtime applies it (the update whose older digest
+// is the installed file's, the whole file for a missing or forced one) and
+// the legacy files deleted, then compared with the newest version's folder.
+void ApplyToVersion(Archive& archive, PatchConfigurationParts& parts, const CPatchVersion& older,
+                    const std::string& newestHost, const std::string& scratchWin) {
+    const std::string label = "apply " + older.VersionName;
+    const std::string folder = VersionFolder(older);
+    std::string folderHost, scratchHost;
+    if (folder.empty() || !WinToHostPath(folder, folderHost) || !IsDirectory(folder)) {
+        Fail(label + ": no folder of the version" + (folder.empty() ? std::string() : ": " + folder));
+        return;
+    }
+    WinToHostPath(scratchWin, scratchHost);
+    std::error_code ec;
+    std::filesystem::copy(folderHost, scratchHost, std::filesystem::copy_options::recursive, ec);
+    if (ec) {
+        Fail(label + ": cannot copy " + folder + ": " + ec.message());
+        return;
+    }
+    CMd5Hasher md5;
+    for (const auto& f : parts.versions->front()->Files) {
+        if (!f) continue;
+        const std::string rel = InstallPath(*f);
+        if (rel.empty()) {
+            Fail(label + ": " + f->FileName + " does not install into the application folder: " + f->Dest);
+            continue;
+        }
+        const std::string target = scratchWin + "\\" + rel;
+        const bool present = IsExistingFile(target);
+        const std::string installed = present ? md5.HashFile(target) : std::string();
+        const CFileUpdateData* update = nullptr;
+        for (const auto& u : f->Updates) {
+            if (u && (u->OldFileMD5 == "1" || u->OldFileMD5 == (present ? installed : std::string("0")))) {
+                update = u.get();
+                break;
+            }
+        }
+        if (!update) {
+            if (present && installed == f->MD5) continue;  // already the newest form
+            Fail(label + ": " + rel + ": no update from " + (present ? installed : std::string("a missing file")));
+            continue;
+        }
+        const std::string what = label + ": " + rel + " from " + update->OldFileMD5;
+        std::string data;
+        if (!archive.Read(update->PatchFileName, data)) {
+            Fail(what + ": cannot read " + update->PatchFileName);
+            continue;
+        }
+        std::string result;
+        if (update->WholeFile || update->OldFileMD5 == "0" || update->OldFileMD5 == "1") {
+            result = data;
+        } else {
+            const std::string diff = scratchWin + ".dif", out = scratchWin + ".out";
+            if (!WriteFileAtomic(diff, data)) {
+                Fail(what + ": cannot write the diff");
+                continue;
+            }
+            CDiffEngine engine(false);
+            const int rc = engine.ApplyDiff(target, out, diff);
+            ReadWholeFile(out, result);
+            RemoveFile(diff);
+            RemoveFile(out);
+            if (rc != 0) {
+                Fail(what + ": decoder code " + std::to_string(rc));
+                continue;
+            }
+        }
+        if (Hex(result) != f->MD5) {
+            Fail(what + ": MD5 " + Hex(result) + " is not " + f->MD5);
+            continue;
+        }
+        std::string targetHost;
+        WinToHostPath(target, targetHost);
+        std::filesystem::create_directories(std::filesystem::path(targetHost).parent_path(), ec);
+        if (!WriteFileAtomic(target, result)) {
+            Fail(what + ": cannot write " + target);
+            continue;
+        }
+        Line(what + " ok");
+    }
+    for (const auto& legacy : *parts.legacyFiles) {
+        const std::string rel = legacy ? InstallPath(*legacy) : std::string();
+        if (rel.empty()) continue;
+        const std::string target = scratchWin + "\\" + rel;
+        if (!IsExistingFile(target)) continue;
+        if (RemoveFile(target)) Line(label + ": " + rel + " deleted");
+        else Fail(label + ": cannot delete " + rel);
+    }
+
+    // The whole tree: the same names and bytes as the newest version's folder.
+    std::map<std::string, std::string> got, want;
+    if (!ListTree(scratchHost, got) || !ListTree(newestHost, want)) {
+        Fail(label + ": cannot list the folders");
+        return;
+    }
+    const int before = g_failures;
+    for (const auto& [name, digest] : want) {
+        const auto at = got.find(name);
+        if (at == got.end()) Fail(label + ": missing " + name);
+        else if (at->second != digest) Fail(label + ": differs " + name);
+    }
+    for (const auto& entry : got)
+        if (!want.count(entry.first)) Fail(label + ": extra " + entry.first);
+    if (g_failures == before)
+        Line(label + ": " + std::to_string(want.size()) + " files equal the newest version's folder");
+}
+
+// Applies the patch to a copy of each older version's folder.
 void Apply(Archive& archive, PatchConfigurationParts& parts) {
-    if (parts.versions->empty()) {
-        Fail("apply: no versions");
+    if (parts.versions->size() < 2) {
+        Fail("apply: fewer than two versions");
+        return;
+    }
+    const CPatchVersion& newest = *parts.versions->front();
+    const std::string newestFolder = VersionFolder(newest);
+    std::string newestHost;
+    if (newestFolder.empty() || !WinToHostPath(newestFolder, newestHost) || !IsDirectory(newestFolder)) {
+        Fail("apply: no folder of the newest version " + newest.VersionName);
         return;
     }
     std::string folder;
@@ -181,43 +371,13 @@ void Apply(Archive& archive, PatchConfigurationParts& parts) {
         Fail("apply: no temporary folder");
         return;
     }
-    CMd5Hasher md5;
-    for (const auto& f : parts.versions->front()->Files) {
-        for (const auto& u : f->Updates) {
-            const std::string what = "apply " + f->FileName + " from " + u->OldFileMD5;
-            std::string data;
-            if (!archive.Read(u->PatchFileName, data)) {
-                Fail(what + ": cannot read " + u->PatchFileName);
-                continue;
-            }
-            std::string result;
-            if (u->WholeFile || u->OldFileMD5 == "0" || u->OldFileMD5 == "1") {
-                result = data;
-            } else {
-                if (md5.HashFile(u->OldFilePath) != u->OldFileMD5) {
-                    Fail(what + ": older form differs from its MD5: " + u->OldFilePath);
-                    continue;
-                }
-                const std::string diff = folder + "\\d.dif", out = folder + "\\out.bin";
-                if (!WriteFileAtomic(diff, data)) {
-                    Fail(what + ": cannot write the diff");
-                    continue;
-                }
-                CDiffEngine engine(false);
-                const int rc = engine.ApplyDiff(u->OldFilePath, out, diff);
-                ReadWholeFile(out, result);
-                RemoveFile(diff);
-                RemoveFile(out);
-                if (rc != 0) {
-                    Fail(what + ": decoder code " + std::to_string(rc));
-                    continue;
-                }
-            }
-            if (Hex(result) != f->MD5) Fail(what + ": MD5 " + Hex(result) + " is not " + f->MD5);
-            else Line(what + " ok");
-        }
+    for (size_t i = 1; i < parts.versions->size(); ++i) {
+        const auto& older = (*parts.versions)[i];
+        if (older) ApplyToVersion(archive, parts, *older, newestHost, folder + "\\v" + std::to_string(i));
     }
-    RemoveEmptyDirectory(folder);
+    std::string host;
+    std::error_code ec;
+    if (WinToHostPath(folder, host)) std::filesystem::remove_all(host, ec);
 }
 
 } // namespace
