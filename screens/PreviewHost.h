@@ -86,9 +86,9 @@ public:
     virtual void PostWindowMessage(void* window, uint32_t message, uintptr_t wParam, intptr_t lParam) = 0;
     // Invalidates a rectangle of a window, erasing the background when asked.
     virtual void InvalidateRect(void*, const QVRect&, bool) {}
-    // Paints what a control draws itself (progress bar, an HTML scrolling
-    // text in design mode) into a canvas. Static texts draw themselves
-    // through DrawStaticText, which a host may call from here.
+    // Paints what a control draws itself (static text, progress bar, an
+    // HTML scrolling text in design mode) into a canvas; for a static text
+    // the host calls CKLNCtrlStaticText::PaintText.
     virtual void DrawControl(CKLNCtrlBase&, void* /*window*/, IScreenCanvas* /*dc*/, QVPoint /*offset*/) {}
     // Runs an event script of the previewed screen (display name, the
     // script's argument prelude, the script). The design environment runs

@@ -118,7 +118,9 @@ TEST(QvScreenTool, FailuresAndBadUsage) {
     for (const auto& c : cases) {
         const auto run = Layout(c.args);
         EXPECT_EQ(run.exitCode, c.exit) << (c.args.empty() ? "" : c.args[0]);
-        if (c.exit == 1) EXPECT_NE(run.err.find("qv-screen: "), std::string::npos);
+        if (c.exit == 1) {
+            EXPECT_NE(run.err.find("qv-screen: "), std::string::npos);
+        }
         EXPECT_TRUE(run.out.empty());
     }
     EXPECT_EQ(qvtest::RunBinTool("qv-screen", {"render"}, "").exitCode, 64u);
