@@ -19,6 +19,8 @@
 #include <wx/stc/stc.h>
 #include <wx/textctrl.h>
 
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 
@@ -439,6 +441,21 @@ TEST_F(CodeEditorControlTest, EveryStoredValueThroughTheFile) {
     EXPECT_EQ(other.GetProperty(CodeEditorProperty::TabSize), 1);
     other.SetProperty(CodeEditorProperty::TabSize, 9999);
     EXPECT_EQ(other.GetProperty(CodeEditorProperty::TabSize), 64);
+
+    // A font description out of every range is kept as given; the widget
+    // shows a font of its own, and the settings dialog opens on it.
+    CodeEditorFont wild;
+    wild.lfHeight = INT32_MIN;
+    wild.lfWeight = 0xFFFFFFFF;
+    wild.lfItalic = -7;
+    wild.lfFaceName = std::string("Bad\xFF\xFE face");
+    other.SetFont(wild);
+    EXPECT_EQ(other.GetFont(), wild);
+    EXPECT_TRUE(other.GetWindow()->StyleGetFont(wxSTC_STYLE_DEFAULT).IsOk());
+    CCodeEditorSettingsDlg dlg(other, frame);
+    dlg.InitDialogOnce();
+    dlg.Apply();
+    EXPECT_EQ(other.GetFont(), wild);
 }
 
 TEST_F(CodeEditorControlTest, ListsReportChoicesWithoutInserting) {
@@ -453,6 +470,20 @@ TEST_F(CodeEditorControlTest, ListsReportChoicesWithoutInserting) {
     EXPECT_EQ(listener.choices, std::vector<std::string>{"Dialog.Message"});
     EXPECT_EQ(control->GetText(), "Dia");
     EXPECT_FALSE(control->IsListShown());
+
+    // A right click goes to the listener.
+    struct RightClicks : RecordingListener {
+        int clicks = 0;
+        bool OnRightClick(int, int) override { return ++clicks > 0; }
+    } clicks;
+    control->SetListener(&clicks);
+    wxUIActionSimulator sim;
+    const wxRect r = stc->GetScreenRect();
+    sim.MouseMove(r.x + 60, r.y + 30);
+    PumpUi();
+    sim.MouseClick(wxMOUSE_BTN_RIGHT);
+    EXPECT_TRUE(WaitFor([&] { return clicks.clicks == 1; }));
+    control->SetListener(&listener);
 
     control->ShowTip("Dialog.Message(Title, Text)", kTipCall);
     EXPECT_TRUE(control->IsTipShown());
