@@ -11,6 +11,7 @@
 #include "support/TestSupport.h"
 
 #include <wx/choicdlg.h>
+#include <wx/clipbrd.h>
 #include <wx/dcmemory.h>
 #include <wx/fdrepdlg.h>
 #include <wx/frame.h>
@@ -147,6 +148,16 @@ TEST_F(CodeEditorControlTest, ScriptBytesAndByteColumns) {
     stc->CmdKeyExecute(wxSTC_CMD_NEWLINE);
     EXPECT_EQ(control->GetLine(3), "\t");
     EXPECT_NE(control->GetText().find("then\r\n\t\nend"), std::string::npos);
+
+    // Pasted text gets CR LF whatever line ends it came with.
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxTheClipboard->SetData(new wxTextDataObject("p\nq\rr"));
+    wxTheClipboard->Close();
+    control->SetText("x");
+    CaretTo(0, 1);
+    ASSERT_TRUE(control->CanPaste());
+    control->RunCommand(kCmdPaste);
+    EXPECT_EQ(control->GetText(), "xp\r\nq\r\nr");
 
     // Save and load keep the bytes; a file that cannot be read changes nothing.
     TempDir dir;
