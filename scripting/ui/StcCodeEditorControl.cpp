@@ -10,6 +10,8 @@
 #include <wx/dnd.h>
 #include <wx/fdrepdlg.h>
 #include <wx/fontenum.h>
+#include <wx/popupwin.h>
+#include <wx/stattext.h>
 #include <wx/stc/stc.h>
 
 #include <algorithm>
@@ -310,9 +312,11 @@ CStcCodeEditorControl::CStcCodeEditorControl(wxWindow* parent, int id) {
         // A choice is reported, never inserted.
         const std::string text = e.GetText().utf8_string();
         m_stc->AutoCompCancel();
+        ShowListTip({});
         if (m_listener) m_listener->OnListChoice(text);
     });
     s->Bind(wxEVT_STC_AUTOCOMP_CANCELLED, [this](wxStyledTextEvent&) {
+        ShowListTip({});
         if (m_listener) m_listener->OnListClosed();
     });
     s->Bind(wxEVT_STC_AUTOCOMP_SELECTION_CHANGE, [this](wxStyledTextEvent& e) {
@@ -324,11 +328,10 @@ CStcCodeEditorControl::CStcCodeEditorControl(wxWindow* parent, int id) {
                 item = i;
                 break;
             }
+        // The widget's own tip would close the list: the tip beside the
+        // list is a window of ours, shown once the widget is done.
         const std::string tip = m_listener->OnListHighlight(item);
-        if (!tip.empty()) {
-            m_tipKind = 0;
-            m_stc->CallTipShow(m_stc->GetCurrentPos(), FromBytes(tip));
-        }
+        m_stc->CallAfter([this, tip] { ShowListTip(tip); });
     });
     s->Bind(wxEVT_STC_MARGINCLICK, [this](wxStyledTextEvent& e) {
         if (e.GetMargin() != kBookmarkMargin) return;
@@ -356,6 +359,8 @@ wxStyledTextCtrl* CStcCodeEditorControl::GetWindow() const { return m_stc; }
 
 void CStcCodeEditorControl::WindowGone() {
     m_stc = nullptr;
+    m_listTip = nullptr;  // went with the widget
+    m_listTipText = nullptr;
     if (m_findDialog) {
         m_findDialog->Destroy();
         m_findDialog = nullptr;
@@ -934,7 +939,34 @@ bool CStcCodeEditorControl::IsListShown() const { return m_stc && m_stc->AutoCom
 
 void CStcCodeEditorControl::CloseList() {
     if (m_stc) m_stc->AutoCompCancel();
+    ShowListTip({});
 }
+
+void CStcCodeEditorControl::ShowListTip(const std::string& text) {
+    if (!m_stc || text.empty() || !m_stc->AutoCompActive()) {
+        if (m_listTip) m_listTip->Hide();
+        return;
+    }
+    if (!m_listTip) {
+        m_listTip = new wxPopupWindow(m_stc, wxBORDER_SIMPLE);
+        m_listTip->SetBackgroundColour(wxColour(0xFF, 0xFF, 0xE1));
+        m_listTipText = new wxStaticText(m_listTip, wxID_ANY, "");
+    }
+    m_listTipText->SetLabel(FromBytes(text));
+    m_listTipText->SetPosition(wxPoint(3, 2));
+    const wxSize size = m_listTipText->GetBestSize();
+    m_listTip->SetSize(size.x + 6, size.y + 4);
+    // Beside the list, which opens under the caret and is as wide as its
+    // widest entry.
+    int widest = 0;
+    for (const CodeEditorListItem& item : m_listItems)
+        widest = std::max(widest, m_stc->TextWidth(wxSTC_STYLE_DEFAULT, FromBytes(item.Text)));
+    const wxPoint caret = m_stc->PointFromPosition(m_stc->GetCurrentPos());
+    m_listTip->Position(m_stc->ClientToScreen(caret + wxPoint(widest + 40, m_stc->TextHeight(0))), wxSize(0, 0));
+    m_listTip->Show();
+}
+
+bool CStcCodeEditorControl::IsListTipShown() const { return m_listTip && m_listTip->IsShown(); }
 
 void CStcCodeEditorControl::ShowTip(const std::string& text, int kind) {
     if (!m_stc) return;

@@ -45,14 +45,19 @@ struct RecordingListener : ICodeEditorListener {
         return ch == dropChar;
     }
     void OnListChoice(const std::string& text) override { choices.push_back(text); }
+    std::vector<std::string> highlighted;
+    std::string OnListHighlight(const CodeEditorListItem& item) override {
+        highlighted.push_back(item.Text + "/" + std::to_string(item.Image));
+        return "tip of " + item.Text;
+    }
 };
 
 // Saves a picture of the window as the X server shows it, when
 // QV_SCREENSHOT_DIR names a folder.
-void Screenshot(wxWindow* w, const char* name) {
+void Screenshot(wxWindow* w, const char* name, bool raise = true) {
     const char* folder = std::getenv("QV_SCREENSHOT_DIR");
     if (!folder) return;
-    w->Raise();
+    if (raise) w->Raise();  // not over popups
     w->Refresh();
     w->Update();
     for (int i = 0; i < 30; ++i) {
@@ -476,11 +481,18 @@ TEST_F(CodeEditorControlTest, ListsReportChoicesWithoutInserting) {
     control->ShowList({{"Zeta", 0}, {"Alpha", 1}, {"Dialog.Message", 2}}, 2);
     ASSERT_TRUE(control->IsListShown());
     EXPECT_EQ(stc->AutoCompGetCurrentText(), "Dialog.Message");
+    // The list keeps the given order; moving up highlights Alpha, with its tip.
+    Key(WXK_UP);
+    EXPECT_TRUE(WaitFor([&] { return !listener.highlighted.empty() && listener.highlighted.back() == "Alpha/1"; }));
+    EXPECT_TRUE(WaitFor([&] { return control->IsListTipShown(); }));
+    EXPECT_TRUE(control->IsListShown());
+    Screenshot(frame, "code-editor-list", false);
     Key(WXK_RETURN);
     EXPECT_TRUE(WaitFor([&] { return listener.choices.size() == 1; }));
-    EXPECT_EQ(listener.choices, std::vector<std::string>{"Dialog.Message"});
+    EXPECT_EQ(listener.choices, std::vector<std::string>{"Alpha"});
     EXPECT_EQ(control->GetText(), "Dia");
     EXPECT_FALSE(control->IsListShown());
+    EXPECT_FALSE(control->IsListTipShown());
 
     // A right click goes to the listener.
     struct RightClicks : RecordingListener {
