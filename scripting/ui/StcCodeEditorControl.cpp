@@ -15,6 +15,8 @@
 #include <wx/stc/stc.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 
 // The key codes the model's table is written with are the library's.
 static_assert(int(kWxkBack) == int(WXK_BACK) && int(kWxkTab) == int(WXK_TAB) && int(kWxkReturn) == int(WXK_RETURN) && int(kWxkEscape) == int(WXK_ESCAPE));
@@ -519,8 +521,8 @@ void CStcCodeEditorControl::Paste() {
 }
 bool CStcCodeEditorControl::CanUndo() const { return m_stc && m_stc->CanUndo(); }
 bool CStcCodeEditorControl::CanRedo() const { return m_stc && m_stc->CanRedo(); }
-bool CStcCodeEditorControl::CanCut() const { return m_stc && !m_stc->GetReadOnly() && m_stc->GetSelectionEmpty() == false; }
-bool CStcCodeEditorControl::CanCopy() const { return m_stc && m_stc->GetSelectionEmpty() == false; }
+bool CStcCodeEditorControl::CanCut() const { return m_stc && !m_stc->GetReadOnly() && !m_stc->GetSelectionEmpty(); }
+bool CStcCodeEditorControl::CanCopy() const { return m_stc && !m_stc->GetSelectionEmpty(); }
 bool CStcCodeEditorControl::CanPaste() const { return m_stc && m_stc->CanPaste(); }
 bool CStcCodeEditorControl::IsWhitespaceShown() const { return m_stc && m_stc->GetViewWhiteSpace() != wxSTC_WS_INVISIBLE; }
 
@@ -644,8 +646,9 @@ void CStcCodeEditorControl::OnChar(wxKeyEvent& e) {
         e.Skip();
         return;
     }
-    // Ctrl and Alt chords that no hot key took type nothing.
-    if ((e.ControlDown() || e.AltDown()) && !e.AltDown() != !e.ControlDown()) return;
+    // A Ctrl or Alt chord that no hot key took types nothing (Ctrl with Alt
+    // together is AltGr, which types).
+    if (e.ControlDown() != e.AltDown()) return;
     if (ch < 0x20) return;
     if (m_listener && m_listener->OnCharBefore(static_cast<uint32_t>(ch))) return;
     if (m_recording) RecordStep(kMacroStepText, 0, Utf8Of(static_cast<uint32_t>(ch)));
@@ -842,8 +845,9 @@ void CStcCodeEditorControl::ApplyStyles() {
     };
 
     // The font as given when the face exists here, else the control's own.
-    const int height = m_font.lfHeight == 0 ? 12 : std::abs(static_cast<long>(m_font.lfHeight)) > 1000 ? 12
-                                                                                                        : std::abs(m_font.lfHeight);
+    // Heights in pixels at 96 dpi, either sign; nonsense gives 12.
+    const int64_t pixels = std::abs(static_cast<int64_t>(m_font.lfHeight));
+    const int height = pixels == 0 || pixels > 1000 ? 12 : static_cast<int>(pixels);
     const int points = std::clamp(height * 72 / 96, 4, 72);
     const wxString face = FromBytes(m_font.lfFaceName);
     wxFont base = !face.empty() && wxFontEnumerator::IsValidFacename(face)
