@@ -45,6 +45,10 @@ struct RecordingListener : ICodeEditorListener {
         return ch == dropChar;
     }
     void OnListChoice(const std::string& text) override { choices.push_back(text); }
+    std::vector<uint32_t> charsAfter;
+    void OnCharAfter(uint32_t ch) override { charsAfter.push_back(ch); }
+    std::vector<int> tipUpdates;
+    void OnTipUpdate(int kind) override { tipUpdates.push_back(kind); }
     std::vector<std::string> highlighted;
     std::string OnListHighlight(const CodeEditorListItem& item) override {
         highlighted.push_back(item.Text + "/" + std::to_string(item.Image));
@@ -248,6 +252,7 @@ TEST_F(CodeEditorControlTest, RealKeysRunHotKeysOnly) {
     Key('x');
     EXPECT_TRUE(WaitFor([&] { return control->GetText() == "abc\r\ndefx"; })) << control->GetText();
     EXPECT_EQ(listener.charsBefore, (std::vector<uint32_t>{'q', 'x'}));
+    EXPECT_EQ(listener.charsAfter, std::vector<uint32_t>{'x'});
     Screenshot(frame, "code-editor");
 }
 
@@ -512,6 +517,11 @@ TEST_F(CodeEditorControlTest, ListsReportChoicesWithoutInserting) {
     EXPECT_TRUE(control->IsTipShown());
     EXPECT_EQ(control->GetTipKind(), kTipCall);
     control->SetTipHighlight(15, 20);
+    // Moving the caret while the tip is up asks for an update.
+    control->AppendText("x");
+    CaretTo(0, 4);
+    EXPECT_TRUE(WaitFor([&] { return !listener.tipUpdates.empty(); }));
+    EXPECT_EQ(listener.tipUpdates.at(0), kTipCall);
     control->CloseTip();
     EXPECT_FALSE(control->IsTipShown());
 }
