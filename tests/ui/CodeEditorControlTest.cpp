@@ -15,6 +15,7 @@
 #include <wx/dcmemory.h>
 #include <wx/fdrepdlg.h>
 #include <wx/frame.h>
+#include <wx/listbox.h>
 #include <wx/notebook.h>
 #include <wx/spinctrl.h>
 #include <wx/stc/stc.h>
@@ -404,8 +405,30 @@ TEST_F(CodeEditorControlTest, SettingsDialogSetsTabSizeAndBindsAChord) {
     EXPECT_EQ(CCodeEditorKeyboard::Get().CommandOf(CodeEditorHotKey::Two(kHotKeyCtrl, 'K', kHotKeyCtrl, 'W')), 1012);
     EXPECT_EQ(listener.settingsChanged, 1);
 
-    // Cancel changes nothing and reports nothing.
-    wxTEST_DIALOG(control->RunCommand(kCmdSettings), wxExpectDismissableModal<CCodeEditorSettingsDlg>(wxID_CANCEL));
+    // Remove takes one key of a command, Reset All brings the control's
+    // defaults; Cancel changes nothing and reports nothing.
+    class RemoveAndReset : public wxExpectModalBase<CCodeEditorSettingsDlg, RemoveAndReset> {
+    protected:
+        int OnInvoked(CCodeEditorSettingsDlg* dlg) const override {
+            EXPECT_TRUE(dlg->SelectCommand(kCmdUndo));
+            auto* keys = wxDynamicCast(dlg->FindWindow(CCodeEditorSettingsDlg::IDC_CURRENT_KEYS), wxListBox);
+            EXPECT_TRUE(keys);
+            if (!keys) return wxID_CANCEL;
+            EXPECT_EQ(keys->GetCount(), 1u);
+            EXPECT_EQ(keys->GetString(0), "Ctrl+Z");
+            keys->SetSelection(0);
+            wxCommandEvent remove(wxEVT_BUTTON, CCodeEditorSettingsDlg::IDC_REMOVE);
+            dlg->ProcessWindowEvent(remove);
+            EXPECT_EQ(keys->GetCount(), 0u);
+            for (const CodeEditorBinding& b : dlg->GetBindings()) EXPECT_NE(b.Command, kCmdUndo);
+            wxCommandEvent reset(wxEVT_BUTTON, CCodeEditorSettingsDlg::IDC_RESET);
+            dlg->ProcessWindowEvent(reset);
+            EXPECT_EQ(dlg->GetBindings(), CCodeEditorKeyboard::ControlDefaults());
+            return wxID_CANCEL;
+        }
+    };
+    wxTEST_DIALOG(control->RunCommand(kCmdSettings), RemoveAndReset());
+    EXPECT_EQ(CCodeEditorKeyboard::Get().CommandOf(CodeEditorHotKey::Two(kHotKeyCtrl, 'K', kHotKeyCtrl, 'W')), 1012);
     EXPECT_EQ(listener.settingsChanged, 1);
 }
 
