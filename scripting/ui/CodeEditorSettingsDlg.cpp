@@ -296,8 +296,9 @@ void CCodeEditorSettingsDlg::SetFontDescription(const CodeEditorFont& font) {
 }
 
 void CCodeEditorSettingsDlg::UpdateFontText() {
-    const int points = m_font.lfHeight < 0 ? (-m_font.lfHeight * 72 + 48) / 96 : m_font.lfHeight;
-    m_fontText->SetLabel(ToWx(m_font.lfFaceName) + wxString::Format(", %d pt", points) +
+    const int64_t height = m_font.lfHeight;
+    const int64_t points = height < 0 ? (-height * 72 + 48) / 96 : height;
+    m_fontText->SetLabel(ToWx(m_font.lfFaceName) + wxString::Format(", %lld pt", static_cast<long long>(points)) +
                          (m_font.lfWeight >= 600 ? ", bold" : "") + (m_font.lfItalic ? ", italic" : ""));
 }
 

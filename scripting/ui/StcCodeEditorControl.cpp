@@ -10,9 +10,13 @@
 #include <wx/dnd.h>
 #include <wx/fdrepdlg.h>
 #include <wx/fontenum.h>
+#include <wx/popupwin.h>
+#include <wx/stattext.h>
 #include <wx/stc/stc.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 
 // The key codes the model's table is written with are the library's.
 static_assert(int(kWxkBack) == int(WXK_BACK) && int(kWxkTab) == int(WXK_TAB) && int(kWxkReturn) == int(WXK_RETURN) && int(kWxkEscape) == int(WXK_ESCAPE));
@@ -310,9 +314,11 @@ CStcCodeEditorControl::CStcCodeEditorControl(wxWindow* parent, int id) {
         // A choice is reported, never inserted.
         const std::string text = e.GetText().utf8_string();
         m_stc->AutoCompCancel();
+        ShowListTip({});
         if (m_listener) m_listener->OnListChoice(text);
     });
     s->Bind(wxEVT_STC_AUTOCOMP_CANCELLED, [this](wxStyledTextEvent&) {
+        ShowListTip({});
         if (m_listener) m_listener->OnListClosed();
     });
     s->Bind(wxEVT_STC_AUTOCOMP_SELECTION_CHANGE, [this](wxStyledTextEvent& e) {
@@ -324,11 +330,10 @@ CStcCodeEditorControl::CStcCodeEditorControl(wxWindow* parent, int id) {
                 item = i;
                 break;
             }
+        // The widget's own tip would close the list: the tip beside the
+        // list is a window of ours, shown once the widget is done.
         const std::string tip = m_listener->OnListHighlight(item);
-        if (!tip.empty()) {
-            m_tipKind = 0;
-            m_stc->CallTipShow(m_stc->GetCurrentPos(), FromBytes(tip));
-        }
+        m_stc->CallAfter([this, tip] { ShowListTip(tip); });
     });
     s->Bind(wxEVT_STC_MARGINCLICK, [this](wxStyledTextEvent& e) {
         if (e.GetMargin() != kBookmarkMargin) return;
@@ -356,6 +361,8 @@ wxStyledTextCtrl* CStcCodeEditorControl::GetWindow() const { return m_stc; }
 
 void CStcCodeEditorControl::WindowGone() {
     m_stc = nullptr;
+    m_listTip = nullptr;  // went with the widget
+    m_listTipText = nullptr;
     if (m_findDialog) {
         m_findDialog->Destroy();
         m_findDialog = nullptr;
@@ -514,8 +521,8 @@ void CStcCodeEditorControl::Paste() {
 }
 bool CStcCodeEditorControl::CanUndo() const { return m_stc && m_stc->CanUndo(); }
 bool CStcCodeEditorControl::CanRedo() const { return m_stc && m_stc->CanRedo(); }
-bool CStcCodeEditorControl::CanCut() const { return m_stc && !m_stc->GetReadOnly() && m_stc->GetSelectionEmpty() == false; }
-bool CStcCodeEditorControl::CanCopy() const { return m_stc && m_stc->GetSelectionEmpty() == false; }
+bool CStcCodeEditorControl::CanCut() const { return m_stc && !m_stc->GetReadOnly() && !m_stc->GetSelectionEmpty(); }
+bool CStcCodeEditorControl::CanCopy() const { return m_stc && !m_stc->GetSelectionEmpty(); }
 bool CStcCodeEditorControl::CanPaste() const { return m_stc && m_stc->CanPaste(); }
 bool CStcCodeEditorControl::IsWhitespaceShown() const { return m_stc && m_stc->GetViewWhiteSpace() != wxSTC_WS_INVISIBLE; }
 
@@ -639,8 +646,9 @@ void CStcCodeEditorControl::OnChar(wxKeyEvent& e) {
         e.Skip();
         return;
     }
-    // Ctrl and Alt chords that no hot key took type nothing.
-    if ((e.ControlDown() || e.AltDown()) && !e.AltDown() != !e.ControlDown()) return;
+    // A Ctrl or Alt chord that no hot key took types nothing (Ctrl with Alt
+    // together is AltGr, which types).
+    if (e.ControlDown() != e.AltDown()) return;
     if (ch < 0x20) return;
     if (m_listener && m_listener->OnCharBefore(static_cast<uint32_t>(ch))) return;
     if (m_recording) RecordStep(kMacroStepText, 0, Utf8Of(static_cast<uint32_t>(ch)));
@@ -837,8 +845,9 @@ void CStcCodeEditorControl::ApplyStyles() {
     };
 
     // The font as given when the face exists here, else the control's own.
-    const int height = m_font.lfHeight == 0 ? 12 : std::abs(static_cast<long>(m_font.lfHeight)) > 1000 ? 12
-                                                                                                        : std::abs(m_font.lfHeight);
+    // Heights in pixels at 96 dpi, either sign; nonsense gives 12.
+    const int64_t pixels = std::abs(static_cast<int64_t>(m_font.lfHeight));
+    const int height = pixels == 0 || pixels > 1000 ? 12 : static_cast<int>(pixels);
     const int points = std::clamp(height * 72 / 96, 4, 72);
     const wxString face = FromBytes(m_font.lfFaceName);
     wxFont base = !face.empty() && wxFontEnumerator::IsValidFacename(face)
@@ -934,7 +943,34 @@ bool CStcCodeEditorControl::IsListShown() const { return m_stc && m_stc->AutoCom
 
 void CStcCodeEditorControl::CloseList() {
     if (m_stc) m_stc->AutoCompCancel();
+    ShowListTip({});
 }
+
+void CStcCodeEditorControl::ShowListTip(const std::string& text) {
+    if (!m_stc || text.empty() || !m_stc->AutoCompActive()) {
+        if (m_listTip) m_listTip->Hide();
+        return;
+    }
+    if (!m_listTip) {
+        m_listTip = new wxPopupWindow(m_stc, wxBORDER_SIMPLE);
+        m_listTip->SetBackgroundColour(wxColour(0xFF, 0xFF, 0xE1));
+        m_listTipText = new wxStaticText(m_listTip, wxID_ANY, "");
+    }
+    m_listTipText->SetLabel(FromBytes(text));
+    m_listTipText->SetPosition(wxPoint(3, 2));
+    const wxSize size = m_listTipText->GetBestSize();
+    m_listTip->SetSize(size.x + 6, size.y + 4);
+    // Beside the list, which opens under the caret and is as wide as its
+    // widest entry.
+    int widest = 0;
+    for (const CodeEditorListItem& item : m_listItems)
+        widest = std::max(widest, m_stc->TextWidth(wxSTC_STYLE_DEFAULT, FromBytes(item.Text)));
+    const wxPoint caret = m_stc->PointFromPosition(m_stc->GetCurrentPos());
+    m_listTip->Position(m_stc->ClientToScreen(caret + wxPoint(widest + 40, m_stc->TextHeight(0))), wxSize(0, 0));
+    m_listTip->Show();
+}
+
+bool CStcCodeEditorControl::IsListTipShown() const { return m_listTip && m_listTip->IsShown(); }
 
 void CStcCodeEditorControl::ShowTip(const std::string& text, int kind) {
     if (!m_stc) return;

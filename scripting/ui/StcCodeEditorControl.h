@@ -22,6 +22,8 @@ class wxFindReplaceDialog;
 class wxFindReplaceData;
 class wxFindDialogEvent;
 class wxKeyEvent;
+class wxPopupWindow;
+class wxStaticText;
 class CCodeEditorWindow;
 
 class CStcCodeEditorControl : public ICodeEditorControl {
@@ -103,6 +105,8 @@ public:
     void ShowList(const std::vector<CodeEditorListItem>& items, int selected) override;
     bool IsListShown() const override;
     void CloseList() override;
+    // The tip beside the list's highlighted entry.
+    bool IsListTipShown() const;
     void ShowTip(const std::string& text, int kind) override;
     bool IsTipShown() const override;
     int GetTipKind() const override { return IsTipShown() ? m_tipKind : 0; }
@@ -152,6 +156,8 @@ private:
     void FindNextCommand();
     std::string WordAtCaret(int* endPosition) const;
     void WindowGone();
+    // Empty text hides it.
+    void ShowListTip(const std::string& text);
 
     CCodeEditorWindow* m_stc = nullptr;
     ICodeEditorListener* m_listener = nullptr;
@@ -169,6 +175,8 @@ private:
     CodeEditorMacro m_recorded;
 
     std::vector<CodeEditorListItem> m_listItems;
+    wxPopupWindow* m_listTip = nullptr;  // a child of the widget
+    wxStaticText* m_listTipText = nullptr;
     int m_tipKind = 0;
 
     std::string m_lastSearch;

@@ -11,14 +11,18 @@
 #include "support/TestSupport.h"
 
 #include <wx/choicdlg.h>
+#include <wx/clipbrd.h>
 #include <wx/dcmemory.h>
 #include <wx/fdrepdlg.h>
 #include <wx/frame.h>
+#include <wx/listbox.h>
 #include <wx/notebook.h>
 #include <wx/spinctrl.h>
 #include <wx/stc/stc.h>
 #include <wx/textctrl.h>
 
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 
@@ -42,14 +46,23 @@ struct RecordingListener : ICodeEditorListener {
         return ch == dropChar;
     }
     void OnListChoice(const std::string& text) override { choices.push_back(text); }
+    std::vector<uint32_t> charsAfter;
+    void OnCharAfter(uint32_t ch) override { charsAfter.push_back(ch); }
+    std::vector<int> tipUpdates;
+    void OnTipUpdate(int kind) override { tipUpdates.push_back(kind); }
+    std::vector<std::string> highlighted;
+    std::string OnListHighlight(const CodeEditorListItem& item) override {
+        highlighted.push_back(item.Text + "/" + std::to_string(item.Image));
+        return "tip of " + item.Text;
+    }
 };
 
 // Saves a picture of the window as the X server shows it, when
 // QV_SCREENSHOT_DIR names a folder.
-void Screenshot(wxWindow* w, const char* name) {
+void Screenshot(wxWindow* w, const char* name, bool raise = true) {
     const char* folder = std::getenv("QV_SCREENSHOT_DIR");
     if (!folder) return;
-    w->Raise();
+    if (raise) w->Raise();  // not over popups
     w->Refresh();
     w->Update();
     for (int i = 0; i < 30; ++i) {
@@ -146,6 +159,16 @@ TEST_F(CodeEditorControlTest, ScriptBytesAndByteColumns) {
     EXPECT_EQ(control->GetLine(3), "\t");
     EXPECT_NE(control->GetText().find("then\r\n\t\nend"), std::string::npos);
 
+    // Pasted text gets CR LF whatever line ends it came with.
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxTheClipboard->SetData(new wxTextDataObject("p\nq\rr"));
+    wxTheClipboard->Close();
+    control->SetText("x");
+    CaretTo(0, 1);
+    ASSERT_TRUE(control->CanPaste());
+    control->RunCommand(kCmdPaste);
+    EXPECT_EQ(control->GetText(), "xp\r\nq\r\nr");
+
     // Save and load keep the bytes; a file that cannot be read changes nothing.
     TempDir dir;
     control->SetText(kScript);
@@ -230,6 +253,7 @@ TEST_F(CodeEditorControlTest, RealKeysRunHotKeysOnly) {
     Key('x');
     EXPECT_TRUE(WaitFor([&] { return control->GetText() == "abc\r\ndefx"; })) << control->GetText();
     EXPECT_EQ(listener.charsBefore, (std::vector<uint32_t>{'q', 'x'}));
+    EXPECT_EQ(listener.charsAfter, std::vector<uint32_t>{'x'});
     Screenshot(frame, "code-editor");
 }
 
@@ -381,8 +405,30 @@ TEST_F(CodeEditorControlTest, SettingsDialogSetsTabSizeAndBindsAChord) {
     EXPECT_EQ(CCodeEditorKeyboard::Get().CommandOf(CodeEditorHotKey::Two(kHotKeyCtrl, 'K', kHotKeyCtrl, 'W')), 1012);
     EXPECT_EQ(listener.settingsChanged, 1);
 
-    // Cancel changes nothing and reports nothing.
-    wxTEST_DIALOG(control->RunCommand(kCmdSettings), wxExpectDismissableModal<CCodeEditorSettingsDlg>(wxID_CANCEL));
+    // Remove takes one key of a command, Reset All brings the control's
+    // defaults; Cancel changes nothing and reports nothing.
+    class RemoveAndReset : public wxExpectModalBase<CCodeEditorSettingsDlg, RemoveAndReset> {
+    protected:
+        int OnInvoked(CCodeEditorSettingsDlg* dlg) const override {
+            EXPECT_TRUE(dlg->SelectCommand(kCmdUndo));
+            auto* keys = wxDynamicCast(dlg->FindWindow(CCodeEditorSettingsDlg::IDC_CURRENT_KEYS), wxListBox);
+            EXPECT_TRUE(keys);
+            if (!keys) return wxID_CANCEL;
+            EXPECT_EQ(keys->GetCount(), 1u);
+            EXPECT_EQ(keys->GetString(0), "Ctrl+Z");
+            keys->SetSelection(0);
+            wxCommandEvent remove(wxEVT_BUTTON, CCodeEditorSettingsDlg::IDC_REMOVE);
+            dlg->ProcessWindowEvent(remove);
+            EXPECT_EQ(keys->GetCount(), 0u);
+            for (const CodeEditorBinding& b : dlg->GetBindings()) EXPECT_NE(b.Command, kCmdUndo);
+            wxCommandEvent reset(wxEVT_BUTTON, CCodeEditorSettingsDlg::IDC_RESET);
+            dlg->ProcessWindowEvent(reset);
+            EXPECT_EQ(dlg->GetBindings(), CCodeEditorKeyboard::ControlDefaults());
+            return wxID_CANCEL;
+        }
+    };
+    wxTEST_DIALOG(control->RunCommand(kCmdSettings), RemoveAndReset());
+    EXPECT_EQ(CCodeEditorKeyboard::Get().CommandOf(CodeEditorHotKey::Two(kHotKeyCtrl, 'K', kHotKeyCtrl, 'W')), 1012);
     EXPECT_EQ(listener.settingsChanged, 1);
 }
 
@@ -439,6 +485,21 @@ TEST_F(CodeEditorControlTest, EveryStoredValueThroughTheFile) {
     EXPECT_EQ(other.GetProperty(CodeEditorProperty::TabSize), 1);
     other.SetProperty(CodeEditorProperty::TabSize, 9999);
     EXPECT_EQ(other.GetProperty(CodeEditorProperty::TabSize), 64);
+
+    // A font description out of every range is kept as given; the widget
+    // shows a font of its own, and the settings dialog opens on it.
+    CodeEditorFont wild;
+    wild.lfHeight = INT32_MIN;
+    wild.lfWeight = 0xFFFFFFFF;
+    wild.lfItalic = -7;
+    wild.lfFaceName = std::string("Bad\xFF\xFE face");
+    other.SetFont(wild);
+    EXPECT_EQ(other.GetFont(), wild);
+    EXPECT_TRUE(other.GetWindow()->StyleGetFont(wxSTC_STYLE_DEFAULT).IsOk());
+    CCodeEditorSettingsDlg dlg(other, frame);
+    dlg.InitDialogOnce();
+    dlg.Apply();
+    EXPECT_EQ(other.GetFont(), wild);
 }
 
 TEST_F(CodeEditorControlTest, ListsReportChoicesWithoutInserting) {
@@ -448,16 +509,42 @@ TEST_F(CodeEditorControlTest, ListsReportChoicesWithoutInserting) {
     control->ShowList({{"Zeta", 0}, {"Alpha", 1}, {"Dialog.Message", 2}}, 2);
     ASSERT_TRUE(control->IsListShown());
     EXPECT_EQ(stc->AutoCompGetCurrentText(), "Dialog.Message");
+    // The list keeps the given order; moving up highlights Alpha, with its tip.
+    Key(WXK_UP);
+    EXPECT_TRUE(WaitFor([&] { return !listener.highlighted.empty() && listener.highlighted.back() == "Alpha/1"; }));
+    EXPECT_TRUE(WaitFor([&] { return control->IsListTipShown(); }));
+    EXPECT_TRUE(control->IsListShown());
+    Screenshot(frame, "code-editor-list", false);
     Key(WXK_RETURN);
     EXPECT_TRUE(WaitFor([&] { return listener.choices.size() == 1; }));
-    EXPECT_EQ(listener.choices, std::vector<std::string>{"Dialog.Message"});
+    EXPECT_EQ(listener.choices, std::vector<std::string>{"Alpha"});
     EXPECT_EQ(control->GetText(), "Dia");
     EXPECT_FALSE(control->IsListShown());
+    EXPECT_FALSE(control->IsListTipShown());
+
+    // A right click goes to the listener.
+    struct RightClicks : RecordingListener {
+        int clicks = 0;
+        bool OnRightClick(int, int) override { return ++clicks > 0; }
+    } clicks;
+    control->SetListener(&clicks);
+    wxUIActionSimulator sim;
+    const wxRect r = stc->GetScreenRect();
+    sim.MouseMove(r.x + 60, r.y + 30);
+    PumpUi();
+    sim.MouseClick(wxMOUSE_BTN_RIGHT);
+    EXPECT_TRUE(WaitFor([&] { return clicks.clicks == 1; }));
+    control->SetListener(&listener);
 
     control->ShowTip("Dialog.Message(Title, Text)", kTipCall);
     EXPECT_TRUE(control->IsTipShown());
     EXPECT_EQ(control->GetTipKind(), kTipCall);
     control->SetTipHighlight(15, 20);
+    // Moving the caret while the tip is up asks for an update.
+    control->AppendText("x");
+    CaretTo(0, 4);
+    EXPECT_TRUE(WaitFor([&] { return !listener.tipUpdates.empty(); }));
+    EXPECT_EQ(listener.tipUpdates.at(0), kTipCall);
     control->CloseTip();
     EXPECT_FALSE(control->IsTipShown());
 }
