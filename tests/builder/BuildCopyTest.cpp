@@ -117,7 +117,7 @@ TEST_F(RealProjectTest, TheBuildCopyHoldsTheDocumentsItemsByteForByte) {
     ASSERT_LT(copy.size(), snapshot.size()) << "first difference at " << differ;
     EXPECT_EQ(snapshot.substr(0, copy.size()), copy);
     // What follows is the document's tail, which the copy leaves unread.
-    EXPECT_EQ(snapshot.substr(copy.size(), 8), std::string("\x01\0\0\0\x01\0\0\0", 8));
+    EXPECT_EQ(snapshot.substr(copy.size(), 8), std::string("\x02\0\0\0\x01\0\0\0", 8));
     EXPECT_EQ(b.Versions[0]->Files[1]->CompressedSize, 0u);
     // The privilege level comes from the document itself.
     EXPECT_EQ(b.ProjectData->UserPrivilegeLevel, 1);
