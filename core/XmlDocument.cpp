@@ -362,7 +362,7 @@ int CXmlDocument::FindElementAt(int P, int after, const char* path) const {
             } else {
                 // The path's step ends at its terminator; the name must equal it.
                 len = std::strcspn(p, " =[/");
-                if (GetTagNameAt(el) != std::string_view(p, len)) continue;
+                if (TagNameViewAt(el) != std::string_view(p, len)) continue;
             }
             if (p[len] == '/') {
                 p += len + 1;
@@ -407,12 +407,14 @@ bool CXmlDocument::LeaveElement() {
 
 // ---------------------------------------------------------------- reading
 
-std::string CXmlDocument::GetTagNameAt(int i) const {
+std::string CXmlDocument::GetTagNameAt(int i) const { return std::string(TagNameViewAt(i)); }
+
+std::string_view CXmlDocument::TagNameViewAt(int i) const {
     if (!Valid(i)) return {};
     Token t;
     t.next = m_pos[i].startTagBegin + 1;
     if (!NextToken(t)) return {};
-    return std::string(TokenText(t));
+    return TokenText(t);
 }
 
 std::string CXmlDocument::GetDataAt(int i) const {

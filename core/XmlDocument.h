@@ -155,6 +155,7 @@ private:
     int FindElementAt(int parentIndex, int after, const char* path) const;
     bool FindAttribute(int index, std::string_view name, int& valueBegin, int& valueEnd) const;
     std::string GetTagNameAt(int index) const;
+    std::string_view TagNameViewAt(int index) const;  // into the text, until it changes
     std::string GetDataAt(int index) const;
     std::string UnescapeText(int begin, int end) const;
     std::string GetSubDocumentAt(int index) const;

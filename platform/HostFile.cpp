@@ -124,6 +124,8 @@ bool ReadWholeFile(const std::string& winPath, std::string& bytes) {
     if (fd < 0) return false;
     bool ok = true;
     bytes.clear();
+    struct stat st;
+    if (fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
     char buf[65536];
     for (;;) {
         ssize_t n = ReadFull(fd, buf, sizeof buf);
