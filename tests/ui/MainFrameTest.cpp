@@ -667,6 +667,9 @@ TEST_F(MainFrameTest, FileOpenPaintsTheTasksCaptionAgain) {
             return Event_Skip;
         }
     } watch(frame, caption);
+    // What the first show still paints goes before the Open.
+    WaitFor([] { return false; });
+    watch.painted = false;
 
     qv::platform::PickerAnswer chosen;
     chosen.cancelled = false;
