@@ -12,6 +12,7 @@ CommandUpdate EvaluateUpdateRule(UpdateRule rule, const CommandState& s) {
     case UpdateRule::WhileBuild: u.enabled = s.building; break;
     case UpdateRule::TasksPane: u.checkable = true; u.checked = s.tasksShown; break;
     case UpdateRule::OutputPane: u.checkable = true; u.checked = s.outputShown; break;
+    case UpdateRule::StatusBar: u.checkable = true; u.checked = s.statusBarShown; break;
     case UpdateRule::PreviousTab: u.enabled = r && s.hasTabbedView && s.currentTab > 0; break;
     case UpdateRule::NextTab:
         u.enabled = r && s.hasTabbedView && s.currentTab >= 0 && s.currentTab < s.tabCount - 1;
@@ -93,7 +94,7 @@ const std::vector<CommandInfo>& GetCommandTable() {
         {cmd::CalculateCrc, "&Calculate CRC...", R::R},
         {cmd::CalculateMd5, "Ca&lculate MD5...", R::R},
         {cmd::OpenSelectedFile, "&Open Selected File", R::R},
-        {cmd::ViewStatusBar, "&Status Bar", R::None},
+        {cmd::ViewStatusBar, "&Status Bar", R::StatusBar},
     };
     return table;
 }

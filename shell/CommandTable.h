@@ -48,6 +48,7 @@ enum class UpdateRule {
     WhileBuild,   // exactly while a build runs
     TasksPane,    // always enabled; checked while the Tasks pane shows
     OutputPane,   // always enabled; checked while the Output pane shows
+    StatusBar,    // always enabled; checked while the status bar shows
     PreviousTab,  // R, tabs, and the current tab is not the first
     NextTab,      // R, tabs, and the current tab is not the last
     Filter,       // R; checked while filtering is on
@@ -62,6 +63,7 @@ struct CommandState {
     size_t redoCount = 0;
     bool tasksShown = false;
     bool outputShown = false;
+    bool statusBarShown = false;
     bool hasTabbedView = false;
     int32_t currentTab = -1;
     int32_t tabCount = 0;

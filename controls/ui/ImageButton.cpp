@@ -407,7 +407,7 @@ bool CImageButton::Enable(bool enable) {
     const bool hadFocus = wxWindow::FindFocus() == this;
     const bool changed = wxControl::Enable(enable);
     if (!enable) {
-        if (hadFocus && GetParent()) Navigate(wxNavigationKeyEvent::IsForward);
+        if (hadFocus && GetParent()) FocusNextControl();
         m_f.m_bIsDefault = false;
         CancelHover();
         if (m_bSelected) {
@@ -417,6 +417,24 @@ bool CImageButton::Enable(bool enable) {
     }
     Refresh();
     return changed;
+}
+
+void CImageButton::FocusNextControl() {
+    // The step starts from this button by name, never from wherever the
+    // toolkit has put the focus once the button went disabled: the next
+    // sibling in tab order that takes the focus, wrapping to the first.
+    const wxWindowList& siblings = GetParent()->GetChildren();
+    wxWindowList::compatibility_iterator self = siblings.Find(this);
+    if (!self) return;
+    for (auto node = self->GetNext() ? self->GetNext() : siblings.GetFirst(); node && node != self;
+         node = node->GetNext() ? node->GetNext() : siblings.GetFirst()) {
+        wxWindow* sibling = node->GetData();
+        if (!sibling->IsTopLevel() && sibling->IsShown() && sibling->IsEnabled() &&
+            sibling->CanAcceptFocusFromKeyboard()) {
+            sibling->SetFocus();
+            return;
+        }
+    }
 }
 
 bool CImageButton::IsDrawnPressed() const { return m_f.IsDrawnPressed(m_bSelected, m_bMenuPushed); }

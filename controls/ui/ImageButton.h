@@ -144,6 +144,8 @@ protected:
     bool m_bMenuPushed = false;
 
 private:
+    // Moves the focus to the control after this one in its parent.
+    void FocusNextControl();
     void FreeResources(bool checkForNull = true);
     void Repaint(bool repaint);
     BtnRect PictureRect(bool hasCaption, const wxRect& item, wxRect& caption, int w, int h, bool pressed) const;

@@ -163,7 +163,7 @@ public:
         ArmMarker();
         // A late map from the window system shows a held window again.
         if (event.GetEventType() == wxEVT_SHOW && static_cast<wxShowEvent&>(event).IsShown())
-            if (auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+            if (auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
                 window && Contains(g_heldBack, window))
                 window->Hide();
         return Event_Skip;

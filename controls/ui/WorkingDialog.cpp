@@ -49,7 +49,7 @@ void CWorkingDialog::SetText(std::string text) {
 
 void CWorkingDialog::PumpMessages() {
     RunFilteredPump([this](const wxEvent& event, UiEventKind kind) {
-        auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+        auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
         const bool ours = window && (window == this || window->GetParent() == this ||
                                      wxGetTopLevelParent(window) == this);
         return WorkingPumpKeeps(ours, kind);

@@ -5,7 +5,14 @@
 #include "document/DesignDoc.h"
 #include "shell/ui/MainFrame.h"
 
+#include <wx/dialog.h>
+#include <wx/toplevel.h>
+
+#include <dlfcn.h>
+
 #include <csignal>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -13,6 +20,78 @@ CDesignSession* g_session = nullptr;
 volatile std::sig_atomic_t g_endSession = 0;
 
 void OnEndSignal(int) { g_endSession = 1; }
+
+// The toolkit runs some modal windows itself (message boxes): they are no
+// windows of ours and are found and answered through GTK, whose functions
+// the windows library has loaded.
+struct GtkModalCalls {
+    struct List {
+        void* data;
+        List* next;
+        List* prev;
+    };
+    List* (*listToplevels)() = nullptr;
+    void (*freeList)(List*) = nullptr;
+    int (*isModal)(void*) = nullptr;
+    int (*isVisible)(void*) = nullptr;
+    size_t (*dialogType)() = nullptr;
+    int (*isA)(void*, size_t) = nullptr;
+    void (*respond)(void*, int) = nullptr;
+    void* (*ref)(void*) = nullptr;
+    void (*unref)(void*) = nullptr;
+
+    GtkModalCalls() {
+        Find(listToplevels, "gtk_window_list_toplevels");
+        Find(freeList, "g_list_free");
+        Find(isModal, "gtk_window_get_modal");
+        Find(isVisible, "gtk_widget_get_visible");
+        Find(dialogType, "gtk_dialog_get_type");
+        Find(isA, "g_type_check_instance_is_a");
+        Find(respond, "gtk_dialog_response");
+        Find(ref, "g_object_ref");
+        Find(unref, "g_object_unref");
+    }
+    bool Usable() const {
+        return listToplevels && freeList && isModal && isVisible && dialogType && isA && respond && ref && unref;
+    }
+    template <typename F>
+    static void Find(F& call, const char* name) {
+        call = reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+    }
+};
+
+constexpr int kGtkResponseDeleteEvent = -4;
+
+// Ends every modal window as its close box would: our dialogs with Cancel,
+// the toolkit's own dialogs with their delete answer. True when one was
+// open; their loops unwind once this returns.
+bool EndModalWindows() {
+    bool found = false;
+    std::set<void*> ours;
+    for (wxWindow* window : wxTopLevelWindows) {
+        ours.insert(window->GetHandle());
+        auto* dialog = dynamic_cast<wxDialog*>(window);
+        if (dialog && dialog->IsModal()) {
+            dialog->EndModal(wxID_CANCEL);
+            found = true;
+        }
+    }
+    static const GtkModalCalls gtk;
+    if (!gtk.Usable()) return found;
+    std::vector<void*> native;
+    GtkModalCalls::List* all = gtk.listToplevels();
+    for (GtkModalCalls::List* at = all; at; at = at->next)
+        if (at->data && !ours.count(at->data) && gtk.isVisible(at->data) && gtk.isModal(at->data) &&
+            gtk.isA(at->data, gtk.dialogType()))
+            native.push_back(gtk.ref(at->data));
+    gtk.freeList(all);
+    for (void* dialog : native) {
+        gtk.respond(dialog, kGtkResponseDeleteEvent);
+        gtk.unref(dialog);
+        found = true;
+    }
+    return found;
+}
 
 } // namespace
 
@@ -77,6 +156,10 @@ bool CDesignApp::OnInit() {
 
 void CDesignApp::OnSignalPoll(wxTimerEvent&) {
     if (!g_endSession) return;
+    // A modal window runs a loop of its own inside the main window's code:
+    // it is ended first, and the session ends at a later poll, once every
+    // such loop has returned (so no dialog outlives the window it is on).
+    if (EndModalWindows()) return;
     g_endSession = 0;
     if (CMainFrame* frame = m_session ? m_session->Frame() : nullptr) frame->EndSession();
     ExitMainLoop();
@@ -100,8 +183,10 @@ int RunDesignEnvironment(const std::vector<std::string>& args, CDesignAppOptions
     std::string program = args.empty() ? std::string("quorvane") : args[0];
     char* argv[] = {program.data(), nullptr};
     return CUiApplication::Run(1, argv, new CDesignApp(options), [] {
-        // A signal before the loop ran still ends the session.
-        wxTheApp->MainLoop();
+        // The toolkit's own run: it ends the loop when the main window goes
+        // (Exit, the close box). A signal before the loop ran still ends
+        // the session.
+        wxTheApp->OnRun();
         return 0;
     });
 }

@@ -158,7 +158,8 @@ void CMainFrame::AppendMenuItems(wxMenu* menu, const std::vector<MenuItemSpec>& 
             m_recentPosition = menu->GetMenuItemCount();
         } else {
             const CommandInfo* info = FindCommand(item.id);
-            const bool check = info && (info->rule == UpdateRule::TasksPane || info->rule == UpdateRule::OutputPane);
+            const bool check = info && (info->rule == UpdateRule::TasksPane || info->rule == UpdateRule::OutputPane ||
+                                        info->rule == UpdateRule::StatusBar);
             const wxString text = wxString::FromUTF8(item.text);
             auto* entry = new wxMenuItem(menu, ItemIdOfCommand(item.id), text, wxEmptyString,
                                          check ? wxITEM_CHECK : wxITEM_NORMAL);
@@ -421,6 +422,9 @@ void CMainFrame::RefreshViews(bool rebuild, bool reload) {
             if (m_working && m_working->m_bCancelled) break;
         }
         ShowWorkingDialog(false);
+        // The Working window's pump keeps only what it needs; what the frame
+        // draws itself (the panes' captions) is drawn again afterwards.
+        Refresh();
     }
     RefreshFilterCombo();
     UpdateStatusFields();
@@ -610,6 +614,7 @@ CommandState CMainFrame::GetCommandState() const {
     }
     s.tasksShown = IsPaneShown(cmd::TasksPane);
     s.outputShown = IsPaneShown(cmd::OutputPane);
+    s.statusBarShown = GetStatusBar() && GetStatusBar()->IsShown();
     s.hasTabbedView = m_tabs != nullptr;
     if (m_tabs) {
         s.currentTab = m_tabs->GetCurSel();

@@ -114,6 +114,92 @@ std::string RichProjectText(DocumentFolders& folders) {
                                          << ::testing::PrintToString(expected.substr(from, 120));
 }
 
+// The settings of a new project as the project file holds them, from the
+// documented defaults of each field, in the writer's order, up to the
+// events. Every line ends in CR LF; a text field left empty is an
+// empty-element tag. @DOCS@ is the documents folder.
+std::string NewProjectSettings() {
+    const std::string font = "<FontData>\n<FontName>Arial</FontName>\n<CharacterSet>0</CharacterSet>\n"
+                             "<Height>%h</Height>\n<Weight>%w</Weight>\n<Italic>%i</Italic>\n"
+                             "<Underline>0</Underline>\n<StrikeOut>0</StrikeOut>\n<AntiAlias>1</AntiAlias>\n"
+                             "</FontData>\n";
+    auto fontOf = [&](const char* height, const char* weight, const char* italic) {
+        return Replace(Replace(Replace(font, "%h", height), "%w", weight), "%i", italic);
+    };
+    std::string text = "<ProjectData>\n"
+                       "<LogFile>\n"
+                       "<Create>1</Create>\n"
+                       "<Filename>%TempFolder%\\%ProductName% Patch Log.txt</Filename>\n"
+                       "<WriteMode>0</WriteMode>\n"
+                       "<ActionDetailLevel>1</ActionDetailLevel>\n"
+                       "</LogFile>\n"
+                       "<EnableSilentMode>0</EnableSilentMode>\n"
+                       "<StartInSilentMode>0</StartInSilentMode>\n"
+                       "<BackupFiles>1</BackupFiles>\n"
+                       "<BackupFolder>%AppFolder%\\Backup</BackupFolder>\n"
+                       "<Rollback>1</Rollback>\n"
+                       "<DeleteLegacyFiles>0</DeleteLegacyFiles>\n"
+                       "<UserPrivilegeLevel>2</UserPrivilegeLevel>\n"
+                       "<MainWindowSettings>\n"
+                       "<ShowBackGroundWindow>0</ShowBackGroundWindow>\n"
+                       "<WindowStyle>0</WindowStyle>\n"
+                       "<WindowAppearance>1</WindowAppearance>\n"
+                       // 0x808000, 0xE3C2B4 and 0xB67159 hold blue, green, red.
+                       "<SolidBackColor format=\"hex\">008080</SolidBackColor>\n"
+                       "<GradientBackColor format=\"hex\">b4c2e3</GradientBackColor>\n"
+                       "<GradientForeColor format=\"hex\">5971b6</GradientForeColor>\n"
+                       "<ImageFile/>\n"
+                       "<UseCustomIcon>0</UseCustomIcon>\n"
+                       "<CustomIcon/>\n"
+                       "<HideTaskbarIcon>0</HideTaskbarIcon>\n"
+                       "<AlwaysOnTop>0</AlwaysOnTop>\n"
+                       "<Headline>%ProductName%</Headline>\n"
+                       "<HeadingFont>\n" + fontOf("-37", "700", "1") + "</HeadingFont>\n"
+                       "<HeadlineTextColor format=\"hex\">ffffff</HeadlineTextColor>\n"
+                       "<Headline3DColor format=\"hex\">000000</Headline3DColor>\n"
+                       "<HeadlineAlign>0</HeadlineAlign>\n"
+                       "<Headline3d>1</Headline3d>\n"
+                       "<SubHeading/>\n"
+                       "<SubHeadingFont>\n" + fontOf("-18", "700", "1") + "</SubHeadingFont>\n"
+                       "<SubHeadingTextColor format=\"hex\">ffffff</SubHeadingTextColor>\n"
+                       "<SubHeading3DColor format=\"hex\">000000</SubHeading3DColor>\n"
+                       "<SubHeadingAlign>0</SubHeadingAlign>\n"
+                       "<SubHeading3d>1</SubHeading3d>\n"
+                       "<Footer>%Copyright%. All rights reserved. %CompanyURL%</Footer>\n"
+                       "<FooterFont>\n" + fontOf("-16", "400", "0") + "</FooterFont>\n"
+                       "<FooterTextColor format=\"hex\">ffffff</FooterTextColor>\n"
+                       "<Footer3DColor format=\"hex\">000000</Footer3DColor>\n"
+                       "<FooterAlign>0</FooterAlign>\n"
+                       "<Footer3d>0</Footer3d>\n"
+                       "</MainWindowSettings>\n"
+                       "<Launcher/>\n"
+                       "<ProjectTheme>Quorvane Default</ProjectTheme>\n"
+                       "<ProjFileDesc>New Project</ProjFileDesc>\n"
+                       "<ProjFileAuthor/>\n"
+                       "<ProjFileCompany/>\n"
+                       "<ProjFileNotes/>\n"
+                       // The year of the fixed clock and an empty company.
+                       "<ProjFileCopyright>Copyright 2031 </ProjFileCopyright>\n"
+                       "<ProjFileURL/>\n"
+                       "<ProjFileEmail/>\n"
+                       "<ProjFileCreatedVer>3.0.0.0</ProjFileCreatedVer>\n"
+                       "<ProjFileSavedVer>3.0.0.0</ProjFileSavedVer>\n"
+                       "<BaseFolderArchive/>\n"
+                       "<BaseFolderExternal/>\n"
+                       "<CacheDiffFiles>0</CacheDiffFiles>\n"
+                       "<CacheCompFileSizes>0</CacheCompFileSizes>\n"
+                       "<CacheFolder>@DOCS@\\Quorvane Projects\\cache\\shared</CacheFolder>\n"
+                       "<MPEnabled>1</MPEnabled>\n"
+                       "<MPThreshold>180</MPThreshold>\n"
+                       "<MPPasses>2</MPPasses>\n"
+                       "<LMOptimization>0</LMOptimization>\n"
+                       "<ActionPlugins/>\n"
+                       "<PrimerFiles/>\n";
+    std::string crlf;
+    for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return crlf;
+}
+
 } // namespace
 
 TEST(ProjectFile, ANewProjectIsExactlyTheHandWrittenFile) {
@@ -129,6 +215,7 @@ TEST(ProjectFile, ANewProjectIsExactlyTheHandWrittenFile) {
 
     std::string expected = ReadHostFile(std::string(QV_FIXTURES) + "/document/new_project.qv2");
     ASSERT_FALSE(expected.empty());
+    expected = Replace(expected, "@SETTINGS@", NewProjectSettings());
     const std::string docs = HostToWinPath(folders.tmp.hostPath("docs"));
     for (size_t at; (at = expected.find("@DOCS@")) != std::string::npos;) expected.replace(at, 6, docs);
     EXPECT_TRUE(SameBytes(ReadHostFile(folders.tmp.hostPath("new.qv2")), expected));

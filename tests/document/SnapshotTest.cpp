@@ -78,8 +78,33 @@ TEST(DocumentSnapshot, ItemsInTheirOrderThenTheTail) {
     DocumentFolders folders(false);
     CDesignDoc doc;
     FillProject(doc);
-    const std::string entryBytes = Store(*doc.Versions[0]->Files[0]);
-    const std::string windowBytes = Store(doc.ProjectData.MainWindowSettings);
+    // The file entry: its fields in their archive order, defaults but for
+    // the names and the size; every target system; the one configuration.
+    ArchiveBytes entry;
+    entry.D(1).B(0).T("C:\\v1\\app.exe").T("app.exe").T("").T("").T("").T("").T("");
+    entry.B(0).B(1).B(0).D(1000).B(0);
+    entry.D(0).D(0).D(0);                                  // times
+    entry.B(0).D(0).D(0).D(0).D(0).D(0).D(0);              // no version resource
+    entry.T("").B(0).D(1000);                              // destination, whole file, install order
+    entry.W(16).W(0x8000);
+    for (int i = 1; i < 16; ++i) entry.W(0xFFFF);
+    entry.T("").W(1).T("All");
+    entry.T("").D(0).D(0).B(0).D(0).W(0);                  // notes .. no updates
+    const std::string entryBytes = entry.str();
+    // The default main-window settings; colours hold blue, green, red.
+    auto font = [](ArchiveBytes& a, int32_t height, uint32_t weight, uint8_t italic) {
+        a.D(1).D(static_cast<uint32_t>(height)).D(weight).B(italic).B(0).B(0).B(0).T("Arial").D(1);
+    };
+    ArchiveBytes window;
+    window.D(1).B(0).D(0).D(1).D(0x808000).D(0xE3C2B4).D(0xB67159).T("").B(0).T("").B(0).B(0);
+    window.T("%ProductName%");
+    font(window, -37, 700, 1);
+    window.D(0xFFFFFF).D(0).D(0).B(1).T("");
+    font(window, -18, 700, 1);
+    window.D(0xFFFFFF).D(0).D(0).B(1).T("%Copyright%. All rights reserved. %CompanyURL%");
+    font(window, -16, 400, 0);
+    window.D(0xFFFFFF).D(0).D(0).B(0);
+    const std::string windowBytes = window.str();
 
     ArchiveBytes head;
     head.D(3).D(0).T("Quorvane");
@@ -90,14 +115,12 @@ TEST(DocumentSnapshot, ItemsInTheirOrderThenTheTail) {
     middle.W(0);                                                     // after patching
     middle.W(1).NewClass("CSessionVar").D(1).T("%ProductName%").T("Widget").D(10);
     middle.D(1).W(0);                                                // build configurations
-    const CProjectData& p = doc.ProjectData;
-    middle.D(1).B(p.Create).T("log.txt").B(p.WriteMode).B(p.ActionDetailLevel).B(p.EnableSilentMode)
-        .B(p.StartInSilentMode).B(p.BackupFiles).T("bk").B(p.Rollback).B(p.DeleteLegacyFiles);
+    // The project settings at their defaults but for the texts set above.
+    middle.D(1).B(1).T("log.txt").B(0).B(1).B(0).B(0).B(1).T("bk").B(1).B(0);
     ArchiveBytes settings;
     settings.T("Theme");
     for (int i = 0; i < 12; ++i) settings.T("");
-    settings.B(p.CacheDiffFiles).B(p.CacheCompFileSizes).T("C:\\c").D(p.MPEnabled).D(p.MPThreshold)
-        .D(p.MPPasses).D(static_cast<uint32_t>(p.LMOptimization));
+    settings.B(0).B(0).T("C:\\c").D(1).D(180).D(2).D(0);
     settings.W(0).W(0).W(1).NewClass("CQXEvent").D(1).T("").T("On Startup").T("x");
     settings.W(1).NewClass("CGlobalIncludeLuaFile").D(1).D(1).T("g.lua").T("").W(1).T("All");
     settings.W(1).NewClass("CKLNLanguageMap").D(1).T("English").T("").D(0).D(0).D(1).D(9).W(1).B(1);

@@ -240,10 +240,36 @@ TEST(SampleBuild, FilesUnderTheFixedNamesInTheTemporaryFolderStayOutOfThePatch) 
     for (const auto& e : fs::recursive_directory_iterator(sample.tmp)) entries += e.is_regular_file() ? 1 : 0;
     EXPECT_EQ(entries, planted.size() + 1);
 
+    // The patch holds what a build beside an empty temporary folder puts
+    // in: the same stub, runtime, entries and configuration, fact by fact
+    // (the archive is compressed and encrypted, so its bytes say nothing of
+    // what it holds).
+    qvtest::TempDir cleanDir;
+    SampleCopy clean(cleanDir);
+    std::string cleanPrinted;
+    ASSERT_EQ(clean.Build("/STDOUT", cleanPrinted), 0) << cleanPrinted;
+    std::string inspected, expected;
+    ASSERT_EQ(sample.Inspect(sample.folder + "/Output/SamplePatch.exe", inspected), 0) << inspected;
+    ASSERT_EQ(clean.Inspect(clean.folder + "/Output/SamplePatch.exe", expected), 0) << expected;
+    auto facts = [](const std::string& text) {
+        std::vector<std::string> lines;
+        for (size_t at = 0; at < text.size();) {
+            size_t end = text.find('\n', at);
+            if (end == std::string::npos) end = text.size();
+            const std::string line = text.substr(at, end - at);
+            // The build time, and the lengths that the compressed
+            // configuration (a fresh password each build) gives the archive.
+            if (line.rfind("part 11 build time ", 0) != 0 && line.rfind("T ", 0) != 0 &&
+                line.rfind("archive ", 0) != 0)
+                lines.push_back(line);
+            at = end + 1;
+        }
+        return lines;
+    };
+    EXPECT_EQ(facts(inspected), facts(expected));
+    EXPECT_NE(inspected.find("\nentry "), std::string::npos) << inspected;
     const std::string patch = qvtest::ReadHostFile(sample.folder + "/Output/SamplePatch.exe");
-    EXPECT_EQ(patch.find("planted"), std::string::npos);
-    std::string inspected;
-    EXPECT_EQ(sample.Inspect(sample.folder + "/Output/SamplePatch.exe", inspected), 0) << inspected;
+    EXPECT_EQ(patch.rfind("MZ", 0), 0u);
 }
 
 TEST(SampleBuild, CommandLineSwitchesLeaveTheProjectFileAlone) {
@@ -255,23 +281,33 @@ TEST(SampleBuild, CommandLineSwitchesLeaveTheProjectFileAlone) {
         const char* trace;
         std::string switches;
         int exitCode;
-        const char* printedText;
-        std::string file;  // written by the build, relative to the copy
+        std::string printedText;  // a part of what is printed; empty: nothing is printed
+        std::string file;         // written by the build, relative to the copy
     };
+    const std::string none = qv::platform::HostToWinPath(dir.hostPath("none.ini"));
     const Case cases[] = {
         {"the configuration by name", "/CONFIG:Release /STDOUT", 0, kSuccess, "Output/SamplePatch.exe"},
-        {"an unknown configuration", "/CONFIG:Nightly /STDOUT", 2, "", ""},
+        {"an unknown configuration", "/CONFIG:Nightly /STDOUT", 2,
+         "Unattended build failed.  Could not find build configuration: Nightly\r\n", ""},
         {"constants from a file", "/CONST:" + dir.hostPath("names.ini") + " /STDOUT", 0,
          "> Constant set: #PATCHNAME# = RenamedPatch", "Output/RenamedPatch.exe"},
-        {"a missing constants file", "/CONST:" + dir.hostPath("none.ini") + " /STDOUT", 1, "", ""},
-        {"the log where asked", "/LOG:" + dir.hostPath("logs.txt"), 0, "", "../logs.txt"},
+        {"a missing constants file", "/CONST:" + dir.hostPath("none.ini") + " /STDOUT", 1,
+         "Could not find unattended build constants file: " + none, ""},
+        {"the log where asked, nothing printed", "/LOG:" + dir.hostPath("logs.txt"), 0, "", "../logs.txt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.trace);
         fs::remove_all(sample.folder + "/Output");
         std::string printed;
         EXPECT_EQ(sample.Build(c.switches, printed), c.exitCode) << printed;
-        EXPECT_NE(printed.find(c.printedText), std::string::npos) << printed;
+        if (c.printedText.empty()) {
+            EXPECT_EQ(printed, "");
+        } else {
+            EXPECT_NE(printed.find(c.printedText), std::string::npos) << printed;
+        }
+        if (c.exitCode != 0) {
+            EXPECT_FALSE(qvtest::HostExists(sample.folder + "/Output/SamplePatch.exe"));
+        }
         if (!c.file.empty()) {
             EXPECT_TRUE(qvtest::HostExists(sample.folder + "/" + c.file));
         }

@@ -2,9 +2,15 @@
 // named on the command line, in name order, as libFuzzer would replay a
 // corpus. A sanitizer report or a failed check aborts; an empty corpus is
 // an error, so a wrong path cannot pass.
+//
+// Under the sanitizers each input runs twice, and its second run must free
+// every block it allocates: an entry point that keeps memory from one
+// input to the next (a recorder that is never emptied) makes libFuzzer
+// turn its leak check off, so it is an error here.
 #include "FuzzSupport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +19,24 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+
+// The sanitizer runtime's allocation hooks; absent without it.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
+                                                         void (*)(const volatile void*)) __attribute__((weak));
+
+namespace {
+
+std::atomic<long> g_mallocs{0}, g_frees{0};
+std::atomic<bool> g_counting{false};
+
+void OnMalloc(const volatile void*, size_t) {
+    if (g_counting.load(std::memory_order_relaxed)) g_mallocs.fetch_add(1, std::memory_order_relaxed);
+}
+void OnFree(const volatile void* p) {
+    if (p && g_counting.load(std::memory_order_relaxed)) g_frees.fetch_add(1, std::memory_order_relaxed);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     std::vector<fs::path> files;
@@ -33,12 +57,30 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no corpus files given\n");
         return 2;
     }
+    const bool counted = __sanitizer_install_malloc_and_free_hooks &&
+                         __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+    int kept = 0;
     for (const auto& f : files) {
         std::ifstream in(f, std::ios::binary);
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::printf("%s (%zu bytes)\n", f.filename().string().c_str(), bytes.size());
         std::fflush(stdout);
         LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+        if (!counted) continue;
+        g_mallocs = 0;
+        g_frees = 0;
+        g_counting = true;
+        LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+        g_counting = false;
+        if (g_mallocs > g_frees) {
+            std::fprintf(stderr, "%s: a second run keeps %ld of its %ld blocks\n", f.filename().string().c_str(),
+                         g_mallocs - g_frees, g_mallocs.load());
+            ++kept;
+        }
+    }
+    if (kept) {
+        std::fprintf(stderr, "%d inputs leave memory behind in the entry point\n", kept);
+        return 1;
     }
     std::printf("%zu inputs replayed\n", files.size());
     return 0;

@@ -9,7 +9,8 @@
 #include "document/LegacyProjectImporter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static qv::platform::RecordingServices services;
+    // A recorder of this input only: what it records goes with it.
+    qv::platform::RecordingServices services;
     qv::platform::ScopedServices scoped(&services);
     const std::string bytes = qvfuzz::Bytes(data, size);
     bool readable = false;
@@ -25,6 +26,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int result = importer.Import(qvfuzz::WriteScratch("in.qv1", bytes));
     if (result != (readable ? 0 : 2)) qvfuzz::Fail("import result " + std::to_string(result));
     qvfuzz::ClearScratch();
-    services.warnings.clear();
     return 0;
 }

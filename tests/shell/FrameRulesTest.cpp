@@ -112,6 +112,10 @@ TEST(FrameRulesTest, UpdateRulesPerState) {
     const CommandUpdate output = EvaluateUpdateRule(FindCommand(cmd::ToggleOutput)->rule, panes);
     EXPECT_TRUE(output.enabled && output.checkable && output.checked);
     EXPECT_FALSE(EvaluateUpdateRule(FindCommand(cmd::ToggleTasks)->rule, panes).checked);
+    const CommandUpdate hiddenBar = EvaluateUpdateRule(FindCommand(cmd::ViewStatusBar)->rule, panes);
+    EXPECT_TRUE(hiddenBar.enabled && hiddenBar.checkable && !hiddenBar.checked);
+    panes.statusBarShown = true;
+    EXPECT_TRUE(EvaluateUpdateRule(FindCommand(cmd::ViewStatusBar)->rule, panes).checked);
     const CommandUpdate filter = EvaluateUpdateRule(FindCommand(cmd::ToggleFilter)->rule, panes);
     EXPECT_TRUE(filter.checked);
     EXPECT_FALSE(filter.enabled);

@@ -323,15 +323,19 @@ TEST_F(ImageButtonClickTest, ADoubleClickGivesTwoClicks) {
 }
 
 TEST_F(ImageButtonClickTest, DisablingTheFocusedButtonMovesTheFocusAndDropsTheDefaultLook) {
-    auto* b = new CImageButton(panel_, 202, "Default", kBsDefPushButton, wxPoint(10, 10), wxSize(80, 26));
-    auto* next = new wxButton(panel_, 203, "Next", wxPoint(10, 50));
+    // The focus goes to the control after the button, not back to the
+    // parent's first one.
+    new wxButton(panel_, 209, "First", wxPoint(10, 10));
+    auto* b = new CImageButton(panel_, 202, "Default", kBsDefPushButton, wxPoint(10, 50), wxSize(80, 26));
+    auto* next = new wxButton(panel_, 203, "Next", wxPoint(10, 90));
     ShowAll();
     b->SetFocus();
     ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == b; }));
     EXPECT_TRUE(b->GetDefault());
     EXPECT_EQ(b->GetDialogCode(), kDlgcDefPushButton);
     b->Enable(false);
-    EXPECT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == next; }));
+    EXPECT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == next; }))
+        << "focus on " << (wxWindow::FindFocus() ? wxWindow::FindFocus()->GetLabel().utf8_string() : "nothing");
     EXPECT_FALSE(b->GetDefault());
     EXPECT_EQ(b->GetDialogCode(), kDlgcUndefPushButton);
 }

@@ -22,9 +22,12 @@
 #include "shell/ui/MainTabbedView.h"
 #include "shell/ui/OutputLogEdit.h"
 #include "support/TestSupport.h"
+#include "tests/ui/XCloseRequest.h"
 
 #include <wx/accel.h>
 #include <wx/aui/auibar.h>
+#include <wx/aui/framemanager.h>
+#include <wx/eventfilter.h>
 #include <wx/collpane.h>
 #include <wx/imaglist.h>
 #include <wx/choice.h>
@@ -500,6 +503,15 @@ TEST_F(MainFrameTest, UpdateRulesFollowTheDocument) {
     EXPECT_TRUE(bar->IsEnabled(ItemIdOfCommand(cmd::ToggleOutput)));
     EXPECT_FALSE(bar->IsChecked(ItemIdOfCommand(cmd::ToggleOutput)));
     EXPECT_TRUE(bar->IsChecked(ItemIdOfCommand(cmd::ToggleTasks)));
+    // View > Status Bar is checked while the bar shows, and follows it.
+    EXPECT_TRUE(bar->IsChecked(ItemIdOfCommand(cmd::ViewStatusBar)));
+    frame->RunCommand(cmd::ViewStatusBar);
+    EXPECT_FALSE(frame->GetStatusBar()->IsShown());
+    bar->UpdateMenus();
+    EXPECT_FALSE(bar->IsChecked(ItemIdOfCommand(cmd::ViewStatusBar)));
+    frame->RunCommand(cmd::ViewStatusBar);
+    bar->UpdateMenus();
+    EXPECT_TRUE(bar->IsChecked(ItemIdOfCommand(cmd::ViewStatusBar)));
 
     // Closing is refused while the build runs; task clicks are ignored.
     frame->OnTaskItem(40049);
@@ -626,6 +638,46 @@ TEST_F(MainFrameTest, FileNewAsksAndOpenRemembersItsFolder) {
     EXPECT_EQ(rec.prompts.back().text, "An error occured when converting the project.");
     EXPECT_FALSE(Doc().IsModified());
     GetSettingsStore().DeleteProfileKey("Defaults", "LastFileOpenDir");
+}
+
+// After File > Open the frame draws what it draws itself again: the Tasks
+// pane's caption is painted without the mouse passing over it.
+TEST_F(MainFrameTest, FileOpenPaintsTheTasksCaptionAgain) {
+    TempDir dir;
+    ASSERT_TRUE(WriteHostFile(dir.hostPath("p.qv2"), ""));
+    wxAuiManager* aui = wxAuiManager::GetManager(frame);
+    ASSERT_TRUE(aui);
+    wxAuiPaneInfo& tasks = aui->GetPane("Tasks");
+    ASSERT_TRUE(tasks.IsOk() && tasks.IsShown());
+    PumpUi();
+    const int height = aui->GetArtProvider()->GetMetric(wxAUI_DOCKART_CAPTION_SIZE);
+    const wxPoint at = tasks.window->GetPosition();
+    const wxRect caption(at.x, at.y - height, tasks.window->GetSize().x, height);
+
+    struct PaintWatch : wxEventFilter {
+        wxWindow* frame;
+        wxRect rect;
+        bool painted = false;
+        PaintWatch(wxWindow* f, const wxRect& r) : frame(f), rect(r) { wxEvtHandler::AddFilter(this); }
+        ~PaintWatch() override { wxEvtHandler::RemoveFilter(this); }
+        int FilterEvent(wxEvent& event) override {
+            if (event.GetEventType() == wxEVT_PAINT && event.GetEventObject() == frame &&
+                frame->GetUpdateRegion().Contains(rect) == wxInRegion)
+                painted = true;
+            return Event_Skip;
+        }
+    } watch(frame, caption);
+    // What the first show still paints goes before the Open.
+    WaitFor([] { return false; });
+    watch.painted = false;
+
+    qv::platform::PickerAnswer chosen;
+    chosen.cancelled = false;
+    chosen.path = dir.winPath("p.qv2");
+    rec.pickerAnswers = {chosen};
+    frame->RunCommand(cmd::FileOpen);
+    ASSERT_EQ(Doc().GetPathName(), dir.winPath("p.qv2"));
+    EXPECT_TRUE(WaitFor([&] { return watch.painted; }));
 }
 
 TEST_F(MainFrameTest, BuildIntoTheOutputPaneAndStopIt) {
@@ -807,6 +859,125 @@ int EndWithSigterm(pid_t pid) {
         waitpid(pid, &status, 0);
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Keys typed into the window of the program (the display has no window
+// manager, so the window is given the input focus first); a short wait
+// after each, as a person types.
+void TypeKeys(const std::string& window, const std::vector<std::string>& keys) {
+    Capture({"xdotool", "windowfocus", "--sync", window});
+    for (const std::string& key : keys) {
+        Capture({"xdotool", "key", "--clearmodifiers", key});
+        usleep(300000);
+    }
+}
+
+// Waits for a shown window whose whole title is the text; its id, or empty.
+std::string FindShownWindow(const std::string& title) {
+    for (int i = 0; i < 200; ++i) {
+        std::string id = Capture({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"});
+        if (!id.empty()) return id.substr(0, id.find('\n'));
+        usleep(100000);
+    }
+    return {};
+}
+
+// The exit status once the program has ended by itself, or -1 when it is
+// still running after about 20 seconds (it is killed then).
+int WaitForEnd(pid_t pid) {
+    int status = 0;
+    for (int i = 0; i < 200; ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        usleep(100000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
+// Every road out of the program ends it with status 0: Exit and the close
+// box (after the save question when the project changed), and the end of
+// the session with any modal window open (a changed project with a path
+// is then saved without asking).
+TEST(ProgramWindowTest, EveryRoadOutEndsTheProgram) {
+    enum class End { Exit, CloseBox, Sigterm };
+    struct Road {
+        const char* trace;
+        bool change;                    // Versions > Duplicate first
+        End end;
+        std::vector<std::string> open;  // keys that open a modal window, after the end for Exit and close box
+        const char* modal;              // its title; nullptr for none
+        std::vector<std::string> answer;  // keys typed into it
+        bool sigtermAfter;              // then the session ends
+        bool saved;
+    };
+    const Road roads[] = {
+        {"File > Exit", false, End::Exit, {}, nullptr, {}, false, false},
+        {"the close box", false, End::CloseBox, {}, nullptr, {}, false, false},
+        {"File > Exit of a changed project, saved", true, End::Exit, {}, "Quorvane", {"Return"}, false, true},
+        {"the close box of a changed project, not saved", true, End::CloseBox, {}, "Quorvane", {"alt+n"}, false,
+         false},
+        {"the session ends during the save question", true, End::Exit, {}, "Quorvane", {}, true, true},
+        {"the session ends", true, End::Sigterm, {}, nullptr, {}, false, true},
+        {"the session ends with Customize open", false, End::Sigterm, {"alt+t", "u"}, "Customize", {}, false,
+         false},
+        {"the session ends with About open", true, End::Sigterm, {"alt+h", "a"}, "About Quorvane", {}, false, true},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.trace);
+        TempDir dir;
+        const std::string config = dir.hostPath("config");
+        const std::string project = dir.hostPath("p.qv2");
+        {
+            const std::string tool = std::string(QV_BIN_DIR) + "/qv-project";
+            ChildCommand command(tool, {"new", project}, {"XDG_CONFIG_HOME"}, {"XDG_CONFIG_HOME=" + config});
+            pid_t pid;
+            ASSERT_EQ(posix_spawn(&pid, tool.c_str(), nullptr, nullptr, command.argv(), command.envp()), 0);
+            int status = 0;
+            waitpid(pid, &status, 0);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        const std::string before = ReadHostFile(project);
+        const auto versions = [](const std::string& text) {
+            size_t n = 0;
+            for (size_t at = text.find("<PatchVersionData>"); at != std::string::npos;
+                 at = text.find("<PatchVersionData>", at + 1))
+                ++n;
+            return n;
+        };
+        ASSERT_EQ(versions(before), 3u);
+
+        Spawned program = StartProgram(config, {project});
+        ASSERT_GT(program.pid, 0);
+        const std::string window = FindWindow("p.qv2 - Quorvane");
+        ASSERT_FALSE(window.empty());
+        if (road.change) TypeKeys(window, {"alt+s", "d"});
+        if (road.end == End::Sigterm) {
+            if (!road.open.empty()) {
+                TypeKeys(window, road.open);
+                EXPECT_FALSE(FindShownWindow(road.modal).empty()) << road.modal;
+            }
+            kill(program.pid, SIGTERM);
+        } else {
+            if (road.end == End::Exit) {
+                TypeKeys(window, {"alt+f", "x"});
+            } else {
+                EXPECT_TRUE(SendCloseRequest(window));
+            }
+            if (road.modal) {
+                const std::string question = FindShownWindow(road.modal);
+                EXPECT_FALSE(question.empty()) << road.modal;
+                if (!road.answer.empty()) TypeKeys(question, road.answer);
+            }
+            if (road.sigtermAfter) kill(program.pid, SIGTERM);
+        }
+        EXPECT_EQ(WaitForEnd(program.pid), 0);
+        const std::string after = ReadHostFile(project);
+        EXPECT_EQ(versions(after), road.saved ? 4u : 3u);
+        if (!road.saved) {
+            EXPECT_EQ(after, before);
+        }
+    }
 }
 
 TEST(ProgramWindowTest, ShowsItsWindowEndsOnSigtermAndRestoresItsState) {
