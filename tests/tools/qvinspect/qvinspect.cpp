@@ -31,6 +31,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -253,7 +254,10 @@ bool OpenPatchArchive(const std::string& path, Archive& archive, std::string& er
     return true;
 }
 
-// The configuration file again, its password and build time blanked.
+// The configuration file again without what every build makes its own:
+// the password, the build time and the name of the build's private
+// temporary folder (qvbuild_ and six letters or digits, in the paths of the
+// converted images).
 bool NeutralConfig(const std::string& bytes, std::string& out, std::string& password) {
     CPatchConfigurationContent content;
     {
@@ -274,6 +278,13 @@ bool NeutralConfig(const std::string& bytes, std::string& out, std::string& pass
         if (!ar.Close()) return false;
     }
     out = file.Detach();
+    const std::string stem = "qvbuild_";
+    for (size_t at = out.find(stem); at != std::string::npos; at = out.find(stem, at + 1)) {
+        size_t n = 0;
+        while (n < 6 && at + stem.size() + n < out.size() && std::isalnum(static_cast<unsigned char>(out[at + stem.size() + n])))
+            ++n;
+        if (n == 6) out.replace(at + stem.size(), 6, "XXXXXX");
+    }
     return true;
 }
 
