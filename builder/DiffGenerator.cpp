@@ -213,13 +213,10 @@ int CDiffGenerator::RunCheckMemory(uint64_t size, double* needMiB, double* freeM
     return m_engine.CheckMemory(size, needMiB, freeMiB);
 }
 
-bool CDiffGenerator::IsUsed(const std::string& path) const {
-    return std::any_of(m_usedNames.begin(), m_usedNames.end(),
-                       [&](const std::string& u) { return qp::EqualsNoCase(u, path); });
-}
+bool CDiffGenerator::IsUsed(const std::string& path) const { return m_usedKeys.count(qp::ToUpperAscii(path)) != 0; }
 
 void CDiffGenerator::MarkUsed(const std::string& path) {
-    if (!IsUsed(path))
+    if (m_usedKeys.insert(qp::ToUpperAscii(path)).second)
         m_usedNames.push_back(path);
 }
 
@@ -316,13 +313,18 @@ bool CDiffGenerator::GenerateAll(CPatchVersion* version, bool cacheDiffFiles, bo
     m_cacheCompressedSizes = cacheCompressedSizes;
     m_version = version;
     m_usedNames.clear();
+    m_usedKeys.clear();
     m_engineSeconds = 0;
     m_engineRuns = 0;
 
     std::string folder = cacheFolder;
     if (IsCacheEnabled() && !folder.empty()) {
-        if (m_cache.Load(folder))
-            m_cache.ListDiffFiles(&m_usedNames);
+        if (m_cache.Load(folder)) {
+            std::vector<std::string> kept;
+            m_cache.ListDiffFiles(&kept);
+            for (const auto& k : kept)
+                MarkUsed(k);
+        }
         else
             folder.clear();
     } else {
