@@ -288,6 +288,14 @@ bool NeutralConfig(const std::string& bytes, std::string& out, std::string& pass
     return true;
 }
 
+// " at byte N" (sizes N and M when one is the start of the other).
+std::string FirstDifference(const std::string& a, const std::string& b) {
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+    if (i == a.size() || i == b.size()) return " in size: " + std::to_string(a.size()) + " and " + std::to_string(b.size());
+    return " at byte " + std::to_string(i);
+}
+
 int Compare(const std::string& first, const std::string& second) {
     Archive a, b;
     std::string error;
@@ -315,13 +323,13 @@ int Compare(const std::string& first, const std::string& second) {
         Fail("configuration file unreadable");
         return 1;
     }
-    if (neutralA != neutralB) Fail(std::string("differs ") + kConfigEntry);
+    if (neutralA != neutralB) Fail(std::string("differs ") + kConfigEntry + FirstDifference(neutralA, neutralB));
     else Line(std::string("same ") + kConfigEntry);
     for (const auto& n : na) {
         if (n == kConfigEntry || !std::binary_search(nb.begin(), nb.end(), n)) continue;
         std::string da, db;
         if (!a.Read(n, da) || !b.Read(n, db)) Fail("unreadable " + n);
-        else if (da != db) Fail("differs " + n);
+        else if (da != db) Fail("differs " + n + FirstDifference(da, db));
         else Line("same " + n);
     }
     return g_failures ? 1 : 0;
