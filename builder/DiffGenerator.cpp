@@ -1,6 +1,7 @@
 #include "builder/DiffGenerator.h"
 
 #include "builder/DiffWorkers.h"
+#include "builder/ParallelDeflate.h"
 #include "builder/ZipArchive.h"
 #include "core/FileCopyEngine.h"
 #include "core/Md5Hasher.h"
@@ -213,13 +214,10 @@ int CDiffGenerator::RunCheckMemory(uint64_t size, double* needMiB, double* freeM
     return m_engine.CheckMemory(size, needMiB, freeMiB);
 }
 
-bool CDiffGenerator::IsUsed(const std::string& path) const {
-    return std::any_of(m_usedNames.begin(), m_usedNames.end(),
-                       [&](const std::string& u) { return qp::EqualsNoCase(u, path); });
-}
+bool CDiffGenerator::IsUsed(const std::string& path) const { return m_usedKeys.count(qp::ToUpperAscii(path)) != 0; }
 
 void CDiffGenerator::MarkUsed(const std::string& path) {
-    if (!IsUsed(path))
+    if (m_usedKeys.insert(qp::ToUpperAscii(path)).second)
         m_usedNames.push_back(path);
 }
 
@@ -316,13 +314,18 @@ bool CDiffGenerator::GenerateAll(CPatchVersion* version, bool cacheDiffFiles, bo
     m_cacheCompressedSizes = cacheCompressedSizes;
     m_version = version;
     m_usedNames.clear();
+    m_usedKeys.clear();
     m_engineSeconds = 0;
     m_engineRuns = 0;
 
     std::string folder = cacheFolder;
     if (IsCacheEnabled() && !folder.empty()) {
-        if (m_cache.Load(folder))
-            m_cache.ListDiffFiles(&m_usedNames);
+        if (m_cache.Load(folder)) {
+            std::vector<std::string> kept;
+            m_cache.ListDiffFiles(&kept);
+            for (const auto& k : kept)
+                MarkUsed(k);
+        }
         else
             folder.clear();
     } else {
@@ -540,36 +543,13 @@ uint32_t CDiffGenerator::GetCompressedSize(const std::string& path, const std::s
 }
 
 uint32_t CDiffGenerator::MeasureCompressedSize(const std::string& path, const std::atomic<bool>* stop) {
+    // The size the file takes as the only entry of an archive at level 5:
+    // the length of libzip's deflate stream, counted without writing one.
     if (!qp::PathExists(path) || m_privateFolder.empty())
         return 0;
-    // An archive name of our own, made exclusively in the private folder.
-    std::string folder = qp::StripTrailingBackslashes(m_privateFolder);
-    std::string archive;
-    for (int n = 0; n < 100000 && archive.empty(); ++n) {
-        std::string candidate = folder + "\\_qv20_thresh" + std::to_string(n) + ".zip";
-        int fd = qp::OpenFd(candidate, O_WRONLY | O_CREAT | O_EXCL, 0600);
-        if (fd >= 0) {
-            close(fd);
-            archive = candidate;
-        } else if (errno != EEXIST) {
-            return 0;
-        }
-    }
-    if (archive.empty())
+    std::string host;
+    uint64_t length = 0;
+    if (!qp::WinToHostPath(path, host) || !DeflatedLength(host, 5, stop, length))
         return 0;
-    uint32_t size = 0;
-    CZipArchiveWriter writer;
-    writer.SetArchiveName(archive);
-    writer.SetStartNew(true);
-    writer.SetStopFlag(stop);
-    writer.AddFile(path);
-    if (writer.Create() == 0) {
-        CZipEntryList list;
-        std::string name = qp::WinPathName(path);
-        if (list.ReadArchive(archive, name, false) == 0)
-            if (const CZipEntryInfo* e = list.FindEntry(name))
-                size = e->CompressedSize;
-    }
-    qp::RemoveFile(archive);
-    return size;
+    return static_cast<uint32_t>(length);
 }

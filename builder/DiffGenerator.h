@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class CDiffWorkers;
@@ -97,6 +98,8 @@ private:
 
     CDiffEngine m_engine;
     std::vector<std::string> m_usedNames;
+    // The same names folded to upper case, for the lookups.
+    std::unordered_set<std::string> m_usedKeys;
     CPatchVersion* m_version = nullptr;
     CDiffCache m_cache;
     bool m_cacheDiffFiles = false;

@@ -63,9 +63,9 @@ uint64_t CDiffWorkers::PlannedBytes(uint64_t sourceSize, uint64_t targetSize, ui
 }
 
 CDiffWorkers::CDiffWorkers(const DiffWorkerSettings& settings, MeasureFn measure, EngineFn engine)
-    : m_settings(settings), m_measure(std::move(measure)), m_engine(std::move(engine)),
-      m_progress(std::make_unique<StopProgress>(m_stop)) {
+    : m_settings(settings), m_measure(std::move(measure)), m_engine(std::move(engine)) {
     m_engines.resize(std::max(1u, settings.threads));
+    m_progress.resize(m_engines.size());
     m_pool = std::make_unique<CWorkerPool>(std::max(1u, settings.threads));
 }
 
@@ -92,7 +92,8 @@ CDiffEngine& CDiffWorkers::EngineFor(unsigned worker) {
         slot->SetCreateWindowSizes(m_settings.windows);
         slot->SetScanWorkers(m_settings.scanWorkers);
         slot->SetIndexWorkers(m_settings.indexWorkers);
-        slot->SetProgress(m_progress.get());
+        m_progress[worker] = std::make_unique<StopProgress>(m_stop);
+        slot->SetProgress(m_progress[worker].get());
     }
     return *slot;
 }

@@ -90,7 +90,8 @@ private:
     MeasureFn m_measure;
     EngineFn m_engine;
     std::atomic<bool> m_stop{false};
-    std::unique_ptr<StopProgress> m_progress;
+    // One per engine: a progress object keeps the position of its run.
+    std::vector<std::unique_ptr<StopProgress>> m_progress;
 
     std::mutex m_mutex;
     std::condition_variable m_changed;

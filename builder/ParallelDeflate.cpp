@@ -40,6 +40,51 @@ bool DeflateChunk(const uint8_t* dict, size_t dictLength, const uint8_t* data, s
     return ok;
 }
 
+bool DeflatedLength(const std::string& hostPath, int level, const std::atomic<bool>* stop, uint64_t& length) {
+    length = 0;
+    int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    z_stream zs{};
+    if (deflateInit2(&zs, level, Z_DEFLATED, -MAX_WBITS, MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK) {
+        close(fd);
+        return false;
+    }
+    std::vector<uint8_t> in(1u << 20), out(1u << 20);
+    bool ok = true, done = false;
+    while (ok && !done) {
+        if (stop && stop->load()) {
+            ok = false;
+            break;
+        }
+        ssize_t n = read(fd, in.data(), in.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        const int flush = n == 0 ? Z_FINISH : Z_NO_FLUSH;
+        zs.next_in = in.data();
+        zs.avail_in = static_cast<uInt>(n);
+        do {
+            zs.next_out = out.data();
+            zs.avail_out = static_cast<uInt>(out.size());
+            int rc = deflate(&zs, flush);
+            if (rc == Z_STREAM_ERROR) {
+                ok = false;
+                break;
+            }
+            length += out.size() - zs.avail_out;
+            if (rc == Z_STREAM_END)
+                done = true;
+        } while (zs.avail_out == 0 || (flush == Z_FINISH && !done));
+    }
+    deflateEnd(&zs);
+    close(fd);
+    return ok && done;
+}
+
 std::vector<uint8_t> DeflateInChunks(const std::string& data, int level, size_t chunk) {
     std::vector<uint8_t> out;
     const auto* p = reinterpret_cast<const uint8_t*>(data.data());

@@ -25,6 +25,11 @@ constexpr size_t kDeflateWindow = 32u << 10;
 bool DeflateChunk(const uint8_t* dict, size_t dictLength, const uint8_t* data, size_t length, bool last,
                   int level, std::vector<uint8_t>& out);
 
+// The length of the raw deflate stream libzip writes for the file at
+// hostPath at this level (one stream, not chunked); false when it cannot be
+// read or stop was set meanwhile.
+bool DeflatedLength(const std::string& hostPath, int level, const std::atomic<bool>* stop, uint64_t& length);
+
 // The chunked stream of a block in memory, for tests and small callers.
 std::vector<uint8_t> DeflateInChunks(const std::string& data, int level, size_t chunk = kDeflateChunk);
 

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <unordered_map>
 
 using qv::platform::EqualsNoCase;
 using qv::platform::ToUpperAscii;
@@ -313,25 +314,20 @@ int CZipArchiveWriter::Create() {
     // so that no file is left out silently. Paths that differ only in letter
     // case are one file only when they reach the same file here.
     std::vector<std::string> paths;
+    std::unordered_map<std::string, size_t> byName;  // upper-case entry name -> index
     for (const auto& f : m_files) {
         std::string name = EntryName(f);
-        bool repeated = false;
-        for (size_t i = 0; i < paths.size(); ++i) {
-            if (!EqualsNoCase(m_entryNames[i], name))
+        auto [it, added] = byName.emplace(ToUpperAscii(name), paths.size());
+        if (!added) {
+            const std::string& first = paths[it->second];
+            if (qv::platform::NormalizeWinPath(first) == qv::platform::NormalizeWinPath(f) ||
+                qv::platform::IsSameFile(first, f))
                 continue;
-            if (qv::platform::NormalizeWinPath(paths[i]) == qv::platform::NormalizeWinPath(f) ||
-                qv::platform::IsSameFile(paths[i], f)) {
-                repeated = true;
-                break;
-            }
-            m_lastError = "\"" + paths[i] + "\" and \"" + f + "\" have the same name \"" + name +
-                          "\" in the archive";
+            m_lastError = "\"" + first + "\" and \"" + f + "\" have the same name \"" + name + "\" in the archive";
             return kZipNameClash;
         }
-        if (!repeated) {
-            paths.push_back(f);
-            m_entryNames.push_back(name);
-        }
+        paths.push_back(f);
+        m_entryNames.push_back(name);
     }
 
     int result = 0;

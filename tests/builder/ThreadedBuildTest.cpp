@@ -467,3 +467,36 @@ TEST(DiffWorkersMemory, RunsThatNeedMostOfTheBudgetRunAlone) {
     EXPECT_LE(most.load(), 3);
     EXPECT_GE(most.load(), 1);
 }
+
+TEST(DiffStageMeasurement, CountedSizeEqualsTheLevelFiveEntry) {
+    // The size is counted on the worker without an archive; it must be what
+    // the file's entry in a level-5 archive takes, or decisions would move.
+    qvtest::TempDir dir;
+    fs::create_directories(dir.hostPath("private"));
+    CDiffGenerator gen;
+    gen.SetPrivateFolder(dir.winPath("private"));
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {{"empty", ""},
+                 {"tiny", "x"},
+                 {"text", Text(3 * kDeflateChunk + 17, 8)},
+                 {"noise", Noise(200000, 9)},
+                 {"mixed", Text(50000, 10) + Noise(70000, 11) + Text(90000, 12)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = dir.winPath(std::string("in/") + c.name + ".bin");
+        ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath(std::string("in/") + c.name + ".bin"), c.bytes));
+        CZipArchiveWriter w;
+        w.SetArchiveName(dir.winPath(std::string(c.name) + ".zip"));
+        w.AddFile(file);
+        ASSERT_EQ(w.Create(), 0) << w.LastError();
+        CZipEntryList list;
+        ASSERT_EQ(list.ReadArchive(dir.winPath(std::string(c.name) + ".zip"), "*", false), 0);
+        ASSERT_EQ(list.Entries().size(), 1u);
+        EXPECT_EQ(gen.MeasureCompressedSize(file), list.Entries()[0].CompressedSize);
+    }
+    std::atomic<bool> stop{true};
+    EXPECT_EQ(gen.MeasureCompressedSize(dir.winPath("in/text.bin"), &stop), 0u);
+    EXPECT_TRUE(fs::is_empty(dir.hostPath("private")));
+}

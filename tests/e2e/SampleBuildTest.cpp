@@ -192,6 +192,50 @@ TEST(SampleBuild, ASecondBuildWithTheDiffCacheReusesEveryDiff) {
     EXPECT_EQ(sample.Inspect(sample.folder + "/Output/SamplePatch.exe", inspected), 0) << inspected;
 }
 
+TEST(SampleBuild, OneAndFourThreadsGiveTheSameEntriesAndTheInspectorSaysSo) {
+    qvtest::TempDir dir;
+    SampleCopy sample(dir);
+    sample.SetVerboseBuildLog(true);
+    const std::string patch = sample.folder + "/Output/SamplePatch.exe";
+    // The configuration file carries the files' times, the last access
+    // among them: one build first reads every file of the fresh copy, so
+    // that the two builds compared see the same times.
+    std::string warmUp;
+    ASSERT_EQ(sample.Build("/STDOUT", warmUp), 0) << warmUp;
+    std::string logs[2];
+    const char* counts[2] = {"1", "4"};
+    for (int i = 0; i < 2; ++i) {
+        qvtest::ScopedEnv threads("QUORVANE_BUILD_THREADS", counts[i]);
+        std::string printed;
+        ASSERT_EQ(sample.Build("/STDOUT /LOG:build.log", printed), 0) << printed;
+        fs::rename(patch, dir.hostPath(std::string("patch-") + counts[i] + ".exe"));
+        logs[i] = qvtest::ReadHostFile(sample.folder + "/build.log");
+        // Both cold: the project keeps no diff cache.
+        EXPECT_GT(Count(logs[i], " - Diff file created: "), 0u) << logs[i];
+    }
+    EXPECT_EQ(Count(logs[1], "\n"), Count(logs[0], "\n"));
+    EXPECT_EQ(Count(logs[1], " - Diff file created: "), Count(logs[0], " - Diff file created: "));
+
+    const std::string out = dir.hostPath("compare.txt");
+    const int rc = Shell(Bin("qv-inspect") + " --compare " + Quote(dir.hostPath("patch-1.exe")) + " " +
+                         Quote(dir.hostPath("patch-4.exe")) + " >" + Quote(out) + " 2>&1");
+    const std::string compared = qvtest::ReadHostFile(out);
+    EXPECT_EQ(rc, 0) << compared;
+    EXPECT_NE(compared.find("same _qx_qv2_patchbindata.dat\n"), std::string::npos) << compared;
+    EXPECT_EQ(compared.find("FAIL"), std::string::npos) << compared;
+
+    // A patch of another project differs, and the check says where.
+    SampleCopy other(dir, "other");
+    other.EditProject({{"ProjFileDesc", "Another product"}});
+    std::string printed;
+    ASSERT_EQ(other.Build("/STDOUT", printed), 0) << printed;
+    const int differs = Shell(Bin("qv-inspect") + " --compare " + Quote(dir.hostPath("patch-1.exe")) + " " +
+                              Quote(other.folder + "/Output/SamplePatch.exe") + " >" + Quote(out) + " 2>&1");
+    EXPECT_EQ(differs, 1);
+    EXPECT_NE(qvtest::ReadHostFile(out).find("FAIL differs _qx_qv2_patchbindata.dat"), std::string::npos)
+        << qvtest::ReadHostFile(out);
+}
+
 TEST(SampleBuild, TwoCopiesBuiltAtOnceEachDecodeToTheirOwnFiles) {
     qvtest::TempDir dir;
     SampleCopy a(dir, "a"), b(dir, "b");

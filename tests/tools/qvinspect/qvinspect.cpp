@@ -35,6 +35,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -411,7 +412,10 @@ bool OpenPatchArchive(const std::string& path, Archive& archive, std::string& er
     return true;
 }
 
-// The configuration file again, its password and build time blanked.
+// The configuration file again without what every build makes its own:
+// the password, the build time and the name of the build's private
+// temporary folder (qvbuild_ and six letters or digits, in the paths of the
+// converted images).
 bool NeutralConfig(const std::string& bytes, std::string& out, std::string& password) {
     CPatchConfigurationContent content;
     {
@@ -432,7 +436,22 @@ bool NeutralConfig(const std::string& bytes, std::string& out, std::string& pass
         if (!ar.Close()) return false;
     }
     out = file.Detach();
+    const std::string stem = "qvbuild_";
+    for (size_t at = out.find(stem); at != std::string::npos; at = out.find(stem, at + 1)) {
+        size_t n = 0;
+        while (n < 6 && at + stem.size() + n < out.size() && std::isalnum(static_cast<unsigned char>(out[at + stem.size() + n])))
+            ++n;
+        if (n == 6) out.replace(at + stem.size(), 6, "XXXXXX");
+    }
     return true;
+}
+
+// " at byte N" (sizes N and M when one is the start of the other).
+std::string FirstDifference(const std::string& a, const std::string& b) {
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+    if (i == a.size() || i == b.size()) return " in size: " + std::to_string(a.size()) + " and " + std::to_string(b.size());
+    return " at byte " + std::to_string(i);
 }
 
 int Compare(const std::string& first, const std::string& second) {
@@ -462,13 +481,13 @@ int Compare(const std::string& first, const std::string& second) {
         Fail("configuration file unreadable");
         return 1;
     }
-    if (neutralA != neutralB) Fail(std::string("differs ") + kConfigEntry);
+    if (neutralA != neutralB) Fail(std::string("differs ") + kConfigEntry + FirstDifference(neutralA, neutralB));
     else Line(std::string("same ") + kConfigEntry);
     for (const auto& n : na) {
         if (n == kConfigEntry || !std::binary_search(nb.begin(), nb.end(), n)) continue;
         std::string da, db;
         if (!a.Read(n, da) || !b.Read(n, db)) Fail("unreadable " + n);
-        else if (da != db) Fail("differs " + n);
+        else if (da != db) Fail("differs " + n + FirstDifference(da, db));
         else Line("same " + n);
     }
     return g_failures ? 1 : 0;
