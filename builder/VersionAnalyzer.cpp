@@ -2,6 +2,8 @@
 
 #include "builder/BuildDocument.h"
 #include "builder/PatchBuilder.h"
+#include "builder/WorkerPool.h"
+#include "core/Md5Hasher.h"
 #include "core/PathHelpers.h"
 #include "core/StringHelper.h"
 #include "platform/WinPath.h"
@@ -10,6 +12,9 @@
 #include "project/SetupFileData.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -162,9 +167,61 @@ bool CBuildVersionAnalyzer::Notify(const std::string& text, int32_t, int32_t tot
 
 bool CBuildVersionAnalyzer::IsCancelled() { return Builder && Builder->IsCancelled(); }
 
+void CBuildVersionAnalyzer::ComputeDigest(CSetupFileData& entry) {
+    const auto it = m_digests.find(&entry);
+    if (it == m_digests.end()) {
+        entry.ComputeMD5();
+        return;
+    }
+    entry.MD5 = it->second;
+    m_digests.erase(it);  // a later change of the file is read again
+}
+
+void CBuildVersionAnalyzer::ComputeDigestsAhead(const VersionList& versions, unsigned threads) {
+    m_digests.clear();
+    if (threads < 2) return;
+    std::vector<const CSetupFileData*> entries;
+    for (const auto& version : versions) {
+        if (!version || !version->BuildEnabled) continue;
+        for (const auto& f : version->Files)
+            if (f) entries.push_back(f.get());
+    }
+    if (entries.size() < 2) return;
+    // Each task writes only its own slot; the map is filled after the pool
+    // has gone quiet.
+    std::vector<std::string> digests(entries.size());
+    std::vector<char> computed(entries.size(), 0);
+    std::atomic<size_t> done{0};
+    std::atomic<bool> stop{false};
+    {
+        CWorkerPool pool(std::min<unsigned>(threads, static_cast<unsigned>(entries.size())));
+        for (size_t i = 0; i < entries.size(); ++i) {
+            pool.Submit([&, i](unsigned) {
+                if (!stop.load()) {
+                    digests[i] = CMd5Hasher().HashFile(entries[i]->FullName);
+                    computed[i] = 1;
+                }
+                done.fetch_add(1);
+            });
+        }
+        while (done.load() < entries.size()) {
+            if (IsCancelled()) {
+                stop.store(true);
+                pool.DropQueued();
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        pool.Wait();
+    }
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (computed[i]) m_digests.emplace(entries[i], std::move(digests[i]));
+}
+
 int32_t RunVersionAnalysis(CPatchBuilder& builder) {
     CBuildVersionAnalyzer analyzer(&builder);
     if (builder.Document) analyzer.Verbose = builder.Document->GetPreferences().VerboseBuildLog != 0;
+    analyzer.ComputeDigestsAhead(builder.Versions, builder.BuildThreads);
     if (!analyzer.Analyze(&builder.Versions)) return builder.Report(BuildMessage::VersionAnalysisFailed, "");
     return 0;
 }

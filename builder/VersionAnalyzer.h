@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CPatchBuilder;
@@ -69,10 +70,19 @@ public:
         : Builder(builder), Verbose(verbose) {}
     bool Notify(const std::string& text, int32_t index, int32_t total, int kind) override;
     bool IsCancelled() override;
+    // A digest computed ahead when there is one, else the entry's own.
+    void ComputeDigest(CSetupFileData& entry) override;
+    // Computes the digests of the versions' file entries on `threads`
+    // threads ahead of the analysis (nothing with one thread). Stops early
+    // on cancel; what was not computed is computed by the analysis itself.
+    void ComputeDigestsAhead(const VersionList& versions, unsigned threads);
 
     CPatchBuilder* Builder = nullptr;  // not owned
     bool FirstNotification = true;
     bool Verbose = false;
+
+private:
+    std::unordered_map<const CSetupFileData*, std::string> m_digests;
 };
 
 // The builder's analysis step: 0, or 3200 after "Error Analyzing versions".

@@ -387,3 +387,41 @@ TEST_F(AnalyzerFixture, EachFileIsDigestedOncePerAnalysis) {
     EXPECT_EQ(counting.digests[appPath], 3);
     EXPECT_EQ(entry->Updates.size(), 2u);
 }
+
+TEST_F(AnalyzerFixture, DigestsComputedAheadOnThreadsGiveTheOneThreadOutcome) {
+    // Changed, equal, new and unreadable files in three versions, analysed
+    // on one thread and with the digests computed ahead on four.
+    auto outcome = [&](unsigned threads, std::string& errors) {
+        ProgressBuilder builder;
+        versions.clear();
+        CPatchVersion* v3 = AddVersion("3.0");
+        CPatchVersion* v2 = AddVersion("2.0");
+        CPatchVersion* v1 = AddVersion("1.0");
+        for (int i = 0; i < 12; ++i) {
+            const std::string name = "f" + std::to_string(i) + ".bin";
+            AddFile(v3, name, "newest " + std::to_string(i));
+            if (i % 3) AddFile(v2, name, i % 2 ? "newest " + std::to_string(i) : "older");
+            if (i % 4) AddFile(v1, name, "oldest " + std::to_string(i));
+        }
+        std::filesystem::remove(dir.hostPath("1.0_2"));
+        builder.Versions = std::move(versions);
+        builder.BuildThreads = threads;
+        const int32_t rc = RunVersionAnalysis(builder);
+        errors = builder.GetErrorsText();
+        std::vector<std::string> out{std::to_string(rc)};
+        for (const auto& f : builder.Versions[0]->Files) {
+            std::string line = f->FileName + " " + f->MD5;
+            for (const auto& u : f->Updates) line += " " + u->OldFilePath + "=" + u->OldFileMD5;
+            out.push_back(line);
+        }
+        return out;
+    };
+    std::string errors1, errors4;
+    const std::vector<std::string> one = outcome(1, errors1);
+    const std::vector<std::string> four = outcome(4, errors4);
+    ASSERT_GT(one.size(), 1u);
+    EXPECT_EQ(one[0], "3200");  // the unreadable older file stops the build
+    EXPECT_NE(errors1.find("File cannot be read in version: 1.0"), std::string::npos) << errors1;
+    EXPECT_EQ(four, one);
+    EXPECT_EQ(errors4, errors1);
+}
