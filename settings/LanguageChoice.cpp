@@ -56,3 +56,10 @@ int InitialLanguageComboIndex(const std::vector<const CKLNLanguageMap*>& items, 
     }
     return SelectLanguageIndex(items, current.Primary, current.Secondary);
 }
+
+const CKLNLanguageMap* TakeComboLanguage(const std::vector<const CKLNLanguageMap*>& items, int index,
+                                         CKLNLanguageMap& current) {
+    if (index < 0 || static_cast<size_t>(index) >= items.size() || !items[index]) return nullptr;
+    CopyLanguageMap(items[index], &current);
+    return items[index];
+}

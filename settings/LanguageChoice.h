@@ -34,3 +34,9 @@ int SelectLanguageIndex(const std::vector<const CKLNLanguageMap*>& items, int32_
 // language's (the first when none is the default) while the current
 // language is not chosen (Primary -1), else SelectLanguageIndex for it.
 int InitialLanguageComboIndex(const std::vector<const CKLNLanguageMap*>& items, const CKLNLanguageMap& current);
+
+// The combo box's chosen item: the entry at index, copied with all its fields
+// into current (the document's current language); nullptr, and current left
+// alone, for no item.
+const CKLNLanguageMap* TakeComboLanguage(const std::vector<const CKLNLanguageMap*>& items, int index,
+                                         CKLNLanguageMap& current);

@@ -283,4 +283,17 @@ TEST(LanguageCombo, SelectsByPrimaryAndSecondaryIdentifiers) {
     multi->Default = 0;
     current.Primary = -1;
     EXPECT_EQ(InitialLanguageComboIndex(items, current), 0);
+
+    // Choosing an item makes it the current language, every field copied.
+    swiss->MsgFile = "C:\\L\\de-CH.xml";
+    swiss->RTL = 1;
+    EXPECT_EQ(TakeComboLanguage(items, 3, current), swiss.get());
+    EXPECT_EQ(current.Name, "German (Swiss)");
+    EXPECT_EQ(current.Primary, 7);
+    EXPECT_EQ(current.Secondary, std::vector<uint8_t>{1});
+    EXPECT_EQ(current.MsgFile, "C:\\L\\de-CH.xml");
+    EXPECT_EQ(current.RTL, 1);
+    EXPECT_EQ(TakeComboLanguage(items, 4, current), nullptr);
+    EXPECT_EQ(TakeComboLanguage(items, -1, current), nullptr);
+    EXPECT_EQ(current.Name, "German (Swiss)");
 }
