@@ -33,6 +33,7 @@ public:
     virtual bool ShowFileProperties(const std::string& path) { (void)path; return false; }
     // True while a screen preview session runs in the designer.
     virtual bool IsPreviewSessionRunning() const { return false; }
+    virtual void ApplyThemes() {}  // applies the look preferences (command bars, panes, task panel)
     // The Output pane as a line sink; nullptr when there is none.
     virtual IOutputLineSink* GetOutputPane() { return nullptr; }
 
