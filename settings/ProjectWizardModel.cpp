@@ -174,3 +174,30 @@ void CProjectWizardModel::OnPageShown(int page) {
 std::vector<std::string> CProjectWizardModel::SearchFolderList() const {
     return SplitDropEmpty(FileSearch.SearchFolders, "\r\n");
 }
+
+CVersionPropertiesModel CProjectWizardModel::BeginAddVersion() const {
+    CVersionPropertiesModel dialog;
+    dialog.Owner = &Versions;
+    dialog.LastFolderBrowsed = LastFolderBrowsed;
+    dialog.VersionName = Versions.ProposedAddName();
+    return dialog;
+}
+
+bool CProjectWizardModel::BeginEditVersion(CVersionPropertiesModel& dialog) const {
+    const auto* row = dynamic_cast<const CVersionListObject*>(Versions.GetSingleSelection());
+    if (!row) return false;
+    dialog = CVersionPropertiesModel();
+    dialog.Owner = &Versions;
+    dialog.LastFolderBrowsed = LastFolderBrowsed;
+    dialog.BeginEdit(row);
+    return true;
+}
+
+void CProjectWizardModel::EndVersionDialog(const CVersionPropertiesModel& dialog, bool ok) {
+    if (!ok) return;
+    LastFolderBrowsed = dialog.LastFolderBrowsed;
+    if (dialog.Editing)
+        Versions.EditSelected(dialog.MakeRow());
+    else
+        Versions.AddRow(dialog.MakeRow());
+}

@@ -130,6 +130,16 @@ public:
     void OnPageShown(int page);
     bool WasShown(int page) const;
 
+    // The version properties dialog as Add and Edit open it: owned by the
+    // list, with the page's last folder browsed; Add proposes the next
+    // name, Edit loads the one selected row (false without one).
+    CVersionPropertiesModel BeginAddVersion() const;
+    bool BeginEditVersion(CVersionPropertiesModel& dialog) const;
+    // The dialog closed: with OK its folder becomes the page's last folder
+    // browsed and its row is added (or written into the edited row);
+    // Cancel changes nothing.
+    void EndVersionDialog(const CVersionPropertiesModel& dialog, bool ok);
+
     // The File Search folders as a list, empty lines dropped.
     std::vector<std::string> SearchFolderList() const;
 

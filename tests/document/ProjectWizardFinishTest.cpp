@@ -96,10 +96,9 @@ TEST(ProjectWizardFinish, EachInterfaceTypeShapesScreensAndScripts) {
         EXPECT_EQ(f.doc.ProjectData.EnableSilentMode, c.silent);
         EXPECT_EQ(f.doc.ProjectData.StartInSilentMode, c.silent);
         const std::string shutdown = f.doc.ProjectData.FindEvent("On Shutdown")->Script;
-        if (c.minimalShutdown)
-            EXPECT_EQ(shutdown, WizardScriptGenerator().GetMinimalUIScript() + "\r\n" + shutdownBefore);
-        else
-            EXPECT_EQ(shutdown, shutdownBefore);
+        const std::string expectedShutdown =
+            c.minimalShutdown ? WizardScriptGenerator().GetMinimalUIScript() + "\r\n" + shutdownBefore : shutdownBefore;
+        EXPECT_EQ(shutdown, expectedShutdown);
         // Only the wizard style keeps a background window, and the forced
         // style is what is remembered.
         const bool window = c.type == 0;
@@ -133,7 +132,9 @@ TEST(ProjectWizardFinish, MainWindowAppearance) {
         f.Finish();
         const CMainWindowSettingsData& w = f.doc.ProjectData.MainWindowSettings;
         EXPECT_EQ(w.ShowBackGroundWindow, c.shown);
-        if (c.shown) EXPECT_EQ(w.WindowAppearance, c.appearance);
+        if (c.shown) {
+            EXPECT_EQ(w.WindowAppearance, c.appearance);
+        }
         EXPECT_EQ(w.SolidBackColor, c.solid);
         EXPECT_EQ(w.GradientForeColor, c.fore);
         EXPECT_EQ(w.GradientBackColor, c.back);

@@ -317,3 +317,46 @@ TEST(ProjectWizardModel, WindowSettingsEnableByStyleAndAppearance) {
         EXPECT_EQ(w.ImageEnabled(), c.image) << c.style << c.appearance;
     }
 }
+
+TEST(ProjectWizardModel, VersionDialogsCarryTheLastFolderBrowsed) {
+    qv::platform::RecordingServices services;
+    qv::platform::ScopedServices scoped(&services);
+    CProjectWizardModel wizard;
+    wizard.LastFolderBrowsed = "C:\\builds";
+    wizard.OnPageShown(kWizPageDefineVersions);
+
+    CVersionPropertiesModel add = wizard.BeginAddVersion();
+    EXPECT_EQ(add.VersionName, "1.0");
+    EXPECT_EQ(add.LastFolderBrowsed, "C:\\builds");
+    EXPECT_FALSE(add.Editing);
+    services.pickerAnswers = {{false, "C:\\builds\\1.0"}, {false, "C:\\other"}};
+    ASSERT_TRUE(add.BrowseSourceFolder());
+    add.KeyFile = "app.exe";
+    wizard.EndVersionDialog(add, false);  // Cancel: nothing changes
+    EXPECT_TRUE(wizard.Versions.Versions().empty());
+    EXPECT_EQ(wizard.LastFolderBrowsed, "C:\\builds");
+    wizard.EndVersionDialog(add, true);
+    ASSERT_EQ(wizard.Versions.Versions().size(), 1u);
+    EXPECT_EQ(wizard.Versions.Versions()[0]->BaseDirectory, "C:\\builds\\1.0");
+    EXPECT_EQ(wizard.Versions.Versions()[0]->Recursive, 1u);
+    EXPECT_EQ(wizard.LastFolderBrowsed, "C:\\builds\\1.0");
+    EXPECT_EQ(wizard.BeginAddVersion().VersionName, "1.1");
+
+    CVersionPropertiesModel edit;
+    EXPECT_FALSE(wizard.BeginEditVersion(edit));  // nothing selected
+    wizard.Versions.Rows().SetSelected(0, true);
+    ASSERT_TRUE(wizard.BeginEditVersion(edit));
+    EXPECT_TRUE(edit.Editing);
+    EXPECT_EQ(edit.VersionName, "1.0");
+    ASSERT_TRUE(edit.BrowseSourceFolder());
+    edit.VersionName = "1.5";
+    wizard.EndVersionDialog(edit, true);
+    EXPECT_EQ(wizard.Versions.Versions().size(), 1u);
+    EXPECT_EQ(wizard.Versions.Versions()[0]->VersionName, "1.5");
+    EXPECT_EQ(wizard.LastFolderBrowsed, "C:\\other");
+    // Add and Edit are one undo step each.
+    ASSERT_TRUE(wizard.Versions.UndoRows());
+    EXPECT_EQ(wizard.Versions.Versions()[0]->VersionName, "1.0");
+    ASSERT_TRUE(wizard.Versions.UndoRows());
+    EXPECT_TRUE(wizard.Versions.Versions().empty());
+}
