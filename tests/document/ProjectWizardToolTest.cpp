@@ -118,7 +118,7 @@ TEST(ProjectWizardTool, RowsNamesAndRememberedAnswers) {
     ToolFixture f;
     const std::string one = f.Folder("old", {"app.exe", "readme.txt", "sub/data.bin"});
     const std::string two = f.Folder("new", {"bin/App.EXE", "notes.txt", "sub/more.dat"});
-    const qvtest::ToolRun r = f.Run("Company=A/B: C\r\nProduct=X*Y\r\nURL=https://a.example\r\n"
+    const qvtest::ToolRun r = f.Run("; the names\r\nCompany=A/B: C\r\nProduct=X*Y\r\nURL=https://a.example\r\n"
                                     "Version1=1.0|" + one + "|app.exe|0\r\n"
                                     "Version2=2.0|" + two + "|bin\\App.EXE|1\r\n"
                                     "Backup=0\r\nVerBaseBrowse=" + two + "\r\n");
@@ -166,6 +166,7 @@ TEST(ProjectWizardTool, BadAnswersWriteNothing) {
         const char* message;
     } cases[] = {
         {"Colour=1\r\n", "unknown key Colour"},
+        {"Company\r\n", "a line without a value"},
         {"GUIType=two\r\n", "GUIType must be a number from 0 to 2"},
         {"GUIType=3\r\n", "GUIType must be a number"},
         {"SolidClr=0x1000000\r\n", "SolidClr must be a number"},

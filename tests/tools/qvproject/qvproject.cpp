@@ -483,6 +483,8 @@ bool ReadWizardAnswers(const std::string& host, WizardAnswers& answers, std::str
     std::vector<std::string> lines;
     qv::ini::ReadSectionLines(Win(host), "Answers", lines);
     for (const std::string& line : lines) {
+        const std::string trimmed = Trim(line);
+        if (trimmed.empty() || trimmed[0] == ';' || trimmed[0] == '#') continue;  // comments
         const size_t eq = line.find('=');
         if (eq == std::string::npos) {
             error = "answers: a line without a value: " + line;
