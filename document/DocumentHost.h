@@ -47,4 +47,6 @@ public:
     // The model behind the view of a version; nullptr without one (the
     // caller then makes its own and asks for RefreshViews(false, true)).
     virtual CDesignViewModel* GetFileListModel(const std::string& version) { (void)version; return nullptr; }
+    // Shows (show) or closes the "Adding files to project..." window of a version's view.
+    virtual void ShowAddingFilesProgress(const std::string& version, bool show) { (void)version; (void)show; }
 };

@@ -31,6 +31,17 @@
 //       program's default column file serves), --filter turns
 //       filtering on with that filter, and each --sort is one click on that column
 //
+// The project wizard, headless:
+//   qv-project wizard IN --answers FILE --save OUT
+//       walks the wizard's pages as Next does over IN (each page filled as on
+//       its first showing, then given its answers from FILE), finishes and
+//       saves OUT; the answers are remembered in the settings as the
+//       wizard remembers them. FILE is an INI file with a section [Answers]
+//       (see WizardAnswerKeys below; rows Version1=name|folder|key file|0 or 1
+//       and on, SearchFolders with its lines joined by "|"); keys it lacks
+//       keep the run's values. An unknown key, a bad number, a bad row or a
+//       page that refuses Next: a message, exit 1, nothing written.
+//
 // Option --unattended (anywhere): the document runs as in an unattended
 // build (no read-only question, no plugin notice). Paths are host paths.
 // Prompts take their default answers and are logged on standard error.
@@ -44,11 +55,15 @@
 #include "platform/WinPath.h"
 #include "document/DesignDoc.h"
 #include "document/DesignViewModel.h"
+#include "document/ProjectWizardFinish.h"
+#include "core/IniFile.h"
+#include "core/SettingsStore.h"
 #include "shell/FileListColumnManager.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -76,7 +91,8 @@ int Usage() {
                "       qv-project [--unattended] copy-files IN VERSION NAME...\n"
                "       qv-project [--unattended] paste-files IN VERSION FILE --save OUT\n"
                "       qv-project [--unattended] list-files IN VERSION [--columns FILE] [--filter NAME]"
-               " [--sort TEXT]...\n",
+               " [--sort TEXT]...\n"
+               "       qv-project [--unattended] wizard IN --answers FILE --save OUT\n",
                stderr);
     return kExitUsage;
 }
@@ -392,6 +408,236 @@ int ListFiles(CDesignDoc& doc, const std::vector<std::string>& args) {
     return 0;
 }
 
+// ---------------------------------------------------------------- wizard
+
+// The answers file's keys, each with the page that asks it.
+struct WizardAnswers {
+    std::map<std::string, std::string> values;  // key: value, trimmed
+    std::map<int, CVersionListObject> rows;     // by their number
+};
+
+const std::map<std::string, int>& WizardAnswerKeys() {
+    static const std::map<std::string, int> keys = {
+        {"Company", kWizPageGeneralInfo},     {"Product", kWizPageGeneralInfo},   {"URL", kWizPageGeneralInfo},
+        {"GUIType", kWizPageUserInterface},   {"AppStyle", kWizPageWindowSettings},
+        {"BGStyle", kWizPageWindowSettings},  {"SolidClr", kWizPageWindowSettings},
+        {"GradTop", kWizPageWindowSettings},  {"GradBtm", kWizPageWindowSettings},
+        {"BGImagePath", kWizPageWindowSettings}, {"Theme", kWizPageTheme},
+        {"VerBaseBrowse", kWizPageDefineVersions}, {"FileSearch", kWizPageLocate},
+        {"Registry", kWizPageLocate},         {"CurrentFolder", kWizPageLocate},  {"MainKey", kWizPageRegistry},
+        {"SubKey", kWizPageRegistry},         {"ValueName", kWizPageRegistry},    {"SearchFile", kWizPageFileSearch},
+        {"SearchFolders", kWizPageFileSearch}, {"SearchLocal", kWizPageFileSearch},
+        {"SearchNetwork", kWizPageFileSearch}, {"LogFile", kWizPageOptions},      {"AdminWarning", kWizPageOptions},
+        {"Backup", kWizPageOptions},          {"Rollback", kWizPageOptions},      {"RequireClose", kWizPageOptions},
+        {"CloseFile", kWizPageOptions},       {"CloseName", kWizPageOptions},
+    };
+    return keys;
+}
+
+std::string Trim(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// A decimal number (or 0x and hex digits) in [low, high].
+bool ParseNumber(const std::string& text, long long low, long long high, long long& out) {
+    if (text.empty()) return false;
+    size_t i = 0;
+    bool negative = false;
+    if (text[0] == '-' || text[0] == '+') {
+        negative = text[0] == '-';
+        i = 1;
+    }
+    int base = 10;
+    if (text.size() > i + 2 && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    }
+    if (i >= text.size() || text.size() - i > 10) return false;
+    long long value = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        int digit;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        else return false;
+        value = value * base + digit;
+    }
+    out = negative ? -value : value;
+    return out >= low && out <= high;
+}
+
+// A path of the answers: host paths (starting with "/") into Windows form,
+// anything else (a key file relative to its folder) as given.
+std::string AnswerPath(const std::string& text) { return !text.empty() && text[0] == '/' ? Win(text) : text; }
+
+// Reads and checks the whole answers file; false with the reason.
+bool ReadWizardAnswers(const std::string& host, WizardAnswers& answers, std::string& error) {
+    std::string bytes;
+    if (!qv::platform::ReadWholeFile(Win(host), bytes)) {
+        error = "cannot read " + host;
+        return false;
+    }
+    std::vector<std::string> lines;
+    qv::ini::ReadSectionLines(Win(host), "Answers", lines);
+    for (const std::string& line : lines) {
+        const std::string trimmed = Trim(line);
+        if (trimmed.empty() || trimmed[0] == ';' || trimmed[0] == '#') continue;  // comments
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos) {
+            error = "answers: a line without a value: " + line;
+            return false;
+        }
+        const std::string key = Trim(line.substr(0, eq)), value = Trim(line.substr(eq + 1));
+        if (key.size() > 7 && key.compare(0, 7, "Version") == 0) {
+            long long n = 0;
+            if (!ParseNumber(key.substr(7), 1, 9999, n) || key.substr(7).find_first_not_of("0123456789") != std::string::npos) {
+                error = "answers: unknown key " + key;
+                return false;
+            }
+            std::vector<std::string> fields;
+            size_t start = 0;
+            for (size_t bar; (bar = value.find('|', start)) != std::string::npos; start = bar + 1)
+                fields.push_back(value.substr(start, bar - start));
+            fields.push_back(value.substr(start));
+            if (fields.size() != 4 || (fields[3] != "0" && fields[3] != "1")) {
+                error = "answers: " + key + " is not name|folder|key file|0 or 1";
+                return false;
+            }
+            CVersionListObject row;
+            row.VersionName = fields[0];
+            row.BaseDirectory = AnswerPath(fields[1]);
+            row.KeyFile = AnswerPath(fields[2]);
+            row.Recursive = fields[3] == "1" ? 1 : 0;
+            if (!answers.rows.emplace(static_cast<int>(n), row).second) {
+                error = "answers: " + key + " given twice";
+                return false;
+            }
+            continue;
+        }
+        if (!WizardAnswerKeys().count(key)) {
+            error = "answers: unknown key " + key;
+            return false;
+        }
+        answers.values[key] = value;
+    }
+    // The numbers, with the values each answer can take.
+    static const std::map<std::string, std::pair<long long, long long>> kRanges = {
+        {"GUIType", {0, 2}},       {"AppStyle", {0, 1}},     {"BGStyle", {0, 2}},       {"SolidClr", {0, 0xFFFFFF}},
+        {"GradTop", {0, 0xFFFFFF}}, {"GradBtm", {0, 0xFFFFFF}}, {"FileSearch", {0, 1}}, {"Registry", {0, 1}},
+        {"CurrentFolder", {0, 1}}, {"MainKey", {0, 4}},      {"SearchLocal", {0, 1}},   {"SearchNetwork", {0, 1}},
+        {"LogFile", {0, 1}},       {"AdminWarning", {0, 1}}, {"Backup", {0, 1}},        {"Rollback", {0, 1}},
+        {"RequireClose", {0, 1}},
+    };
+    for (const auto& [key, range] : kRanges) {
+        auto it = answers.values.find(key);
+        long long n = 0;
+        if (it != answers.values.end() && !ParseNumber(it->second, range.first, range.second, n)) {
+            error = "answers: " + key + " must be a number from " + std::to_string(range.first) + " to " +
+                    std::to_string(range.second) + ", not \"" + it->second + "\"";
+            return false;
+        }
+    }
+    return true;
+}
+
+// Puts the answers that belong to the page into the wizard; false with the
+// reason when a row fails the properties checks.
+bool ApplyWizardAnswers(CProjectWizardModel& w, const WizardAnswers& answers, int page, std::string& error) {
+    for (const auto& [key, value] : answers.values) {
+        if (WizardAnswerKeys().at(key) != page) continue;
+        long long n = 0;
+        ParseNumber(value, -0x7FFFFFFFLL, 0xFFFFFFFFLL, n);
+        const int32_t number = static_cast<int32_t>(n);
+        if (key == "Company") w.General.Company = value;
+        else if (key == "Product") w.General.Product = value;
+        else if (key == "URL") w.General.URL = value;
+        else if (key == "GUIType") w.InterfaceType = number;
+        else if (key == "AppStyle") w.Window.AppStyle = number;
+        else if (key == "BGStyle") w.Window.BGStyle = number;
+        else if (key == "SolidClr") w.Window.SolidClr = static_cast<uint32_t>(n);
+        else if (key == "GradTop") w.Window.GradTop = static_cast<uint32_t>(n);
+        else if (key == "GradBtm") w.Window.GradBtm = static_cast<uint32_t>(n);
+        else if (key == "BGImagePath") w.Window.BGImagePath = AnswerPath(value);
+        else if (key == "Theme") w.ThemeName = value;
+        else if (key == "VerBaseBrowse") w.LastFolderBrowsed = AnswerPath(value);
+        else if (key == "FileSearch") w.Locate.FileSearch = number;
+        else if (key == "Registry") w.Locate.Registry = number;
+        else if (key == "CurrentFolder") w.Locate.CurrentFolder = number;
+        else if (key == "MainKey") w.Registry.MainKey = number;
+        else if (key == "SubKey") w.Registry.SubKey = value;
+        else if (key == "ValueName") w.Registry.ValueName = value;
+        else if (key == "SearchFile") w.FileSearch.SearchFile = value;
+        else if (key == "SearchFolders") {
+            std::string lines = value;
+            for (size_t at; (at = lines.find('|')) != std::string::npos;) lines.replace(at, 1, "\r\n");
+            w.FileSearch.SearchFolders = lines;
+        }
+        else if (key == "SearchLocal") w.FileSearch.SearchLocal = number;
+        else if (key == "SearchNetwork") w.FileSearch.SearchNetwork = number;
+        else if (key == "LogFile") w.Options.LogFile = number;
+        else if (key == "AdminWarning") w.Options.AdminWarning = number;
+        else if (key == "Backup") w.Options.Backup = number;
+        else if (key == "Rollback") w.Options.Rollback = number;
+        else if (key == "RequireClose") w.Options.RequireClose = number;
+        else if (key == "CloseFile") w.Options.CloseFile = value;
+        else if (key == "CloseName") w.Options.CloseName = value;
+    }
+    if (page != kWizPageDefineVersions) return true;
+    // Each row goes in as the properties dialog's OK would let it.
+    for (const auto& [number, row] : answers.rows) {
+        CVersionPropertiesModel dialog;
+        dialog.Owner = &w.Versions;
+        dialog.VersionName = row.VersionName;
+        dialog.SourceFolder = row.BaseDirectory;
+        dialog.KeyFile = row.KeyFile;
+        dialog.Recursive = row.Recursive;
+        std::string message;
+        if (dialog.Check(message) != 0) {
+            error = "answers: Version" + std::to_string(number) + ": " + message;
+            return false;
+        }
+        w.Versions.AddRow(dialog.MakeRow());
+    }
+    return true;
+}
+
+int Wizard(CDesignDoc& doc, const std::vector<std::string>& args) {
+    Options options;
+    if (!ParseOptions(args, {"--answers", "--save"}, {}, options) || options.positional.size() != 1 ||
+        !options.Has("--answers") || !options.Has("--save"))
+        return Usage();
+    WizardAnswers answers;
+    std::string error;
+    if (!ReadWizardAnswers(options.Get("--answers"), answers, error)) return Failed(error);
+    if (!Open(doc, options.positional[0])) return kExitFailure;
+
+    CProjectWizardModel wizard;
+    wizard.LoadDefaults(GetSettingsStore(), doc.ProjectData.ProjectTheme);
+    std::vector<int> visited;
+    int page = kWizPageGeneralInfo;
+    while (page != kWizFinish) {
+        if (std::find(visited.begin(), visited.end(), page) != visited.end())
+            return Failed("the wizard came back to a page it had left");
+        visited.push_back(page);
+        wizard.OnPageShown(page);
+        if (!ApplyWizardAnswers(wizard, answers, page, error)) return Failed(error);
+        const int next = wizard.Navigate(page, WizardMove::Next);
+        if (next == kWizStay) return Failed("the wizard stays on page " + std::to_string(page));
+        page = next;
+    }
+    // Pages the walk passed by keep the run's values and take the answers
+    // given for them.
+    for (int skipped : {kWizPageWindowSettings, kWizPageTheme, kWizPageRegistry, kWizPageFileSearch})
+        if (std::find(visited.begin(), visited.end(), skipped) == visited.end() &&
+            !ApplyWizardAnswers(wizard, answers, skipped, error))
+            return Failed(error);
+    FinishProjectWizard(doc, wizard, GetSettingsStore());
+    return Save(doc, options.Get("--save"));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -411,7 +657,8 @@ int main(int argc, char** argv) {
                                             "remove-version", "rename-version", "duplicate-version",
                                             "rename-config", "delete-config", "import-qv1",
                                             "add-files",     "add-ref",        "delete-files",
-                                            "copy-files",    "paste-files",    "list-files"};
+                                            "copy-files",    "paste-files",    "list-files",
+                                            "wizard"};
     if (std::find(std::begin(kCommands), std::end(kCommands), command) == std::end(kCommands)) return Usage();
 
     qv::platform::ConsoleServices console;
@@ -450,5 +697,6 @@ int main(int argc, char** argv) {
     if (command == "copy-files") return CopyFiles(doc, args);
     if (command == "paste-files") return PasteFiles(doc, args);
     if (command == "list-files") return ListFiles(doc, args);
+    if (command == "wizard") return Wizard(doc, args);
     return Usage();
 }
