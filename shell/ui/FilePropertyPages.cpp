@@ -14,6 +14,8 @@
 #include "project/ui/OSConditionTreeWnd.h"
 #include "shell/ui/MultiPropertySheets.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/radiobut.h>
@@ -37,6 +39,15 @@ namespace {
 
 int Gap(wxWindow* w) { return w->ConvertDialogToPixels(wxSize(7, 0)).x; }
 
+// Keeps a group's rows off its frame at the sides.
+void PadGroup(wxStaticBoxSizer* group, int pad) {
+    for (wxSizerItem* item : group->GetChildren()) {
+        item->SetFlag(item->GetFlag() | wxLEFT | wxRIGHT);
+        if (item->GetBorder() == 0) item->SetBorder(pad);
+    }
+}
+
+
 // An edit with its label above it, added to a sizer; the edit widens.
 wxTextCtrl* AddLabelledEdit(wxWindow* parent, wxSizer* sizer, int id, const char* label, long style = 0,
                             wxSizer* row = nullptr) {
@@ -51,8 +62,15 @@ wxTextCtrl* AddLabelledEdit(wxWindow* parent, wxSizer* sizer, int id, const char
     return edit;
 }
 
+// The image button draws its caption as it is, so the mnemonic's "&" is
+// left out of what it shows.
+std::string ButtonCaption(std::string caption) {
+    caption.erase(std::remove(caption.begin(), caption.end(), '&'), caption.end());
+    return caption;
+}
+
 CImageButton* MakeIconButton(wxWindow* parent, int id, const char* caption, int icon, const char* tip) {
-    auto* b = new CImageButton(parent, id, caption);
+    auto* b = new CImageButton(parent, id, ButtonCaption(caption));
     b->SetIcon(icon);
     if (tip) b->SetTooltipText(tip);
     b->SetMinSize(parent->ConvertDialogToPixels(wxSize(50, 14)));
@@ -116,9 +134,11 @@ CFilePropInfo::CFilePropInfo(wxWindow* parent, CDesignDoc& doc, FilePropertyValu
     m_installTo = AddLabelledEdit(dbox, dest, kInstallToEdit, "&Install to:");
     m_key = new wxCheckBox(dbox, kKeyFileCheck, "&Key file");
     m_force = new wxCheckBox(dbox, kForceInstallCheck, "For&ce install");
-    dest->Add(m_key, 0, wxTOP, gap);
+    dest->Add(m_key, 0, wxTOP, gap / 2);
     dest->Add(m_force, 0, wxTOP | wxBOTTOM, gap / 2);
 
+    PadGroup(source, gap / 2);
+    PadGroup(dest, gap / 2);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(source, 0, wxEXPAND | wxALL, gap);
     sizer->Add(dest, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, gap);
@@ -195,7 +215,7 @@ CFolderPropInfo::CFolderPropInfo(wxWindow* parent, CDesignDoc& doc, FileProperty
     folderRow->Add(m_browse, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, gap);
     m_localFolder = AddLabelledEdit(sbox, source, kLocalFolderEdit, "&Local folder:", 0, folderRow);
     m_recurse = new wxCheckBox(sbox, kRecurseCheck, "Recurse &subfolders");
-    source->Add(m_recurse, 0, wxTOP, gap);
+    source->Add(m_recurse, 0, wxTOP, gap / 2);
     m_mask = AddLabelledEdit(sbox, source, kFileMaskEdit, "&File mask:");
     m_match = new wxRadioButton(sbox, kMatchRadio, "Files that &match", wxDefaultPosition, wxDefaultSize,
                                 wxRB_GROUP);
@@ -210,6 +230,8 @@ CFolderPropInfo::CFolderPropInfo(wxWindow* parent, CDesignDoc& doc, FileProperty
     m_installTo = AddLabelledEdit(dest->GetStaticBox(), dest, kInstallToEdit, "&Install to:");
     dest->AddSpacer(gap / 2);
 
+    PadGroup(source, gap / 2);
+    PadGroup(dest, gap / 2);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(source, 0, wxEXPAND | wxALL, gap);
     sizer->Add(dest, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, gap);
@@ -277,7 +299,7 @@ CFilePropConditions::CFilePropConditions(wxWindow* parent, CDesignDoc& doc, File
     configs->GetStaticBox()->SetId(kBuildConfigGroup);
     m_configs = new CBuildConfigCheckTreeWnd(configs->GetStaticBox(), kBuildConfigTree, &doc.BuildConfigs,
                                              m_v.BuildConfigs, wxDefaultPosition,
-                                             ConvertDialogToPixels(wxSize(100, 90)));
+                                             ConvertDialogToPixels(wxSize(125, 90)));
     configs->Add(m_configs, 1, wxEXPAND);
     auto* os = new wxStaticBoxSizer(wxVERTICAL, this, "&Operating Systems");
     os->GetStaticBox()->SetId(kOSGroup);
@@ -292,6 +314,9 @@ CFilePropConditions::CFilePropConditions(wxWindow* parent, CDesignDoc& doc, File
     m_script = new wxTextCtrl(script->GetStaticBox(), kScriptConditionEdit, wxEmptyString);
     script->Add(m_script, 0, wxEXPAND | wxBOTTOM, gap / 2);
 
+    PadGroup(configs, gap / 2);
+    PadGroup(os, gap / 2);
+    PadGroup(script, gap / 2);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(top, 1, wxEXPAND | wxALL, gap);
     sizer->Add(script, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, gap);

@@ -28,6 +28,15 @@ constexpr const char* kFoldersTip = "Edit this value in all selected folder refe
 
 int Gap(wxWindow* w) { return w->ConvertDialogToPixels(wxSize(7, 0)).x; }
 
+// Keeps a group's rows off its frame at the sides.
+void PadGroup(wxStaticBoxSizer* group, int pad) {
+    for (wxSizerItem* item : group->GetChildren()) {
+        item->SetFlag(item->GetFlag() | wxLEFT | wxRIGHT);
+        if (item->GetBorder() == 0) item->SetBorder(pad);
+    }
+}
+
+
 // The label, the read-only description and its "..." button (and any
 // further buttons after it) of one text record.
 MultiTextField AddTextField(wxWindow* parent, wxSizer* sizer, int editId, int moreId, const char* label,
@@ -53,7 +62,7 @@ MultiTextField AddTextField(wxWindow* parent, wxSizer* sizer, int editId, int mo
 }
 
 CImageButton* MakeBrowse(wxWindow* parent) {
-    auto* b = new CImageButton(parent, kBrowseButton, "Bro&wse");
+    auto* b = new CImageButton(parent, kBrowseButton, "Browse");  // drawn as given: no mnemonic
     b->SetIcon(kBrowseIcon);
     b->SetTooltipText("Browse for local folder");
     b->SetMinSize(parent->ConvertDialogToPixels(wxSize(50, 14)));
@@ -104,7 +113,7 @@ CMultiFilePropInfo::CMultiFilePropInfo(wxWindow* parent, CMultiItemPropertiesMod
     m_browse = MakeBrowse(sbox);
     m_localFolder = AddTextField(sbox, source, kLocalFolderEdit, kLocalFolderMore, "&Local folder:", r.LocalFolder,
                                  kFilesTip, m_browse);
-    auto* details = new CImageButton(sbox, kDetailsButton, "De&tails");
+    auto* details = new CImageButton(sbox, kDetailsButton, "Details");
     details->SetIcon(kDetailsIcon);
     details->Enable(false);
     source->Add(details, 0, wxALIGN_RIGHT | wxTOP | wxBOTTOM, gap / 2);
@@ -115,9 +124,11 @@ CMultiFilePropInfo::CMultiFilePropInfo(wxWindow* parent, CMultiItemPropertiesMod
     m_installTo = AddTextField(dbox, dest, kInstallToEdit, kInstallToMore, "&Install to:", r.InstallTo, kFilesTip);
     m_key = MakeMultiCheck(dbox, kKeyFileCheck, "&Key file", r.Key);
     m_force = MakeMultiCheck(dbox, kForceInstallCheck, "For&ce install", r.ForceInstall);
-    dest->Add(m_key, 0, wxTOP, gap);
+    dest->Add(m_key, 0, wxTOP, gap / 2);
     dest->Add(m_force, 0, wxTOP | wxBOTTOM, gap / 2);
 
+    PadGroup(source, gap / 2);
+    PadGroup(dest, gap / 2);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(source, 0, wxEXPAND | wxALL, gap);
     sizer->Add(dest, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, gap);
@@ -157,7 +168,7 @@ CMultiFolderPropInfo::CMultiFolderPropInfo(wxWindow* parent, CMultiItemPropertie
     m_localFolder = AddTextField(sbox, source, kLocalFolderEdit, kLocalFolderMore, "&Local folder:", r.LocalFolder,
                                  kFoldersTip, m_browse);
     m_recurse = MakeMultiCheck(sbox, kRecurseCheck, "Recurse &subfolders", r.Recurse);
-    source->Add(m_recurse, 0, wxTOP, gap);
+    source->Add(m_recurse, 0, wxTOP, gap / 2);
     m_mask = AddTextField(sbox, source, kFileMaskEdit, kFileNameMore, "&File mask:", r.FileName, kFoldersTip);
     m_match[0] = new wxRadioButton(sbox, kMatchRadio, "Files that &match", wxDefaultPosition, wxDefaultSize,
                                    wxRB_GROUP);
@@ -174,6 +185,8 @@ CMultiFolderPropInfo::CMultiFolderPropInfo(wxWindow* parent, CMultiItemPropertie
                                r.InstallTo, kFoldersTip);
     dest->AddSpacer(gap / 2);
 
+    PadGroup(source, gap / 2);
+    PadGroup(dest, gap / 2);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(source, 0, wxEXPAND | wxALL, gap);
     sizer->Add(dest, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, gap);
@@ -211,7 +224,7 @@ CMultiPropConditions::CMultiPropConditions(wxWindow* parent, MultiItemRecords& r
     auto* configs = new wxStaticBoxSizer(wxVERTICAL, this, "&Build Configurations");
     configs->GetStaticBox()->SetId(kBuildConfigGroup);
     m_configs = new CBuildConfigCheckTreeWnd(configs->GetStaticBox(), kBuildConfigTree, r.BuildConfigs.Configurations,
-                                             {}, wxDefaultPosition, ConvertDialogToPixels(wxSize(100, 90)));
+                                             {}, wxDefaultPosition, ConvertDialogToPixels(wxSize(125, 90)));
     configs->Add(m_configs, 1, wxEXPAND);
     auto* os = new wxStaticBoxSizer(wxVERTICAL, this, "&Operating Systems");
     os->GetStaticBox()->SetId(kOSGroup);
@@ -227,6 +240,9 @@ CMultiPropConditions::CMultiPropConditions(wxWindow* parent, MultiItemRecords& r
                             r.ScriptCondition, r.folderReferences ? kFoldersTip : kFilesTip);
     script->AddSpacer(gap / 2);
 
+    PadGroup(configs, gap / 2);
+    PadGroup(os, gap / 2);
+    PadGroup(script, gap / 2);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(top, 1, wxEXPAND | wxALL, gap);
     sizer->Add(script, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, gap);

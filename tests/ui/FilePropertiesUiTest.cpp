@@ -598,6 +598,7 @@ TEST_F(FilePropsUi, TheDetailsWindowShowsAFileAndNothingForAMissingOne) {
 TEST_F(FilePropsUi, DISABLED_ShowForScreenshot) {
     const char* which = std::getenv("QV_SHOT");
     ASSERT_NE(which, nullptr);
+    ScopedEnv art("QUORVANE_PROGRAM_FOLDER", QV_BIN_DIR);
     const std::string w = which;
     Add("C:\\App", "a.txt").Key = 1;
     Add("C:\\App", "b.txt");
