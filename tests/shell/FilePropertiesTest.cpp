@@ -4,6 +4,7 @@
 #include "shell/EditMultipleValues.h"
 #include "shell/FileInfo.h"
 #include "shell/FileProperties.h"
+#include "shell/MultiItemProperties.h"
 
 #include "document/DesignDoc.h"
 #include "document/DesignViewModel.h"
@@ -329,6 +330,21 @@ TEST_F(FileProps, DetailsNamesTheFileInTheEditedFolder) {
     EXPECT_EQ(DetailsPath(*doc, v), "C:\\Edited\\a.txt");
     v.LocalFolder = "#WINDIR#\\Temp";
     EXPECT_EQ(DetailsPath(*doc, v), "C:\\Windows\\Temp\\a.txt");
+}
+
+TEST_F(FileProps, BrowseOfSeveralFilesAsksTheListAsItIsAndLeavesNoNameBehind) {
+    Add("C:\\Lib", "x.dll").Dest = "%AppFolder%\\custom";
+    Add("C:\\App", "app.exe");
+    CDesignViewModel list(*doc, "1.0");
+    list.ReloadList(false);
+    list.Select(1, true);
+    CMultiItemPropertiesModel editor(list);
+    MultiItemRecords r = editor.Collect(false);
+    editor.ApplyBrowsedFolder(r, "C:\\Lib");
+    EXPECT_EQ(r.InstallTo.Text, "%AppFolder%\\custom");
+    // app.exe is not in C:\Lib, and the question did not make it look so.
+    std::string dest, rtSource;
+    EXPECT_FALSE(list.GetDefaultsForNewFile("C:\\Lib\\app.exe", dest, rtSource));
 }
 
 // ---------------------------------------------------------------- Edit Multiple Values
