@@ -293,6 +293,37 @@ TEST_F(FilePropsUi, TheConditionsPageKeepsTheOSTreeBranchesForTheRun) {
     EXPECT_EQ(restored, state);
 }
 
+TEST_F(FilePropsUi, OddEntriesOpenAndCloseAndCancelChangesNothing) {
+    CSetupFileData& file = Add("", "");
+    file.FullName.clear();
+    file.Dest.clear();
+    file.Notes = std::string(20000, 'n');
+    file.OSCond = OSConditionMask(300, 0xFFFF);
+    file.BuildConfigs = {"Nowhere", "All"};
+    CSetupFileData& ref = Add("C:\\Refs", std::string(5000, '*'), true);
+    ref.MatchMode = 200;
+    ref.OSCond.clear();
+    for (CSetupFileData* e : {&file, &ref}) {
+        const bool isRef = e->FldRef != 0;
+        const auto run = [&] {
+            return isRef ? EditFolderReferenceProperties(nullptr, *doc, "1.0", e)
+                         : EditFileProperties(nullptr, *doc, "1.0", e);
+        };
+        const std::string notes = e->Notes;
+        const OSConditionMask mask = e->OSCond;
+        wxTEST_DIALOG(EXPECT_EQ(run(), qv::platform::kIdCancel),
+                      ExpectRun<CFilePropertiesSheet>([](CFilePropertiesSheet* sheet) {
+                          // An empty file page is refused, the folder page's long mask too.
+                          EXPECT_FALSE(PressOK(sheet));
+                          return wxID_CANCEL;
+                      }));
+        EXPECT_EQ(e->Notes, notes);
+        EXPECT_EQ(e->OSCond, mask);
+    }
+    EXPECT_EQ(file.BuildConfigs, (ConfigNameSet{"Nowhere", "All"}));
+    EXPECT_EQ(ref.MatchMode, 200);
+}
+
 // ---------------------------------------------------------------- one folder reference
 
 TEST_F(FilePropsUi, TheFolderSheetShowsAnyMatchModeAsNotMatchingAndBrowsesItsInstallTo) {
