@@ -329,6 +329,9 @@ public:
     CFilterList Filters;
     std::vector<std::string> GlobalVariableNames;
     int32_t SheetSelections[4] = {-1, -1, -1, -1};
+    // The branches of the file Conditions page's operating-system tree as
+    // the last such page left them; kept for the run, never stored.
+    std::vector<uint8_t> OSTreeExpandedState;
     std::string LastActionCategory;
     std::string SelectedBuildConfig;
     int32_t IsRenderingScreenImage = 0;

@@ -85,8 +85,12 @@ void CMultiItemPropertiesModel::ApplyBrowsedFolder(MultiItemRecords& r, const st
     r.LocalFolder.Text = folder;
     std::string dest;
     if (!r.folderReferences && !r.FileName.OriginalValues.empty()) {
+        // The groups are asked as the list is now, and the name the question
+        // adds to them is not kept (it would later pass for a listed file).
         std::string rtSource;
+        m_list.RebuildGroups();
         m_list.GetDefaultsForNewFile(folder + "\\" + r.FileName.OriginalValues.front(), dest, rtSource);
+        m_list.RebuildGroups();
     }
     if (m_destinationLock) return;
     CDesignDoc& doc = m_list.GetDocument();

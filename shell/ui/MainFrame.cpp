@@ -12,6 +12,7 @@
 #include "shell/FrameCommands.h"
 #include "shell/ui/CustomizeDialog.h"
 #include "shell/ui/DesignView.h"
+#include "shell/ui/FileInfoDlg.h"
 #include "shell/ui/MainTabbedView.h"
 #include "shell/ui/OutputLogEdit.h"
 
@@ -441,6 +442,8 @@ void CMainFrame::AddToRecentFiles(const std::string& path) {
     m_recent.Save();
     UpdateRecentMenu();
 }
+
+bool CMainFrame::ShowFileProperties(const std::string& path) { return CFileInfoDlg::ShowFor(this, path); }
 
 bool CMainFrame::IsPreviewSessionRunning() const {
     return m_hooks.isPreviewSessionRunning && m_hooks.isPreviewSessionRunning();

@@ -59,6 +59,9 @@ public:
     void AddToRecentFiles(const std::string& path) override;
     void SetAutosaveTimer(int minutes) override { SetAutoSaveTimer(minutes); }
     bool IsPreviewSessionRunning() const override;
+    // The read-only details window of our own; false for an empty or
+    // missing path.
+    bool ShowFileProperties(const std::string& path) override;
     IOutputLineSink* GetOutputPane() override;
     CDesignView* GetActiveDesignView() override;
     std::vector<CDesignView*> GetDesignViews() override;

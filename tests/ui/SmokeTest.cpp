@@ -8,6 +8,13 @@
 #include "core/ui/FileReferenceDlg.h"
 #include "core/ui/WarningListDlg.h"
 #include "platform/Services.h"
+#include "document/DesignDoc.h"
+#include "document/DesignViewModel.h"
+#include "shell/ui/EditMultipleValuesDlg.h"
+#include "shell/ui/FileInfoDlg.h"
+#include "shell/ui/FilePropertyPages.h"
+#include "shell/ui/MultiPropertySheets.h"
+#include "tests/document/DocumentTestSupport.h"
 
 #include <wx/weakref.h>
 
@@ -45,6 +52,30 @@ TEST_F(SmokeTest, EveryWindowOpensShowsAndGoes) {
     ShowCloseDestroy(new CWarningListDlg(nullptr));
     ShowCloseDestroy(new CFileReferenceDlg(nullptr));
     ShowCloseDestroy(new CCalCRCDlg(nullptr));
+}
+
+TEST_F(SmokeTest, TheFilePropertyWindowsOpenShowAndGo) {
+    doctest::DocumentFolders folders(false);
+    CDesignDoc doc;
+    auto version = std::make_unique<CPatchVersion>();
+    version->VersionName = "1.0";
+    for (bool reference : {false, true}) {
+        auto e = std::make_unique<CSetupFileData>();
+        e->FileName = reference ? "*.*" : "a.txt";
+        e->FldRef = reference;
+        version->Files.push_back(std::move(e));
+    }
+    doc.Versions.push_back(std::move(version));
+    CDesignViewModel list(doc, "1.0");
+    list.ReloadList(false);
+    list.SelectAll();
+    CMultiItemPropertiesModel multi(list);
+    for (auto& e : doc.Versions[0]->Files) ShowCloseDestroy(new CFilePropertiesSheet(nullptr, doc, "1.0", *e));
+    ShowCloseDestroy(new CMultiPropertiesSheet(nullptr, multi, false));
+    ShowCloseDestroy(new CMultiPropertiesSheet(nullptr, multi, true));
+    ShowCloseDestroy(new EditMultipleValuesDlg(nullptr, CModifyModeText()));
+    ShowCloseDestroy(new EditMultipleNumbersDlg(nullptr, CModifyModeNumber()));
+    ShowCloseDestroy(new CFileInfoDlg(nullptr, FileInfoTexts()));
 }
 
 } // namespace

@@ -1,0 +1,341 @@
+#include "shell/ui/MultiPropertySheets.h"
+
+#include "controls/ui/ImageButton.h"
+#include "controls/ui/UiHelpers.h"
+#include "core/ui/FileReferenceDlg.h"
+#include "document/DesignDoc.h"
+#include "document/DesignViewModel.h"
+#include "platform/Services.h"
+#include "project/ui/BuildConfigWindows.h"
+#include "project/ui/OSConditionTreeWnd.h"
+#include "shell/FileProperties.h"
+#include "shell/ui/EditMultipleValuesDlg.h"
+
+#include <wx/checkbox.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+using namespace fileprops;
+using qv::platform::GetServices;
+
+namespace {
+
+constexpr const char* kFilesTip = "Edit this value in all selected files";
+constexpr const char* kFoldersTip = "Edit this value in all selected folder references";
+
+int Gap(wxWindow* w) { return w->ConvertDialogToPixels(wxSize(7, 0)).x; }
+
+// Keeps a group's rows off its frame at the sides.
+void PadGroup(wxStaticBoxSizer* group, int pad) {
+    for (wxSizerItem* item : group->GetChildren()) {
+        item->SetFlag(item->GetFlag() | wxLEFT | wxRIGHT);
+        if (item->GetBorder() == 0) item->SetBorder(pad);
+    }
+}
+
+
+// The label, the read-only description and its "..." button (and any
+// further buttons after it) of one text record.
+MultiTextField AddTextField(wxWindow* parent, wxSizer* sizer, int editId, int moreId, const char* label,
+                            CModifyModeText& record, const char* tip, CImageButton* extra = nullptr) {
+    MultiTextField f;
+    f.record = &record;
+    const int gap = Gap(parent);
+    sizer->Add(new wxStaticText(parent, wxID_ANY, label), 0, wxTOP, gap / 2);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    f.edit = new wxTextCtrl(parent, editId, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
+    row->Add(f.edit, 1, wxALIGN_CENTER_VERTICAL);
+    f.more = new CImageButton(parent, moreId);
+    f.more->SetIcon(kMoreIcon);
+    f.more->SetTooltipText(tip);
+    f.more->SetMinSize(parent->ConvertDialogToPixels(wxSize(16, 14)));
+    row->Add(f.more, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, gap / 2);
+    if (extra) row->Add(extra, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, gap / 2);
+    sizer->Add(row, 0, wxEXPAND);
+    f.Show();
+    const MultiTextField copy = f;
+    f.more->Bind(wxEVT_BUTTON, [copy, parent](wxCommandEvent&) { copy.Edit(parent); });
+    return f;
+}
+
+CImageButton* MakeBrowse(wxWindow* parent) {
+    auto* b = new CImageButton(parent, kBrowseButton, "Browse");  // drawn as given: no mnemonic
+    b->SetIcon(kBrowseIcon);
+    b->SetTooltipText("Browse for local folder");
+    b->SetMinSize(parent->ConvertDialogToPixels(wxSize(50, 14)));
+    return b;
+}
+
+} // namespace
+
+void MultiTextField::Show() const {
+    if (edit && record) edit->ChangeValue(ToWx(record->Describe()));
+}
+
+void MultiTextField::Edit(wxWindow* parent) const {
+    if (!record) return;
+    EditMultipleValuesDlg dlg(parent, *record);
+    if (dlg.ShowModal() != wxID_OK) return;
+    *record = dlg.Record;
+    Show();
+}
+
+wxCheckBox* MakeMultiCheck(wxWindow* parent, int id, const char* label, const CMultiCheckState& state) {
+    const bool mixed = state.State == 2;
+    auto* box = new wxCheckBox(parent, id, label, wxDefaultPosition, wxDefaultSize,
+                               mixed ? wxCHK_3STATE | wxCHK_ALLOW_3RD_STATE_FOR_USER : wxCHK_2STATE);
+    if (mixed) box->Set3StateValue(wxCHK_UNDETERMINED);
+    else box->SetValue(state.State == 1);
+    return box;
+}
+
+void ReadMultiCheck(wxCheckBox* box, CMultiCheckState& state) {
+    if (box->Is3State()) {
+        const wxCheckBoxState s = box->Get3StateValue();
+        state.State = s == wxCHK_UNDETERMINED ? 2 : s == wxCHK_CHECKED ? 1 : 0;
+    } else {
+        state.State = box->GetValue() ? 1 : 0;
+    }
+}
+
+// ---------------------------------------------------------------- files, General
+
+CMultiFilePropInfo::CMultiFilePropInfo(wxWindow* parent, CMultiItemPropertiesModel& model, MultiItemRecords& r)
+    : CQVPage(parent, IDD, "MULT_FILE_PROP_GENERAL"), m_model(model), m_r(r) {
+    const int gap = Gap(this);
+    auto* source = new wxStaticBoxSizer(wxVERTICAL, this, "Source");
+    source->GetStaticBox()->SetId(kSourceGroup);
+    wxWindow* sbox = source->GetStaticBox();
+    m_fileName = AddTextField(sbox, source, kFileNameEdit, kFileNameMore, "&Filename:", r.FileName, kFilesTip);
+    m_browse = MakeBrowse(sbox);
+    m_localFolder = AddTextField(sbox, source, kLocalFolderEdit, kLocalFolderMore, "&Local folder:", r.LocalFolder,
+                                 kFilesTip, m_browse);
+    auto* details = new CImageButton(sbox, kDetailsButton, "Details");
+    details->SetIcon(kDetailsIcon);
+    details->Enable(false);
+    source->Add(details, 0, wxALIGN_RIGHT | wxTOP | wxBOTTOM, gap / 2);
+
+    auto* dest = new wxStaticBoxSizer(wxVERTICAL, this, "Destination");
+    dest->GetStaticBox()->SetId(kDestinationGroup);
+    wxWindow* dbox = dest->GetStaticBox();
+    m_installTo = AddTextField(dbox, dest, kInstallToEdit, kInstallToMore, "&Install to:", r.InstallTo, kFilesTip);
+    m_key = MakeMultiCheck(dbox, kKeyFileCheck, "&Key file", r.Key);
+    m_force = MakeMultiCheck(dbox, kForceInstallCheck, "For&ce install", r.ForceInstall);
+    dest->Add(m_key, 0, wxTOP, gap / 2);
+    dest->Add(m_force, 0, wxTOP | wxBOTTOM, gap / 2);
+
+    PadGroup(source, gap / 2);
+    PadGroup(dest, gap / 2);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(source, 0, wxEXPAND | wxALL, gap);
+    sizer->Add(dest, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, gap);
+    SetSizer(sizer);
+    m_browse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowse(); });
+}
+
+void CMultiFilePropInfo::ReadControls() {
+    ReadMultiCheck(m_key, m_r.Key);
+    ReadMultiCheck(m_force, m_r.ForceInstall);
+}
+
+bool CMultiFilePropInfo::OnValidatePage(wxWindow** field) {
+    (void)field;
+    ReadControls();
+    return true;
+}
+
+void CMultiFilePropInfo::OnBrowse() {
+    ReadControls();
+    const auto answer = GetServices().Pick(BrowseFolderRequest(m_model.BrowseStartFolder(m_r)));
+    if (answer.cancelled) return;
+    m_model.ApplyBrowsedFolder(m_r, answer.path);
+    m_localFolder.Show();
+    m_installTo.Show();
+}
+
+// ---------------------------------------------------------------- folder references, General
+
+CMultiFolderPropInfo::CMultiFolderPropInfo(wxWindow* parent, CMultiItemPropertiesModel& model, MultiItemRecords& r)
+    : CQVPage(parent, IDD, "MULT_FOLDER_REF_PROP_GENERAL"), m_model(model), m_r(r) {
+    const int gap = Gap(this);
+    auto* source = new wxStaticBoxSizer(wxVERTICAL, this, "Source");
+    source->GetStaticBox()->SetId(kSourceGroup);
+    wxWindow* sbox = source->GetStaticBox();
+    m_browse = MakeBrowse(sbox);
+    m_localFolder = AddTextField(sbox, source, kLocalFolderEdit, kLocalFolderMore, "&Local folder:", r.LocalFolder,
+                                 kFoldersTip, m_browse);
+    m_recurse = MakeMultiCheck(sbox, kRecurseCheck, "Recurse &subfolders", r.Recurse);
+    source->Add(m_recurse, 0, wxTOP, gap / 2);
+    m_mask = AddTextField(sbox, source, kFileMaskEdit, kFileNameMore, "&File mask:", r.FileName, kFoldersTip);
+    m_match[0] = new wxRadioButton(sbox, kMatchRadio, "Files that &match", wxDefaultPosition, wxDefaultSize,
+                                   wxRB_GROUP);
+    m_match[1] = new wxRadioButton(sbox, kNotMatchRadio, "Files that do &not match");
+    m_match[2] = new wxRadioButton(sbox, kNoChangeRadio, "<<Don't &change>>");
+    auto* radios = new wxBoxSizer(wxHORIZONTAL);
+    for (wxRadioButton* b : m_match) radios->Add(b, 0, wxRIGHT, gap * 2);
+    source->Add(radios, 0, wxTOP | wxBOTTOM, gap / 2);
+    if (r.MatchMode >= 0 && r.MatchMode <= 2) m_match[r.MatchMode]->SetValue(true);
+
+    auto* dest = new wxStaticBoxSizer(wxVERTICAL, this, "Destination");
+    dest->GetStaticBox()->SetId(kDestinationGroup);
+    m_installTo = AddTextField(dest->GetStaticBox(), dest, kInstallToEdit, kInstallToMore, "&Install to:",
+                               r.InstallTo, kFoldersTip);
+    dest->AddSpacer(gap / 2);
+
+    PadGroup(source, gap / 2);
+    PadGroup(dest, gap / 2);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(source, 0, wxEXPAND | wxALL, gap);
+    sizer->Add(dest, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, gap);
+    SetSizer(sizer);
+    m_browse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowse(); });
+}
+
+void CMultiFolderPropInfo::ReadControls() {
+    ReadMultiCheck(m_recurse, m_r.Recurse);
+    for (int i = 0; i < 3; ++i)
+        if (m_match[i]->GetValue()) m_r.MatchMode = i;
+}
+
+bool CMultiFolderPropInfo::OnValidatePage(wxWindow** field) {
+    (void)field;
+    ReadControls();
+    return true;
+}
+
+void CMultiFolderPropInfo::OnBrowse() {
+    ReadControls();
+    const auto answer = GetServices().Pick(BrowseFolderRequest(m_model.BrowseStartFolder(m_r)));
+    if (answer.cancelled) return;
+    m_model.ApplyBrowsedFolder(m_r, answer.path);
+    m_localFolder.Show();
+    m_installTo.Show();
+}
+
+// ---------------------------------------------------------------- Conditions
+
+CMultiPropConditions::CMultiPropConditions(wxWindow* parent, MultiItemRecords& r)
+    : CQVPage(parent, IDD, r.folderReferences ? "MULT_FOLDER_REF_PROP_CONDITIONS" : "MULT_FILE_PROP_CONDITIONS"),
+      m_r(r) {
+    const int gap = Gap(this);
+    auto* configs = new wxStaticBoxSizer(wxVERTICAL, this, "&Build Configurations");
+    configs->GetStaticBox()->SetId(kBuildConfigGroup);
+    m_configs = new CBuildConfigCheckTreeWnd(configs->GetStaticBox(), kBuildConfigTree, r.BuildConfigs.Configurations,
+                                             {}, wxDefaultPosition, ConvertDialogToPixels(wxSize(125, 90)));
+    configs->Add(m_configs, 1, wxEXPAND);
+    auto* os = new wxStaticBoxSizer(wxVERTICAL, this, "&Operating Systems");
+    os->GetStaticBox()->SetId(kOSGroup);
+    m_os = new COSConditionTreeWnd(os->GetStaticBox(), kOSTree, wxDefaultPosition,
+                                   ConvertDialogToPixels(wxSize(120, 90)));
+    os->Add(m_os, 1, wxEXPAND);
+    auto* top = new wxBoxSizer(wxHORIZONTAL);
+    top->Add(configs, 0, wxEXPAND | wxRIGHT, gap);
+    top->Add(os, 1, wxEXPAND);
+
+    auto* script = new wxStaticBoxSizer(wxVERTICAL, this, "&Script Condition");
+    m_script = AddTextField(script->GetStaticBox(), script, kScriptConditionEdit, kScriptConditionMore, "",
+                            r.ScriptCondition, r.folderReferences ? kFoldersTip : kFilesTip);
+    script->AddSpacer(gap / 2);
+
+    PadGroup(configs, gap / 2);
+    PadGroup(os, gap / 2);
+    PadGroup(script, gap / 2);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(top, 1, wxEXPAND | wxALL, gap);
+    sizer->Add(script, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, gap);
+    SetSizer(sizer);
+
+    COSConditionStates states;
+    std::copy(r.OperatingSystems.States.begin(), r.OperatingSystems.States.end(), states.States.begin());
+    m_os->Tree().SetItemStates(states);
+    m_os->ShowStates();
+    BuildConfigMultiStates configStates;
+    configStates.Checked = r.BuildConfigs.Checked;
+    configStates.Mixed = r.BuildConfigs.Mixed;
+    configStates.Unchecked = r.BuildConfigs.Unchecked;
+    m_configs->SetMultiSelectionStates(configStates);
+}
+
+void CMultiPropConditions::ReadControls() {
+    COSConditionStates states;
+    m_os->Tree().GetItemStates(states);
+    std::copy(states.States.begin(), states.States.end(), m_r.OperatingSystems.States.begin());
+    const BuildConfigMultiStates configStates = m_configs->GetMultiSelectionStates();
+    m_r.BuildConfigs.Checked = configStates.Checked;
+    m_r.BuildConfigs.Mixed = configStates.Mixed;
+    m_r.BuildConfigs.Unchecked = configStates.Unchecked;
+}
+
+bool CMultiPropConditions::OnValidatePage(wxWindow** field) {
+    (void)field;
+    ReadControls();
+    return true;
+}
+
+// ---------------------------------------------------------------- the sheets
+
+CMultiPropertiesSheet::CMultiPropertiesSheet(wxWindow* parent, CMultiItemPropertiesModel& model,
+                                             bool folderReferences)
+    : CQXResizePropSheet(folderReferences ? "Multiple Folder Reference Properties" : "Multiple File Properties",
+                         parent) {
+    GetServices().ShowWaitCursor(true);
+    Records = model.Collect(folderReferences);
+    GetServices().ShowWaitCursor(false);
+    m_nTabBitmap = kTabBitmap;
+    m_crMask = kTabMask;
+    wxWindow* book = GetBookCtrl();
+    if (folderReferences) {
+        FolderGeneral = new CMultiFolderPropInfo(book, model, Records);
+        AddSheetPage(FolderGeneral, "General");
+    } else {
+        FileGeneral = new CMultiFilePropInfo(book, model, Records);
+        AddSheetPage(FileGeneral, "General");
+    }
+    Conditions = new CMultiPropConditions(book, Records);
+    AddSheetPage(Conditions, "Conditions");
+    LayoutSheet();
+    if (wxWindow* apply = FindWindow(wxID_APPLY)) {
+        apply->Hide();
+        Layout();
+    }
+}
+
+MultiItemPropertiesEditor::MultiItemPropertiesEditor(wxWindow* mainWindow, CDesignViewModel* list,
+                                                     int32_t destinationLock)
+    : m_mainWindow(mainWindow), m_list(list), m_destinationLock(destinationLock) {}
+
+bool MultiItemPropertiesEditor::Run() {
+    if (!m_list) return false;
+    CMultiItemPropertiesModel model(*m_list, m_destinationLock);
+    switch (model.Classify()) {
+    case MultiSelectionKind::Files: EditFiles(); break;
+    case MultiSelectionKind::FolderReferences: EditFolderReferences(); break;
+    case MultiSelectionKind::Mixed: {
+        CFileReferenceDlg ask(m_mainWindow);
+        if (ask.ShowModal() != wxID_OK) break;
+        if (ask.m_nSelection == 1) EditFolderReferences();
+        else EditFiles();
+        break;
+    }
+    case MultiSelectionKind::None: break;
+    }
+    return true;
+}
+
+int MultiItemPropertiesEditor::EditFiles() { return EditKind(false); }
+
+int MultiItemPropertiesEditor::EditFolderReferences() { return EditKind(true); }
+
+int MultiItemPropertiesEditor::EditKind(bool folderReferences) {
+    if (!m_list) return qv::platform::kIdCancel;
+    CMultiItemPropertiesModel model(*m_list, m_destinationLock);
+    CMultiPropertiesSheet sheet(m_mainWindow, model, folderReferences);
+    if (sheet.ShowModal() != wxID_OK) return qv::platform::kIdCancel;
+    GetServices().ShowWaitCursor(true);
+    model.Apply(sheet.Records);
+    GetServices().ShowWaitCursor(false);
+    return qv::platform::kIdOk;
+}
