@@ -233,6 +233,21 @@ TEST_F(ScriptDialogsTest, SettingsPageLinkHelpAndAGridThatCannotBeMade) {
     bare->Destroy();
 }
 
+TEST_F(ScriptDialogsTest, TheSidePictureIsReadByItsContent) {
+    TempDir dir;
+    WriteHostFile(dir.hostPath("damaged.jpi"), "BM not a picture");
+    auto* frame = new wxDialog(nullptr, wxID_ANY, "Picture", wxPoint(60, 60), wxSize(200, 320));
+    const std::pair<std::string, bool> cases[] = {
+        {pf::HostToWinPath(std::string(QV_BIN_DIR) + "/Data/wiz.jpi"), true},
+        {dir.winPath("damaged.jpi"), false},
+        {dir.winPath("missing.jpi"), false},
+        {"", false},
+    };
+    for (const auto& [path, shown] : cases)
+        EXPECT_EQ((new CWizardSidePicture(frame, path))->HasPicture(), shown) << path;
+    frame->Destroy();
+}
+
 // ---------------------------------------------------------------- wizard
 
 class WizardTest : public ScriptDialogsTest {
