@@ -73,8 +73,9 @@ std::string CActionPluginList::GetMissingReason(const std::string& reference) co
     if (!ResolveReference(reference, path)) return notFound;
     uint32_t a = qv::platform::GetFileAttributes(path);
     if (a == qv::platform::kInvalidFileAttributes || (a & qv::platform::kFileAttributeDirectory)) return notFound;
-    CActionPluginInfo::Probe probe = CActionPluginInfo::ProbeFile(path);
-    if (!probe.loaded) return "  (failed to load plugin)";
-    if (probe.sdkVersion < -1) return "  (unsupported plugin version)";
-    return {};
+    // Only libraries the folder scan kept are ever loaded: a file it did not
+    // keep (rejected, or added since) is reported without being opened.
+    for (const auto& p : m_plugins)
+        if (p && qv::platform::EqualsNoCase(qv::platform::NormalizeWinPath(p->FullPath), path)) return {};
+    return "  (failed to load plugin)";
 }

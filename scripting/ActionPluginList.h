@@ -36,7 +36,9 @@ public:
     // "  (failed to load plugin)", "  (unsupported plugin version)" or
     // empty. A reference that does not lie below the plugins folder once
     // ".", ".." and separators are resolved (drive paths and shares
-    // included) is never looked at: "  (file not found)".
+    // included) is never looked at: "  (file not found)". No library is
+    // opened here: a file the scan did not keep is "  (failed to load
+    // plugin)", one it kept has no reason.
     std::string GetMissingReason(const std::string& reference) const;
     // The full path of a reference below the plugins folder; false for one
     // that leaves it.

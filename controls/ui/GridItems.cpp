@@ -8,6 +8,8 @@
 #include <wx/colordlg.h>
 #include <wx/propgrid/advprops.h>
 #include <wx/propgrid/editors.h>
+#include <wx/button.h>
+#include <wx/menu.h>
 #include <wx/textctrl.h>
 
 #include <cstdlib>
@@ -90,6 +92,23 @@ const wxPGEditor* ReadOnlyButtonEditor() {
     return e;
 }
 
+// The text with a drop-down arrow: the button offers the item's choices.
+class CInplaceTextDropEditor : public CInplaceTextButtonEditor {
+public:
+    CInplaceTextDropEditor() : CInplaceTextButtonEditor("KLNInplaceTextDrop", false) {}
+    wxPGWindowList CreateControls(wxPropertyGrid* grid, wxPGProperty* item, const wxPoint& pos,
+                                  const wxSize& size) const override {
+        wxPGWindowList list = CInplaceTextButtonEditor::CreateControls(grid, item, pos, size);
+        if (auto* button = dynamic_cast<wxButton*>(list.GetSecondary())) button->SetLabel(wxString::FromUTF8("\u25BE"));
+        return list;
+    }
+};
+
+const wxPGEditor* TextDropEditor() {
+    static const wxPGEditor* e = Registered(new CInplaceTextDropEditor);
+    return e;
+}
+
 const wxPGEditor* SpinEditor() {
     static const wxPGEditor* e = Registered(new CNumberSpinEditor);
     return e;
@@ -169,7 +188,44 @@ void CKLNXTPPropertyGridItem::OnValueChanged(const std::string& text) {
     }
 }
 
+void CKLNXTPPropertyGridItem::SetChoiceList(std::vector<std::string> choices) {
+    m_choices = std::move(choices);
+    if (!m_choices.empty()) m_hasButton = true;
+}
+
+bool CKLNXTPPropertyGridItem::ChooseFromList(size_t index) {
+    if (index >= m_choices.size()) return false;
+    OnValueChanged(m_choices[index]);
+    if (wxPropertyGrid* grid = GetGrid())
+        if (auto* text = dynamic_cast<wxTextCtrl*>(grid->GetEditorControl()); text && grid->GetSelection() == this)
+            text->ChangeValue(ToWx(m_choices[index]));
+    return true;
+}
+
+void CKLNXTPPropertyGridItem::DropDownChoices() {
+    int index = -1;
+    if (pickChoice) {
+        index = pickChoice(*this);
+    } else if (wxPropertyGrid* grid = GetGrid()) {
+        wxMenu menu;
+        for (size_t i = 0; i < m_choices.size(); ++i) {
+            menu.AppendCheckItem(static_cast<int>(i) + 1, ToWx(m_choices[i]));
+            if (m_choices[i] == GetText()) menu.Check(static_cast<int>(i) + 1, true);
+        }
+        wxPoint at = wxDefaultPosition;
+        if (wxWindow* button = grid->GetEditorControlSecondary())
+            at = grid->ScreenToClient(button->GetScreenRect().GetBottomLeft());
+        const int id = grid->GetPopupMenuSelectionFromUser(menu, at);
+        if (id != wxID_NONE) index = id - 1;
+    }
+    if (index >= 0) ChooseFromList(static_cast<size_t>(index));
+}
+
 void CKLNXTPPropertyGridItem::OnInplaceButtonDown() {
+    if (!m_choices.empty()) {
+        DropDownChoices();
+        return;
+    }
     if (m_nType == 2) m_bButtonPressed = 1;
     else if (m_nType != -1) return;
     if (onButton) onButton(*this);
@@ -187,6 +243,7 @@ void CKLNXTPPropertyGridItem::AttachEdit(wxWindow* control) {
 
 const wxPGEditor* CKLNXTPPropertyGridItem::DoGetEditorClass() const {
     if (!m_bOwnEdit) return m_hasButton ? wxPGEditor_TextCtrlAndButton : wxPGEditor_TextCtrl;
+    if (!m_choices.empty()) return TextDropEditor();
     return m_hasButton ? TextButtonEditor() : TextEditor();
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class CQXFont;
 class CKLNXTPPropertyGridItem;
@@ -52,6 +53,17 @@ public:
     // What the owner does on a button press (the grid's own handling).
     std::function<void(CKLNXTPPropertyGridItem&)> onButton;
 
+    // With choices the row has a drop-down button offering them; the value
+    // stays editable text. Type 3 ("multiline") has a button that does
+    // nothing.
+    void SetChoiceList(std::vector<std::string> choices);
+    const std::vector<std::string>& GetChoiceList() const { return m_choices; }
+    // Takes the choice as the user's change; false for an index out of range.
+    bool ChooseFromList(size_t index);
+    // Picks the choice the drop-down button offers: an index, or -1 for
+    // none. Unset, a menu under the button asks the user.
+    std::function<int(CKLNXTPPropertyGridItem&)> pickChoice;
+
     // The value changed by the user: set, the grid's owner told, and after a
     // button press the grid window gets message 1147.
     virtual void OnValueChanged(const std::string& text);
@@ -68,7 +80,10 @@ public:
     void OnSetValue() override;
 
 private:
+    void DropDownChoices();
+
     bool m_hasButton = false;
+    std::vector<std::string> m_choices;
     std::string* m_bound;
     CKLNXTPPropertyGridInplaceEdit m_edit;
 };

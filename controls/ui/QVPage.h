@@ -20,11 +20,18 @@ public:
     }
     virtual void OnPageOK() {}
     virtual void OnPageCancel() {}
+    // Each time the page becomes the sheet's active page, after OnFillPage.
+    virtual void OnSetActive() {}
+    // A wizard's steps from this page: false keeps the wizard on it. By
+    // default each validates the page and goes on.
+    virtual bool OnWizardNext() { return LeavePage(); }
+    virtual bool OnWizardBack() { return LeavePage(); }
+    virtual bool OnWizardFinish() { return LeavePage(); }
 
     // Runs the validation; false (focus on the field) when it failed.
     bool LeavePage();
     // Shows the page's help topic; false when it has none or it is unknown.
-    bool ShowPageHelp();
+    virtual bool ShowPageHelp();
 
     const std::string& GetHelpTopic() const { return m_helpTopic; }
     void SetHelpTopic(std::string topic) { m_helpTopic = std::move(topic); }

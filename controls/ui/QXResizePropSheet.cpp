@@ -12,10 +12,13 @@
 #include <wx/dcscreen.h>
 #include <wx/display.h>
 #include <wx/imaglist.h>
+#include <wx/simplebook.h>
+#include <wx/sizer.h>
 
 CQXResizePropSheet::CQXResizePropSheet(const std::string& caption, wxWindow* parent, int selectPage, int,
-                                       int initialWidth, int initialHeight)
-    : m_nInitialWidth(initialWidth), m_nInitialHeight(initialHeight), m_selectPage(selectPage),
+                                       int initialWidth, int initialHeight, bool wizardMode)
+    : m_nInitialWidth(initialWidth), m_nInitialHeight(initialHeight), m_bWizard(wizardMode),
+      m_selectPage(selectPage),
       m_timer(this, kEyedropperTimer) {
     Create(parent, wxID_ANY, wxString::FromUTF8(caption), wxDefaultPosition, wxDefaultSize,
            wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxMAXIMIZE_BOX | wxCLIP_CHILDREN);
@@ -31,7 +34,10 @@ CQXResizePropSheet::CQXResizePropSheet(const std::string& caption, wxWindow* par
     });
     GetBookCtrl()->Bind(wxEVT_BOOKCTRL_PAGE_CHANGED, [this](wxBookCtrlEvent& e) {
         if (m_initialised)
-            if (auto* page = dynamic_cast<CQVPage*>(GetBookCtrl()->GetPage(e.GetSelection()))) page->OnFillPage();
+            if (auto* page = dynamic_cast<CQVPage*>(GetBookCtrl()->GetPage(e.GetSelection()))) {
+                page->OnFillPage();
+                page->OnSetActive();
+            }
         e.Skip();
     });
     Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) {
@@ -53,6 +59,9 @@ CQXResizePropSheet::CQXResizePropSheet(const std::string& caption, wxWindow* par
             if (auto* page = dynamic_cast<CQVPage*>(book->GetPage(i))) page->OnPageCancel();
         e.Skip();
     }, wxID_CANCEL);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { WizardBack(); }, wxID_BACKWARD);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { WizardNext(); }, wxID_FORWARD);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { WizardFinish(); }, kCmdWizardFinish);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         if (CQVPage* page = GetActiveSheetPage()) page->ShowPageHelp();
     }, wxID_HELP);
@@ -72,9 +81,92 @@ CQVPage* CQXResizePropSheet::AddSheetPage(CQVPage* page, const std::string& titl
     return page;
 }
 
-void CQXResizePropSheet::LayoutSheet() {
-    CreateButtons(wxOK | wxCANCEL | wxAPPLY | wxHELP);
+wxBookCtrlBase* CQXResizePropSheet::CreateBookCtrl() {
+    if (!m_bWizard) return wxPropertySheetDialog::CreateBookCtrl();
+    return new wxSimplebook(this, wxID_ANY);
+}
+
+void CQXResizePropSheet::LayoutSheet(bool showApply) {
+    if (!m_bWizard) {
+        CreateButtons(wxOK | wxCANCEL | wxHELP | (showApply ? wxAPPLY : 0));
+        LayoutDialog();
+        return;
+    }
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->AddStretchSpacer();
+    row->Add(new wxButton(this, wxID_BACKWARD, "< &Back"), 0, wxALL, 2);
+    row->Add(new wxButton(this, wxID_FORWARD, "&Next >"), 0, wxALL, 2);
+    row->Add(new wxButton(this, kCmdWizardFinish, "Finish"), 0, wxALL, 2);
+    row->AddSpacer(8);
+    row->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxALL, 2);
+    row->Add(new wxButton(this, wxID_HELP, "Help"), 0, wxALL, 2);
+    GetInnerSizer()->Add(row, 0, wxEXPAND | wxALL, 2);
+    GetInnerSizer()->AddSpacer(2);
+    SetEscapeId(wxID_CANCEL);
     LayoutDialog();
+    SetWizardButtons(m_wizardButtons);
+}
+
+void CQXResizePropSheet::SetWizardButtons(int flags) {
+    m_wizardButtons = flags;
+    const std::pair<int, int> buttons[] = {
+        {wxID_BACKWARD, kWizardBack}, {wxID_FORWARD, kWizardNext}, {kCmdWizardFinish, kWizardFinish}};
+    for (const auto& [id, flag] : buttons) {
+        auto* button = dynamic_cast<wxButton*>(FindWindow(id));
+        if (!button) continue;
+        button->Enable((flags & flag) != 0);
+        if ((flags & flag) && (id == wxID_FORWARD || !(flags & kWizardNext))) button->SetDefault();
+    }
+}
+
+void CQXResizePropSheet::RelayoutSheet() {
+    if (wxWindow* page = GetBookCtrl()->GetCurrentPage()) page->Layout();
+    Layout();
+    SendSizeEvent();
+}
+
+void CQXResizePropSheet::ShowWizardPage(int index) {
+    auto* book = GetBookCtrl();
+    if (index < 0 || static_cast<size_t>(index) >= book->GetPageCount()) return;
+    book->ChangeSelection(static_cast<size_t>(index));
+    if (auto* page = dynamic_cast<CQVPage*>(book->GetPage(static_cast<size_t>(index)))) {
+        page->OnFillPage();
+        page->OnSetActive();
+    }
+}
+
+bool CQXResizePropSheet::WizardNext() {
+    auto* book = GetBookCtrl();
+    const int index = book->GetSelection();
+    CQVPage* page = GetActiveSheetPage();
+    if (page && !page->OnWizardNext()) return false;
+    if (index + 1 >= static_cast<int>(book->GetPageCount())) return false;
+    ShowWizardPage(index + 1);
+    return true;
+}
+
+bool CQXResizePropSheet::WizardBack() {
+    const int index = GetBookCtrl()->GetSelection();
+    CQVPage* page = GetActiveSheetPage();
+    if (page && !page->OnWizardBack()) return false;
+    if (index <= 0) return false;
+    ShowWizardPage(index - 1);
+    return true;
+}
+
+bool CQXResizePropSheet::WizardFinish() {
+    CQVPage* page = GetActiveSheetPage();
+    if (page && !page->OnWizardFinish()) return false;
+    auto* book = GetBookCtrl();
+    for (size_t i = 0; i < book->GetPageCount(); ++i)
+        if (auto* p = dynamic_cast<CQVPage*>(book->GetPage(i))) p->OnPageOK();
+    SaveOnClose();
+    if (IsModal()) EndModal(wxID_OK);
+    else {
+        SetReturnCode(wxID_OK);
+        Hide();
+    }
+    return true;
 }
 
 bool CQXResizePropSheet::SetActivePage(int index) {
@@ -83,7 +175,10 @@ bool CQXResizePropSheet::SetActivePage(int index) {
     if (index == book->GetSelection()) return true;
     if (CQVPage* page = GetActiveSheetPage(); page && !page->LeavePage()) return false;
     book->ChangeSelection(index);
-    if (auto* next = dynamic_cast<CQVPage*>(book->GetPage(index))) next->OnFillPage();
+    if (auto* next = dynamic_cast<CQVPage*>(book->GetPage(index))) {
+        next->OnFillPage();
+        next->OnSetActive();
+    }
     return true;
 }
 
@@ -129,7 +224,10 @@ void CQXResizePropSheet::InitSheet() {
         if (label.Replace("&", "") > 0) apply->SetLabel(label);
     }
     if (m_bEyedropperOn && !m_timer.IsRunning()) m_timer.Start(200);
-    if (CQVPage* page = GetActiveSheetPage()) page->OnFillPage();
+    if (CQVPage* page = GetActiveSheetPage()) {
+        page->OnFillPage();
+        page->OnSetActive();
+    }
 }
 
 void CQXResizePropSheet::SizeAndCentre() {

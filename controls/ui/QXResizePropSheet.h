@@ -5,6 +5,10 @@
 // button without mnemonic, and an eyedropper that a page can switch on to
 // pick a colour anywhere on the screen (sent to the active page as message
 // 1216 with the colour).
+//
+// In wizard mode the sheet shows one page at a time without tabs, under the
+// buttons Back, Next, Finish, Cancel and Help; the pages enable them with
+// SetWizardButtons and their wizard hooks decide whether a step is taken.
 
 #include <wx/propdlg.h>
 #include <wx/timer.h>
@@ -22,15 +26,34 @@ public:
     static constexpr uint32_t kMsgEyedropperColour = 1216;
     static constexpr int kEyedropperCursor = 296;
     static constexpr int kSmallIcon = 128;
+    // The Finish command: a page sends it to end the wizard as Finish does.
+    static constexpr int kCmdWizardFinish = 12325;
+    // SetWizardButtons flags.
+    enum : int { kWizardBack = 1, kWizardNext = 2, kWizardFinish = 4 };
 
     CQXResizePropSheet(const std::string& caption, wxWindow* parent, int selectPage = 0, int resizeFlags = 0,
-                       int initialWidth = -1, int initialHeight = -1);
+                       int initialWidth = -1, int initialHeight = -1, bool wizardMode = false);
     ~CQXResizePropSheet() override;
 
     // Adds a page; the sheet owns it. Call LayoutSheet after the last.
     CQVPage* AddSheetPage(CQVPage* page, const std::string& title);
-    // Lays out the pages and the buttons (OK, Cancel, Apply, Help).
-    void LayoutSheet();
+    // Lays out the pages and the buttons (OK, Cancel, Apply, Help; in
+    // wizard mode Back, Next, Finish, Cancel, Help). showApply false leaves
+    // Apply out.
+    void LayoutSheet(bool showApply = true);
+
+    // ---- Wizard mode.
+    bool IsWizardMode() const { return m_bWizard; }
+    // Enables Back, Next and Finish by the flags, the others disabled.
+    void SetWizardButtons(int flags);
+    int GetWizardButtons() const { return m_wizardButtons; }
+    // What pressing the button does (the page's hook, then the step); false
+    // when the page kept the wizard where it was.
+    bool WizardNext();
+    bool WizardBack();
+    bool WizardFinish();
+    // Lays the active page out afresh (after a page changed its controls).
+    void RelayoutSheet();
 
     int ShowModal() override;
     bool Show(bool show = true) override;
@@ -68,7 +91,12 @@ private:
     void OnLeftDown(wxMouseEvent& e);
     void SizeAndCentre();
     void SaveOnClose();
+    wxBookCtrlBase* CreateBookCtrl() override;
+    // Shows the page at index in wizard mode and tells it it is active.
+    void ShowWizardPage(int index);
 
+    bool m_bWizard = false;
+    int m_wizardButtons = kWizardNext;
     int m_selectPage;
     bool m_initialised = false;
     bool m_closedSaved = false;

@@ -452,6 +452,57 @@ def g_items(p):
         p.rect(5, y + 1, 14, y + 1, DARK)
 
 
+def g_registry(p):
+    """Three cubes of a key tree."""
+    p.box(1, 1, 6, 6, BLUE)
+    p.box(9, 5, 14, 10, GREEN)
+    p.box(3, 9, 8, 14, ORANGE)
+    p.line([(4, 6.5), (4, 8.5)], DARK, 1.0)
+    p.line([(6.5, 7.5), (8.5, 7.5)], DARK, 1.0)
+
+
+def g_add_file(p):
+    page(p, 2, 1, 11, 14)
+    lines(p, 4, 9, [5, 8], DARK)
+    p.disc(11.5, 11.5, 4.2, GREEN)
+    plus(p, 11.5, 11.5, WHITE, 2.5)
+
+
+def g_refresh(p):
+    p.ring(8, 8, 6.5, 2.2, GREEN)
+    p.rect(8, 0, 15, 7, MAGENTA)
+    p.poly([(8.5, 0.5), (14.5, 3.5), (8.5, 7.5)], GREEN)
+
+
+def wizard_side_picture(width, height):
+    """A tall strip: a blue gradient with pale rings and a gold key."""
+    img = []
+    for y in range(height):
+        t = y / (height - 1)
+        row = []
+        for x in range(width):
+            s = x / (width - 1)
+            row.append((int(20 + 30 * s), int(60 + 70 * t), int(150 + 90 * (1 - t) * (1 - s / 2))))
+        img.append(row)
+    for cx, cy, r in ((width * 0.3, height * 0.25, width * 0.45), (width * 0.8, height * 0.7, width * 0.6)):
+        for y in range(height):
+            for x in range(width):
+                d = ((x - cx) ** 2 + (y - cy) ** 2) ** 0.5
+                if r - 3 <= d <= r:
+                    c = img[y][x]
+                    img[y][x] = tuple(min(255, v + 45) for v in c)
+    kx, ky = width // 2, int(height * 0.55)
+    for y in range(height):
+        for x in range(width):
+            head = (x - kx) ** 2 + (y - ky) ** 2 <= (width * 0.16) ** 2
+            hole = (x - kx) ** 2 + (y - ky) ** 2 <= (width * 0.07) ** 2
+            shaft = abs(x - kx) <= 3 and ky < y <= ky + height * 0.22
+            bit = ky + height * 0.16 <= y <= ky + height * 0.22 and kx < x <= kx + width * 0.14
+            if (head and not hole) or shaft or bit:
+                img[y][x] = GOLD
+    return img
+
+
 def glyph_strip(size, back, glyphs):
     img = [[back for _ in range(size * len(glyphs))] for _ in range(size)]
     for i, glyph in enumerate(glyphs):
@@ -490,6 +541,10 @@ def main():
     for number, (size, back, glyphs) in GLYPH_STRIPS.items():
         img = glyph_strip(size, back, glyphs)
         write_bmp(os.path.join(here, f"{number}.bmp"), size * len(glyphs), size, img)
+    for number, glyph in ((197, g_registry), (554, g_add_file), (653, g_refresh)):
+        write_bmp(os.path.join(here, f"{number}.bmp"), 16, 16, glyph_strip(16, MAGENTA, [glyph]))
+    side = os.path.join(os.path.dirname(here), "Data", "wiz.jpi")
+    write_bmp(side, 164, 314, wizard_side_picture(164, 314))
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 #include "controls/FileIconCache.h"
 #include "controls/ui/WxFileIconSource.h"
 #include "document/DesignDoc.h"
+#include "shell/ui/DesignDialogServices.h"
 #include "shell/ui/MainFrame.h"
 
 #include <wx/dialog.h>
@@ -146,6 +147,7 @@ std::unique_ptr<CDesignSession> StartDesignEnvironment(const CDesignAppOptions& 
 
 bool CDesignApp::OnInit() {
     if (!CUiApplication::OnInit()) return false;
+    SetDialogServices(std::make_unique<CDesignDialogServices>());
     m_session = StartDesignEnvironment(m_options);
     if (!m_session) return false;
     m_signalPoll.SetOwner(this);

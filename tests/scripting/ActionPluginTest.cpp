@@ -237,10 +237,10 @@ TEST_F(PluginActionsTest, ReasonsForPluginsTheScanDidNotKeep) {
     f.Add("marker", "late_marker.lmd");  // after the scan
     catalogue.LoadProjectPluginActions({"late.lmd", "oldsdk.lmd", "Sub", "late_marker.lmd"}, plugins);
     EXPECT_EQ(Prompts(), std::vector<std::string>{MissingMessage(
-                             "late.lmd  (failed to load plugin)\r\noldsdk.lmd  (unsupported plugin version)\r\n"
-                             "Sub  (file not found)\r\nlate_marker.lmd\r\n")});
-    // A plugin inside the folder is loaded to find the reason.
-    EXPECT_TRUE(qvtest::HostExists(f.dir.hostPath("marker.txt")));
+                             "late.lmd  (failed to load plugin)\r\noldsdk.lmd  (failed to load plugin)\r\n"
+                             "Sub  (file not found)\r\nlate_marker.lmd  (failed to load plugin)\r\n")});
+    // Finding the reason loads nothing the scan did not keep.
+    EXPECT_FALSE(qvtest::HostExists(f.dir.hostPath("marker.txt")));
 }
 
 TEST_F(PluginActionsTest, ReferencesOutsideThePluginsFolderAreNeverLoaded) {

@@ -11,6 +11,7 @@
 #include "platform/Services.h"
 #include "support/TestSupport.h"
 
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/colordlg.h>
 #include <wx/combobox.h>
@@ -350,6 +351,50 @@ TEST_F(GridFixture, AButtonDrivenChangeTellsTheGrid) {
     item->m_nType = 3;
     item->OnInplaceButtonDown();
     EXPECT_EQ(item->GetText(), "typed");
+}
+
+TEST_F(GridFixture, ChoicesComeFromTheDropDownAndTheTextStaysEditable) {
+    std::string bound;
+    auto* item = new CKLNXTPPropertyGridItem("Button", "Next", &bound);
+    item->m_bLuaEscaping = 1;
+    item->SetChoiceList({"Back", "Next"});
+    grid->Append(item);
+    int offered = 0;
+    item->pickChoice = [&](CKLNXTPPropertyGridItem& i) {
+        ++offered;
+        EXPECT_EQ(i.GetChoiceList(), (std::vector<std::string>{"Back", "Next"}));
+        return 0;
+    };
+    grid->SelectProperty(item, true);
+    ASSERT_NE(Editor(), nullptr);
+    EXPECT_TRUE(Editor()->IsEditable());
+    EXPECT_EQ(item->GetInplaceEdit().GetControl(), Editor());
+    EXPECT_TRUE(item->GetInplaceEdit().GetLuaEscaping());
+    auto* button = dynamic_cast<wxButton*>(grid->GetEditorControlSecondary());
+    ASSERT_NE(button, nullptr);
+    // A real press of the drop-down button offers the choices.
+    const wxSize size = button->GetClientSize();
+    ClickAt(button, size.x / 2, size.y / 2);
+    EXPECT_TRUE(WaitFor([&] { return offered == 1; }));
+    EXPECT_EQ(item->GetText(), "Back");
+    EXPECT_EQ(bound, "Back");
+    EXPECT_EQ(Editor()->GetValue(), "Back");
+    EXPECT_FALSE(item->ChooseFromList(2));
+    // Typed text that is no choice stays.
+    Editor()->SetValue("Custom");
+    grid->CommitChangesFromEditor();
+    EXPECT_EQ(item->GetText(), "Custom");
+
+    // A multiline row's button does nothing.
+    auto* multi = new CKLNXTPPropertyGridItem("Text", "line");
+    multi->m_nType = 3;
+    multi->SetHasButton(true);
+    int pressed = 0;
+    multi->onButton = [&](CKLNXTPPropertyGridItem&) { ++pressed; };
+    grid->Append(multi);
+    multi->OnInplaceButtonDown();
+    EXPECT_EQ(pressed, 0);
+    EXPECT_EQ(multi->GetText(), "line");
 }
 
 } // namespace

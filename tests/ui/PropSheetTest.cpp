@@ -184,4 +184,59 @@ TEST_F(PropSheetTest, EyedropperTimerAndColourToTheActivePage) {
     sheet->Destroy();
 }
 
+// A page that counts its activations and refuses to be left while told to.
+class StepPage : public CQVPage {
+public:
+    explicit StepPage(wxWindow* parent) : CQVPage(parent, wxID_ANY) {}
+    bool OnValidatePage(wxWindow**) override { return !refuse; }
+    void OnSetActive() override { ++activations; }
+    bool refuse = false;
+    int activations = 0;
+};
+
+TEST_F(PropSheetTest, WizardModeStepsThroughItsPagesByTheirHooks) {
+    auto* sheet = new CQXResizePropSheet("Steps", nullptr, 0, 0, -1, -1, true);
+    auto* first = new StepPage(sheet->GetBookCtrl());
+    auto* second = new StepPage(sheet->GetBookCtrl());
+    sheet->AddSheetPage(first, "One");
+    sheet->AddSheetPage(second, "Two");
+    sheet->LayoutSheet();
+    sheet->Show();
+    PumpUi();
+    for (int id : {int(wxID_BACKWARD), int(wxID_FORWARD), CQXResizePropSheet::kCmdWizardFinish, int(wxID_CANCEL),
+                   int(wxID_HELP)})
+        EXPECT_NE(sheet->FindWindow(id), nullptr) << id;
+    EXPECT_EQ(sheet->FindWindow(wxID_OK), nullptr);
+    EXPECT_EQ(first->activations, 1);
+
+    sheet->SetWizardButtons(CQXResizePropSheet::kWizardBack | CQXResizePropSheet::kWizardFinish);
+    EXPECT_TRUE(sheet->FindWindow(wxID_BACKWARD)->IsEnabled());
+    EXPECT_FALSE(sheet->FindWindow(wxID_FORWARD)->IsEnabled());
+    EXPECT_TRUE(sheet->FindWindow(CQXResizePropSheet::kCmdWizardFinish)->IsEnabled());
+
+    // The default hooks validate: a refusing page keeps the wizard on it.
+    first->refuse = true;
+    EXPECT_FALSE(sheet->WizardNext());
+    EXPECT_EQ(sheet->GetActiveSheetPage(), first);
+    first->refuse = false;
+    EXPECT_TRUE(sheet->WizardNext());
+    EXPECT_EQ(sheet->GetActiveSheetPage(), second);
+    EXPECT_EQ(second->activations, 1);
+    EXPECT_FALSE(sheet->WizardNext());  // no page after the last
+    EXPECT_TRUE(sheet->WizardBack());
+    EXPECT_EQ(first->activations, 2);
+    EXPECT_FALSE(sheet->WizardBack());
+
+    // The Finish command ends it as Finish does, once the page lets it.
+    first->refuse = true;
+    wxCommandEvent finish(wxEVT_BUTTON, CQXResizePropSheet::kCmdWizardFinish);
+    sheet->ProcessWindowEvent(finish);
+    EXPECT_TRUE(sheet->IsShown());
+    first->refuse = false;
+    sheet->ProcessWindowEvent(finish);
+    EXPECT_FALSE(sheet->IsShown());
+    EXPECT_EQ(sheet->GetReturnCode(), wxID_OK);
+    sheet->Destroy();
+}
+
 } // namespace

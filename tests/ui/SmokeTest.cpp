@@ -15,6 +15,12 @@
 #include "shell/ui/FilePropertyPages.h"
 #include "shell/ui/MultiPropertySheets.h"
 #include "tests/document/DocumentTestSupport.h"
+#include "scripting/ActionTemplate.h"
+#include "scripting/ActionTemplateList.h"
+#include "scripting/KLNAction.h"
+#include "scripting/ui/ActionPages.h"
+#include "scripting/ui/ImportRegistryDlg.h"
+#include "scripting/ui/InsertFileReferenceDlg.h"
 
 #include <wx/weakref.h>
 
@@ -52,6 +58,27 @@ TEST_F(SmokeTest, EveryWindowOpensShowsAndGoes) {
     ShowCloseDestroy(new CWarningListDlg(nullptr));
     ShowCloseDestroy(new CFileReferenceDlg(nullptr));
     ShowCloseDestroy(new CCalCRCDlg(nullptr));
+    ShowCloseDestroy(new CImportRegistryDlg(nullptr));
+    ShowCloseDestroy(new CInsertFileReferenceDlg(nullptr));
+    {
+        CActionTemplateList list;
+        auto t = std::make_unique<CActionTemplate>();
+        t->Name = "Dialog.Message";
+        CActionTemplate* tmpl = t.get();
+        list.Add(std::move(t));
+        CKLNAction call;
+        call.Name = "Dialog.Message";
+        std::string last;
+        auto* sheet = new CQXResizePropSheet("Smoke Properties", nullptr);
+        sheet->AddSheetPage(new CKLNActionSettingsPage(sheet->GetBookCtrl(), &call, tmpl, nullptr, {}), "Settings");
+        sheet->LayoutSheet(false);
+        ShowCloseDestroy(sheet);
+        auto* wizard = new CQXResizePropSheet("Smoke Wizard", nullptr, 0, 0, -1, -1, true);
+        wizard->AddSheetPage(new CActWizSelectActionPage(wizard->GetBookCtrl(), &call, &list, "", {}, &last), "1");
+        wizard->AddSheetPage(new CActWizSettingsPage(wizard->GetBookCtrl(), &call, &list, nullptr, "", {}), "2");
+        wizard->LayoutSheet();
+        ShowCloseDestroy(wizard);
+    }
 }
 
 TEST_F(SmokeTest, TheFilePropertyWindowsOpenShowAndGo) {
