@@ -164,6 +164,10 @@ void CQXCodeEditor::ReplaceAtCaret(const std::string& text) {
     CaretTo(start.Line, start.Column + static_cast<int32_t>(text.size()));
 }
 
+void CQXCodeEditor::MarkModified() {
+    if (!m_control.IsModified()) m_control.SetModified(true);
+}
+
 void CQXCodeEditor::RefreshBookmarkMargin() {
     m_control.SetProperty(CodeEditorProperty::LeftMargin, m_control.GetBookmarkCount() >= 1 ? 1 : 0);
 }
@@ -296,7 +300,7 @@ void CQXCodeEditor::OnImportScript() {
         return;
     }
     m_control.SetText(qv::text::ToValidUtf8(text));
-    m_control.SetModified(true);
+    MarkModified();
 }
 
 void CQXCodeEditor::OnExportScript() {
@@ -328,7 +332,7 @@ void CQXCodeEditor::OnFilesDropped(const std::vector<std::string>& winPaths) {
         const std::string current = m_control.GetText();
         const std::string text = qv::text::ToValidUtf8(file.GetText());
         m_control.SetText(current.empty() ? text : current + "\r\n" + text);
-        m_control.SetModified(true);
+        MarkModified();
         const int32_t last = std::max(0, m_control.GetLineCount() - 1);
         CaretTo(last, m_control.GetLineLength(last));
         m_control.RunCommand(kCmdScrollToCaret);
@@ -478,7 +482,7 @@ bool CQXCodeEditor::OnCommand(int32_t id) {
     case kMenuEditorSettings: m_control.RunCommand(kCmdSettings); break;
     case kMenuToggleBookmark:
         m_control.RunCommand(kCmdBookmarkToggle);
-        m_control.SetModified(true);
+        MarkModified();
         RefreshBookmarkMargin();
         break;
     case kMenuPreviousBookmark: m_control.RunCommand(kCmdBookmarkPrevious); break;
@@ -637,6 +641,9 @@ void CQXCodeEditor::OnCharAfter(uint32_t ch) {
             m_control.RunCommand(kCmdCodeTip);
         }
     }
+    // Typing moves the caret, which the control does not report: an open
+    // call tip follows it, a completion tip no longer wanted goes.
+    if (!m_suggestionShown && m_control.IsTipShown()) OnTipUpdate(m_control.GetTipKind());
     UpdateQuickHelp();
 }
 

@@ -136,6 +136,7 @@ private:
     // Replaces the selection and leaves the caret after the text on the
     // selection's start line.
     void ReplaceAtCaret(const std::string& text);
+    void MarkModified();
     void RefreshBookmarkMargin();
     void HighlightArgument(int index);
     std::vector<std::string> LinesUpTo(int32_t line) const;

@@ -161,14 +161,13 @@ public:
     }
 
     // Types a character as the control does: asked first, then inserted
-    // at the caret, then reported; a tip that is up hears of the caret's move.
+    // at the caret, then reported.
     void Type(const std::string& chars) {
         for (char c : chars) {
             const uint32_t ch = static_cast<unsigned char>(c);
             if (m_listener && m_listener->OnCharBefore(ch)) continue;
             ReplaceSelection(std::string(1, c));
             if (m_listener) m_listener->OnCharAfter(ch);
-            if (m_listener && tipShown) m_listener->OnTipUpdate(tipKind);
         }
     }
     // A key as the control reports it; true when the listener kept it.

@@ -558,6 +558,14 @@ TEST_F(QXCodeEditorTest, UniqueCompletionTip) {
     EXPECT_FALSE(control.Key(0x1B));
     EXPECT_FALSE(control.tipShown);
     EXPECT_FALSE(control.Key(kVkTab));
+    // A letter that leaves no single name closes the tip; Tab then goes on.
+    Text("", 0, 0);
+    control.Type("fi");
+    ASSERT_TRUE(control.tipShown);
+    control.Type("x");
+    EXPECT_FALSE(control.tipShown);
+    EXPECT_FALSE(editor.SuggestionShown());
+    EXPECT_FALSE(control.Key(kVkTab));
 
     // Two candidates, a finished word, a string or a comment: no tip.
     struct Case {

@@ -8,6 +8,7 @@
 #include "core/ui/FileReferenceDlg.h"
 #include "core/ui/WarningListDlg.h"
 #include "platform/Services.h"
+#include "scripting/ui/QXCodeEditorWnd.h"
 
 #include <wx/weakref.h>
 
@@ -45,6 +46,13 @@ TEST_F(SmokeTest, EveryWindowOpensShowsAndGoes) {
     ShowCloseDestroy(new CWarningListDlg(nullptr));
     ShowCloseDestroy(new CFileReferenceDlg(nullptr));
     ShowCloseDestroy(new CCalCRCDlg(nullptr));
+    {
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "Script");
+        auto editor = std::make_unique<CQXCodeEditorWnd>(frame);
+        editor->SetUpLua();
+        ShowCloseDestroy(frame);
+        EXPECT_EQ(editor->GetWindow(), nullptr);
+    }
 }
 
 } // namespace
