@@ -577,8 +577,12 @@ bool CQXCodeEditor::OnKeyDown(const CodeEditorChord& chord) {
         // The word at the caret becomes the suggestion; the key goes no further.
         const CodeEditorPosition caret = m_control.GetCaret();
         const std::string line = m_control.GetLine(caret.Line);
-        const int end = CActionCallParser::FindNameEnd(line, caret.Column - 1);
-        const int start = std::max(0, CActionCallParser::FindNameStart(line, end - 1));
+        int start = caret.Column, end = caret.Column;
+        if (caret.Column > 0 && !line.empty()) {
+            end = CActionCallParser::FindNameEnd(line, std::min(caret.Column, static_cast<int32_t>(line.size())) - 1);
+            start = CActionCallParser::FindNameStart(line, end - 1);
+            if (start < 0 || start >= end) start = end = caret.Column;
+        }
         m_control.SetSelection({caret.Line, start, caret.Line, end});
         m_control.ReplaceSelection(m_completion.Suggestion);
         CaretTo(caret.Line, start + static_cast<int32_t>(m_completion.Suggestion.size()));

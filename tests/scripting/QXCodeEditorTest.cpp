@@ -655,6 +655,17 @@ TEST_F(QXCodeEditorTest, ImportExportAndPrint) {
     editor.OnImportScript();  // cancelled: nothing
     EXPECT_EQ(prompts.prompts.size(), 1u);
 
+    // A file past the text-file limit is refused like an unreadable one.
+    ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("huge.lua"), std::string(10 * 1024 * 1024 + 1, 'x')));
+    prompts.pickerAnswers.push_back({false, dir.winPath("huge.lua")});
+    editor.OnImportScript();
+    ASSERT_EQ(prompts.prompts.size(), 2u);
+    EXPECT_EQ(prompts.prompts[1].text, "Failed to load text file:\n\n" + dir.winPath("huge.lua"));
+    editor.OnFilesDropped({dir.winPath("huge.lua")});
+    EXPECT_EQ(control.GetText(), "-- caf\xC3\xA9\r\nx = 1\r\n");
+    prompts.prompts.clear();
+    prompts.prompts.push_back({});
+
     prompts.pickerAnswers.push_back({false, "Z:\\out\\s.lua"});
     prompts.pickerAnswers.push_back({false, "Z:\\out\\t.lua"});
     editor.OnExportScript();
