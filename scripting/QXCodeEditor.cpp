@@ -731,6 +731,7 @@ void CQXCodeEditor::OnTipWanted() {
     if (m_suggestionShown) {
         m_control.ShowTip(m_completion.Suggestion, kTipCompletion);
         m_control.SetTipColors(0x000000, 0xFFFFFF);
+        m_services.RedrawEditor();  // the tip shown takes its colours
         return;
     }
     const CodeEditorPosition caret = m_control.GetCaret();

@@ -64,6 +64,7 @@ public:
     // Shows the menu at a point of the editor; the command chosen, 0 for none.
     virtual int32_t ShowContextMenu(const ScriptEditorMenuItem& menu, int x, int y) = 0;
     virtual void PrintScript() = 0;
+    // Repaints the editor and its pop-ups at once.
     virtual void RedrawEditor() = 0;
     virtual void FocusEditor() = 0;
 };

@@ -99,11 +99,17 @@ int32_t CWxScriptEditorServices::ShowContextMenu(const ScriptEditorMenuItem& men
 
 void CWxScriptEditorServices::PrintScript() { m_control.Print(); }
 
+namespace {
+void RedrawWithChildren(wxWindow* w) {
+    w->Refresh();
+    for (wxWindow* child : w->GetChildren()) RedrawWithChildren(child);
+    w->Update();
+}
+} // namespace
+
+// The widget with its pop-ups, the tip among them.
 void CWxScriptEditorServices::RedrawEditor() {
-    if (wxWindow* w = Window()) {
-        w->Refresh();
-        w->Update();
-    }
+    if (wxWindow* w = Window()) RedrawWithChildren(w);
 }
 
 void CWxScriptEditorServices::FocusEditor() {

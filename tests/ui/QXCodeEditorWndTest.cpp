@@ -63,6 +63,10 @@ struct Recorder : CNullScriptEditorServices {
         return 0;
     }
     void FocusEditor() override { log.push_back("focus"); }
+    void RedrawEditor() override {
+        if (redraw) redraw();
+    }
+    std::function<void()> redraw;
 };
 
 std::unique_ptr<CActionTemplate> Action(const std::string& name, std::vector<std::string> args) {
@@ -96,8 +100,14 @@ protected:
         e.AddConstant("MB_OK", "MB_OK=0");
         e.BuildWordLists();
         InstallDefaultHotKeys(wnd->Control());
+        if (services == &recorder) {
+            real = std::make_unique<CWxScriptEditorServices>(wnd->Control());
+            recorder.redraw = [this] { real->RedrawEditor(); };
+        }
     }
     void TearDown() override {
+        recorder.redraw = nullptr;
+        real.reset();
         wnd.reset();
         frame->Destroy();
         CCodeEditorKeyboard::ResetForTests();
@@ -139,6 +149,7 @@ protected:
     Recorder recorder;
     wxFrame* frame = nullptr;
     std::unique_ptr<CQXCodeEditorWnd> wnd;
+    std::unique_ptr<CWxScriptEditorServices> real;
     wxStyledTextCtrl* stc = nullptr;
 };
 
