@@ -54,3 +54,5 @@ void CStandInDialogServices::ShowAbout(wxWindow*) {
     qv::platform::ShowPrompt("Quorvane 3.0", "About Quorvane", qv::platform::PromptButtons::Ok,
                              qv::platform::PromptIcon::Information);
 }
+
+void CStandInDialogServices::ShowGlobalFunctions(wxWindow*) {}

@@ -21,6 +21,8 @@ public:
     virtual bool ChooseBuildConfiguration(wxWindow* parent, const std::vector<std::string>& names,
                                           int& index) = 0;
     virtual void ShowAbout(wxWindow* parent) = 0;
+    // The Globals sheet over the project's global functions.
+    virtual void ShowGlobalFunctions(wxWindow* parent) = 0;
 };
 
 // A single choice for the values (a text entry when there are none) and the
@@ -33,4 +35,6 @@ public:
     bool EditVersionName(wxWindow* parent, std::string& name) override;
     bool ChooseBuildConfiguration(wxWindow* parent, const std::vector<std::string>& names, int& index) override;
     void ShowAbout(wxWindow* parent) override;
+    // Shows nothing.
+    void ShowGlobalFunctions(wxWindow* parent) override;
 };

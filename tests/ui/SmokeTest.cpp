@@ -21,6 +21,7 @@
 #include "scripting/ui/ActionPages.h"
 #include "scripting/ui/ImportRegistryDlg.h"
 #include "scripting/ui/InsertFileReferenceDlg.h"
+#include "scripting/ui/QXCodeEditorWnd.h"
 
 #include <wx/weakref.h>
 
@@ -78,6 +79,13 @@ TEST_F(SmokeTest, EveryWindowOpensShowsAndGoes) {
         wizard->AddSheetPage(new CActWizSettingsPage(wizard->GetBookCtrl(), &call, &list, nullptr, "", {}), "2");
         wizard->LayoutSheet();
         ShowCloseDestroy(wizard);
+    }
+    {
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "Script");
+        auto editor = std::make_unique<CQXCodeEditorWnd>(frame);
+        editor->SetUpLua();
+        ShowCloseDestroy(frame);
+        EXPECT_EQ(editor->GetWindow(), nullptr);
     }
 }
 
