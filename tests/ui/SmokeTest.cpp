@@ -8,6 +8,9 @@
 #include "core/ui/FileReferenceDlg.h"
 #include "core/ui/WarningListDlg.h"
 #include "platform/Services.h"
+#include "scripting/ui/AdvancedOptionsPage.h"
+#include "scripting/ui/GlobalIncludesScriptFilesPage.h"
+#include "scripting/ui/SessionVariablesPage.h"
 
 #include <wx/weakref.h>
 
@@ -45,6 +48,17 @@ TEST_F(SmokeTest, EveryWindowOpensShowsAndGoes) {
     ShowCloseDestroy(new CWarningListDlg(nullptr));
     ShowCloseDestroy(new CFileReferenceDlg(nullptr));
     ShowCloseDestroy(new CCalCRCDlg(nullptr));
+    {
+        // The project pages without a document or list.
+        auto* sheet = new CQXResizePropSheet("Project Settings", nullptr);
+        sheet->AddSheetPage(new CGenDesignSessionVariablesPg(sheet->GetBookCtrl(), nullptr), "Session Variables");
+        sheet->AddSheetPage(new CGenDesignOptions(sheet->GetBookCtrl()), "Advanced");
+        sheet->AddSheetPage(new CGlobalIncludesScriptFilesPage(sheet->GetBookCtrl(), nullptr), "Includes");
+        sheet->LayoutSheet();
+        ShowCloseDestroy(sheet);
+    }
+    ShowCloseDestroy(new CRenameSessionVarDlg(nullptr, "%Name%"));
+    ShowCloseDestroy(new CGlobalScriptFilePropDlg(nullptr, nullptr));
 }
 
 } // namespace
