@@ -23,72 +23,89 @@ CGenDesignOptions::CGenDesignOptions(wxWindow* parent) : CQVPage(parent, IDD, "A
     SetName("Advanced");
     const int gap = ConvertDialogToPixels(wxSize(7, 0)).x;
     const int small = gap / 2;
+    const int indent = gap * 2;
+    // Each group's controls are children of its box.
     auto box = [&](int id, const char* title) {
         return new wxStaticBoxSizer(new wxStaticBox(this, id, title), wxVERTICAL);
     };
-    auto check = [&](wxSizer* into, int id, const char* text) {
-        auto* c = new wxCheckBox(this, id, text);
-        into->Add(c, 0, wxALL, small);
+    auto check = [&](wxStaticBoxSizer* into, int id, const char* text, int left = 0) {
+        auto* c = new wxCheckBox(into->GetStaticBox(), id, text);
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        row->AddSpacer(left);
+        row->Add(c);
+        into->Add(row, 0, wxLEFT | wxRIGHT | wxTOP, small);
         return c;
     };
 
     auto* options = box(IDC_OPTIONS_BOX, "Options");
+    wxWindow* ob = options->GetStaticBox();
     check(options, IDC_BACKUP, "&Backup patched files");
     auto* folderRow = new wxBoxSizer(wxHORIZONTAL);
-    folderRow->Add(new wxStaticText(this, wxID_STATIC, "Backu&p folder:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, small);
-    m_backupFolder = new wxTextCtrl(this, IDC_BACKUP_FOLDER);
+    folderRow->Add(new wxStaticText(ob, wxID_STATIC, "Backu&p folder:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, small);
+    m_backupFolder = new wxTextCtrl(ob, IDC_BACKUP_FOLDER);
     folderRow->Add(m_backupFolder, 1);
-    options->Add(folderRow, 0, wxEXPAND | wxLEFT | wxRIGHT, gap * 2);
+    options->Add(folderRow, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, small);
     check(options, IDC_ROLLBACK, "Enable file &rollback support");
     check(options, IDC_DELETE_LEGACY, "&Delete legacy files");
+    options->AddSpacer(small);
 
     auto* app = box(IDC_APP_BOX, "Application Settings");
+    wxWindow* ab = app->GetStaticBox();
     auto* iconRow = new wxBoxSizer(wxHORIZONTAL);
-    iconRow->Add(new wxCheckBox(this, IDC_CUSTOM_ICON, "&Use custom icon:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, small);
-    m_iconPath = new wxTextCtrl(this, IDC_ICON_PATH);
+    iconRow->Add(new wxCheckBox(ab, IDC_CUSTOM_ICON, "&Use custom icon:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, small);
+    m_iconPath = new wxTextCtrl(ab, IDC_ICON_PATH);
     iconRow->Add(m_iconPath, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, small);
-    m_browse = new CImageButton(this, IDC_BROWSE);
+    m_browse = new CImageButton(ab, IDC_BROWSE);
     m_browse->SetMinSize(ConvertDialogToPixels(wxSize(16, 14)));
     iconRow->Add(m_browse, 0, wxALIGN_CENTER_VERTICAL);
-    app->Add(iconRow, 0, wxEXPAND | wxALL, small);
+    app->Add(iconRow, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, small);
     check(app, IDC_HIDE_TASKBAR, "&Hide taskbar icon");
     check(app, IDC_ON_TOP, "Always on &top");
     check(app, IDC_ENABLE_SILENT, "&Enable silent mode");
-    auto* startSilent = new wxCheckBox(this, IDC_START_SILENT, "&Start in silent mode");
-    app->Add(startSilent, 0, wxLEFT | wxBOTTOM, gap * 2);
+    check(app, IDC_START_SILENT, "&Start in silent mode", indent);
+    app->AddSpacer(small);
 
     auto* log = box(IDC_LOG_BOX, "Log File");
+    wxWindow* lb = log->GetStaticBox();
     check(log, IDC_CREATE_LOG, "&Create log file");
     auto* logGrid = new wxFlexGridSizer(2, small, small);
     logGrid->AddGrowableCol(1);
-    logGrid->Add(new wxStaticText(this, IDC_LOG_LABEL, "&Filename:"), 0, wxALIGN_CENTER_VERTICAL);
-    m_logName = new wxTextCtrl(this, IDC_LOG_NAME);
+    logGrid->Add(new wxStaticText(lb, IDC_LOG_LABEL, "&Filename:"), 0, wxALIGN_CENTER_VERTICAL);
+    m_logName = new wxTextCtrl(lb, IDC_LOG_NAME);
     logGrid->Add(m_logName, 1, wxEXPAND);
-    logGrid->Add(new wxStaticText(this, IDC_WRITE_LABEL, "Write mode:"), 0, wxALIGN_CENTER_VERTICAL);
+    logGrid->Add(new wxStaticText(lb, IDC_WRITE_LABEL, "Write mode:"), 0, wxALIGN_CENTER_VERTICAL);
     auto* modes = new wxBoxSizer(wxHORIZONTAL);
-    m_append = new wxRadioButton(this, IDC_APPEND, "&Append", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
-    m_overwrite = new wxRadioButton(this, IDC_OVERWRITE, "&Overwrite");
+    m_append = new wxRadioButton(lb, IDC_APPEND, "&Append", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    m_overwrite = new wxRadioButton(lb, IDC_OVERWRITE, "&Overwrite");
     modes->Add(m_append, 0, wxRIGHT, gap);
     modes->Add(m_overwrite, 0);
     logGrid->Add(modes, 0);
-    logGrid->Add(new wxStaticText(this, IDC_DETAIL_LABEL, "Action detail:"), 0, wxALIGN_CENTER_VERTICAL);
-    m_detail = new wxChoice(this, IDC_DETAIL);
+    logGrid->Add(new wxStaticText(lb, IDC_DETAIL_LABEL, "Action detail:"), 0, wxALIGN_CENTER_VERTICAL);
+    m_detail = new wxChoice(lb, IDC_DETAIL);
     for (const char* level : {"None", "Errors", "Extended Errors"}) m_detail->Append(level);
     logGrid->Add(m_detail, 0);
-    log->Add(logGrid, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, gap * 2);
+    log->Add(logGrid, 0, wxEXPAND | wxALL, small);
 
     auto* privilege = box(IDC_PRIVILEGE_BOX, "Requested User Privilege Level");
-    m_privilege[0] = new wxRadioButton(this, IDC_AS_INVOKER, "&As invoker", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
-    m_privilege[1] = new wxRadioButton(this, IDC_HIGHEST, "&Highest available");
-    m_privilege[2] = new wxRadioButton(this, IDC_REQUIRE_ADMIN, "&Require administrator (default)");
-    for (wxRadioButton* r : m_privilege) privilege->Add(r, 0, wxALL, small);
+    wxWindow* pb = privilege->GetStaticBox();
+    m_privilege[0] = new wxRadioButton(pb, IDC_AS_INVOKER, "&As invoker", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    m_privilege[1] = new wxRadioButton(pb, IDC_HIGHEST, "&Highest available");
+    m_privilege[2] = new wxRadioButton(pb, IDC_REQUIRE_ADMIN, "&Require administrator (default)");
+    for (wxRadioButton* r : m_privilege) privilege->Add(r, 0, wxLEFT | wxRIGHT | wxTOP, small);
+    privilege->AddSpacer(small);
 
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    for (wxSizer* s : {static_cast<wxSizer*>(options), static_cast<wxSizer*>(app), static_cast<wxSizer*>(log),
-                       static_cast<wxSizer*>(privilege)})
-        sizer->Add(s, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, gap);
+    // Two columns: the options and the log on the left, the patch window
+    // and the privilege level on the right.
+    auto* left = new wxBoxSizer(wxVERTICAL);
+    left->Add(options, 0, wxEXPAND);
+    left->Add(log, 0, wxEXPAND | wxTOP, gap);
+    auto* right = new wxBoxSizer(wxVERTICAL);
+    right->Add(app, 0, wxEXPAND);
+    right->Add(privilege, 0, wxEXPAND | wxTOP, gap);
+    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+    sizer->Add(left, 1, wxEXPAND | wxALL, gap);
+    sizer->Add(right, 1, wxEXPAND | wxTOP | wxRIGHT | wxBOTTOM, gap);
     SetSizer(sizer);
-
     // The three paths with the program's edit menu.
     wxTextCtrl* paths[3] = {m_backupFolder, m_iconPath, m_logName};
     for (int i = 0; i < 3; ++i) {

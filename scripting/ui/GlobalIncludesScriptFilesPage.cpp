@@ -15,6 +15,7 @@
 #include "project/ui/BuildConfigWindows.h"
 
 #include <wx/button.h>
+#include <wx/utils.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/statline.h>
@@ -33,6 +34,9 @@ constexpr int kDownIcon = 595;
 constexpr int kBrowseIcon = 659;
 constexpr int kDialogIcon = 197;
 constexpr uint32_t kKitButtonStyle = 0x1010;
+
+// The image button draws its caption as it is, so the mnemonic marks go.
+std::string ButtonCaption(const char* caption) { return FromWx(wxStripMenuCodes(wxString::FromUTF8(caption))); }
 
 } // namespace
 
@@ -169,10 +173,11 @@ CGlobalIncludesScriptFilesPage::CGlobalIncludesScriptFilesPage(wxWindow* parent,
     };
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     for (int i = 0; i < 6; ++i) {
-        auto* b = new CImageButton(this, specs[i].id, specs[i].caption, kKitButtonStyle);
+        auto* b = new CImageButton(this, specs[i].id, ButtonCaption(specs[i].caption), kKitButtonStyle);
         b->SetIcon(specs[i].icon);
         b->SetTooltipText(specs[i].tip);
-        b->SetMinSize(ConvertDialogToPixels(*specs[i].caption ? wxSize(50, 14) : wxSize(18, 14)));
+        const int width = specs[i].id == IDC_EDIT_SCRIPTS ? 70 : *specs[i].caption ? 50 : 18;
+        b->SetMinSize(ConvertDialogToPixels(wxSize(width, 14)));
         m_buttons[i] = b;
         if (specs[i].id == IDC_EDIT_SCRIPTS) buttons->AddStretchSpacer();
         buttons->Add(b, 0, wxRIGHT, specs[i].id == IDC_EDIT_SCRIPTS ? 0 : small);

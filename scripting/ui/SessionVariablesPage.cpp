@@ -7,6 +7,7 @@
 #include "controls/ui/UiHelpers.h"
 
 #include <wx/button.h>
+#include <wx/utils.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -55,6 +56,9 @@ constexpr int kAddIcon = 554;
 constexpr int kRemoveIcon = 547;
 constexpr int kRenameIcon = 681;
 
+// The image button draws its caption as it is, so the mnemonic marks go.
+std::string ButtonCaption(const char* caption) { return FromWx(wxStripMenuCodes(wxString::FromUTF8(caption))); }
+
 IDialogServices* Dialogs() {
     CUiApplication* app = CUiApplication::Get();
     return app ? &app->GetDialogServices() : nullptr;
@@ -67,9 +71,9 @@ CGenDesignSessionVariablesPg::CGenDesignSessionVariablesPg(wxWindow* parent, CSe
     SetName("Session Variables");
     const wxSize place = ConvertDialogToPixels(wxSize(298, 140));
     m_placeholder = new wxStaticText(this, IDC_PLACEHOLDER, wxEmptyString, wxDefaultPosition, place);
-    m_add = new CImageButton(this, IDC_ADD, "&Add");
-    m_remove = new CImageButton(this, IDC_REMOVE, "&Remove");
-    m_rename = new CImageButton(this, IDC_RENAME, "Re&name");
+    m_add = new CImageButton(this, IDC_ADD, ButtonCaption("&Add"));
+    m_remove = new CImageButton(this, IDC_REMOVE, ButtonCaption("&Remove"));
+    m_rename = new CImageButton(this, IDC_RENAME, ButtonCaption("Re&name"));
     const int gap = ConvertDialogToPixels(wxSize(7, 0)).x;
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     for (CImageButton* b : {m_add, m_remove, m_rename}) {

@@ -3,6 +3,8 @@
 // recorded prompts, pickers and dialog services.
 #include "tests/ui/UiTestSupport.h"
 
+#include "tests/ui/GtkAccess.h"
+
 #include "controls/ui/DialogServices.h"
 #include "controls/ui/ImageButton.h"
 #include "controls/ui/QXResizePropSheet.h"
@@ -74,21 +76,32 @@ struct RecordingDialogs : CStandInDialogServices {
     }
 };
 
-// With QV_SHOT_DIR set, the window's picture goes to <dir>/<name>.png.
+// With QV_SHOT_DIR set, the screen's picture goes to <dir>/<name>.png once
+// the window is drawn.
 void Shot(wxWindow* window, const char* name) {
     const char* dir = std::getenv("QV_SHOT_DIR");
     if (!dir || !*dir) return;
     window->Raise();
-    PumpUi();
-    wxMilliSleep(200);
-    PumpUi();
-    const wxRect r = window->GetScreenRect();
-    wxBitmap bitmap(r.GetWidth(), r.GetHeight());
-    wxMemoryDC mem(bitmap);
-    wxScreenDC screen;
-    mem.Blit(0, 0, r.GetWidth(), r.GetHeight(), &screen, r.GetX(), r.GetY());
-    mem.SelectObject(wxNullBitmap);
-    bitmap.SaveFile(wxString::FromUTF8(std::string(dir) + "/" + name + ".png"), wxBITMAP_TYPE_PNG);
+    window->Refresh();
+    window->Update();
+    for (int i = 0; i < 10; ++i) {
+        PumpUi();
+        wxMilliSleep(50);
+    }
+    ChildProcess import;
+    ProcessStart start;
+    start.program = "gm";
+    // The window itself, by its X id.
+    static const auto windowOf = GtkCall<void* (*)(void*)>("gtk_widget_get_window");
+    static const auto xid = GtkCall<unsigned long (*)(void*)>("gdk_x11_window_get_xid");
+    void* gdk = windowOf ? windowOf(window->GetHandle()) : nullptr;
+    const std::string id = gdk && xid ? std::to_string(xid(gdk)) : "root";
+    start.args = {"import", "-window", id, std::string(dir) + "/" + name + ".png"};
+    if (import.Start(start) != kProcessOk) return;
+    while (!import.HasExited()) {
+        PumpUi();
+        import.WaitForActivity(20);
+    }
 }
 
 class ProjectPagesTest : public UiTest {
@@ -229,6 +242,15 @@ TEST_F(SessionVariablesPageTest, ButtonsAddRemoveAndRenameCustomVariables) {
                       return wxID_OK;
                   }));
     EXPECT_EQ(vars.GetList()[3]->Name, "%Renamed%");
+    {
+        CRenameSessionVarDlg shown(page, "%Renamed%");
+        FunctionTimer close([&] {
+            Shot(&shown, "rename_session_variable");
+            shown.EndModal(wxID_CANCEL);
+        });
+        close.StartOnce(500);
+        EXPECT_EQ(shown.ShowModal(), wxID_CANCEL);
+    }
     const std::vector<std::string> labels = Labels();
     EXPECT_NE(std::find(labels.begin(), labels.end(), "%Renamed%=v"), labels.end());
     // Renaming to another's name is refused.
@@ -581,9 +603,14 @@ TEST_F(IncludeScriptsPageTest, BrowseStartsInTheLastScriptFolderAndRemembersTheN
     EXPECT_EQ(GetSettingsStore().GetProfileString("Preferences", "LastScriptFolder"), "C:\\Lua\\Lib");
     dlg.OnBrowse();
     EXPECT_EQ(rec.pickers[1].initialFolder, "C:\\Lua\\Lib");
-    dlg.Show();
-    Shot(&dlg, "script_file_properties");
-    dlg.Hide();
+    // Shown for real: the name it was given, and Cancel.
+    FunctionTimer close([&] {
+        EXPECT_EQ(dlg.GetFilenameEdit()->GetValue(), "C:\\Lua\\Lib\\tools.lua");
+        Shot(&dlg, "script_file_properties");
+        dlg.EndModal(wxID_CANCEL);
+    });
+    close.StartOnce(500);
+    EXPECT_EQ(dlg.ShowModal(), wxID_CANCEL);
 }
 
 } // namespace
