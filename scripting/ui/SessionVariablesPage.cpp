@@ -204,6 +204,8 @@ void CGenDesignSessionVariablesPg::OnRename() {
 }
 
 bool CGenDesignSessionVariablesPg::OnValidatePage(wxWindow**) {
+    // A value still in its editor is the variable's before the trimming.
+    if (m_grid) m_grid->CommitChangesFromEditor();
     m_model.TrimAll();
     return true;
 }

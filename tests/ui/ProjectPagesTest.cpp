@@ -187,6 +187,13 @@ TEST_F(SessionVariablesPageTest, TheGridShowsProductAndCustomVariablesAndEditsVa
     // Leaving the page trims it.
     EXPECT_TRUE(page->LeavePage());
     EXPECT_EQ(vars.Find("%Mine%")->Value, "typed");
+    // Also a value still in its editor.
+    ASSERT_TRUE(page->GetGrid()->SelectProperty(row, true));
+    editor = dynamic_cast<wxTextCtrl*>(page->GetGrid()->GetEditorControl());
+    ASSERT_NE(editor, nullptr);
+    editor->SetValue(" again\t");
+    EXPECT_TRUE(page->LeavePage());
+    EXPECT_EQ(vars.Find("%Mine%")->Value, "again");
 
     // F1 shows the page's topic.
     ScopedHelpTopics topics({"SESSION_VARIABLES"});
