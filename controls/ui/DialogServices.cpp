@@ -38,6 +38,18 @@ bool CStandInDialogServices::EditVersionName(wxWindow* parent, std::string& name
     return AskText(parent, "Version Name", "Version name:", name);
 }
 
+// Two text entries, name then value; nothing changes unless both end with OK.
+bool CStandInDialogServices::EditSessionVariable(wxWindow* parent, SessionVariableMode mode, std::string& name,
+                                                 std::string& value) {
+    const char* caption = mode == SessionVariableMode::SessionVariable ? "Session Variable" : "Design-Time Constant";
+    std::string newName = name, newValue = value;
+    if (!AskText(parent, caption, "Name:", newName)) return false;
+    if (!AskText(parent, caption, "Value:", newValue)) return false;
+    name = newName;
+    value = newValue;
+    return true;
+}
+
 bool CStandInDialogServices::ChooseBuildConfiguration(wxWindow* parent, const std::vector<std::string>& names,
                                                       int& index) {
     if (names.empty()) return false;

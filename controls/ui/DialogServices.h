@@ -17,6 +17,12 @@ public:
                              std::string& value) = 0;
     virtual bool InsertFileReference(wxWindow* parent, std::string& reference) = 0;
     virtual bool EditVersionName(wxWindow* parent, std::string& name) = 0;
+    // A session variable's name and value (the Session Variables page), or
+    // a design-time constant's, new or renamed (the Build Settings sheet):
+    // the proposed texts in, the entered texts out.
+    enum class SessionVariableMode { SessionVariable, NewConstant, RenameConstant };
+    virtual bool EditSessionVariable(wxWindow* parent, SessionVariableMode mode, std::string& name,
+                                     std::string& value) = 0;
     // Index into the names; false when cancelled or there are none.
     virtual bool ChooseBuildConfiguration(wxWindow* parent, const std::vector<std::string>& names,
                                           int& index) = 0;
@@ -33,6 +39,8 @@ public:
                      std::string& value) override;
     bool InsertFileReference(wxWindow* parent, std::string& reference) override;
     bool EditVersionName(wxWindow* parent, std::string& name) override;
+    bool EditSessionVariable(wxWindow* parent, SessionVariableMode mode, std::string& name,
+                             std::string& value) override;
     bool ChooseBuildConfiguration(wxWindow* parent, const std::vector<std::string>& names, int& index) override;
     void ShowAbout(wxWindow* parent) override;
     // Shows nothing.

@@ -91,6 +91,48 @@ def copy_icon():
     return img
 
 
+def project_page_icons():
+    """The 16x16 button icons of the project pages: remove (547), edit
+    (549), move up (594), move down (595) and rename (681)."""
+    red, blue, green, yellow = (200, 40, 40), (30, 90, 190), (40, 150, 60), (240, 200, 60)
+    icons = {}
+    img = canvas(16, MAGENTA)  # a red cross
+    for i in range(10):
+        for d in (0, 1):
+            img[3 + i][3 + i + d] = red
+            img[3 + i][12 - i + d] = red
+    icons[547] = img
+    img = canvas(16, MAGENTA)  # a sheet with a pencil across it
+    rect(img, 2, 1, 10, 14, WHITE)
+    frame(img, 2, 1, 10, 14, DARK)
+    for y in (4, 6, 8):
+        rect(img, 4, y, 8, y, (120, 120, 140))
+    for i in range(8):
+        img[13 - i][6 + i] = yellow
+        img[12 - i][6 + i] = yellow
+        img[13 - i][7 + i] = DARK
+    img[14][5] = DARK
+    icons[549] = img
+    for number, up in ((594, True), (595, False)):
+        img = canvas(16, MAGENTA)  # a green arrow
+        for k in range(6):
+            y = 2 + k if up else 13 - k
+            for x in range(7 - k, 9 + k):
+                img[y][x] = green
+        for y in (range(8, 14) if up else range(2, 8)):
+            rect(img, 6, y, 9, y, green)
+        icons[number] = img
+    img = canvas(16, MAGENTA)  # a text field with a caret and a blue I-beam
+    rect(img, 1, 4, 14, 11, WHITE)
+    frame(img, 1, 4, 14, 11, DARK)
+    rect(img, 3, 7, 8, 8, (120, 120, 140))
+    rect(img, 11, 2, 11, 13, blue)
+    rect(img, 10, 2, 12, 2, blue)
+    rect(img, 10, 13, 12, 13, blue)
+    icons[681] = img
+    return icons
+
+
 # Tab strips: resource number -> (pages, transparent colour).
 STRIPS = {
     282: (1, MAGENTA),
@@ -533,6 +575,8 @@ def main():
     write_bmp(os.path.join(here, "553.bmp"), 16, 16, copy_icon())
     write_bmp(os.path.join(here, "659.bmp"), 16, 16, browse_icon())
     write_bmp(os.path.join(here, "219.bmp"), 75, 15, check_boxes())
+    for number, img in project_page_icons().items():
+        write_bmp(os.path.join(here, f"{number}.bmp"), 16, 16, img)
     for number, (pages, back) in STRIPS.items():
         img = canvas(16 * pages, back)
         for i in range(pages):

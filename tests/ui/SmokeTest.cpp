@@ -22,6 +22,9 @@
 #include "scripting/ui/ImportRegistryDlg.h"
 #include "scripting/ui/InsertFileReferenceDlg.h"
 #include "scripting/ui/QXCodeEditorWnd.h"
+#include "scripting/ui/AdvancedOptionsPage.h"
+#include "scripting/ui/GlobalIncludesScriptFilesPage.h"
+#include "scripting/ui/SessionVariablesPage.h"
 
 #include <wx/weakref.h>
 
@@ -87,6 +90,17 @@ TEST_F(SmokeTest, EveryWindowOpensShowsAndGoes) {
         ShowCloseDestroy(frame);
         EXPECT_EQ(editor->GetWindow(), nullptr);
     }
+    {
+        // The project pages without a document or list.
+        auto* sheet = new CQXResizePropSheet("Project Settings", nullptr);
+        sheet->AddSheetPage(new CGenDesignSessionVariablesPg(sheet->GetBookCtrl(), nullptr), "Session Variables");
+        sheet->AddSheetPage(new CGenDesignOptions(sheet->GetBookCtrl()), "Advanced");
+        sheet->AddSheetPage(new CGlobalIncludesScriptFilesPage(sheet->GetBookCtrl(), nullptr), "Includes");
+        sheet->LayoutSheet();
+        ShowCloseDestroy(sheet);
+    }
+    ShowCloseDestroy(new CRenameSessionVarDlg(nullptr, "%Name%"));
+    ShowCloseDestroy(new CGlobalScriptFilePropDlg(nullptr, nullptr));
 }
 
 TEST_F(SmokeTest, TheFilePropertyWindowsOpenShowAndGo) {
