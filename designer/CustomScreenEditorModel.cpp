@@ -11,6 +11,7 @@
 #include "screens/SystemMetrics.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -56,6 +57,38 @@ std::unique_ptr<CKLNCtrlBase> CreateControlOfType(int32_t type) {
     case kCtrlGroupBox: return CreateControlByType(type);
     default: return nullptr;
     }
+}
+
+std::string InsertCommandKindName(int32_t command) {
+    static const char* const kKinds[] = {"Bitmap",       "CheckBox",       "ComboBox",      "DirectoryCombo",
+                                         "DirectoryList", "Edit",          "GroupBox",      "Icon",
+                                         "Line",         "ListBox",        "ListView",      "MaskedEdit",
+                                         "PathEdit",     "ProgressBar",    "PushButton",    "RadioButtonGroup",
+                                         "RadioButton",  "ScrollableText", "SelectionTree", "Text",
+                                         "VolumeCostList", "VolumeSelectCombo"};
+    constexpr int32_t kFirst = 43092;
+    if (command < kFirst || command >= kFirst + static_cast<int32_t>(std::size(kKinds))) return {};
+    return kKinds[command - kFirst];
+}
+
+std::vector<std::string> ControlListEntries(const std::vector<std::string>& names) {
+    std::vector<std::string> entries = names;
+    std::sort(entries.begin(), entries.end());
+    entries.insert(entries.begin(), "<Select a control>");
+    return entries;
+}
+
+size_t ControlListIndexOf(const std::vector<std::string>& entries, const std::string& name) {
+    for (size_t n = 1; n < entries.size(); ++n)
+        if (entries[n] == name) return n;
+    return 0;
+}
+
+ControlReadout MakeControlReadout(const QVRect* rect) {
+    if (!rect) return {"X: ", "Y: ", "W: ", "H: ", false};
+    return {"X: " + std::to_string(rect->left), "Y: " + std::to_string(rect->top),
+            "W: " + std::to_string(static_cast<int64_t>(rect->right) - rect->left),
+            "H: " + std::to_string(static_cast<int64_t>(rect->bottom) - rect->top), true};
 }
 
 CCustomScreenEditorModel::CCustomScreenEditorModel(CKLNScreenCustom& screen, int32_t width, int32_t height)
@@ -488,6 +521,39 @@ std::vector<std::string> CCustomScreenEditorModel::ListControls() const {
         if (!name.empty()) names.push_back(std::move(name));
     }
     return names;
+}
+
+// ---------------------------------------------------------------- commands
+
+bool CCustomScreenEditorModel::DoubleClick(QVPoint windowPoint, const DialogRunner& runner) {
+    const HitResult hit = HitTest(windowPoint);
+    DeselectAll();
+    if ((hit.code != kHitControl && hit.code != kHitSelected) || !hit.control) return false;
+    hit.control->SetSelected(true);
+    return EditControlProperties(hit.control, runner);
+}
+
+CKLNCtrlBase* CCustomScreenEditorModel::InsertAtRightClickPoint(int32_t type) {
+    const QVPoint area = GetAreaOffset();
+    const int32_t x = m_rightClick.x + m_scroll.x - area.x, y = m_rightClick.y + m_scroll.y - area.y;
+    return InsertControl({x, y, x, y}, type);
+}
+
+bool CCustomScreenEditorModel::CanPaste(IClipboard& clipboard) {
+    return ClipboardHasXmlRoot(clipboard, kControlClipboardRoot);
+}
+
+void CCustomScreenEditorModel::RefreshLanguage() {
+    if (SelectCurrentLanguage) SelectCurrentLanguage(m_screen.MsgStore);
+    m_laidOut = false;
+}
+
+bool CCustomScreenEditorModel::GetDocumentSize(int32_t& width, int32_t& height) const {
+    const QVRect f = GetFrameRect();
+    if (f.Width() <= 0 || f.Height() <= 0) return false;
+    width = f.Width() + 20;
+    height = f.Height() + 20;
+    return true;
 }
 
 // ---------------------------------------------------------------- size

@@ -34,6 +34,22 @@ int32_t ControlTypeFromToolboxName(const std::string& name);
 // A new control object of the type; nullptr for a type without a class.
 std::unique_ptr<CKLNCtrlBase> CreateControlOfType(int32_t type);
 
+// The kind name an insert command of the page carries (commands 43092 to
+// 43113); empty for any other command.
+std::string InsertCommandKindName(int32_t command);
+
+// The page's control list: "<Select a control>" first, then the names
+// sorted. The entry of a control's name, or 0 when it has none listed.
+std::vector<std::string> ControlListEntries(const std::vector<std::string>& names);
+size_t ControlListIndexOf(const std::vector<std::string>& entries, const std::string& name);
+// The page's readout of a rectangle (screen area): "X: %d", "Y: %d",
+// "W: %d", "H: %d"; without one the bare labels, shown disabled.
+struct ControlReadout {
+    std::string x, y, w, h;
+    bool enabled = false;
+};
+ControlReadout MakeControlReadout(const QVRect* rect);
+
 class CCustomScreenEditorModel {
 public:
     enum HitCode : int32_t {
@@ -168,6 +184,26 @@ public:
     // Script constant names in control-list order, without fixed buttons
     // and empty names.
     std::vector<std::string> ListControls() const;
+
+    // ---- Commands of the context menu and the page.
+    // A double click: the hit control becomes the only selection and its
+    // property dialog runs. False when nothing was hit or it was cancelled.
+    bool DoubleClick(QVPoint windowPoint, const DialogRunner& runner);
+    // The context menu's insert items: a control of the type with its
+    // default size at the right-click point.
+    CKLNCtrlBase* InsertAtRightClickPoint(int32_t type);
+    // The menu's enable rules: inserting only without a selection; arrange,
+    // edit, cut, copy and remove with one; paste with a control on the
+    // clipboard.
+    bool CanInsert() const { return GetSelectedControl() == nullptr; }
+    bool HasSelection() const { return GetSelectedControl() != nullptr; }
+    static bool CanPaste(IClipboard& clipboard);
+    // The document's current language made current again; the next paint
+    // lays the screen out.
+    void RefreshLanguage();
+    // The scroll helper's document size: the frame plus 20 px each way;
+    // false (nothing to set) while either extent is 0 or less.
+    bool GetDocumentSize(int32_t& width, int32_t& height) const;
 
     // ---- Screen size.
     // Stores the size in the editor and the screen's style data and keeps

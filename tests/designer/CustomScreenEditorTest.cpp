@@ -502,3 +502,66 @@ TEST_F(EditorTest, PropertyDialogOkAppliesAndCancelRestoresTheScreen) {
     EXPECT_EQ(notices[1].kind, M::Notice::kSelectionChanged);
     EXPECT_EQ(notices[1].control, e);
 }
+
+TEST(CustomScreenEditorPage, InsertCommandsListAndReadout) {
+    struct Case {
+        int32_t command;
+        const char* kind;
+        int32_t type;
+    } cases[] = {{43092, "Bitmap", 0},         {43093, "CheckBox", 10},   {43098, "GroupBox", 12},
+                 {43106, "PushButton", 1},     {43108, "RadioButton", 5}, {43110, "SelectionTree", 8},
+                 {43111, "Text", 2},           {43113, "VolumeSelectCombo", 0}, {43091, "", 0},
+                 {43114, "", 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(InsertCommandKindName(c.command), c.kind) << c.command;
+        EXPECT_EQ(ControlTypeFromToolboxName(InsertCommandKindName(c.command)), c.type) << c.command;
+    }
+
+    const auto entries = ControlListEntries({"CTRL_EDIT_01", "CTRL_BUTTON_02", "CTRL_BUTTON_01"});
+    EXPECT_EQ(entries, (std::vector<std::string>{"<Select a control>", "CTRL_BUTTON_01", "CTRL_BUTTON_02",
+                                                  "CTRL_EDIT_01"}));
+    EXPECT_EQ(ControlListIndexOf(entries, "CTRL_EDIT_01"), 3u);
+    EXPECT_EQ(ControlListIndexOf(entries, "CTRL_NOT_THERE"), 0u);
+    EXPECT_EQ(ControlListIndexOf(entries, "<Select a control>"), 0u);
+
+    const QVRect r{12, 34, 112, 59};
+    const ControlReadout on = MakeControlReadout(&r);
+    EXPECT_EQ(on.x + "|" + on.y + "|" + on.w + "|" + on.h, "X: 12|Y: 34|W: 100|H: 25");
+    EXPECT_TRUE(on.enabled);
+    const ControlReadout off = MakeControlReadout(nullptr);
+    EXPECT_EQ(off.x + "|" + off.y + "|" + off.w + "|" + off.h, "X: |Y: |W: |H: ");
+    EXPECT_FALSE(off.enabled);
+}
+
+TEST_F(EditorTest, ContextMenuInsertDoubleClickAndEnableRules) {
+    EXPECT_TRUE(model.CanInsert());
+    EXPECT_FALSE(model.HasSelection());
+    EXPECT_FALSE(M::CanPaste(clip));
+    model.SetScrollPosition({8, 2});
+    model.RightButtonDown({100, 80});
+    EXPECT_TRUE(model.IsFrameSelected());  // empty screen area
+    CKLNCtrlBase* t = model.InsertAtRightClickPoint(kCtrlStaticText);
+    ASSERT_NE(t, nullptr);
+    const QVSize def = t->GetDefaultSize();
+    EXPECT_EQ(t->GetRect(), (QVRect{105, 60, 105 + def.cx, 60 + def.cy}));
+    EXPECT_FALSE(model.IsFrameSelected());
+    EXPECT_FALSE(model.CanInsert());
+    EXPECT_TRUE(model.HasSelection());
+    EXPECT_EQ(model.InsertAtRightClickPoint(kCtrlSelectPackages), nullptr);
+    model.CopySelected(clip);
+    EXPECT_TRUE(M::CanPaste(clip));
+
+    // A double click on the control opens its dialog; elsewhere nothing.
+    int runs = 0;
+    auto runner = [&](CControlDialogModel&) { return ++runs, true; };
+    EXPECT_TRUE(model.DoubleClick({100 + 5, 80 + 5}, runner));
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(model.DoubleClick({20, 300}, runner));
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(model.GetSelectedControl(), nullptr);
+
+    int32_t w = 0, h = 0;
+    ASSERT_TRUE(model.GetDocumentSize(w, h));
+    EXPECT_EQ(w, 426);
+    EXPECT_EQ(h, 345);
+}
