@@ -523,6 +523,48 @@ std::vector<std::string> CCustomScreenEditorModel::ListControls() const {
     return names;
 }
 
+// ---------------------------------------------------------------- keyboard
+
+bool CCustomScreenEditorModel::TakesKey(Key key, bool ctrl) {
+    switch (key) {
+    case kKeyUp:
+    case kKeyRight:
+    case kKeyDown:
+    case kKeyLeft: return true;
+    case kKeyC:
+    case kKeyV:
+    case kKeyX: return ctrl;
+    default: return false;
+    }
+}
+
+bool CCustomScreenEditorModel::HandleKey(Key key, bool shift, bool ctrl, bool editorHasFocus, IClipboard& clipboard) {
+    const int32_t step = shift ? 10 : 1;
+    switch (key) {
+    case kKeyUp: NudgeSelection(kUp, step); return true;
+    case kKeyRight: NudgeSelection(kRight, step); return true;
+    case kKeyDown: NudgeSelection(kDown, step); return true;
+    case kKeyLeft: NudgeSelection(kLeft, step); return true;
+    case kKeyDelete:
+        if (!editorHasFocus) return false;
+        DeleteSelected();
+        return true;
+    case kKeyC:
+        if (!ctrl) return false;
+        CopySelected(clipboard);
+        return true;
+    case kKeyX:
+        if (!ctrl) return false;
+        CutSelected(clipboard);
+        return true;
+    case kKeyV:
+        if (!ctrl) return false;
+        Paste(clipboard, false);
+        return true;
+    default: return false;
+    }
+}
+
 // ---------------------------------------------------------------- commands
 
 bool CCustomScreenEditorModel::DoubleClick(QVPoint windowPoint, const DialogRunner& runner) {

@@ -185,6 +185,16 @@ public:
     // and empty names.
     std::vector<std::string> ListControls() const;
 
+    // ---- Keyboard.
+    enum Key : int32_t { kKeyOther = 0, kKeyUp, kKeyRight, kKeyDown, kKeyLeft, kKeyDelete, kKeyC, kKeyV, kKeyX };
+    // Whether the editor takes a key pressed in it or in one of its control
+    // windows before translation: the arrows always, C, V and X with Ctrl.
+    static bool TakesKey(Key key, bool ctrl);
+    // Runs a taken key: arrows nudge (10 px with Shift, else 1), Delete
+    // deletes when the editor itself has the focus, Ctrl+C, Ctrl+X and
+    // Ctrl+V copy, cut and paste (at the copied place). True when handled.
+    bool HandleKey(Key key, bool shift, bool ctrl, bool editorHasFocus, IClipboard& clipboard);
+
     // ---- Commands of the context menu and the page.
     // A double click: the hit control becomes the only selection and its
     // property dialog runs. False when nothing was hit or it was cancelled.

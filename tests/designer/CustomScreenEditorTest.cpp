@@ -565,3 +565,32 @@ TEST_F(EditorTest, ContextMenuInsertDoubleClickAndEnableRules) {
     EXPECT_EQ(w, 426);
     EXPECT_EQ(h, 345);
 }
+
+TEST_F(EditorTest, KeysNudgeDeleteAndUseTheClipboard) {
+    struct Take {
+        M::Key key;
+        bool ctrl, taken;
+    } takes[] = {{M::kKeyUp, false, true},  {M::kKeyLeft, true, true}, {M::kKeyC, false, false},
+                 {M::kKeyC, true, true},    {M::kKeyV, true, true},    {M::kKeyX, true, true},
+                 {M::kKeyDelete, false, false}, {M::kKeyOther, true, false}};
+    for (const Take& t : takes) EXPECT_EQ(M::TakesKey(t.key, t.ctrl), t.taken) << t.key;
+
+    CKLNCtrlBase* a = Insert({345, 100, 395, 120});
+    EXPECT_TRUE(model.HandleKey(M::kKeyRight, true, false, true, clip));  // Shift+Right: 10, held at the edge
+    EXPECT_EQ(a->GetRect(), (QVRect{350, 100, 400, 120}));
+    EXPECT_TRUE(model.HandleKey(M::kKeyLeft, false, false, true, clip));
+    EXPECT_EQ(a->GetRect(), (QVRect{349, 100, 399, 120}));
+
+    EXPECT_TRUE(model.HandleKey(M::kKeyC, false, true, true, clip));
+    EXPECT_TRUE(model.HandleKey(M::kKeyV, false, true, true, clip));
+    EXPECT_EQ(model.GetSelectedControl()->GetRect(), (QVRect{350, 106, 400, 126}));  // shifted 6, then kept inside
+    EXPECT_EQ(model.ListControls().size(), 2u);
+    EXPECT_FALSE(model.HandleKey(M::kKeyDelete, false, false, false, clip));  // a control window has the focus
+    EXPECT_EQ(model.ListControls().size(), 2u);
+    EXPECT_TRUE(model.HandleKey(M::kKeyDelete, false, false, true, clip));
+    EXPECT_EQ(model.ListControls().size(), 1u);
+    model.SelectControlByName(a->GetScriptConstantName());
+    EXPECT_TRUE(model.HandleKey(M::kKeyX, false, true, true, clip));
+    EXPECT_TRUE(model.ListControls().empty());
+    EXPECT_TRUE(M::CanPaste(clip));
+}
