@@ -422,6 +422,10 @@ int32_t CCustomScreenEditorModel::Paste(IClipboard& clipboard, bool atRightClick
             control->ID = 0;
             r.left += kPasteShift;
             r.top += kPasteShift;
+        } else if (control->ID != 0 && control->GetItemNumber() < 1) {
+            // An ID below its type's range would give the control a message
+            // and a script name of no item: it gets a free one of its type.
+            control->ID = 0;
         }
         r.right = r.left + static_cast<int32_t>(w);
         r.bottom = r.top + static_cast<int32_t>(h);

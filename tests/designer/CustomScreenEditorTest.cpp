@@ -261,6 +261,7 @@ TEST_F(EditorTest, PasteSkipsWhatItCannotRead) {
                         true);
     ASSERT_EQ(model.Paste(clip, false), 1);
     EXPECT_EQ(screen.Controls.size(), before + 1);
+    EXPECT_EQ(model.GetSelectedControl()->GetItemNumber(), 1);
     const QVRect r = model.GetSelectedControl()->GetRect();
     EXPECT_GE(r.left, 0);
     EXPECT_GE(r.top, 0);
@@ -268,6 +269,15 @@ TEST_F(EditorTest, PasteSkipsWhatItCannotRead) {
     EXPECT_LE(r.bottom, 300);
     EXPECT_GE(r.Width(), 10);
     EXPECT_GE(r.Height(), 10);
+
+    // An ID below its type's range is renewed in place (no clash shift).
+    CopyTextToClipboard(clip,
+                        "<KLN80_CB_CONTROL><Control><Type>1</Type><ID>5</ID>"
+                        "<Rect Left=\"20\" Top=\"30\" Width=\"50\" Height=\"20\"/></Control></KLN80_CB_CONTROL>",
+                        true);
+    ASSERT_EQ(model.Paste(clip, false), 1);
+    EXPECT_EQ(model.GetSelectedControl()->ID, 121);
+    EXPECT_EQ(model.GetSelectedControl()->GetRect(), (QVRect{20, 30, 70, 50}));
 }
 
 TEST_F(EditorTest, StackingMovesBothListsAndTheHitFollowsWhatIsOnTop) {
