@@ -7,6 +7,7 @@
 #include "core/XmlValues.h"
 #include "designer/ControlDialogModels.h"
 #include "screens/KLNCtrlButton.h"
+#include "screens/KLNCtrlScrollingText.h"
 #include "screens/KLNScreenCustom.h"
 #include "screens/SystemMetrics.h"
 
@@ -600,6 +601,17 @@ bool CCustomScreenEditorModel::GetDocumentSize(int32_t& width, int32_t& height) 
     width = f.Width() + 20;
     height = f.Height() + 20;
     return true;
+}
+
+CKLNCtrlBase* CCustomScreenEditorModel::OnBrowserDocumentComplete(int32_t controlId) {
+    if (controlId < 100 || controlId > 4000) return nullptr;
+    for (auto& c : m_screen.Controls) {
+        auto* text = dynamic_cast<CKLNCtrlScrollingText*>(c.get());
+        if (!text || text->Type != kCtrlScrollingText || text->ID != controlId || !text->IsHTML) continue;
+        text->OnDocumentComplete();
+        return text;
+    }
+    return nullptr;
 }
 
 // ---------------------------------------------------------------- size

@@ -215,6 +215,11 @@ public:
     // false (nothing to set) while either extent is 0 or less.
     bool GetDocumentSize(int32_t& width, int32_t& height) const;
 
+    // A browser window of a control finished a document (control ids 100
+    // to 4000): the first HTML scrolling text with that ID shows its
+    // pending text. Returns that control, or nullptr.
+    CKLNCtrlBase* OnBrowserDocumentComplete(int32_t controlId);
+
     // ---- Screen size.
     // Stores the size in the editor and the screen's style data and keeps
     // every control but the navigation buttons inside the screen.

@@ -5,6 +5,7 @@
 #include "designer/CustomScreenEditorModel.h"
 #include "screens/KLNCtrlButton.h"
 #include "screens/KLNCtrlEditField.h"
+#include "screens/KLNCtrlScrollingText.h"
 #include "screens/KLNCtrlStaticText.h"
 #include "screens/KLNScreenCustom.h"
 
@@ -603,4 +604,15 @@ TEST_F(EditorTest, KeysNudgeDeleteAndUseTheClipboard) {
     EXPECT_TRUE(model.HandleKey(M::kKeyX, false, true, true, clip));
     EXPECT_TRUE(model.ListControls().empty());
     EXPECT_TRUE(M::CanPaste(clip));
+}
+
+TEST_F(EditorTest, BrowserDocumentCompleteFindsTheHtmlScrollingText) {
+    auto* plain = dynamic_cast<CKLNCtrlScrollingText*>(Insert({10, 10, 100, 100}, kCtrlScrollingText));
+    auto* html = dynamic_cast<CKLNCtrlScrollingText*>(Insert({110, 10, 200, 100}, kCtrlScrollingText));
+    ASSERT_TRUE(plain && html);
+    html->IsHTML = 1;
+    EXPECT_EQ(model.OnBrowserDocumentComplete(plain->ID), nullptr);  // not HTML
+    EXPECT_EQ(model.OnBrowserDocumentComplete(html->ID), html);
+    EXPECT_EQ(model.OnBrowserDocumentComplete(99), nullptr);
+    EXPECT_EQ(model.OnBrowserDocumentComplete(4001), nullptr);
 }
