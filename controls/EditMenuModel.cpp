@@ -26,26 +26,26 @@ bool SelectAllEnabled(const EditMenuState& s) { return !(s.selStart == 0 && s.se
 std::vector<EditMenuItem> BuildEditContextMenu(const EditMenuState& s) {
     const bool sel = HasSelection(s);
     std::vector<EditMenuItem> menu = {
-        Item(kCmdUndo, "&Undo", s.canUndo && !s.readOnly),
+        Item(kEditUndo, "&Undo", s.canUndo && !s.readOnly),
         Separator(),
-        Item(kCmdCut, "Cu&t", sel && !s.readOnly),
-        Item(kCmdCopy, "&Copy", sel),
-        Item(kCmdPaste, "&Paste", s.clipboardHasText && !s.readOnly),
-        Item(kCmdDelete, "&Delete", sel && !s.readOnly),
+        Item(kEditCut, "Cu&t", sel && !s.readOnly),
+        Item(kEditCopy, "&Copy", sel),
+        Item(kEditPaste, "&Paste", s.clipboardHasText && !s.readOnly),
+        Item(kEditDelete, "&Delete", sel && !s.readOnly),
         Separator(),
-        Item(kCmdSelectAll, "Select &All", SelectAllEnabled(s)),
+        Item(kEditSelectAll, "Select &All", SelectAllEnabled(s)),
     };
     EditMenuItem insert;
     insert.text = "Insert";
-    if (s.variable) insert.popup.push_back(Item(kCmdInsertVariable, "Variable...\tCtrl+B"));
-    if (s.filePath) insert.popup.push_back(Item(kCmdInsertFilePath, "File Path...\tCtrl+F"));
-    if (s.folderPath) insert.popup.push_back(Item(kCmdInsertFolderPath, "Folder Path...\tCtrl+D"));
-    if (s.fileReference) insert.popup.push_back(Item(kCmdInsertFileReference, "File Reference...\tCtrl+R"));
+    if (s.variable) insert.popup.push_back(Item(kEditInsertVariable, "Variable...\tCtrl+B"));
+    if (s.filePath) insert.popup.push_back(Item(kEditInsertFilePath, "File Path...\tCtrl+F"));
+    if (s.folderPath) insert.popup.push_back(Item(kEditInsertFolderPath, "Folder Path...\tCtrl+D"));
+    if (s.fileReference) insert.popup.push_back(Item(kEditInsertFileReference, "File Reference...\tCtrl+R"));
     if (!insert.popup.empty()) {
         menu.push_back(Separator());
         menu.push_back(insert);
     }
-    if (s.spellChecking) menu.push_back(Item(kCmdCheckSpelling, "Check &Spelling..."));
+    if (s.spellChecking) menu.push_back(Item(kEditCheckSpelling, "Check &Spelling..."));
     return menu;
 }
 
@@ -68,22 +68,22 @@ int EditShortcutCommand(char key, const EditMenuState& s, bool inPlaceGrid, bool
     if (key >= 'a' && key <= 'z') key = static_cast<char>(key - 'a' + 'A');
     if (!inPlaceGrid) {
         switch (key) {
-        case 'A': return kCmdSelectAll;
-        case 'B': return s.variable ? kCmdInsertVariable : 0;
-        case 'D': return s.folderPath ? kCmdInsertFolderPath : 0;
-        case 'F': return s.filePath ? kCmdInsertFilePath : 0;
-        case 'R': return s.fileReference ? kCmdInsertFileReference : 0;
+        case 'A': return kEditSelectAll;
+        case 'B': return s.variable ? kEditInsertVariable : 0;
+        case 'D': return s.folderPath ? kEditInsertFolderPath : 0;
+        case 'F': return s.filePath ? kEditInsertFilePath : 0;
+        case 'R': return s.fileReference ? kEditInsertFileReference : 0;
         default: return 0;
         }
     }
     switch (key) {
-    case 'C': return kCmdCopy;
-    case 'A': return altHeld ? 0 : kCmdSelectAll;
-    case 'B': return s.variable ? kCmdInsertVariable : 0;
-    case 'D': return s.folderPath ? kCmdInsertFolderPath : 0;
-    case 'I': return s.filePath ? kCmdInsertFilePath : 0;
-    case 'V': return kCmdPaste;
-    case 'X': return kCmdCut;
+    case 'C': return kEditCopy;
+    case 'A': return altHeld ? 0 : kEditSelectAll;
+    case 'B': return s.variable ? kEditInsertVariable : 0;
+    case 'D': return s.folderPath ? kEditInsertFolderPath : 0;
+    case 'I': return s.filePath ? kEditInsertFilePath : 0;
+    case 'V': return kEditPaste;
+    case 'X': return kEditCut;
     default: return 0;
     }
 }

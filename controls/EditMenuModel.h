@@ -8,9 +8,9 @@
 #include <vector>
 
 enum EditCommand : int {
-    kCmdUndo = 32828, kCmdCut = 32829, kCmdCopy = 32830, kCmdPaste = 32831, kCmdDelete = 32832,
-    kCmdSelectAll = 32833, kCmdInsertVariable = 32834, kCmdInsertFilePath = 33240,
-    kCmdInsertFolderPath = 33241, kCmdInsertFileReference = 32885, kCmdCheckSpelling = 33082,
+    kEditUndo = 32828, kEditCut = 32829, kEditCopy = 32830, kEditPaste = 32831, kEditDelete = 32832,
+    kEditSelectAll = 32833, kEditInsertVariable = 32834, kEditInsertFilePath = 33240,
+    kEditInsertFolderPath = 33241, kEditInsertFileReference = 32885, kEditCheckSpelling = 33082,
     // The plain edit's menu.
     kGlxUndo = 7040, kGlxCut = 7000, kGlxCopy = 7010, kGlxPaste = 7020, kGlxDelete = 7030,
     kGlxSelectAll = 7050, kGlxClearText = 7060,

@@ -241,27 +241,27 @@ bool CContextMenuEdit::RunCommand(int id) {
     wxTextEntry* entry = GetTextEntry();
     if (!entry) return false;
     switch (id) {
-    case kCmdUndo: Undo(); return true;
-    case kCmdCut:
+    case kEditUndo: Undo(); return true;
+    case kEditCut:
         NoteChange(CEditUndoRecord::Change::Cut);
         entry->Cut();
         return true;
-    case kCmdCopy: entry->Copy(); return true;
-    case kCmdPaste:
+    case kEditCopy: entry->Copy(); return true;
+    case kEditPaste:
         NoteChange(CEditUndoRecord::Change::Paste);
         entry->Paste();
         return true;
-    case kCmdDelete:
+    case kEditDelete:
         if (IsReadOnly()) return true;
         NoteChange(CEditUndoRecord::Change::Delete);
         entry->RemoveSelection();
         return true;
-    case kCmdSelectAll: SelectAllText(); return true;
-    case kCmdInsertVariable: InsertVariable(); return true;
-    case kCmdInsertFilePath: InsertFilePath(); return true;
-    case kCmdInsertFolderPath: InsertFolderPath(); return true;
-    case kCmdInsertFileReference: InsertFileReference(); return true;
-    case kCmdCheckSpelling: CheckSpelling(); return true;
+    case kEditSelectAll: SelectAllText(); return true;
+    case kEditInsertVariable: InsertVariable(); return true;
+    case kEditInsertFilePath: InsertFilePath(); return true;
+    case kEditInsertFolderPath: InsertFolderPath(); return true;
+    case kEditInsertFileReference: InsertFileReference(); return true;
+    case kEditCheckSpelling: CheckSpelling(); return true;
     default: return false;
     }
 }

@@ -132,7 +132,7 @@ uint32_t ColorRefOf(const GridColor& c) {
 CKLNXTPPropertyGridInplaceEdit::CKLNXTPPropertyGridInplaceEdit() { m_grid = true; }
 
 bool CKLNXTPPropertyGridInplaceEdit::RunCommand(int id) {
-    if (id == kCmdCheckSpelling) {
+    if (id == kEditCheckSpelling) {
         CContextMenuEdit::RunCommand(id);
         if (wxWindow* control = GetControl()) {
             control->Show();
@@ -141,8 +141,8 @@ bool CKLNXTPPropertyGridInplaceEdit::RunCommand(int id) {
         }
         return true;
     }
-    const bool insert = id == kCmdInsertVariable || id == kCmdInsertFilePath || id == kCmdInsertFolderPath ||
-                        id == kCmdInsertFileReference;
+    const bool insert = id == kEditInsertVariable || id == kEditInsertFilePath || id == kEditInsertFolderPath ||
+                        id == kEditInsertFileReference;
     long from = 0, to = 0;
     if (insert && GetTextEntry()) GetTextEntry()->GetSelection(&from, &to);
     const bool done = CContextMenuEdit::RunCommand(id);

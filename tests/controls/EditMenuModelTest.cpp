@@ -57,7 +57,7 @@ TEST(EditMenuModel, ContextMenuItemsAndStates) {
     for (const auto& c : cases) EXPECT_EQ(Describe(BuildEditContextMenu(c.state)), c.want);
     const auto menu = BuildEditContextMenu(empty);
     EXPECT_EQ(menu[9].popup[1].text, "File Path...\tCtrl+F");
-    EXPECT_EQ(menu[9].popup[1].id, kCmdInsertFilePath);
+    EXPECT_EQ(menu[9].popup[1].id, kEditInsertFilePath);
 }
 
 TEST(EditMenuModel, PlainEditMenu) {
@@ -78,29 +78,29 @@ TEST(EditMenuModel, Shortcuts) {
     off.variable = off.filePath = off.folderPath = off.fileReference = false;
     off.readOnly = true;  // read-only keeps the insert shortcuts
     struct { char key; bool grid; int withFlags, withoutFlags; } cases[] = {
-        {'A', false, kCmdSelectAll, kCmdSelectAll},
-        {'B', false, kCmdInsertVariable, 0},
-        {'D', false, kCmdInsertFolderPath, 0},
-        {'F', false, kCmdInsertFilePath, 0},
-        {'R', false, kCmdInsertFileReference, 0},
+        {'A', false, kEditSelectAll, kEditSelectAll},
+        {'B', false, kEditInsertVariable, 0},
+        {'D', false, kEditInsertFolderPath, 0},
+        {'F', false, kEditInsertFilePath, 0},
+        {'R', false, kEditInsertFileReference, 0},
         {'I', false, 0, 0},
         {'C', false, 0, 0},
-        {'C', true, kCmdCopy, kCmdCopy},
-        {'A', true, kCmdSelectAll, kCmdSelectAll},
-        {'B', true, kCmdInsertVariable, 0},
-        {'D', true, kCmdInsertFolderPath, 0},
-        {'I', true, kCmdInsertFilePath, 0},
+        {'C', true, kEditCopy, kEditCopy},
+        {'A', true, kEditSelectAll, kEditSelectAll},
+        {'B', true, kEditInsertVariable, 0},
+        {'D', true, kEditInsertFolderPath, 0},
+        {'I', true, kEditInsertFilePath, 0},
         {'F', true, 0, 0},
         {'R', true, 0, 0},
-        {'V', true, kCmdPaste, kCmdPaste},
-        {'X', true, kCmdCut, kCmdCut},
+        {'V', true, kEditPaste, kEditPaste},
+        {'X', true, kEditCut, kEditCut},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(EditShortcutCommand(c.key, on, c.grid), c.withFlags) << c.key << c.grid;
         EXPECT_EQ(EditShortcutCommand(c.key, off, c.grid), c.withoutFlags) << c.key << c.grid;
     }
     EXPECT_EQ(EditShortcutCommand('A', on, true, true), 0);
-    EXPECT_EQ(EditShortcutCommand('a', on, false), kCmdSelectAll);
+    EXPECT_EQ(EditShortcutCommand('a', on, false), kEditSelectAll);
 }
 
 TEST(EditMenuModel, OneLevelUndo) {

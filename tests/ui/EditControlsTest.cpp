@@ -296,7 +296,7 @@ TEST_F(EditFixture, CtrlKeysRunTheInsertsAndReplaceTheSelection) {
 
     // Undo puts back the text before the last insert; cancelled inserts
     // and a switched-off shortcut change nothing.
-    e.RunCommand(kCmdUndo);
+    e.RunCommand(kEditUndo);
     EXPECT_EQ(text->GetValue(), "[old]");
     dialogs->ok = false;
     e.m_bFilePath = 0;
@@ -313,7 +313,7 @@ TEST_F(EditFixture, InsertVariableOffersTheDocumentsNamesFilledOnce) {
     text->ChangeValue("[old]");
     text->SetSelection(1, 4);
     // No document: nothing to offer, and the next use asks again.
-    e.RunCommand(kCmdInsertVariable);
+    e.RunCommand(kEditInsertVariable);
     ASSERT_EQ(dialogs->offered.size(), 1u);
     EXPECT_TRUE(dialogs->offered[0].empty());
     EXPECT_EQ(dialogs->titles[0], "Insert Variable");
@@ -326,7 +326,7 @@ TEST_F(EditFixture, InsertVariableOffersTheDocumentsNamesFilledOnce) {
     doc.GetAllVariableNames(names);
     ASSERT_GE(names.size(), 3u);
     ASSERT_NE(std::find(names.begin(), names.end(), "%Widget%"), names.end());
-    e.RunCommand(kCmdInsertVariable);
+    e.RunCommand(kEditInsertVariable);
     ASSERT_EQ(dialogs->offered.size(), 2u);
     EXPECT_EQ(dialogs->offered[1], names);
     EXPECT_EQ(e.GetVariableNames(), names);
@@ -335,11 +335,11 @@ TEST_F(EditFixture, InsertVariableOffersTheDocumentsNamesFilledOnce) {
     // list already; a cancelled dialog keeps the list too.
     doc.SessionVars.Set("%Added%", "1", 1);
     dialogs->ok = false;
-    e.RunCommand(kCmdInsertVariable);
+    e.RunCommand(kEditInsertVariable);
     ASSERT_EQ(dialogs->offered.size(), 3u);
     EXPECT_EQ(dialogs->offered[2], names);
     CTestMenuEdit& fresh = MakeEdit(false);
-    fresh.RunCommand(kCmdInsertVariable);
+    fresh.RunCommand(kEditInsertVariable);
     ASSERT_EQ(dialogs->offered.size(), 4u);
     const std::vector<std::string>& now = dialogs->offered[3];
     EXPECT_EQ(now.size(), names.size() + 1);
@@ -348,7 +348,7 @@ TEST_F(EditFixture, InsertVariableOffersTheDocumentsNamesFilledOnce) {
     // An owner's own source wins over the document.
     CTestMenuEdit& own = MakeEdit(false);
     own.SetVariableNameSource([] { return std::vector<std::string>{"%Mine%"}; });
-    own.RunCommand(kCmdInsertVariable);
+    own.RunCommand(kEditInsertVariable);
     ASSERT_EQ(dialogs->offered.size(), 5u);
     EXPECT_EQ(dialogs->offered[4], std::vector<std::string>{"%Mine%"});
 }
@@ -507,7 +507,7 @@ TEST_F(EditFixture, TheCheckDialogChangesAWordInTheEdit) {
     CTestMenuEdit& e = MakeEdit(true);
     ASSERT_EQ(e.m_bSpellChecking, 1);
     text->ChangeValue("the kat sat on the matt");
-    wxTEST_DIALOG(e.RunCommand(kCmdCheckSpelling),
+    wxTEST_DIALOG(e.RunCommand(kEditCheckSpelling),
                   ExpectSpellAnswer("kat", CSpellCheckDialog::IDC_CHANGE, "big cat"),
                   ExpectSpellAnswer("matt", CSpellCheckDialog::IDC_IGNORE));
     EXPECT_EQ(text->GetValue(), "the big cat sat on the matt");
@@ -516,7 +516,7 @@ TEST_F(EditFixture, TheCheckDialogChangesAWordInTheEdit) {
 
     // Cancel leaves the text.
     rec.prompts.clear();
-    wxTEST_DIALOG(e.RunCommand(kCmdCheckSpelling), ExpectSpellAnswer("big", wxID_CANCEL));
+    wxTEST_DIALOG(e.RunCommand(kEditCheckSpelling), ExpectSpellAnswer("big", wxID_CANCEL));
     EXPECT_EQ(text->GetValue(), "the big cat sat on the matt");
     EXPECT_TRUE(rec.prompts.empty());
 

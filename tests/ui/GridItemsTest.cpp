@@ -313,7 +313,7 @@ TEST_F(GridFixture, TheInPlaceEditInsertsEscapedPathsAndKeepsTheItemInStep) {
     rec.pickerAnswers = {{false, dir.winPath("sub\\it's a.txt")}};
     Editor()->ChangeValue("x");
     Editor()->SetSelection(1, 1);
-    edit.RunCommand(kCmdInsertFilePath);
+    edit.RunCommand(kEditInsertFilePath);
     const std::string inserted = Editor()->GetValue().utf8_string();
     EXPECT_EQ(inserted.rfind("x", 0), 0u);
     EXPECT_NE(inserted.find("\\\\sub\\\\it\\'s a.txt"), std::string::npos) << inserted;
@@ -325,8 +325,8 @@ TEST_F(GridFixture, TheInPlaceEditInsertsEscapedPathsAndKeepsTheItemInStep) {
     item->m_nType = 1;
     grid->SelectProperty(item, true);
     std::unique_ptr<wxMenu> menu = item->GetInplaceEdit().BuildContextMenu();
-    EXPECT_EQ(menu->FindItem(ItemIdOfCommand(kCmdInsertFilePath)), nullptr);
-    EXPECT_NE(menu->FindItem(ItemIdOfCommand(kCmdInsertFolderPath)), nullptr);
+    EXPECT_EQ(menu->FindItem(ItemIdOfCommand(kEditInsertFilePath)), nullptr);
+    EXPECT_NE(menu->FindItem(ItemIdOfCommand(kEditInsertFolderPath)), nullptr);
     EXPECT_EQ(EditShortcutCommand('F', item->GetInplaceEdit().GetMenuState(), true), 0);
 }
 

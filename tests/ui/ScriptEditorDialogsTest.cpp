@@ -610,7 +610,7 @@ TEST_F(FileReferenceTest, AContextMenuEditInsertsTheChosenReference) {
         ASSERT_EQ(dlg->GetList()->GetCount(), 3u);
         dlg->GetList()->SetSelection(2);
         RealClick(ButtonOf(dlg, wxID_OK));
-    }, [&] { return edit.RunCommand(kCmdInsertFileReference); });
+    }, [&] { return edit.RunCommand(kEditInsertFileReference); });
     EXPECT_EQ(FromWx(text->GetValue()), "a = %AppFolder%\\setup.exe");
     CUiApplication::Get()->SetDialogServices(nullptr);
     frame->Destroy();
