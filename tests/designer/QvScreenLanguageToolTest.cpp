@@ -75,3 +75,37 @@ TEST(QvScreenLanguageTool, ExportThenImportAndEveryRefusal) {
     EXPECT_EQ(Screen({"export-lang", project, "--screen", "Ready to Patch", "--lang", "Nope", "--out", file}).exitCode,
               1u);
 }
+
+TEST(QvScreenGalleryTool, AddedTemplateIsListedWhereItsStagesSay) {
+    qvtest::TempDir dir;
+    qvtest::ScopedEnv data("XDG_DATA_HOME", dir.hostPath("data").c_str());
+    const std::string project = dir.hostPath("p.qv2");
+    ASSERT_EQ(qvtest::RunBinTool("qv-project", {"new", project}, "").exitCode, 0u);
+    const auto added = Screen({"gallery-add", project, "--screen", "Ready to Patch", "--name", "Mine", "--desc",
+                               "My screen", "--stages", "before,after"});
+    ASSERT_EQ(added.exitCode, 0u) << added.err;
+    const auto whilePatching = Screen({"gallery-add", project, "--screen", "Ready to Patch", "--name", "During",
+                                       "--desc", "", "--stages", "while"});
+    ASSERT_EQ(whilePatching.exitCode, 0u) << whilePatching.err;
+
+    const struct {
+        const char* mask;
+        bool mine, during;
+    } cases[] = {{"1", true, false}, {"2", true, false}, {"16", false, true}, {"15", true, false}};
+    for (const auto& c : cases) {
+        const auto run = Screen({"gallery-list", "--mask", c.mask});
+        ASSERT_EQ(run.exitCode, 0u) << run.err;
+        EXPECT_EQ(run.out.find("Mine\t") != std::string::npos, c.mine) << c.mask << "\n" << run.out;
+        EXPECT_EQ(run.out.find("During\t") != std::string::npos, c.during) << c.mask << "\n" << run.out;
+    }
+    EXPECT_NE(Screen({"gallery-list"}).out.find("/Mine/Mine.dat\n"), std::string::npos);
+
+    // A name that would leave the gallery is refused and writes nothing.
+    const auto bad = Screen({"gallery-add", project, "--screen", "Ready to Patch", "--name", "..", "--desc", "",
+                             "--stages", "before"});
+    EXPECT_EQ(bad.exitCode, 1u);
+    EXPECT_EQ(Screen({"gallery-add", project, "--screen", "Ready to Patch", "--name", "X", "--desc", "", "--stages",
+                      "sometime"})
+                  .exitCode,
+              64u);
+}

@@ -17,10 +17,19 @@
 // as OUT (the question about another screen type is answered No unless
 // --yes is given; nothing is saved when the import is refused).
 //
+//   qv-screen gallery-list [--mask N]
+//   qv-screen gallery-add PROJECT --screen NAME --name N --desc TEXT --stages before,while,after
+// gallery-list prints "NAME<TAB>PATH" for each gallery template the mask
+// (default 15) offers, in the gallery's order; gallery-add writes a
+// project's screen into the per-user gallery (the stages list may name one,
+// two or all three groups, or be empty).
+//
 // Exit status: 0 done, 1 failure (the reason on standard error), 64 bad usage.
 
 #include "core/StringMatch.h"
+#include "designer/ScreenGallery.h"
 #include "designer/ScreenLanguageExport.h"
+#include "settings/SettingsDialogChecks.h"
 #include "document/DesignDoc.h"
 #include "platform/Services.h"
 #include "platform/WinPath.h"
@@ -45,7 +54,9 @@ int Usage() {
                "       qv-screen layout TEMPLATE.dat [--rect L,T,R,B]\n"
                "       qv-screen layout --new TYPE [--rect L,T,R,B]\n"
                "       qv-screen export-lang PROJECT --screen NAME --lang LANGUAGE --out FILE\n"
-               "       qv-screen import-lang PROJECT --screen NAME FILE --save OUT [--yes]\n",
+               "       qv-screen import-lang PROJECT --screen NAME FILE --save OUT [--yes]\n"
+               "       qv-screen gallery-list [--mask N]\n"
+               "       qv-screen gallery-add PROJECT --screen NAME --name N --desc TEXT --stages before,while,after\n",
                stderr);
     return kExitUsage;
 }
@@ -204,11 +215,78 @@ int LanguageCommand(const std::vector<std::string>& args) {
     return 0;
 }
 
+// ---- gallery-list and gallery-add.
+
+int GalleryCommand(const std::vector<std::string>& args) {
+    std::vector<std::string> positional;
+    std::optional<std::string> mask, screenName, name, desc, stages;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        std::optional<std::string>* option = a == "--mask"     ? &mask
+                                             : a == "--screen" ? &screenName
+                                             : a == "--name"   ? &name
+                                             : a == "--desc"   ? &desc
+                                             : a == "--stages" ? &stages
+                                                               : nullptr;
+        if (!option) {
+            if (a.rfind("--", 0) == 0) return Usage();
+            positional.push_back(a);
+            continue;
+        }
+        if (option->has_value() || i + 1 >= args.size()) return Usage();
+        *option = args[++i];
+    }
+    qv::platform::ConsoleServices services;
+    qv::platform::ScopedServices scope(&services);
+    CDesignDoc doc;
+    doc.SetUnattendedBuild(true);
+
+    if (args[0] == "gallery-list") {
+        int32_t bits = kGalleryAll;
+        if (!positional.empty() || screenName || name || desc || stages) return Usage();
+        if (mask && !ParseInt(*mask, bits)) return Usage();
+        doc.OnNewDocument();
+        const auto entries =
+            ScanGallery(GalleryRoots(doc.Paths.ProgramFolder, doc.Paths.SharedScreensFolder), bits, doc);
+        std::string out;
+        for (const auto& e : entries) {
+            std::string host;
+            if (!qv::platform::WinToHostPath(e.Path, host)) host = e.Path;
+            out += e.Name + "\t" + host + "\n";
+        }
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        return 0;
+    }
+
+    if (positional.size() != 1 || mask || !screenName || !name || !desc || !stages) return Usage();
+    bool before = false, during = false, after = false;
+    size_t start = 0;
+    while (start < stages->size()) {
+        const size_t comma = stages->find(',', start);
+        const std::string stage = stages->substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (stage == "before") before = true;
+        else if (stage == "while") during = true;
+        else if (stage == "after") after = true;
+        else return Usage();
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    if (!doc.OnOpenDocument(qv::platform::HostToWinPath(positional[0]))) return Failed("cannot open " + positional[0]);
+    CKLNScreenBase* screen = FindProjectScreen(doc, *screenName);
+    if (!screen) return Failed("no screen named " + *screenName);
+    if (!CheckAddToGallery(*name, before, during, after, doc.Paths.SharedScreensFolder).Accepted())
+        return kExitFailure;
+    const GalleryWriteResult r = WriteGalleryTemplate(*screen, doc.Paths.SharedScreensFolder, *name, *desc,
+                                                      GalleryVisibilityBits(before, during, after));
+    return r == GalleryWriteResult::Written ? 0 : kExitFailure;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && (args[0] == "export-lang" || args[0] == "import-lang")) return LanguageCommand(args);
+    if (!args.empty() && (args[0] == "gallery-list" || args[0] == "gallery-add")) return GalleryCommand(args);
     if (args.empty() || args[0] != "layout") return Usage();
     std::vector<std::string> positional;
     std::optional<std::string> screenName, listName, newType, rectText;
