@@ -64,11 +64,23 @@ LanguageExportResult ExportScreenLanguage(CKLNScreenBase& screen, size_t languag
     CXmlDocument doc;
     bool ok = doc.AddElement("ExportedScreenData");
     ok = ok && XmlWriteUInt(doc, "ScreenType", screen.Type);
-    // The file carries the messages of the items the screen shows only;
-    // the screen gets every item's messages back afterwards.
+    // The file carries the messages of the items the screen shows only.
+    // They are pruned from a copy of the languages: the screen keeps the
+    // texts of its hidden items.
+    CKLNLanguageFileList copy;
+    for (const auto& f : screen.Languages) {
+        auto c = std::make_unique<CKLNLanguageFile>();
+        if (f) {
+            c->Language = f->Language;
+            for (const auto& m : f->Messages)
+                if (m) c->Messages.push_back(std::make_unique<CKLNMessageID>(m->ID, m->Text));
+        }
+        copy.push_back(std::move(c));
+    }
+    screen.Languages.swap(copy);
     screen.PruneItemMessages();
-    ok = ok && screen.Languages[languageIndex]->WriteXml(doc, false);
-    screen.EnsureItemMessages();
+    screen.Languages.swap(copy);
+    ok = ok && copy[languageIndex]->WriteXml(doc, false);
     // The file is replaced in one step, so a failed write keeps the old one.
     ok = ok && doc.SaveFile(path);
     if (!ok) {

@@ -131,3 +131,15 @@ TEST(ScreenLanguageExport, RefusedImportsLeaveTheScreenUnchanged) {
               LanguageImportResult::Imported);
     EXPECT_EQ(Text(*screen, 1, "IDS_SCREEN_TITLE"), "imported");
 }
+
+TEST(ScreenLanguageExport, HiddenItemsKeepTheirTextsAndStayOutOfTheFile) {
+    qv::platform::RecordingServices services;
+    qv::platform::ScopedServices scope(&services);
+    qvtest::TempDir dir;
+    auto screen = MakeScreen(kScreenRadioButtons, "Radio");
+    screen->EnsureItemMessages();
+    FindMessageById(screen->Languages[0]->Messages, "IDS_CTRL_RADIO_BUTTON_05")->Text = "kept while hidden";
+    ASSERT_EQ(ExportScreenLanguage(*screen, 0, dir.winPath("r.xml")), LanguageExportResult::Exported);
+    EXPECT_EQ(Text(*screen, 0, "IDS_CTRL_RADIO_BUTTON_05"), "kept while hidden");
+    EXPECT_EQ(qvtest::ReadHostFile(dir.hostPath("r.xml")).find("kept while hidden"), std::string::npos);
+}
