@@ -10,9 +10,26 @@
 // one line per control in list order: ID TYPE L,T,R,B VISIBLE ENABLED
 // TABORDER. Paths are host paths.
 //
+//   qv-screen export-lang PROJECT --screen NAME --lang LANGUAGE --out FILE
+//   qv-screen import-lang PROJECT --screen NAME FILE --save OUT [--yes]
+// export-lang writes one language of a screen as an exported-strings file;
+// import-lang reads one into the screen's language and saves the project
+// as OUT (the question about another screen type is answered No unless
+// --yes is given; nothing is saved when the import is refused).
+//
+//   qv-screen gallery-list [--mask N]
+//   qv-screen gallery-add PROJECT --screen NAME --name N --desc TEXT --stages before,while,after
+// gallery-list prints "NAME<TAB>PATH" for each gallery template the mask
+// (default 15) offers, in the gallery's order; gallery-add writes a
+// project's screen into the per-user gallery (the stages list may name one,
+// two or all three groups, or be empty).
+//
 // Exit status: 0 done, 1 failure (the reason on standard error), 64 bad usage.
 
 #include "core/StringMatch.h"
+#include "designer/ScreenGallery.h"
+#include "designer/ScreenLanguageExport.h"
+#include "settings/SettingsDialogChecks.h"
 #include "document/DesignDoc.h"
 #include "platform/Services.h"
 #include "platform/WinPath.h"
@@ -35,7 +52,11 @@ constexpr int kExitUsage = 64;
 int Usage() {
     std::fputs("usage: qv-screen layout PROJECT --screen NAME [--list before|during|after] [--rect L,T,R,B]\n"
                "       qv-screen layout TEMPLATE.dat [--rect L,T,R,B]\n"
-               "       qv-screen layout --new TYPE [--rect L,T,R,B]\n",
+               "       qv-screen layout --new TYPE [--rect L,T,R,B]\n"
+               "       qv-screen export-lang PROJECT --screen NAME --lang LANGUAGE --out FILE\n"
+               "       qv-screen import-lang PROJECT --screen NAME FILE --save OUT [--yes]\n"
+               "       qv-screen gallery-list [--mask N]\n"
+               "       qv-screen gallery-add PROJECT --screen NAME --name N --desc TEXT --stages before,while,after\n",
                stderr);
     return kExitUsage;
 }
@@ -121,10 +142,151 @@ void PrintLayout(CKLNScreenBase& screen) {
     std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
+// ---- export-lang and import-lang.
+
+struct LanguageArgs {
+    std::string project;
+    std::string file;  // import-lang: the file to read
+    std::optional<std::string> screen, lang, out, save;
+    bool yes = false;
+};
+
+bool ParseLanguageArgs(const std::vector<std::string>& args, LanguageArgs& la) {
+    std::vector<std::string> positional;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        std::optional<std::string>* option = a == "--screen" ? &la.screen
+                                             : a == "--lang"  ? &la.lang
+                                             : a == "--out"   ? &la.out
+                                             : a == "--save"  ? &la.save
+                                                              : nullptr;
+        if (option) {
+            if (option->has_value() || i + 1 >= args.size()) return false;
+            *option = args[++i];
+        } else if (a == "--yes") {
+            la.yes = true;
+        } else if (a.rfind("--", 0) == 0) {
+            return false;
+        } else {
+            positional.push_back(a);
+        }
+    }
+    if (positional.empty() || !la.screen) return false;
+    la.project = positional[0];
+    if (args[0] == "export-lang") return positional.size() == 1 && la.lang && la.out && !la.save && !la.yes;
+    if (positional.size() != 2 || !la.save || la.lang || la.out) return false;
+    la.file = positional[1];
+    return true;
+}
+
+CKLNScreenBase* FindProjectScreen(CDesignDoc& doc, const std::string& name) {
+    for (CKLNScreenList* list : {&doc.BeforeScreens, &doc.DuringScreens.Screens, &doc.AfterScreens})
+        if (CKLNScreenBase* s = FindByName(*list, name)) return s;
+    return nullptr;
+}
+
+int LanguageCommand(const std::vector<std::string>& args) {
+    LanguageArgs la;
+    if (!ParseLanguageArgs(args, la)) return Usage();
+    qv::platform::ConsoleServices services;
+    qv::platform::ScopedServices scope(&services);
+    CDesignDoc doc;
+    doc.SetUnattendedBuild(true);
+    if (!doc.OnOpenDocument(qv::platform::HostToWinPath(la.project))) return Failed("cannot open " + la.project);
+    CKLNScreenBase* screen = FindProjectScreen(doc, *la.screen);
+    if (!screen) return Failed("no screen named " + *la.screen);
+
+    if (args[0] == "export-lang") {
+        for (size_t k = 0; k < screen->Languages.size(); ++k) {
+            if (!screen->Languages[k] || !qv::platform::EqualsNoCase(screen->Languages[k]->Language.Name, *la.lang))
+                continue;
+            const LanguageExportResult r = ExportScreenLanguage(*screen, k, qv::platform::HostToWinPath(*la.out));
+            return r == LanguageExportResult::Exported ? 0 : kExitFailure;
+        }
+        return Failed("the screen has no language named " + *la.lang);
+    }
+    // Without --yes the console asks, which answers No and logs the question.
+    ConfirmOtherScreenType confirm;
+    if (la.yes) confirm = [] { return true; };
+    const LanguageImportResult r = ImportScreenLanguage(*screen, qv::platform::HostToWinPath(la.file), confirm);
+    if (r == LanguageImportResult::NotOpened) return Failed("cannot read " + la.file);
+    if (r != LanguageImportResult::Imported) return kExitFailure;
+    if (!doc.OnSaveDocument(qv::platform::HostToWinPath(*la.save))) return Failed("cannot save " + *la.save);
+    return 0;
+}
+
+// ---- gallery-list and gallery-add.
+
+int GalleryCommand(const std::vector<std::string>& args) {
+    std::vector<std::string> positional;
+    std::optional<std::string> mask, screenName, name, desc, stages;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        std::optional<std::string>* option = a == "--mask"     ? &mask
+                                             : a == "--screen" ? &screenName
+                                             : a == "--name"   ? &name
+                                             : a == "--desc"   ? &desc
+                                             : a == "--stages" ? &stages
+                                                               : nullptr;
+        if (!option) {
+            if (a.rfind("--", 0) == 0) return Usage();
+            positional.push_back(a);
+            continue;
+        }
+        if (option->has_value() || i + 1 >= args.size()) return Usage();
+        *option = args[++i];
+    }
+    qv::platform::ConsoleServices services;
+    qv::platform::ScopedServices scope(&services);
+    CDesignDoc doc;
+    doc.SetUnattendedBuild(true);
+
+    if (args[0] == "gallery-list") {
+        int32_t bits = kGalleryAll;
+        if (!positional.empty() || screenName || name || desc || stages) return Usage();
+        if (mask && !ParseInt(*mask, bits)) return Usage();
+        doc.OnNewDocument();
+        const auto entries =
+            ScanGallery(GalleryRoots(doc.Paths.ProgramFolder, doc.Paths.SharedScreensFolder), bits, doc);
+        std::string out;
+        for (const auto& e : entries) {
+            std::string host;
+            if (!qv::platform::WinToHostPath(e.Path, host)) host = e.Path;
+            out += e.Name + "\t" + host + "\n";
+        }
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        return 0;
+    }
+
+    if (positional.size() != 1 || mask || !screenName || !name || !desc || !stages) return Usage();
+    bool before = false, during = false, after = false;
+    size_t start = 0;
+    while (start < stages->size()) {
+        const size_t comma = stages->find(',', start);
+        const std::string stage = stages->substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (stage == "before") before = true;
+        else if (stage == "while") during = true;
+        else if (stage == "after") after = true;
+        else return Usage();
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    if (!doc.OnOpenDocument(qv::platform::HostToWinPath(positional[0]))) return Failed("cannot open " + positional[0]);
+    CKLNScreenBase* screen = FindProjectScreen(doc, *screenName);
+    if (!screen) return Failed("no screen named " + *screenName);
+    if (!CheckAddToGallery(*name, before, during, after, doc.Paths.SharedScreensFolder).Accepted())
+        return kExitFailure;
+    const GalleryWriteResult r = WriteGalleryTemplate(*screen, doc.Paths.SharedScreensFolder, *name, *desc,
+                                                      GalleryVisibilityBits(before, during, after));
+    return r == GalleryWriteResult::Written ? 0 : kExitFailure;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && (args[0] == "export-lang" || args[0] == "import-lang")) return LanguageCommand(args);
+    if (!args.empty() && (args[0] == "gallery-list" || args[0] == "gallery-add")) return GalleryCommand(args);
     if (args.empty() || args[0] != "layout") return Usage();
     std::vector<std::string> positional;
     std::optional<std::string> screenName, listName, newType, rectText;

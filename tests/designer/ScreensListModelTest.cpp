@@ -1,0 +1,136 @@
+// The screens list page's model: unique names on paste, drag indexes, the
+// undo depth and New as an undo step of its own.
+
+#include "controls/ListHelpers.h"
+#include "designer/ScreensListModel.h"
+#include "document/DesignDoc.h"
+#include "platform/Services.h"
+#include "screens/KLNScreenBase.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ScreensPage {
+    explicit ScreensPage(std::vector<std::string> names) : scope(&services) {
+        doc.OnNewDocument();
+        for (const auto& n : names) {
+            auto s = CreateScreenByType(kScreenStaticText);
+            s->Name = n;
+            list.push_back(std::move(s));
+        }
+        model = std::make_unique<CScreensListModel>(&list, &doc, &clip);
+        model->Initialize(-1);
+    }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& s : list) names.push_back(s->Name);
+        return names;
+    }
+    qv::platform::RecordingServices services;
+    qv::platform::ScopedServices scope;
+    CDesignDoc doc;
+    CKLNScreenList list;
+    CMemoryClipboard clip;
+    std::unique_ptr<CScreensListModel> model;
+};
+
+} // namespace
+
+TEST(ScreensListModel, PasteInsertsBeforeTheFocusedRowWithUniqueNames) {
+    ScreensPage p({"Welcome", "License", "Finish"});
+    p.model->SelectOnly(0);
+    p.model->Copy();
+    p.model->SelectOnly(2);
+    p.model->Paste();
+    EXPECT_EQ(p.Names(), (std::vector<std::string>{"Welcome", "License", "Welcome 01", "Finish"}));
+    EXPECT_EQ(p.model->GetSelectedRows(), std::vector<int32_t>{2});
+    p.model->DeselectAll();
+    p.model->Paste();  // appended
+    EXPECT_EQ(p.Names().back(), "Welcome 02");
+
+    // Letter case is ignored; a counted name counts on.
+    EXPECT_EQ(p.model->MakeUniqueScreenName("WELCOME"), "WELCOME 03");
+    EXPECT_EQ(p.model->MakeUniqueScreenName("Welcome 01"), "Welcome 03");
+    EXPECT_EQ(p.model->MakeUniqueScreenName("Other"), "Other");
+
+    // Another root or broken text: nothing, no snapshot.
+    const size_t undo = p.model->GetUndoCount();
+    for (const char* text : {"<KLN7_CB_BUTTONS/>", "<KLN7_CB_SCREENS><Screen>", "<KLN7_CB_SCREENS><Screen><Type>9999</Type></Screen></KLN7_CB_SCREENS>"}) {
+        ASSERT_TRUE(CopyTextToClipboard(p.clip, text, true));
+        p.model->Paste();
+    }
+    EXPECT_EQ(p.list.size(), 5u);
+    EXPECT_LE(p.model->GetUndoCount(), undo + 1);  // the last one parses and adds nothing
+}
+
+TEST(ScreensListModel, DragReorderSelectsTheMovedRow) {
+    const struct {
+        std::vector<int32_t> order;  // old rows in their new order
+        int32_t insert, old;
+        std::vector<std::string> names;
+        int32_t selected;
+    } cases[] = {
+        {{1, 0, 2, 3}, 2, 0, {"B", "A", "C", "D"}, 1},  // row 0 dropped on row 2
+        {{1, 0, 2, 3}, 1, 0, {"B", "A", "C", "D"}, 0},  // an insertion index past the old row counts one less
+        {{0, 3, 1, 2}, 1, 3, {"A", "D", "B", "C"}, 1},
+    };
+    for (const auto& c : cases) {
+        ScreensPage p({"A", "B", "C", "D"});
+        p.model->OnListReordered(c.order, c.insert, c.old);
+        EXPECT_EQ(p.Names(), c.names);
+        EXPECT_EQ(p.model->GetSelectedRows(), std::vector<int32_t>{c.selected});
+    }
+    ScreensPage bad({"A", "B"});
+    bad.model->OnListReordered({0, 0}, 1, 0);
+    EXPECT_EQ(bad.Names(), (std::vector<std::string>{"A", "B"}));
+}
+
+TEST(ScreensListModel, ThirtyChangesUndoTwentyFiveSteps) {
+    ScreensPage p({"A", "B"});
+    for (int k = 0; k < 30; ++k) {
+        p.model->SelectOnly(0);
+        p.model->MoveDown();
+    }
+    int steps = 0;
+    while (p.model->CanUndo()) {
+        p.model->Undo();
+        ++steps;
+    }
+    EXPECT_EQ(steps, 25);
+}
+
+TEST(ScreensListModel, UndoAfterNewTakesBackOnlyTheNewScreen) {
+    ScreensPage p({"A", "B"});
+    p.model->SelectOnly(0);
+    p.model->MoveDown();  // B A
+    ASSERT_TRUE(p.model->NewScreen(kScreenStaticText, "Fresh"));
+    EXPECT_FALSE(p.list.back()->Languages.empty());
+    p.model->Undo();
+    EXPECT_EQ(p.Names(), (std::vector<std::string>{"B", "A"}));
+    p.model->Redo();
+    EXPECT_EQ(p.Names(), (std::vector<std::string>{"B", "A", "Fresh"}));
+}
+
+TEST(ScreensListModel, RemoveSelectsTheNextRowAndEnableRules) {
+    ScreensPage p({"A", "B", "C"});
+    EXPECT_EQ(p.model->GetSelectedRows(), std::vector<int32_t>{0});
+    EXPECT_FALSE(p.model->CanMoveUp());
+    EXPECT_TRUE(p.model->CanMoveDown());
+    p.model->SelectOnly(2);
+    p.model->Remove();
+    EXPECT_EQ(p.model->GetSelectedRows(), std::vector<int32_t>{1});
+    EXPECT_TRUE(p.doc.IsModified());
+    p.model->SelectAll();
+    EXPECT_FALSE(p.model->CanSelectAll());
+    EXPECT_FALSE(p.model->CanEdit());
+    EXPECT_FALSE(p.model->CanPaste());
+    p.model->Cut();
+    EXPECT_TRUE(p.list.empty());
+    EXPECT_TRUE(p.model->CanPaste());
+    p.model->Paste();
+    EXPECT_EQ(p.Names(), (std::vector<std::string>{"A", "B"}));
+}
