@@ -1,23 +1,14 @@
 #include "screens/ProgressBarGeometry.h"
 
+#include "controls/GridItemValues.h"
 #include "screens/SystemMetrics.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 double ProgressFraction(int32_t position, int32_t lower, int32_t upper) {
     if (upper == lower) return 0;
     const double f = (static_cast<double>(position) - lower) / (static_cast<double>(upper) - lower);
     return f < 0 ? 0 : (f > 1 ? 1 : f);
-}
-
-int32_t MulDiv(int32_t a, int32_t b, int32_t c) {
-    if (c == 0) return -1;
-    const int64_t p = static_cast<int64_t>(a) * b;
-    const int64_t half = std::llabs(c) / 2;
-    const bool negative = (p < 0) != (c < 0);
-    const int64_t q = (std::llabs(p) + half) / std::llabs(c);
-    return SaturateToInt32(negative ? -q : q);
 }
 
 namespace {

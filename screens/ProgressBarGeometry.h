@@ -12,9 +12,6 @@
 // empty, never above 1.
 double ProgressFraction(int32_t position, int32_t lower, int32_t upper);
 
-// a × b / c rounded to the nearest, halves away from zero; -1 when c is 0.
-int32_t MulDiv(int32_t a, int32_t b, int32_t c);
-
 // One band of a gradient: the span [from, to) along the axis and its colour.
 struct GradientBand {
     int32_t from = 0;

@@ -149,14 +149,11 @@ TEST(RuntimeLookCheckList, BoxStripTextAndHeights) {
     EXPECT_EQ(largest, 22);
 }
 
-TEST(ProgressBarGeometry, FractionAndMulDiv) {
+TEST(ProgressBarGeometry, Fraction) {
     EXPECT_DOUBLE_EQ(ProgressFraction(50, 0, 100), 0.5);
     EXPECT_DOUBLE_EQ(ProgressFraction(-10, 0, 100), 0.0);  // below the range: empty
     EXPECT_DOUBLE_EQ(ProgressFraction(150, 0, 100), 1.0);
     EXPECT_DOUBLE_EQ(ProgressFraction(5, 5, 5), 0.0);       // empty range, no division
-    EXPECT_EQ(MulDiv(3, 10, 4), 8);                          // 7.5 rounds up
-    EXPECT_EQ(MulDiv(-3, 10, 4), -8);
-    EXPECT_EQ(MulDiv(1, 1, 0), -1);
 }
 
 TEST(ProgressBarGeometry, GradientCoversTheLengthInOrder) {
