@@ -1,5 +1,7 @@
 #include "screens/ui/RuntimeLookWindows.h"
 
+#include "core/QXFont.h"
+#include "platform/Services.h"
 #include "screens/ControlTypes.h"
 #include "screens/CtrlMessage.h"
 #include "screens/KLNCtrlBase.h"
@@ -8,6 +10,8 @@
 #include "screens/KLNCtrlProgressBar.h"
 #include "screens/KLNCtrlRadioButton.h"
 #include "screens/KLNScreenBase.h"
+#include "screens/RuntimeLookGeometry.h"
+#include "screens/TextExtentHelper.h"
 #include "screens/ui/DrawnPreviewHost.h"
 #include "screens/ui/RuntimeLookPainter.h"
 #include "screens/ui/WxScreenCanvas.h"
@@ -247,6 +251,22 @@ void CRuntimeLookWindow::OnFocus(wxFocusEvent& e) {
     e.Skip();
 }
 
+void CRuntimeLookWindow::FitToLabel(const CQXFontObject* font) {
+    IFontServices* fonts = qv::platform::GetServices().Fonts();
+    if (!fonts || !font || !m_screen || !GetParent()) return;
+    const wxRect now = GetRect();
+    CheckAutoSizeInput in;
+    in.window = {now.x, now.y, now.x + now.width, now.y + now.height};
+    in.rightToLeft = m_owner && m_owner->RTL;
+    in.label = CheckBoxRects({0, 0, now.width, now.height}, kClassicGlyphs, in.rightToLeft).label;
+    in.labelWidth = MeasureScreenTextLine(*fonts, font->GetLogFont(), m_text, kDtSingleLine);
+    in.areaWidth = m_screen->GetControlArea().Width();
+    const QVRect r = AutoSizeCheck(in).window;
+    if (r == in.window) return;
+    // Moved once the paint is over.
+    CallAfter([this, r] { SetSize(r.left, r.top, std::max(1, r.Width()), std::max(1, r.Height())); });
+}
+
 void CRuntimeLookWindow::PaintScreenUnder(CWxScreenCanvas& canvas) {
     if (!m_screen) return;
     const wxPoint at = GetPosition();
@@ -290,6 +310,7 @@ void CRuntimeLookWindow::OnPaint(wxPaintEvent&) {
         look.font = font.get();
         look.colors = colors;
         PaintCheck(canvas, client, look);
+        FitToLabel(font.get());
         break;
     }
     case Kind::GroupBox:

@@ -58,6 +58,8 @@ private:
     // Paints the screen under the window first (check boxes, radios and
     // group boxes have no background of their own).
     void PaintScreenUnder(class CWxScreenCanvas& canvas);
+    // Check boxes and radios size themselves to their label.
+    void FitToLabel(const class CQXFontObject* font);
 
     Kind m_kind;
     CKLNCtrlBase* m_owner;

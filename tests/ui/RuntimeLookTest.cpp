@@ -5,6 +5,7 @@
 #include "tests/ui/UiTestSupport.h"
 
 #include "controls/SystemColors.h"
+#include "controls/UxThemeLibrary.h"
 #include "core/ImageObject.h"
 #include "platform/HostFile.h"
 #include "platform/WinPath.h"
@@ -14,6 +15,7 @@
 #include "screens/ui/RuntimeLookPainter.h"
 #include "screens/ui/ScreenImageRenderer.h"
 #include "screens/ui/ScreenPreviewCtrl.h"
+#include "screens/ui/ThemedBackgroundCache.h"
 #include "screens/ui/WxScreenCanvas.h"
 #include "support/TestSupport.h"
 
@@ -401,6 +403,28 @@ TEST_F(QvScreenRenderTest, BadUsage) {
     EXPECT_EQ(Run({"--out", dir_.hostPath("x.png"), "--rect", "0,0,1,1"}), 64u);
     EXPECT_EQ(Run({"--out", "/nonexistent-dir/x.png"}), 1u);
     EXPECT_FALSE(HostExists(dir_.hostPath("x.png")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RuntimeLookTest, ThemedBackgroundsFallBackWithoutVisualStyles) {
+    const std::string buttonClass = "BUTTON";
+    CThemedBackgroundCache cache(buttonClass, g_xpStyle);
+    wxBitmap bitmap(40, 20, 24);
+    wxMemoryDC dc(bitmap);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Cache");
+    // This machine has no visual styles: nothing is copied or kept, in any
+    // state, and the caller paints the classic look.
+    for (int state : {1, 2, 5, 37}) {
+        EXPECT_EQ(cache.Draw(frame, frame, {0, 0, 40, 20}, {0, 0, 40, 20}, dc, 1, state), 0);
+        EXPECT_FALSE(cache.HasSlot(state));
+    }
+    EXPECT_EQ(cache.Draw(frame, frame, {0, 0, 40, 20}, {0, 0, 40, 20}, dc, 1, 38), 0);  // no such slot
+    EXPECT_EQ(cache.Draw(frame, frame, {0, 0, 40, 20}, {0, 0, 40, 20}, dc, 1, -1), 0);
+    dc.SelectObject(wxNullBitmap);
+    frame->Destroy();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "core/ui/FileReferenceDlg.h"
 #include "core/ui/WarningListDlg.h"
 #include "platform/Services.h"
+#include "screens/ui/ScreenPreviewCtrl.h"
 
 #include <wx/weakref.h>
 
@@ -45,6 +46,11 @@ TEST_F(SmokeTest, EveryWindowOpensShowsAndGoes) {
     ShowCloseDestroy(new CWarningListDlg(nullptr));
     ShowCloseDestroy(new CFileReferenceDlg(nullptr));
     ShowCloseDestroy(new CCalCRCDlg(nullptr));
+    {
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "Thumbnail");
+        new ScreenPreviewCtrl(frame, wxID_ANY, wxDefaultPosition, wxSize(160, 120));
+        ShowCloseDestroy(frame);
+    }
 }
 
 } // namespace
