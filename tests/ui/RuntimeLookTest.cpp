@@ -106,9 +106,10 @@ TEST_F(RuntimeLookTest, CheckBoxAndRadioGlyphsInEachState) {
     // A 25-high window: the glyph box starts 4 pixels down and the 13 x 13
     // glyph two more; the check mark's pixel (3, 7) and the radio's dot
     // (5, 5) in glyph coordinates.
+    enum : unsigned { kRadio = 1, kChecked = 2, kDisabled = 4, kRtl = 8, kCustom = 16 };
     struct Case {
         const char* name;
-        CheckLook look;
+        unsigned flags;
         QVPoint probe;
         uint32_t expected;
     };
@@ -117,24 +118,31 @@ TEST_F(RuntimeLookTest, CheckBoxAndRadioGlyphsInEachState) {
     custom.text = 0xFF0000;
     const uint32_t window = GetSystemColor(kSysColorWindow);
     const Case cases[] = {
-        {"unchecked", {.label = "Box", .font = nullptr, .colors = {}}, {3, 13}, window},
-        {"checked", {.checked = true, .label = "Box", .font = nullptr, .colors = {}}, {3, 13}, 0},
-        {"disabled checked", {.checked = true, .disabled = true, .label = "Box", .font = nullptr, .colors = {}}, {3, 13},
-         GetSystemColor(kSysColorGrayText)},
-        {"disabled interior", {.disabled = true, .label = "Box", .font = nullptr, .colors = {}}, {6, 12}, kFace},
-        {"custom interior", {.customColors = true, .label = "Box", .font = nullptr, .colors = custom}, {6, 12}, 0x00FFFF},
-        {"custom mark", {.checked = true, .customColors = true, .label = "Box", .font = nullptr, .colors = custom}, {3, 13}, 0xFF0000},
-        {"custom frame", {.customColors = true, .label = "Box", .font = nullptr, .colors = custom}, {0, 6}, 0xFF0000},
-        {"right to left", {.checked = true, .rightToLeft = true, .label = "Box", .font = nullptr, .colors = {}}, {107 + 3, 13}, 0},
-        {"right to left leaves the left", {.checked = true, .rightToLeft = true, .label = "Box", .font = nullptr, .colors = {}}, {3, 13}, kMarker},
-        {"radio unchecked", {.radio = true, .label = "One", .font = nullptr, .colors = {}}, {5, 11}, window},
-        {"radio checked", {.radio = true, .checked = true, .label = "One", .font = nullptr, .colors = {}}, {5, 11}, 0},
-        {"radio outer ring", {.radio = true, .label = "One", .font = nullptr, .colors = {}}, {0, 10}, kShadow},
-        {"radio corner untouched", {.radio = true, .label = "One", .font = nullptr, .colors = {}}, {0, 6}, kMarker},
+        {"unchecked", 0, {3, 13}, window},
+        {"checked", kChecked, {3, 13}, 0},
+        {"disabled checked", kChecked | kDisabled, {3, 13}, GetSystemColor(kSysColorGrayText)},
+        {"disabled interior", kDisabled, {6, 12}, kFace},
+        {"custom interior", kCustom, {6, 12}, 0x00FFFF},
+        {"custom mark", kChecked | kCustom, {3, 13}, 0xFF0000},
+        {"custom frame", kCustom, {0, 6}, 0xFF0000},
+        {"right to left", kChecked | kRtl, {107 + 3, 13}, 0},
+        {"right to left leaves the left", kChecked | kRtl, {3, 13}, kMarker},
+        {"radio unchecked", kRadio, {5, 11}, window},
+        {"radio checked", kRadio | kChecked, {5, 11}, 0},
+        {"radio outer ring", kRadio, {0, 10}, kShadow},
+        {"radio corner untouched", kRadio, {0, 6}, kMarker},
     };
     for (const Case& c : cases) {
+        CheckLook look;
+        look.radio = c.flags & kRadio;
+        look.checked = c.flags & kChecked;
+        look.disabled = c.flags & kDisabled;
+        look.rightToLeft = c.flags & kRtl;
+        look.customColors = c.flags & kCustom;
+        look.label = look.radio ? "One" : "Box";
+        look.colors = look.customColors ? custom : RuntimeLookColors{};
         Surface s(120, 25);
-        PaintCheck(s.Canvas(), {0, 0, 120, 25}, c.look);
+        PaintCheck(s.Canvas(), {0, 0, 120, 25}, look);
         EXPECT_EQ(s.At(c.probe.x, c.probe.y), c.expected) << c.name;
     }
 }
