@@ -292,9 +292,23 @@ void CDesignDoc::PreviewScreen(const CKLNScreenBase* screen, void* parentWindow)
         copy->MsgStore.SelectLanguage(9, {});
 
     copy->LoadPreviewImages();
+    // The preview's controls report to session variables (a checked radio
+    // button sets its variable); what the user previews never reaches the
+    // project, so the list is put back as it was, and the modified flag
+    // is not touched.
+    struct KeptVar {
+        std::string name, value;
+        int32_t type;
+    };
+    std::vector<KeptVar> keptVars;
+    keptVars.reserve(SessionVars.GetCount());
+    for (const auto& var : SessionVars.GetList())
+        if (var) keptVars.push_back({var->Name, var->Value, var->Type});
     if (IPreviewHost* host = qv::platform::GetServices().PreviewHost())
         host->RunPreviewSession({copy.get()}, parentWindow, std::string());
     copy->DestroyControlWindows();
+    SessionVars.RemoveAll();
+    for (const KeptVar& var : keptVars) SessionVars.Add(std::make_unique<CSessionVar>(var.name, var.value, var.type));
 }
 
 void CDesignDoc::SyncScreenLanguages() {

@@ -22,6 +22,8 @@
 #include "screens/PreviewHost.h"
 #include "screens/ScreenXml.h"
 
+#include <atomic>
+
 IMPLEMENT_SERIAL(CKLNScreenBase, CArchivable, VERSIONABLE_SCHEMA | 1)
 
 namespace {
@@ -52,7 +54,11 @@ void ForEachConstant(CXmlDocument& doc, Visit visit) {
 
 // ---------------------------------------------------------------- lifecycle
 
-CKLNScreenBase::CKLNScreenBase() {
+namespace {
+std::atomic<uint64_t> g_nextScreenSerial{1};
+} // namespace
+
+CKLNScreenBase::CKLNScreenBase() : m_serial(g_nextScreenSerial.fetch_add(1, std::memory_order_relaxed)) {
     InitNewBase();
     ImagesLoaded = 0;
     ParentWindow = nullptr;

@@ -157,6 +157,10 @@ public:
     static std::string GetPreviewImageFolder();
 
     // ---- Other operations.
+    // A number no other screen object of this run had or will have, given
+    // at construction and never stored: caches of rendered screens key on
+    // it, since a new screen may take the address of a deleted one.
+    uint64_t GetSerial() const { return m_serial; }
     std::string GetTypeName() const { return ScreenTypeName(Type); }
     static std::string ScreenTypeName(uint32_t type);
     CKLNControlList& GetControlList() { return Controls; }
@@ -231,6 +235,8 @@ public:
 private:
     void InitNewBase();
     void ClearBase();
+
+    uint64_t m_serial;
 };
 
 // The kind name of a control type in the control-ID constants; "NOT_FOUND"

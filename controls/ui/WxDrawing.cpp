@@ -4,6 +4,7 @@
 
 #include <wx/bitmap.h>
 #include <wx/dc.h>
+#include <wx/dcmemory.h>
 #include <wx/window.h>
 
 #include <cstdlib>
@@ -119,4 +120,46 @@ QXLogFont CWxFontServices::GetDefaultGuiFont() {
     f.Weight = 400;
     f.FaceName = "MS Shell Dlg";
     return f;
+}
+
+namespace {
+
+// A memory surface with the font selected, for measuring.
+class MeasureDc {
+public:
+    explicit MeasureDc(const QXLogFont& lf) : m_bitmap(1, 1), m_dc(m_bitmap) {
+        CWxFontObject font;
+        m_ok = font.Create(lf);
+        if (m_ok) m_dc.SetFont(font.GetFont());
+    }
+    bool Ok() const { return m_ok && m_dc.IsOk(); }
+    wxMemoryDC& Dc() { return m_dc; }
+
+private:
+    wxBitmap m_bitmap;
+    wxMemoryDC m_dc;
+    bool m_ok = false;
+};
+
+} // namespace
+
+int32_t CWxFontServices::GetTextWidth(const QXLogFont& font, const std::string& line) {
+    if (line.empty()) return 0;
+    MeasureDc dc(font);
+    if (!dc.Ok()) return 0;
+    wxCoord w = 0, h = 0;
+    dc.Dc().GetTextExtent(wxString::FromUTF8(line), &w, &h);
+    return w;
+}
+
+int32_t CWxFontServices::GetLineHeight(const QXLogFont& font) {
+    MeasureDc dc(font);
+    if (!dc.Ok()) return 0;
+    return dc.Dc().GetCharHeight();
+}
+
+int32_t CWxFontServices::GetAverageCharWidth(const QXLogFont& font) {
+    MeasureDc dc(font);
+    if (!dc.Ok()) return 0;
+    return dc.Dc().GetCharWidth();
 }

@@ -41,4 +41,9 @@ public:
     std::unique_ptr<CQXFontObject> CreateFontObject() override;
     // The fixed dialog font, whatever the desktop's theme says.
     QXLogFont GetDefaultGuiFont() override;
+    // Measured in the real font on a memory surface; 0 when the font
+    // cannot be made.
+    int32_t GetTextWidth(const QXLogFont& font, const std::string& line) override;
+    int32_t GetLineHeight(const QXLogFont& font) override;
+    int32_t GetAverageCharWidth(const QXLogFont& font) override;
 };

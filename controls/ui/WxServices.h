@@ -27,6 +27,11 @@ public:
     bool PrintHtml(const std::string& winPath) override;
     IImageDrawServices* ImageDrawing() override;
     IFontServices* Fonts() override;
+    // The screen preview's host: the program's start installs the
+    // designer's; tests install their own. None until set (the caller
+    // keeps ownership).
+    IPreviewHost* PreviewHost() override { return m_previewHost; }
+    void SetPreviewHost(IPreviewHost* host) { m_previewHost = host; }
 
     // The window prompts and pickers belong to: the active window, or the
     // application's top window.
@@ -39,4 +44,5 @@ public:
 private:
     std::unique_ptr<CWxImageDrawServices> m_drawing;
     std::unique_ptr<CWxFontServices> m_fonts;
+    IPreviewHost* m_previewHost = nullptr;
 };

@@ -4,6 +4,9 @@
 #include "controls/ui/WxFileIconSource.h"
 #include "document/DesignDoc.h"
 #include "shell/ui/DesignDialogServices.h"
+#include "controls/ui/UiApplication.h"
+#include "controls/ui/WxServices.h"
+#include "screens/ui/LivePreviewHost.h"
 #include "shell/ui/MainFrame.h"
 
 #include <wx/dialog.h>
@@ -132,6 +135,12 @@ std::unique_ptr<CDesignSession> StartDesignEnvironment(const CDesignAppOptions& 
 
     auto* frame = new CMainFrame(&doc);
     session->m_frame = frame;
+    // The screen preview's live host, and the main window's question
+    // whether a preview runs.
+    static CLivePreviewHost previewHost;
+    if (auto* app = dynamic_cast<CUiApplication*>(wxTheApp); app && !app->GetUiServices().PreviewHost())
+        app->GetUiServices().SetPreviewHost(&previewHost);
+    frame->Hooks().isPreviewSessionRunning = [] { return previewHost.IsSessionRunning(); };
     if (!options.ProjectPath.empty()) {
         if (!doc.OnOpenDocument(options.ProjectPath)) return nullptr;
     } else {

@@ -3,6 +3,7 @@
 #include "controls/SystemUtils.h"
 #include "core/Archive.h"
 #include "core/MemFile.h"
+#include "core/ProjectContext.h"
 #include "core/XmlDocument.h"
 #include "platform/WinPath.h"
 #include "document/DesignDoc.h"
@@ -106,6 +107,44 @@ void WriteScreenFile(const std::string& host, const std::string& name, uint32_t 
 }
 
 } // namespace
+
+// A preview whose radio buttons report to session variables: one the
+// project has, and one it lacks.
+class VariableSettingPreviewHost : public RecordingPreviewHost {
+public:
+    void RunPreviewSession(const std::vector<CKLNScreenBase*>& screens, void* parent,
+                           const std::string& start) override {
+        RecordingPreviewHost::RunPreviewSession(screens, parent, start);
+        screens[0]->SetPreviewVariable("%Choice%", "from the preview");
+        screens[0]->SetPreviewVariable("%NewChoice%", "1");
+        seen = GetProjectContext() ? GetProjectContext()->ExpandSessionVars("%Choice%") : "";
+    }
+    std::string seen;
+};
+
+TEST(DocumentScreens, PreviewPutsTheSessionVariablesBack) {
+    DocumentFolders folders(true);
+    CDesignDoc doc;
+    doc.SessionVars.Set("%Choice%", "mine", 10);
+    const size_t count = doc.SessionVars.GetCount();
+    auto screen = std::make_unique<CKLNScreenStaticText>();
+    CKLNScreenStaticText* s = screen.get();
+    doc.BeforeScreens.push_back(std::move(screen));
+    doc.SetModifiedFlag(false);
+
+    VariableSettingPreviewHost host;
+    folders.services.previewHost = &host;
+    int parent = 0;
+    doc.PreviewScreen(s, &parent);
+    folders.services.previewHost = nullptr;
+
+    EXPECT_EQ(host.seen, "from the preview");  // the session itself sees its values
+    EXPECT_EQ(doc.SessionVars.GetValue("%Choice%"), "mine");
+    EXPECT_EQ(doc.SessionVars.Find("%Choice%")->Type, 10);
+    EXPECT_EQ(doc.SessionVars.Find("%NewChoice%"), nullptr);
+    EXPECT_EQ(doc.SessionVars.GetCount(), count);
+    EXPECT_FALSE(doc.IsModified());
+}
 
 TEST(DocumentVersions, AddingRemovingRenamingAndDuplicatingInBothOrders) {
     for (int order : {0, 1}) {

@@ -25,6 +25,7 @@
 #include "scripting/ui/AdvancedOptionsPage.h"
 #include "scripting/ui/GlobalIncludesScriptFilesPage.h"
 #include "scripting/ui/SessionVariablesPage.h"
+#include "screens/ui/ScreenPreviewCtrl.h"
 
 #include <wx/weakref.h>
 
@@ -101,6 +102,11 @@ TEST_F(SmokeTest, EveryWindowOpensShowsAndGoes) {
     }
     ShowCloseDestroy(new CRenameSessionVarDlg(nullptr, "%Name%"));
     ShowCloseDestroy(new CGlobalScriptFilePropDlg(nullptr, nullptr));
+    {
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "Thumbnail");
+        new ScreenPreviewCtrl(frame, wxID_ANY, wxDefaultPosition, wxSize(160, 120));
+        ShowCloseDestroy(frame);
+    }
 }
 
 TEST_F(SmokeTest, TheFilePropertyWindowsOpenShowAndGo) {

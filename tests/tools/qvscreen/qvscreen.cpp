@@ -5,6 +5,11 @@
 //   qv-screen layout TEMPLATE.dat       a saved screen, in a new project's languages
 //   qv-screen layout --new TYPE         a new screen of a type (code or name)
 //   any of them with --rect L,T,R,B     laid out into that rectangle (design mode)
+//   qv-screen render INPUT [--screen NAME] [--list ...] --out FILE.png [--thumb WxH]
+//                                       the screen's picture at its size, or the
+//                                       thumbnail control's client image of WxH
+//                                       ("x" or "×"); INPUT as for layout. Only
+//                                       render starts the toolkit (it needs a display).
 //
 // Output: "banner", "body", "control" and "footer", each with L,T,R,B, then
 // one line per control in list order: ID TYPE L,T,R,B VISIBLE ENABLED
@@ -38,7 +43,20 @@
 #include "screens/KLNScreenBase.h"
 #include "screens/ScreenLanguages.h"
 
+#include "controls/ui/WxDrawing.h"
+#include "core/ImageObject.h"
+#include "screens/ui/ScreenImageRenderer.h"
+#include "screens/ui/ScreenPreviewCtrl.h"
+
+#include <wx/app.h>
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/init.h>
+
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -56,7 +74,8 @@ int Usage() {
                "       qv-screen export-lang PROJECT --screen NAME --lang LANGUAGE --out FILE\n"
                "       qv-screen import-lang PROJECT --screen NAME FILE --save OUT [--yes]\n"
                "       qv-screen gallery-list [--mask N]\n"
-               "       qv-screen gallery-add PROJECT --screen NAME --name N --desc TEXT --stages before,while,after\n",
+               "       qv-screen gallery-add PROJECT --screen NAME --name N --desc TEXT --stages before,while,after\n"
+               "       qv-screen render INPUT|--new TYPE [--screen NAME] [--list L] --out FILE.png [--thumb WxH]\n",
                stderr);
     return kExitUsage;
 }
@@ -73,6 +92,15 @@ public:
     IPreviewHost* PreviewHost() override { return &host; }
     CFixedFontServices fonts;
     CHeadlessPreviewHost host;
+};
+
+// Console services with the toolkit's fonts and pictures, for rendering.
+class RenderServices : public qv::platform::ConsoleServices {
+public:
+    IFontServices* Fonts() override { return &fonts; }
+    IImageDrawServices* ImageDrawing() override { return &drawing; }
+    CWxFontServices fonts;
+    CWxImageDrawServices drawing;
 };
 
 bool ParseInt(const std::string& s, int32_t& out) {
@@ -281,21 +309,83 @@ int GalleryCommand(const std::vector<std::string>& args) {
     return r == GalleryWriteResult::Written ? 0 : kExitFailure;
 }
 
+// "640x480" or "640×480", each side 1 to 4096.
+bool ParseThumbSize(const std::string& s, int32_t& w, int32_t& h) {
+    size_t at = s.find('x');
+    size_t len = 1;
+    if (at == std::string::npos) {
+        at = s.find("\xC3\x97");
+        len = 2;
+    }
+    if (at == std::string::npos) return false;
+    return ParseInt(s.substr(0, at), w) && ParseInt(s.substr(at + len), h) && w >= 1 && h >= 1 && w <= 4096 &&
+           h <= 4096;
+}
+
+// The picture into a PNG file (host path), through the image object's
+// atomic save.
+int SavePicture(CImageObject& image, const std::string& out) {
+    if (image.IsEmpty()) return Failed("the screen gave no picture");
+    if (image.SaveFile(qv::platform::HostToWinPath(out), CImageObject::kTypePng) != 0)
+        return Failed("cannot write " + out);
+    return 0;
+}
+
+int Render(CKLNScreenBase& screen, const std::string& out, const std::optional<std::string>& thumb) {
+    int32_t tw = 0, th = 0;
+    if (thumb && !ParseThumbSize(*thumb, tw, th)) return Usage();
+    int argc = 1;
+    char name[] = "qv-screen";
+    char* argv[] = {name, nullptr};
+    wxApp::SetInstance(new wxApp());  // a GUI application, so the toolkit's display is opened
+    wxInitializer toolkit(argc, argv);
+    if (!toolkit.IsOk()) return Failed("cannot start the window toolkit (no display?)");
+    wxInitAllImageHandlers();
+    RenderServices services;
+    qv::platform::ScopedServices scope(&services);
+    CImageObject image;
+    if (!thumb) {
+        RenderScreenImage(nullptr, &screen, image);
+        return SavePicture(image, out);
+    }
+    // The thumbnail control's client area, painted off screen.
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "qv-screen");
+    auto* ctrl = new ScreenPreviewCtrl(frame, wxID_ANY, wxDefaultPosition, wxSize(tw, th));
+    ctrl->OnShowScreen(&screen);
+    wxBitmap bitmap(tw, th, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        ctrl->PaintTo(dc, wxSize(tw, th));
+        dc.SelectObject(wxNullBitmap);
+    }
+    frame->Destroy();
+    const wxImage pixels = bitmap.ConvertToImage();
+    if (!pixels.IsOk() || image.Create(static_cast<uint32_t>(tw), static_cast<uint32_t>(th), 24) != 0)
+        return Failed("cannot make the thumbnail picture");
+    for (int32_t y = 0; y < th; ++y)
+        std::memcpy(image.GetBits() + static_cast<size_t>(y) * image.GetRowBytes(),
+                    pixels.GetData() + static_cast<size_t>(y) * tw * 3, static_cast<size_t>(tw) * 3);
+    return SavePicture(image, out);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && (args[0] == "export-lang" || args[0] == "import-lang")) return LanguageCommand(args);
     if (!args.empty() && (args[0] == "gallery-list" || args[0] == "gallery-add")) return GalleryCommand(args);
-    if (args.empty() || args[0] != "layout") return Usage();
+    if (args.empty() || (args[0] != "layout" && args[0] != "render")) return Usage();
+    const bool render = args[0] == "render";
     std::vector<std::string> positional;
-    std::optional<std::string> screenName, listName, newType, rectText;
+    std::optional<std::string> screenName, listName, newType, rectText, outPath, thumbText;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         std::optional<std::string>* option = a == "--screen" ? &screenName
                                              : a == "--list" ? &listName
                                              : a == "--new"  ? &newType
                                              : a == "--rect" ? &rectText
+                                             : a == "--out" && render   ? &outPath
+                                             : a == "--thumb" && render ? &thumbText
                                                              : nullptr;
         if (option) {
             if (option->has_value() || i + 1 >= args.size()) return Usage();
@@ -307,7 +397,8 @@ int main(int argc, char** argv) {
         }
     }
     QVRect given;
-    if (rectText && !ParseRect(*rectText, given)) return Usage();
+    if (rectText && (render || !ParseRect(*rectText, given))) return Usage();
+    if (render && !outPath) return Usage();
     if (listName && *listName != "before" && *listName != "during" && *listName != "after") return Usage();
     if (newType ? (!positional.empty() || screenName || listName) : positional.size() != 1) return Usage();
     if (!newType && !screenName && listName) return Usage();
@@ -345,6 +436,7 @@ int main(int argc, char** argv) {
         screen = loaded.back().get();
     }
     SelectDocumentLanguage(doc, *screen);
+    if (render) return Render(*screen, *outPath, thumbText);
 
     void* surface = services.host.AddSurface(screen->StyleData.ScreenW, screen->StyleData.ScreenH);
     screen->LayoutScreen(surface, rectText.has_value(), given.left, given.top, given.right, given.bottom, 0);

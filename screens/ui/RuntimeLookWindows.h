@@ -1,0 +1,82 @@
+#pragma once
+// The live runtime-look windows of the preview: painted windows for push
+// buttons, check boxes, radio buttons, group boxes, check lists and
+// progress bars, and the event wiring of the native controls (edit fields,
+// lists, combo boxes, scrolling texts). Each reports to its owning control.
+
+#include "screens/PreviewHost.h"
+
+#include <wx/timer.h>
+#include <wx/window.h>
+
+#include <string>
+#include <vector>
+
+class CKLNCtrlBase;
+class CKLNScreenBase;
+
+// Windows this library made that still exist (the registry the host's
+// queries use, so no dangling handle is ever touched).
+bool IsLivePreviewWindow(const wxWindow* window);
+void RegisterLivePreviewWindow(wxWindow* window);
+
+class CRuntimeLookWindow : public wxWindow {
+public:
+    enum class Kind { PushButton, CheckBox, Radio, GroupBox, CheckList, ProgressBar };
+    CRuntimeLookWindow(wxWindow* parent, Kind kind, CKLNCtrlBase* owner, CKLNScreenBase* screen, int id,
+                       const QVRect& rect);
+    ~CRuntimeLookWindow() override;
+
+    Kind GetKind() const { return m_kind; }
+    void SetText(const std::string& text);
+    const std::string& GetText() const { return m_text; }
+    bool IsChecked() const { return m_checked; }
+    void SetCheckedState(bool checked);
+    void SetDefault(bool isDefault);
+    bool IsDefault() const { return m_default; }
+    // A click as the user's would be: toggles, checks and reports.
+    void Click();
+    void SetItems(const std::vector<PreviewListItem>& items, bool reset);
+    const std::vector<PreviewListItem>& GetItems() const { return m_items; }
+    void SelectItem(int32_t index);
+    void SetPosition(int32_t position);
+    bool AcceptsFocus() const override;
+    bool AcceptsFocusFromKeyboard() const override { return AcceptsFocus(); }
+
+private:
+    void OnPaint(wxPaintEvent& event);
+    void OnLeftDown(wxMouseEvent& event);
+    void OnLeftUp(wxMouseEvent& event);
+    void OnDoubleClick(wxMouseEvent& event);
+    void OnMotion(wxMouseEvent& event);
+    void OnHoverTimer(wxTimerEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnFocus(wxFocusEvent& event);
+    void Send(int32_t msgId, bool withChecked);
+    int32_t ItemAt(const wxPoint& at) const;
+    int32_t ItemHeight() const;
+    // Paints the screen under the window first (check boxes, radios and
+    // group boxes have no background of their own).
+    void PaintScreenUnder(class CWxScreenCanvas& canvas);
+    // Check boxes and radios size themselves to their label.
+    void FitToLabel(const class CQXFontObject* font);
+
+    Kind m_kind;
+    CKLNCtrlBase* m_owner;
+    CKLNScreenBase* m_screen;
+    std::string m_text;
+    bool m_checked = false;
+    bool m_default = false;
+    bool m_hot = false;
+    bool m_pressed = false;
+    bool m_focused = false;
+    wxTimer m_hover;
+    wxTimer m_doubleClick;
+    std::vector<PreviewListItem> m_items;
+    int32_t m_current = -1;
+    int32_t m_position = 0;
+};
+
+// Wires a native control's events to its owner: text changes (115),
+// selections (130), item clicks (110), Tab, select-all on focus.
+void WireNativePreviewControl(wxWindow* window, CKLNCtrlBase* owner);
