@@ -1324,6 +1324,7 @@ uint32_t CImageObject::ResizeFrom(const CImageObject& source, uint32_t width, ui
             }
         }
     } else {
+        EnsureMagick();
         code = Guarded(kErrUnexpected, [&]() -> uint32_t {
             // 8-bit pictures are resampled through their palette and mapped
             // back to its nearest entries.

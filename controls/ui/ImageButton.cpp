@@ -597,7 +597,8 @@ wxSize CImageButton::DoGetBestSize() const {
     wxClientDC dc(const_cast<CImageButton*>(this));
     dc.SetFont(GetFont());
     wxCoord w = 0, h = 0;
-    if (!GetLabel().empty()) dc.GetMultiLineTextExtent(GetLabel(), &w, &h);
+    const wxString label = wxControl::RemoveMnemonics(GetLabel());
+    if (!label.empty()) dc.GetMultiLineTextExtent(label, &w, &h);
     int pw = 0, ph = 0;
     for (const Picture* p : {&m_icons[0], &m_bitmaps[0]})
         if (p->bitmap.IsOk()) {
@@ -648,7 +649,8 @@ void CImageButton::DrawItem(wxDC& dc, const wxRect& item, bool selected, bool fo
     }
     OnDrawBorder(dc, bordered);
 
-    const std::string caption = FromWx(GetLabel());
+    // The "&" marks of a mnemonic are not drawn ("&&" is one "&").
+    const std::string caption = FromWx(wxControl::RemoveMnemonics(GetLabel()));
     wxRect captionRect = item;
     const bool hasCaption = !caption.empty();
     if (m_icons[0].bitmap.IsOk()) {

@@ -24,10 +24,6 @@ void CScreenPreviewImage::ScaleTo(int32_t width, int32_t height) {
         } else if (width == Width && height == Height) {
             Scaled.CopyFrom(Image);
         } else {
-            // The imaging library is set up by its first coder query, which
-            // resampling does not make; a thumbnail may be the first use.
-            static const bool ready = CImageObject::CanRead(CImageObject::kTypePng);
-            (void)ready;
             Scaled.ResizeFrom(Image, static_cast<uint32_t>(width), static_cast<uint32_t>(height),
                               kResampleCatmullRom);
         }

@@ -445,23 +445,23 @@ bool CStcCodeEditorControl::LoadFile(const std::string& winPath) {
     SetText(bytes);
     m_stc->EmptyUndoBuffer();
     m_stc->SetSavePoint();
+    m_markedModified = false;
     return true;
 }
 
 bool CStcCodeEditorControl::SaveFile(const std::string& winPath) {
     if (!m_stc || !qv::platform::WriteFileAtomic(winPath, GetText())) return false;
     m_stc->SetSavePoint();
+    m_markedModified = false;
     return true;
 }
 
-bool CStcCodeEditorControl::IsModified() const { return m_stc && m_stc->GetModify(); }
+bool CStcCodeEditorControl::IsModified() const { return m_stc && (m_markedModified || m_stc->GetModify()); }
 
 void CStcCodeEditorControl::SetModified(bool modified) {
     if (!m_stc) return;
-    if (modified)
-        m_stc->MarkDirty();
-    else
-        m_stc->SetSavePoint();
+    m_markedModified = modified;
+    if (!modified) m_stc->SetSavePoint();
 }
 
 // ---- caret ---------------------------------------------------------------------------

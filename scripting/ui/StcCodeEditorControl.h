@@ -160,6 +160,9 @@ private:
     void ShowListTip(const std::string& text);
 
     CCodeEditorWindow* m_stc = nullptr;
+    // Marked modified by the caller with no change to the text (the widget
+    // cannot mark itself dirty).
+    bool m_markedModified = false;
     ICodeEditorListener* m_listener = nullptr;
     CCodeEditorKeyDispatcher m_dispatcher;
 

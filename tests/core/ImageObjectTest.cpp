@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <atomic>
 #include <thread>
 #include <cmath>
@@ -745,6 +746,22 @@ TEST_F(ImageObjectTest, EveryResizeMethodOnAKnownPicture) {
             EXPECT_EQ(img8.GetPaletteCount(), 4u);
         }
     }
+}
+
+// A thumbnail may be a process's first use of the imaging library: the
+// child runs in a fresh process, with nothing set up before the resize.
+TEST(ImageResizeFirstUse, ResamplingSetsTheImagingLibraryUp) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            CImageObject source;
+            MakeQuadrants(source, 16, 16);
+            CImageObject scaled;
+            const bool ok = scaled.ResizeFrom(source, 8, 6, 6) == 0 && scaled.GetWidth() == 8 &&
+                            Near(ColourAt(scaled, 0, 0), Quadrants(0, 0, 8, 6), 2);
+            std::_Exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ImageObjectTest, ResizeEdges) {

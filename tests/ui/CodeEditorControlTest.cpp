@@ -181,6 +181,15 @@ TEST_F(CodeEditorControlTest, ScriptBytesAndByteColumns) {
     EXPECT_EQ(control->GetText(), kScript);
     EXPECT_FALSE(control->IsModified());
     EXPECT_FALSE(control->CanUndo());
+    // Marked modified with the text unchanged (a bookmark set), until saved.
+    control->SetModified(true);
+    EXPECT_TRUE(control->IsModified());
+    EXPECT_EQ(control->GetText(), kScript);
+    ASSERT_TRUE(control->SaveFile(dir.winPath("a.lua")));
+    EXPECT_FALSE(control->IsModified());
+    control->SetModified(true);
+    control->SetModified(false);
+    EXPECT_FALSE(control->IsModified());
     EXPECT_FALSE(control->LoadFile(dir.winPath("missing.lua")));
     EXPECT_FALSE(control->LoadFile("Q:\\unmapped\\a.lua"));
     EXPECT_EQ(control->GetText(), kScript);

@@ -8,6 +8,8 @@
 #include "controls/ui/UiEvents.h"
 #include "platform/Services.h"
 
+#include <cstring>
+
 #include <wx/button.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
@@ -110,6 +112,21 @@ TEST_F(ImageButtonDrawTest, ThreeDBorderInEachState) {
         }
         EXPECT_EQ(At(30, 12), c.middle);
     }
+}
+
+TEST_F(ImageButtonDrawTest, MnemonicMarksAreNotDrawn) {
+    auto* plain = new CImageButton(frame_, 101, "Add", kBsPushButton, wxPoint(0, 30), wxSize(60, 24));
+    Draw(plain);
+    const wxImage expected = image_;
+    for (const char* label : {"&Add", "A&dd"}) {
+        SCOPED_TRACE(label);
+        button_->SetLabel(label);
+        Draw(button_);
+        EXPECT_EQ(std::memcmp(image_.GetData(), expected.GetData(), 60 * 24 * 3), 0);
+    }
+    button_->SetLabel("A&&dd");
+    Draw(button_);
+    EXPECT_NE(std::memcmp(image_.GetData(), expected.GetData(), 60 * 24 * 3), 0);
 }
 
 TEST_F(ImageButtonDrawTest, DefaultButtonHasABlackFrameOnlyWhenNotFlat) {
