@@ -13,6 +13,7 @@
 #include "project/ui/BuildConfigWindows.h"
 #include "project/ui/OSConditionTreeWnd.h"
 #include "shell/ui/MultiPropertySheets.h"
+#include "shell/ui/PropertyPageLayout.h"
 
 #include <algorithm>
 
@@ -36,16 +37,6 @@ void ShowPageCheck(const PageCheck& check) {
 }
 
 namespace {
-
-int Gap(wxWindow* w) { return w->ConvertDialogToPixels(wxSize(7, 0)).x; }
-
-// Keeps a group's rows off its frame at the sides.
-void PadGroup(wxStaticBoxSizer* group, int pad) {
-    for (wxSizerItem* item : group->GetChildren()) {
-        item->SetFlag(item->GetFlag() | wxLEFT | wxRIGHT);
-        if (item->GetBorder() == 0) item->SetBorder(pad);
-    }
-}
 
 
 // An edit with its label above it, added to a sizer; the edit widens.
@@ -294,33 +285,17 @@ void CFolderPropInfo::OnBrowse() {
 
 CFilePropConditions::CFilePropConditions(wxWindow* parent, CDesignDoc& doc, FilePropertyValues& values)
     : CQVPage(parent, IDD, ConditionsHelpTopic(values.folderReference)), m_doc(doc), m_v(values) {
-    const int gap = Gap(this);
-    auto* configs = new wxStaticBoxSizer(wxVERTICAL, this, "&Build Configurations");
-    configs->GetStaticBox()->SetId(kBuildConfigGroup);
-    m_configs = new CBuildConfigCheckTreeWnd(configs->GetStaticBox(), kBuildConfigTree, &doc.BuildConfigs,
-                                             m_v.BuildConfigs, wxDefaultPosition,
-                                             ConvertDialogToPixels(wxSize(125, 90)));
-    configs->Add(m_configs, 1, wxEXPAND);
-    auto* os = new wxStaticBoxSizer(wxVERTICAL, this, "&Operating Systems");
-    os->GetStaticBox()->SetId(kOSGroup);
-    m_os = new COSConditionTreeWnd(os->GetStaticBox(), kOSTree, wxDefaultPosition,
-                                   ConvertDialogToPixels(wxSize(120, 90)));
-    os->Add(m_os, 1, wxEXPAND);
-    auto* top = new wxBoxSizer(wxHORIZONTAL);
-    top->Add(configs, 0, wxEXPAND | wxRIGHT, gap);
-    top->Add(os, 1, wxEXPAND);
-
-    auto* script = new wxStaticBoxSizer(wxVERTICAL, this, "&Script Condition");
-    m_script = new wxTextCtrl(script->GetStaticBox(), kScriptConditionEdit, wxEmptyString);
-    script->Add(m_script, 0, wxEXPAND | wxBOTTOM, gap / 2);
-
-    PadGroup(configs, gap / 2);
-    PadGroup(os, gap / 2);
-    PadGroup(script, gap / 2);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(top, 1, wxEXPAND | wxALL, gap);
-    sizer->Add(script, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, gap);
-    SetSizer(sizer);
+    LayOutConditionsPage(
+        this,
+        [&](wxWindow* box) {
+            return new CBuildConfigCheckTreeWnd(box, kBuildConfigTree, &doc.BuildConfigs, m_v.BuildConfigs,
+                                                wxDefaultPosition, ConvertDialogToPixels(wxSize(125, 90)));
+        },
+        [&](wxStaticBoxSizer* group) {
+            m_script = new wxTextCtrl(group->GetStaticBox(), kScriptConditionEdit, wxEmptyString);
+            group->Add(m_script, 0, wxEXPAND | wxBOTTOM, Gap(this) / 2);
+        },
+        m_configs, m_os);
 
     m_scriptMenu = AttachMenu(m_script, true, true, true, true, false, &m_v.VariableNames);
     if (!m_doc.OSTreeExpandedState.empty()) m_os->RestoreExpandedState(m_doc.OSTreeExpandedState);

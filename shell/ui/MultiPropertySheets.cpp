@@ -10,6 +10,7 @@
 #include "project/ui/OSConditionTreeWnd.h"
 #include "shell/FileProperties.h"
 #include "shell/ui/EditMultipleValuesDlg.h"
+#include "shell/ui/PropertyPageLayout.h"
 
 #include <wx/checkbox.h>
 #include <wx/radiobut.h>
@@ -25,16 +26,6 @@ namespace {
 
 constexpr const char* kFilesTip = "Edit this value in all selected files";
 constexpr const char* kFoldersTip = "Edit this value in all selected folder references";
-
-int Gap(wxWindow* w) { return w->ConvertDialogToPixels(wxSize(7, 0)).x; }
-
-// Keeps a group's rows off its frame at the sides.
-void PadGroup(wxStaticBoxSizer* group, int pad) {
-    for (wxSizerItem* item : group->GetChildren()) {
-        item->SetFlag(item->GetFlag() | wxLEFT | wxRIGHT);
-        if (item->GetBorder() == 0) item->SetBorder(pad);
-    }
-}
 
 
 // The label, the read-only description and its "..." button (and any
@@ -220,33 +211,18 @@ void CMultiFolderPropInfo::OnBrowse() {
 CMultiPropConditions::CMultiPropConditions(wxWindow* parent, MultiItemRecords& r)
     : CQVPage(parent, IDD, r.folderReferences ? "MULT_FOLDER_REF_PROP_CONDITIONS" : "MULT_FILE_PROP_CONDITIONS"),
       m_r(r) {
-    const int gap = Gap(this);
-    auto* configs = new wxStaticBoxSizer(wxVERTICAL, this, "&Build Configurations");
-    configs->GetStaticBox()->SetId(kBuildConfigGroup);
-    m_configs = new CBuildConfigCheckTreeWnd(configs->GetStaticBox(), kBuildConfigTree, r.BuildConfigs.Configurations,
-                                             {}, wxDefaultPosition, ConvertDialogToPixels(wxSize(125, 90)));
-    configs->Add(m_configs, 1, wxEXPAND);
-    auto* os = new wxStaticBoxSizer(wxVERTICAL, this, "&Operating Systems");
-    os->GetStaticBox()->SetId(kOSGroup);
-    m_os = new COSConditionTreeWnd(os->GetStaticBox(), kOSTree, wxDefaultPosition,
-                                   ConvertDialogToPixels(wxSize(120, 90)));
-    os->Add(m_os, 1, wxEXPAND);
-    auto* top = new wxBoxSizer(wxHORIZONTAL);
-    top->Add(configs, 0, wxEXPAND | wxRIGHT, gap);
-    top->Add(os, 1, wxEXPAND);
-
-    auto* script = new wxStaticBoxSizer(wxVERTICAL, this, "&Script Condition");
-    m_script = AddTextField(script->GetStaticBox(), script, kScriptConditionEdit, kScriptConditionMore, "",
-                            r.ScriptCondition, r.folderReferences ? kFoldersTip : kFilesTip);
-    script->AddSpacer(gap / 2);
-
-    PadGroup(configs, gap / 2);
-    PadGroup(os, gap / 2);
-    PadGroup(script, gap / 2);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(top, 1, wxEXPAND | wxALL, gap);
-    sizer->Add(script, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, gap);
-    SetSizer(sizer);
+    LayOutConditionsPage(
+        this,
+        [&](wxWindow* box) {
+            return new CBuildConfigCheckTreeWnd(box, kBuildConfigTree, r.BuildConfigs.Configurations, {},
+                                                wxDefaultPosition, ConvertDialogToPixels(wxSize(125, 90)));
+        },
+        [&](wxStaticBoxSizer* group) {
+            m_script = AddTextField(group->GetStaticBox(), group, kScriptConditionEdit, kScriptConditionMore, "",
+                                    r.ScriptCondition, r.folderReferences ? kFoldersTip : kFilesTip);
+            group->AddSpacer(Gap(this) / 2);
+        },
+        m_configs, m_os);
 
     COSConditionStates states;
     std::copy(r.OperatingSystems.States.begin(), r.OperatingSystems.States.end(), states.States.begin());
