@@ -66,6 +66,7 @@ public:
     CDesignView* GetActiveDesignView() override;
     std::vector<CDesignView*> GetDesignViews() override;
     std::string GetViewVersionName(const CDesignView* view) const override;
+    CDesignViewModel* GetFileListModel(const std::string& version) override;
 
     // ---- The window.
     // The saved placement, or 800 x 600 centred in the work area; then shown.
