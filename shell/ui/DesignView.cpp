@@ -3,6 +3,7 @@
 #include "controls/CommandItemIds.h"
 #include "controls/FileIconCache.h"
 #include "controls/TextUtils.h"
+#include "controls/ui/WorkingDialog.h"
 #include "controls/ui/WxClipboard.h"
 #include "core/ui/CalCRCDlg.h"
 #include "document/DesignDoc.h"
@@ -108,6 +109,7 @@ CDesignView::CDesignView(wxWindow* parent, CDesignDoc* document)
 }
 
 CDesignView::~CDesignView() {
+    ShowWorkingDialog(false);
     // The layout of the last view that goes is the one kept.
     if (m_initialized && m_host->HasHeader()) {
         m_columns.CaptureLayout(*m_host);
@@ -298,6 +300,26 @@ void CDesignView::OnEditProperties() {
     if (m_model->GetSelectedCount() == 0) return;
     ::OnEditProperties(this, wxGetTopLevelParent(this), *m_model);
     PushRows();
+}
+
+void CDesignView::ShowWorkingDialog(bool show) {
+    if (!show) {
+        if (m_working) m_working->Destroy();
+        m_working = nullptr;
+        return;
+    }
+    if (m_working) return;
+    wxWindow* owner = wxGetTopLevelParent(this);
+    auto* dialog = new CWorkingDialog(owner);
+    if (!dialog->Create(owner)) {
+        delete dialog;
+        return;
+    }
+    m_working = dialog;
+    m_working->CentreOnParent();
+    m_working->Show();
+    if (m_model) m_working->m_pCancelFlag = &m_model->CancelFlag();
+    m_working->SetText("Adding files to project...");
 }
 
 // ---- Columns.

@@ -19,6 +19,7 @@
 
 class CDesignDoc;
 class CFileListCtrl;
+class CWorkingDialog;
 class wxMenu;
 
 class CDesignView : public wxPanel {
@@ -67,6 +68,10 @@ public:
     void SyncColumnLayout();
     // Reads the column file again and applies its widths.
     void ReloadColumnLayout();
+    // The view's own "Adding files to project..." window, owned by the main
+    // window; its Cancel raises the model's cancel flag.
+    void ShowWorkingDialog(bool show);
+    CWorkingDialog* GetWorkingDialog() const { return m_working; }
     // The context menu's items.
     static wxMenu* BuildContextMenu();
 
@@ -92,6 +97,7 @@ private:
     CFileListColumnManager m_columns;
     std::unique_ptr<ColumnHost> m_host;
     CFileListCtrl* m_list = nullptr;
+    CWorkingDialog* m_working = nullptr;
     bool m_initialized = false;
     bool m_pushing = false;
 };

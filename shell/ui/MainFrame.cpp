@@ -467,6 +467,11 @@ CDesignViewModel* CMainFrame::GetFileListModel(const std::string& version) {
     return nullptr;
 }
 
+void CMainFrame::ShowAddingFilesProgress(const std::string& version, bool show) {
+    for (CDesignView* view : GetDesignViews())
+        if (view->GetVersionName() == version) view->ShowWorkingDialog(show);
+}
+
 void CMainFrame::ShowWorkingDialog(bool show) {
     if (show) {
         if (m_working) return;

@@ -4,6 +4,7 @@
 #include "tests/ui/UiTestSupport.h"
 
 #include "controls/CommandItemIds.h"
+#include "controls/ui/WorkingDialog.h"
 #include "core/SettingsStore.h"
 #include "document/DesignDoc.h"
 #include "platform/HostFile.h"
@@ -17,6 +18,7 @@
 
 #include <wx/listctrl.h>
 #include <wx/menu.h>
+#include <wx/stattext.h>
 
 #include <memory>
 #include <string>
@@ -256,6 +258,22 @@ TEST_F(DesignViewTest, AWidthChangeReachesEveryViewAndIsSaved) {
     view->SyncColumnLayout();
     EXPECT_EQ(other->GetListCtrl()->GetColumnWidth(0), 222);
     EXPECT_TRUE(qv::platform::PathExists(Doc().Paths.UserColumnsFile));
+}
+
+TEST_F(DesignViewTest, AddingFilesProgressShowsOnTheVersionsView) {
+    frame->ShowAddingFilesProgress("no such version", true);
+    EXPECT_EQ(view->GetWorkingDialog(), nullptr);
+    frame->ShowAddingFilesProgress(view->GetVersionName(), true);
+    CWorkingDialog* working = view->GetWorkingDialog();
+    ASSERT_TRUE(working);
+    EXPECT_TRUE(working->IsShown());
+    EXPECT_EQ(working->GetTextControl()->GetLabel().utf8_string(), "Adding files to project...");
+    EXPECT_EQ(working->m_pCancelFlag, &view->GetModel()->CancelFlag());
+    // A second show keeps the one window.
+    frame->ShowAddingFilesProgress(view->GetVersionName(), true);
+    EXPECT_EQ(view->GetWorkingDialog(), working);
+    frame->ShowAddingFilesProgress(view->GetVersionName(), false);
+    EXPECT_EQ(view->GetWorkingDialog(), nullptr);
 }
 
 }  // namespace
