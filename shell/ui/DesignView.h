@@ -1,39 +1,103 @@
 #pragma once
-// The page of one version tab: the file list view of that version. The
-// frame and the tabs reach it only through these calls; this page shows no
-// rows yet.
+// The page of one version tab: the file list of that version. The rows, the
+// selection and every rule live in the view's model (CDesignViewModel); the
+// window draws the rows on request (a virtual list), colours missing and key
+// files, and turns the list's commands into the model's operations. The
+// column layout is kept in the view's column manager and saved when the
+// window goes.
 
+#include "document/DesignViewModel.h"
+#include "shell/FileListColumnManager.h"
+
+#include <wx/listctrl.h>
 #include <wx/panel.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
+
+class CDesignDoc;
+class CFileListCtrl;
+class CWorkingDialog;
+class wxMenu;
 
 class CDesignView : public wxPanel {
 public:
-    explicit CDesignView(wxWindow* parent);
+    // document: nullptr leaves an empty page that acts on nothing.
+    CDesignView(wxWindow* parent, CDesignDoc* document);
+    ~CDesignView() override;
 
     const std::string& GetVersionName() const { return m_versionName; }
-    void SetVersionName(const std::string& name) { m_versionName = name; }
-    // Fills the view for its version.
-    virtual void InitializeView() { ++m_initCount; }
+    void SetVersionName(const std::string& name);
+    // The one-time set-up: columns, icon list. Repeated calls do nothing.
+    void InitializeView();
+    bool IsInitialized() const { return m_initialized; }
     // Rebuilds the rows; refreshAll re-reads every entry too.
-    virtual void ReloadList(bool refreshAll) { ++m_reloadCount; if (refreshAll) ++m_refreshCount; }
+    void ReloadList(bool refreshAll);
     // Re-reads every entry from disk.
-    virtual void RefreshAllItems() { ++m_refreshCount; }
+    void RefreshAllItems();
     // Redraws every row.
-    virtual void RedrawAllItems() { Refresh(); }
-    virtual uint32_t GetRowCount() const { return 0; }
-    // The selected rows and their total size.
-    virtual void GetSelectionStats(uint32_t& selected, uint64_t& selectedSize) const {
-        selected = 0;
-        selectedSize = 0;
-    }
+    void RedrawAllItems();
+    uint32_t GetRowCount() const;
+    // The selected rows whose entries exist and their total size.
+    void GetSelectionStats(uint32_t& selected, uint64_t& selectedSize) const;
 
-    // What the calls did, for the frame's tests.
-    int32_t m_initCount = 0;
-    int32_t m_reloadCount = 0;
-    int32_t m_refreshCount = 0;
+    // The rows and rules; nullptr without a document.
+    CDesignViewModel* GetModel() { return m_model.get(); }
+    CFileListColumnManager& Columns() { return m_columns; }
+    wxListCtrl* GetListCtrl() const;
+
+    // The list's commands (ids of the command table): whether one is the
+    // view's, whether it is enabled now, and running it.
+    static bool IsViewCommand(int32_t id);
+    bool IsCommandEnabled(int32_t id);
+    void RunCommand(int32_t id);
+
+    // Shows the window's rows again after the model changed them.
+    void PushRows();
+    // The window's selection and focus into the model.
+    void PullSelection();
+
+    // The properties of the selection (double click, File Properties).
+    void OnEditProperties();
+    // Sorts by a header column, then flips its direction.
+    void SortByColumn(int column);
+    // This view's widths and visibility into the user's column file, then
+    // every view of the tabs takes them.
+    void SyncColumnLayout();
+    // Reads the column file again and applies its widths.
+    void ReloadColumnLayout();
+    // The view's own "Adding files to project..." window, owned by the main
+    // window; its Cancel raises the model's cancel flag.
+    void ShowWorkingDialog(bool show);
+    CWorkingDialog* GetWorkingDialog() const { return m_working; }
+    // The context menu's items.
+    static wxMenu* BuildContextMenu();
+
+    // The text and colour the list draws for a cell and a row.
+    std::string GetCellText(int row, int column) const;
+    // The colour (0x00BBGGRR) of a row's text; false: the list's own.
+    bool GetRowColour(int row, uint32_t& colour) const;
+    int GetRowImage(int row) const;
+
+    // Shows a menu at the pointer; tests set their own.
+    std::function<void(wxMenu& menu)> m_popupMenu;
 
 private:
+    class ColumnHost;
+    void OnContextMenu(wxContextMenuEvent& event);
+    void OnMenu(wxCommandEvent& event);
+    void OnSelectionChanged();
+    void CheckSum(int mode);
+
+    CDesignDoc* m_doc;
     std::string m_versionName;
+    std::unique_ptr<CDesignViewModel> m_model;
+    CFileListColumnManager m_columns;
+    std::unique_ptr<ColumnHost> m_host;
+    CFileListCtrl* m_list = nullptr;
+    CWorkingDialog* m_working = nullptr;
+    bool m_initialized = false;
+    bool m_pushing = false;
 };

@@ -461,6 +461,17 @@ std::string CMainFrame::GetViewVersionName(const CDesignView* view) const {
     return view ? view->GetVersionName() : std::string();
 }
 
+CDesignViewModel* CMainFrame::GetFileListModel(const std::string& version) {
+    for (CDesignView* view : GetDesignViews())
+        if (view->GetModel() && view->GetVersionName() == version) return view->GetModel();
+    return nullptr;
+}
+
+void CMainFrame::ShowAddingFilesProgress(const std::string& version, bool show) {
+    for (CDesignView* view : GetDesignViews())
+        if (view->GetVersionName() == version) view->ShowWorkingDialog(show);
+}
+
 void CMainFrame::ShowWorkingDialog(bool show) {
     if (show) {
         if (m_working) return;
@@ -638,6 +649,12 @@ void CMainFrame::OnUpdateUi(wxUpdateUIEvent& event) {
         event.Skip();
         return;
     }
+    // The file list's commands follow the active view's rules.
+    if (CDesignView::IsViewCommand(id)) {
+        CDesignView* view = GetActiveDesignView();
+        event.Enable(view && view->IsCommandEnabled(id));
+        return;
+    }
     const CommandUpdate update = EvaluateUpdateRule(info->rule, GetCommandState());
     if (id == cmd::RecentFirst && m_recent.Entries().empty()) event.Enable(false);
     else event.Enable(update.enabled);
@@ -660,6 +677,11 @@ void CMainFrame::OpenSheet(int32_t command, int32_t* page) {
 }
 
 void CMainFrame::RunCommand(int32_t id) {
+    if (CDesignView::IsViewCommand(id)) {
+        if (CDesignView* view = GetActiveDesignView()) view->RunCommand(id);
+        UpdateStatusFields();
+        return;
+    }
     // Commands a running build leaves enabled are the only ones it runs.
     if (!GetCommandUpdate(id).enabled) return;
     auto askName = [this](std::string& name) {

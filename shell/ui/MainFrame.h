@@ -66,6 +66,8 @@ public:
     CDesignView* GetActiveDesignView() override;
     std::vector<CDesignView*> GetDesignViews() override;
     std::string GetViewVersionName(const CDesignView* view) const override;
+    CDesignViewModel* GetFileListModel(const std::string& version) override;
+    void ShowAddingFilesProgress(const std::string& version, bool show) override;
 
     // ---- The window.
     // The saved placement, or 800 x 600 centred in the work area; then shown.

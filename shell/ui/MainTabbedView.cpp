@@ -34,7 +34,7 @@ void CMainTabbedView::AddVersion() {
 CDesignView* CMainTabbedView::AddVersionTab(CPatchVersion* version) {
     if (!version) return nullptr;
     const bool first = m_doc && m_doc->Preferences.VersionOrder != 0;
-    auto* view = new CDesignView(this);
+    auto* view = new CDesignView(this, m_doc);
     const wxString label = wxString::FromUTF8(version->VersionName);
     const bool added = first ? InsertPage(0, view, label, false) : AddPage(view, label, false);
     if (!added) {

@@ -540,7 +540,7 @@ TEST_F(MainFrameTest, VersionCommandsAndTabs) {
     };
     frame->RunCommand(cmd::AddVersion);
     EXPECT_EQ(Labels(), (std::vector<std::string>{"1.0", "1.1", "1.2", "2.0"}));
-    EXPECT_EQ(tabs->GetDesignView(3)->m_initCount, 1);
+    EXPECT_TRUE(tabs->GetDesignView(3)->IsInitialized());
 
     frame->RunCommand(cmd::NextTab);
     frame->RunCommand(cmd::NextTab);
@@ -566,12 +566,12 @@ TEST_F(MainFrameTest, VersionCommandsAndTabs) {
         for (int y = 0; y < 40 && onTab1.x < 0; y += 4)
             if (tabs->TabAt(wxPoint(x, y)) == 1) onTab1 = wxPoint(x, y);
     ASSERT_GE(onTab1.x, 0);
-    const int32_t refreshes = tabs->GetDesignView(1)->m_refreshCount;
     tabs->OnTabDoubleClick(onTab1);
     EXPECT_EQ(Labels()[1], "Beta");
     EXPECT_TRUE(Doc().FindVersion("Beta"));
     EXPECT_EQ(tabs->GetDesignView(1)->GetVersionName(), "Beta");
-    EXPECT_GT(tabs->GetDesignView(1)->m_refreshCount, refreshes);
+    ASSERT_TRUE(tabs->GetDesignView(1)->GetModel());
+    EXPECT_EQ(tabs->GetDesignView(1)->GetModel()->GetVersionName(), "Beta");
     // Beside the tabs nothing is asked.
     tabs->OnTabDoubleClick(wxPoint(tabs->GetSize().x - 3, 5));
     EXPECT_EQ(asked, 2u);

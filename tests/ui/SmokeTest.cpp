@@ -10,6 +10,7 @@
 #include "platform/Services.h"
 #include "document/DesignDoc.h"
 #include "document/DesignViewModel.h"
+#include "shell/ui/DesignView.h"
 #include "shell/ui/EditMultipleValuesDlg.h"
 #include "shell/ui/FileInfoDlg.h"
 #include "shell/ui/FilePropertyPages.h"
@@ -27,6 +28,7 @@
 #include "scripting/ui/SessionVariablesPage.h"
 #include "screens/ui/ScreenPreviewCtrl.h"
 
+#include <wx/frame.h>
 #include <wx/weakref.h>
 
 using namespace qvtest;
@@ -131,6 +133,24 @@ TEST_F(SmokeTest, TheFilePropertyWindowsOpenShowAndGo) {
     ShowCloseDestroy(new EditMultipleValuesDlg(nullptr, CModifyModeText()));
     ShowCloseDestroy(new EditMultipleNumbersDlg(nullptr, CModifyModeNumber()));
     ShowCloseDestroy(new CFileInfoDlg(nullptr, FileInfoTexts()));
+}
+
+TEST_F(SmokeTest, TheFileListViewOpensShowsAndGoes) {
+    doctest::DocumentFolders folders(false);
+    CDesignDoc doc;
+    auto version = std::make_unique<CPatchVersion>();
+    version->VersionName = "1.0";
+    auto e = std::make_unique<CSetupFileData>();
+    e->FileName = "a.txt";
+    version->Files.push_back(std::move(e));
+    doc.Versions.push_back(std::move(version));
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Smoke");
+    auto* view = new CDesignView(frame, &doc);
+    view->SetVersionName("1.0");
+    view->InitializeView();
+    view->ReloadList(false);
+    EXPECT_EQ(view->GetRowCount(), 1u);
+    ShowCloseDestroy(frame);
 }
 
 } // namespace
