@@ -1,6 +1,7 @@
 #include "controls/ListHelpers.h"
 
 #include "core/MemFile.h"
+#include "core/XmlDocument.h"
 #include "platform/WinPath.h"
 
 void DeleteObListObjects(IObjectList& list) { list.Clear(); }
@@ -225,4 +226,15 @@ bool ClipboardSerializeListReplacing(IClipboard& clip, int mode, IObjectList* li
 bool IsRegisteredFormatAvailable(IClipboard& clip, const std::string& formatName) {
     const IClipboard::Format format = clip.RegisterFormat(formatName);
     return format != 0 && clip.HasFormat(format);
+}
+
+std::string RowsToXmlText(const std::string& rootName, const std::vector<int>& rows,
+                          const std::function<bool(int row, CXmlDocument& xml)>& writeRow) {
+    if (rows.empty()) return {};
+    CXmlDocument xml;
+    if (!xml.AddElement(rootName)) return {};
+    int written = 0;
+    for (int row : rows)
+        if (writeRow(row, xml)) ++written;
+    return written ? xml.GetDocument() : std::string();
 }

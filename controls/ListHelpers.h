@@ -6,8 +6,12 @@
 #include "controls/ObjectListAdapter.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
+
+class CXmlDocument;
 
 // ---- Object lists and rows.
 void DeleteObListObjects(IObjectList& list);
@@ -70,6 +74,10 @@ inline constexpr size_t kClipboardHeadLimit = 1024;
 inline constexpr size_t kXmlRootSearchLength = 72;
 
 bool CopyTextToClipboard(IClipboard& clip, const std::string& text, bool emptyFirst);
+// The XML text of copied rows: a `rootName` element holding what
+// `writeRow` writes for each row; empty when no row wrote anything.
+std::string RowsToXmlText(const std::string& rootName, const std::vector<int>& rows,
+                          const std::function<bool(int row, CXmlDocument& xml)>& writeRow);
 std::string GetClipboardText(IClipboard& clip);
 // At most maxCount characters; empty above 1,024.
 std::string GetClipboardTextHead(IClipboard& clip, size_t maxCount);

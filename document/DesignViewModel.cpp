@@ -648,16 +648,10 @@ void CDesignViewModel::OnOpenSelectedFile() {
 // ---------------------------------------------------------------- clipboard
 
 std::string CDesignViewModel::CopySelectedToText() const {
-    const std::vector<int> selected = GetSelectedRows();
-    if (selected.empty()) return {};
-    CXmlDocument xml;
-    if (!xml.AddElement(kClipboardRoot)) return {};
-    int written = 0;
-    for (int row : selected)
-        if (const CSetupFileData* e = m_rows[row].entry) {
-            if (e->WriteXml(xml)) ++written;
-        }
-    return written ? xml.GetDocument() : std::string();
+    return RowsToXmlText(kClipboardRoot, GetSelectedRows(), [this](int row, CXmlDocument& xml) {
+        const CSetupFileData* e = m_rows[row].entry;
+        return e && e->WriteXml(xml) != 0;
+    });
 }
 
 bool CDesignViewModel::OnCopy(IClipboard& clip) const {

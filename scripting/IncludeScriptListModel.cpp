@@ -161,14 +161,10 @@ int CIncludeScriptListModel::RemoveSelected() {
 }
 
 std::string CIncludeScriptListModel::CopySelectedToText() const {
-    const std::vector<int> selected = Rows().GetSelectedRows();
-    if (selected.empty()) return {};
-    CXmlDocument xml;
-    if (!xml.AddElement(kClipboardRoot)) return {};
-    int written = 0;
-    for (int row : selected)
-        if (const CGlobalIncludeLuaFile* r = RecordAt(row)) written += r->WriteXml(xml);
-    return written ? xml.GetDocument() : std::string();
+    return RowsToXmlText(kClipboardRoot, Rows().GetSelectedRows(), [this](int row, CXmlDocument& xml) {
+        const CGlobalIncludeLuaFile* r = RecordAt(row);
+        return r && r->WriteXml(xml) != 0;
+    });
 }
 
 int CIncludeScriptListModel::PasteFromText(const std::string& text) {

@@ -110,15 +110,10 @@ int CPrimerFilesModel::RemoveSelected() {
 }
 
 std::string CPrimerFilesModel::CopySelectedToText() const {
-    const std::vector<int> selected = Rows().GetSelectedRows();
-    if (selected.empty()) return {};
-    CXmlDocument xml;
-    if (!xml.AddElement(kClipboardRoot)) return {};
-    int written = 0;
-    for (int row : selected)
-        if (const auto* file = dynamic_cast<const CPrimerFile*>(Rows().GetItemData(row)))
-            if (file->WriteXml(xml)) ++written;
-    return written ? xml.GetDocument() : std::string();
+    return RowsToXmlText(kClipboardRoot, Rows().GetSelectedRows(), [this](int row, CXmlDocument& xml) {
+        const auto* file = dynamic_cast<const CPrimerFile*>(Rows().GetItemData(row));
+        return file && file->WriteXml(xml);
+    });
 }
 
 bool CPrimerFilesModel::Copy(IClipboard& clip) const {
