@@ -128,12 +128,7 @@ CFilePropInfo::CFilePropInfo(wxWindow* parent, CDesignDoc& doc, FilePropertyValu
     dest->Add(m_key, 0, wxTOP, gap / 2);
     dest->Add(m_force, 0, wxTOP | wxBOTTOM, gap / 2);
 
-    PadGroup(source, gap / 2);
-    PadGroup(dest, gap / 2);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(source, 0, wxEXPAND | wxALL, gap);
-    sizer->Add(dest, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, gap);
-    SetSizer(sizer);
+    LayOutSourceOverDestination(this, source, dest);
 
     m_fileNameMenu = AttachMenu(m_fileName, false, false, false, false, false, nullptr);
     m_folderMenu = AttachMenu(m_localFolder, true, true, false, false, false, &m_v.VariableNames);
@@ -221,12 +216,7 @@ CFolderPropInfo::CFolderPropInfo(wxWindow* parent, CDesignDoc& doc, FileProperty
     m_installTo = AddLabelledEdit(dest->GetStaticBox(), dest, kInstallToEdit, "&Install to:");
     dest->AddSpacer(gap / 2);
 
-    PadGroup(source, gap / 2);
-    PadGroup(dest, gap / 2);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(source, 0, wxEXPAND | wxALL, gap);
-    sizer->Add(dest, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, gap);
-    SetSizer(sizer);
+    LayOutSourceOverDestination(this, source, dest);
 
     m_installMenu = AttachMenu(m_installTo, true, true, true, true, true, &m_v.VariableNames);
     ConfigureInstallTo(*m_installMenu);

@@ -118,12 +118,7 @@ CMultiFilePropInfo::CMultiFilePropInfo(wxWindow* parent, CMultiItemPropertiesMod
     dest->Add(m_key, 0, wxTOP, gap / 2);
     dest->Add(m_force, 0, wxTOP | wxBOTTOM, gap / 2);
 
-    PadGroup(source, gap / 2);
-    PadGroup(dest, gap / 2);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(source, 0, wxEXPAND | wxALL, gap);
-    sizer->Add(dest, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, gap);
-    SetSizer(sizer);
+    LayOutSourceOverDestination(this, source, dest);
     m_browse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowse(); });
 }
 
@@ -176,12 +171,7 @@ CMultiFolderPropInfo::CMultiFolderPropInfo(wxWindow* parent, CMultiItemPropertie
                                r.InstallTo, kFoldersTip);
     dest->AddSpacer(gap / 2);
 
-    PadGroup(source, gap / 2);
-    PadGroup(dest, gap / 2);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(source, 0, wxEXPAND | wxALL, gap);
-    sizer->Add(dest, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, gap);
-    SetSizer(sizer);
+    LayOutSourceOverDestination(this, source, dest);
     m_browse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowse(); });
 }
 

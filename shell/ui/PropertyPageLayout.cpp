@@ -18,6 +18,16 @@ void PadGroup(wxStaticBoxSizer* group, int pad) {
     }
 }
 
+void LayOutSourceOverDestination(wxWindow* page, wxStaticBoxSizer* source, wxStaticBoxSizer* dest) {
+    const int gap = Gap(page);
+    PadGroup(source, gap / 2);
+    PadGroup(dest, gap / 2);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(source, 0, wxEXPAND | wxALL, gap);
+    sizer->Add(dest, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, gap);
+    page->SetSizer(sizer);
+}
+
 void LayOutConditionsPage(wxWindow* page,
                           const std::function<CBuildConfigCheckTreeWnd*(wxWindow* box)>& makeConfigs,
                           const std::function<void(wxStaticBoxSizer* group)>& fillScript,
