@@ -385,6 +385,10 @@ int CDiffEngine::IndexBlocksInParts(const uint8_t* data, uint32_t dataStart, uin
         uint32_t b = claimed.load(std::memory_order_relaxed);
         if (b >= batches) return false;
         if (b >= depth) {
+            // The buffer's last batch must be written whole (its writer may
+            // still be at it after every part took that batch itself) and
+            // entered by every part.
+            if (ready[b % depth].v.load(std::memory_order_acquire) != b + 1 - depth) return false;
             const uint32_t need = (b + 1 - depth) * batch;
             for (uint32_t q = 0; q < parts; ++q)
                 if (done[q].v.load(std::memory_order_acquire) < need) return false;
