@@ -68,3 +68,17 @@ void CStandInDialogServices::ShowAbout(wxWindow*) {
 }
 
 void CStandInDialogServices::ShowGlobalFunctions(wxWindow*) {}
+
+bool CStandInDialogServices::NewBuildConfiguration(wxWindow* parent, const std::vector<std::string>& names,
+                                                   std::string& name, int& copyFrom) {
+    if (names.empty()) return false;
+    std::string entered = name;
+    if (!AskText(parent, "New Build Configuration", "Name:", entered)) return false;
+    name = entered;
+    copyFrom = 0;
+    return true;
+}
+
+int CStandInDialogServices::ShowStartDialog(wxWindow*, const std::string&, const std::string&) { return -1; }
+
+bool CStandInDialogServices::EditThemeStyle(wxWindow*, CStyleData&, const std::string&) { return false; }

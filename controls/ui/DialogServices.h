@@ -7,6 +7,7 @@
 #include <vector>
 
 class wxWindow;
+class CStyleData;
 
 class IDialogServices {
 public:
@@ -29,6 +30,18 @@ public:
     virtual void ShowAbout(wxWindow* parent) = 0;
     // The Globals sheet over the project's global functions.
     virtual void ShowGlobalFunctions(wxWindow* parent) = 0;
+    // A new build configuration's name (the proposal in, the entered name
+    // out) and the configuration, an index into names, whose values it
+    // copies.
+    virtual bool NewBuildConfiguration(wxWindow* parent, const std::vector<std::string>& names, std::string& name,
+                                       int& copyFrom) = 0;
+    // The start dialog over the picture archive (a path); lastProject is
+    // the last project's path, empty when none. The choice 0 to 3, or -1
+    // when nothing was chosen.
+    virtual int ShowStartDialog(wxWindow* parent, const std::string& pictures, const std::string& lastProject) = 0;
+    // A theme's style in the style page, pictures relative to the theme's
+    // folder; the style is changed only on OK.
+    virtual bool EditThemeStyle(wxWindow* parent, CStyleData& style, const std::string& themeFolder) = 0;
 };
 
 // A single choice for the values (a text entry when there are none) and the
@@ -45,4 +58,11 @@ public:
     void ShowAbout(wxWindow* parent) override;
     // Shows nothing.
     void ShowGlobalFunctions(wxWindow* parent) override;
+    // A text entry for the name; the values come from the first.
+    bool NewBuildConfiguration(wxWindow* parent, const std::vector<std::string>& names, std::string& name,
+                               int& copyFrom) override;
+    // Shows nothing and answers -1.
+    int ShowStartDialog(wxWindow* parent, const std::string& pictures, const std::string& lastProject) override;
+    // Shows nothing and answers false.
+    bool EditThemeStyle(wxWindow* parent, CStyleData& style, const std::string& themeFolder) override;
 };

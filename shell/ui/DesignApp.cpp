@@ -8,6 +8,7 @@
 #include "controls/ui/WxServices.h"
 #include "screens/ui/LivePreviewHost.h"
 #include "shell/ui/MainFrame.h"
+#include "shell/ui/SheetCommands.h"
 
 #include <wx/dialog.h>
 #include <wx/toplevel.h>
@@ -141,6 +142,7 @@ std::unique_ptr<CDesignSession> StartDesignEnvironment(const CDesignAppOptions& 
     if (auto* app = dynamic_cast<CUiApplication*>(wxTheApp); app && !app->GetUiServices().PreviewHost())
         app->GetUiServices().SetPreviewHost(&previewHost);
     frame->Hooks().isPreviewSessionRunning = [] { return previewHost.IsSessionRunning(); };
+    CSheetCommands::Standard().Install(*frame);
     if (!options.ProjectPath.empty()) {
         if (!doc.OnOpenDocument(options.ProjectPath)) return nullptr;
     } else {

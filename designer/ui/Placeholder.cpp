@@ -1,0 +1,1 @@
+// Keeps the library whole until its first window lands.
