@@ -1,5 +1,7 @@
 #include "shell/ui/SheetCommands.h"
 
+#include "builder/ui/BuildSettingsSheet.h"
+#include "document/DesignDoc.h"
 #include "shell/CommandTable.h"
 #include "shell/ui/MainFrame.h"
 
@@ -8,6 +10,11 @@
 CSheetCommands CSheetCommands::Standard() {
     CSheetCommands table;
     // One row per sheet.
+    table.Add(cmd::BuildSettings, [](CMainFrame& frame, int32_t startPage) {
+        CDesignDoc* doc = frame.GetDocument();
+        if (!doc || doc->IsBuilding.load() != 0) return startPage;
+        return ShowBuildSettingsDialog(&frame, *doc, startPage);
+    });
     return table;
 }
 

@@ -1,6 +1,8 @@
 // Every window class opens, shows, closes and is destroyed.
 #include "tests/ui/UiTestSupport.h"
 
+#include "builder/BuildSettingsRun.h"
+#include "builder/ui/BuildSettingsSheet.h"
 #include "controls/ui/QVPage.h"
 #include "controls/ui/QXResizePropSheet.h"
 #include "controls/ui/WorkingDialog.h"
@@ -154,3 +156,15 @@ TEST_F(SmokeTest, TheFileListViewOpensShowsAndGoes) {
 }
 
 } // namespace
+
+TEST_F(SmokeTest, TheBuildSettingsSheetOpensShowsAndGoes) {
+    doctest::DocumentFolders folders(false);
+    CDesignDoc doc;
+    // Without configurations, then with two.
+    for (int configs : {0, 2}) {
+        for (int i = 0; i < configs; ++i) doc.BuildConfigs.AddConfig(i ? "Beta" : "Main");
+        CBuildSettingsRun run(doc);
+        for (int page : {0, 1, 5})
+            ShowCloseDestroy(new CBuildSettingsPropertySheet("Build Settings", nullptr, page, run));
+    }
+}
