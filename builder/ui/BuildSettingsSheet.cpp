@@ -8,6 +8,8 @@
 CBuildSettingsPropertySheet::CBuildSettingsPropertySheet(const std::string& caption, wxWindow* parent,
                                                          int32_t startPage, CBuildSettingsRun& run)
     : CQXResizePropSheet(caption, parent, startPage >= 0 && startPage < kPageCount ? startPage : 0), m_run(run) {
+    // Wide enough for every tab.
+    m_nInitialWidth = 820;
     m_nTabBitmap = kTabBitmap;
     m_crMask = kTabMask;
     wxWindow* book = GetBookCtrl();

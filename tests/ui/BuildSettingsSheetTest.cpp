@@ -14,7 +14,10 @@
 #include "document/DocumentTestSupport.h"
 #include "platform/Process.h"
 #include "project/ui/BuildConfigWindows.h"
+#include "shell/AppSettings.h"
 #include "shell/CommandTable.h"
+#include "shell/ui/DesignApp.h"
+#include "shell/ui/MainFrame.h"
 #include "shell/ui/SheetCommands.h"
 
 #include <wx/bookctrl.h>
@@ -527,4 +530,54 @@ TEST_F(BuildSettingsSheetTest, TheCommandReopensTheSheetOnItsLastPage) {
                   }));
     EXPECT_EQ(page, 3);
     EXPECT_EQ(doc->BuildConfigs.Configs.size(), 2u);
+}
+
+// Through the main window: the command's start page comes from the frame
+// and goes back to it.
+class BuildSettingsCommandTest : public UiTest {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(PrepareAppSettingsStore().empty());
+        session = StartDesignEnvironment({});
+        ASSERT_TRUE(session);
+        frame = session->Frame();
+        ASSERT_TRUE(frame);
+        PumpUi();
+    }
+    void TearDown() override {
+        if (session && session->Frame()) {
+            session->Document().SetModifiedFlag(false);
+            session->Document().IsBuilding.store(0);
+            session->Frame()->Close();
+            PumpUi();
+        }
+        session.reset();
+        UiTest::TearDown();
+    }
+
+    RecordingServices rec;
+    ScopedServices scope{&rec};
+    std::unique_ptr<CDesignSession> session;
+    CMainFrame* frame = nullptr;
+};
+
+TEST_F(BuildSettingsCommandTest, TheFrameReopensTheSheetOnItsLastPage) {
+    int seen = -1;
+    wxTEST_DIALOG(frame->RunCommand(cmd::BuildSettings),
+                  ExpectModalRun<CBuildSettingsPropertySheet>([&](CBuildSettingsPropertySheet* s) {
+                      seen = s->GetBookCtrl()->GetSelection();
+                      EXPECT_EQ(s->GetParent(), frame);
+                      EXPECT_TRUE(s->SetActivePage(4));
+                      return wxID_OK;
+                  }));
+    EXPECT_EQ(seen, 0);
+    EXPECT_EQ(frame->m_lastPages[5], 4);
+    wxTEST_DIALOG(frame->RunCommand(cmd::BuildSettings),
+                  ExpectModalRun<CBuildSettingsPropertySheet>([&](CBuildSettingsPropertySheet* s) {
+                      seen = s->GetBookCtrl()->GetSelection();
+                      EXPECT_TRUE(s->SetActivePage(5));
+                      return wxID_CANCEL;
+                  }));
+    EXPECT_EQ(seen, 4);
+    EXPECT_EQ(frame->m_lastPages[5], 4);
 }
