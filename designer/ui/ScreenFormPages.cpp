@@ -274,7 +274,7 @@ void CScreenFormPage::BuildProgressBars() {
     auto* instructions = Box(this, "Instructions");
     wxWindow* ib = instructions->GetStaticBox();
     instructions->Add(new wxStaticText(ib, wxID_ANY, "&Text:"), 0, wxALL, small);
-    instructions->Add(Text(ib, 1000, true, 300, 30), 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, small);
+    instructions->Add(Text(ib, 1000, true, 200, 30), 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, small);
     top->Add(instructions, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, gap);
     struct Bar {
         const char* title;
@@ -299,11 +299,11 @@ void CScreenFormPage::BuildProgressBars() {
         grid->Add(new wxCheckBox(gb, b.prompt, b.promptText));
         grid->AddSpacer(0);
         grid->Add(new wxStaticText(gb, b.promptLabel, b.promptLabelText), 0, wxALIGN_CENTER_VERTICAL);
-        grid->Add(Text(gb, b.promptField, false, 110), 1, wxEXPAND);
+        grid->Add(Text(gb, b.promptField, false, 60), 1, wxEXPAND);
         grid->Add(new wxCheckBox(gb, b.bar, b.barText));
         grid->AddSpacer(0);
         grid->Add(new wxStaticText(gb, b.progressLabel, b.progressLabelText), 0, wxALIGN_CENTER_VERTICAL);
-        grid->Add(Text(gb, b.progressField, false, 110), 1, wxEXPAND);
+        grid->Add(Text(gb, b.progressField, false, 60), 1, wxEXPAND);
         auto* styles = new wxBoxSizer(wxHORIZONTAL);
         styles->Add(new wxRadioButton(gb, b.first, "Segmented", wxDefaultPosition, wxDefaultSize, wxRB_GROUP), 0,
                     wxRIGHT, small);
@@ -314,7 +314,7 @@ void CScreenFormPage::BuildProgressBars() {
         grid->Add(new wxCheckBox(gb, b.status, b.statusText));
         grid->AddSpacer(0);
         grid->Add(new wxStaticText(gb, b.statusLabel, b.statusLabelText), 0, wxALIGN_CENTER_VERTICAL);
-        grid->Add(Text(gb, b.statusField, false, 110), 1, wxEXPAND);
+        grid->Add(Text(gb, b.statusField, false, 60), 1, wxEXPAND);
         group->Add(grid, 1, wxEXPAND | wxALL, small);
         row->Add(group, 1, wxEXPAND | (&b == &bars[0] ? wxRIGHT : 0), gap);
         for (int id : {b.prompt, b.status, b.bar, b.xp}) BindSwitch(id, false);
