@@ -1,5 +1,6 @@
 #include "shell/ui/DesignDialogServices.h"
 
+#include "designer/ui/ScreenPropsStyle.h"
 #include "scripting/ui/InsertFileReferenceDlg.h"
 
 bool CDesignDialogServices::InsertFileReference(wxWindow* parent, std::string& reference) {
@@ -7,4 +8,8 @@ bool CDesignDialogServices::InsertFileReference(wxWindow* parent, std::string& r
     if (dlg.ShowModal() != wxID_OK) return false;
     reference = dlg.Result;
     return true;
+}
+
+bool CDesignDialogServices::EditThemeStyle(wxWindow* parent, CStyleData& style, const std::string& themeFolder) {
+    return RunThemeStyleSheet(parent, style, themeFolder);
 }

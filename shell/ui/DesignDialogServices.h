@@ -7,4 +7,6 @@
 class CDesignDialogServices : public CStandInDialogServices {
 public:
     bool InsertFileReference(wxWindow* parent, std::string& reference) override;
+    // The style page in theme mode.
+    bool EditThemeStyle(wxWindow* parent, CStyleData& style, const std::string& themeFolder) override;
 };

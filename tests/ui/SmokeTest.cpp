@@ -29,6 +29,14 @@
 #include "scripting/ui/GlobalIncludesScriptFilesPage.h"
 #include "scripting/ui/SessionVariablesPage.h"
 #include "screens/ui/ScreenPreviewCtrl.h"
+#include "designer/ui/ListItemDialogs.h"
+#include "designer/ui/ScreenFormPages.h"
+#include "designer/ui/ScreenListPages.h"
+#include "designer/ui/ScreenPropsStyle.h"
+#include "screens/KLNScreenBase.h"
+#include "settings/ui/ImagePreviewFileDlg.h"
+#include "settings/ui/LanguageComboBox.h"
+#include "settings/ui/NewThemeNameDlg.h"
 
 #include <wx/frame.h>
 #include <wx/weakref.h>
@@ -152,6 +160,27 @@ TEST_F(SmokeTest, TheFileListViewOpensShowsAndGoes) {
     view->InitializeView();
     view->ReloadList(false);
     EXPECT_EQ(view->GetRowCount(), 1u);
+    ShowCloseDestroy(frame);
+}
+
+TEST_F(SmokeTest, TheScreenPagesAndTheirDialogsOpenShowAndGo) {
+    doctest::DocumentFolders folders(false);
+    CDesignDoc doc;
+    auto screen = CreateScreenByType(150);
+    auto* sheet = new CQXResizePropSheet("Screen Properties", nullptr);
+    sheet->AddSheetPage(new CScreenPropsCheckBoxes(sheet->GetBookCtrl(), screen.get(), &doc), "Settings");
+    sheet->AddSheetPage(new CScreenPropsAttributesNavBtns(sheet->GetBookCtrl(), screen.get(), &doc), "Attributes");
+    auto* style = new CScreenPropsStyle(sheet->GetBookCtrl(), &doc);
+    style->m_pStyleData = &screen->StyleData;
+    style->m_pScreen = screen.get();
+    sheet->AddSheetPage(style, "Style");
+    sheet->LayoutSheet();
+    ShowCloseDestroy(sheet);
+    ShowCloseDestroy(new CheckBoxItemDlg(nullptr, screen.get(), 0, &doc));
+    ShowCloseDestroy(new CNewThemeNameDlg(nullptr, "C:\\Themes", "C:\\Shared"));
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Smoke");
+    new CLanguageComboBox(frame, 1276, &doc);
+    new CImagePreviewPanel(frame);
     ShowCloseDestroy(frame);
 }
 
