@@ -1,6 +1,7 @@
 #include "shell/ui/SheetCommands.h"
 
 #include "shell/CommandTable.h"
+#include "shell/ui/FileListSheets.h"
 #include "shell/ui/MainFrame.h"
 
 #include <utility>
@@ -8,6 +9,17 @@
 CSheetCommands CSheetCommands::Standard() {
     CSheetCommands table;
     // One row per sheet.
+    auto columns = [](CMainFrame& frame, int32_t startPage) {
+        ShowColumnsSheet(frame);
+        return startPage;
+    };
+    auto filters = [](CMainFrame& frame, int32_t startPage) {
+        ShowFiltersManagerSheet(frame);
+        return startPage;
+    };
+    table.Add(cmd::Columns, columns);
+    table.Add(cmd::FiltersManager, filters);
+    table.Add(cmd::EditFilters, filters);
     return table;
 }
 
