@@ -264,6 +264,27 @@ TEST_F(ColumnsPageTest, UpDownAndControlArrowsMoveTheDefinitionsWithTheirChecks)
     EXPECT_EQ(Definitions(), atEnd);
 }
 
+TEST_F(ColumnsPageTest, ADoubleClickPastTheBoxFlipsTheSelectedRow) {
+    Select(2);
+    const bool before = columns.Definitions[2]->Visible != 0;
+    struct Case {
+        int x;
+        bool flipped;
+    };
+    bool expected = before;
+    for (const Case& c : {Case{5, false}, Case{40, true}, Case{40, true}}) {
+        wxMouseEvent click(wxEVT_LEFT_DCLICK);
+        click.SetEventObject(list);
+        click.m_x = c.x;
+        click.m_y = 5;
+        list->GetEventHandler()->ProcessEvent(click);
+        if (c.flipped) expected = !expected;
+        EXPECT_EQ(list->IsChecked(2), expected) << c.x;
+        EXPECT_EQ(columns.Definitions[2]->Visible != 0, expected) << c.x;
+    }
+    EXPECT_EQ(expected, before);
+}
+
 TEST_F(ColumnsPageTest, DefaultsAsksAndYesDropsTheUsersFile) {
     // The user's own order in the user's file.
     std::swap(columns.Definitions[0], columns.Definitions[1]);
