@@ -330,12 +330,19 @@ void CDesignView::SortByColumn(int column) {
 }
 
 void CDesignView::SyncColumnLayout() {
+    if (!SaveColumnLayout()) return;
+    if (auto* tabs = dynamic_cast<CMainTabbedView*>(GetParent())) tabs->ApplyColumnLayoutToAll();
+}
+
+bool CDesignView::SaveColumnLayout() {
     m_columns.CaptureLayout(*m_host);
-    if (!m_columns.Save()) return;
-    if (auto* tabs = dynamic_cast<CMainTabbedView*>(GetParent())) {
-        for (CDesignView* view : tabs->GetDesignViews())
-            if (view != this) view->ReloadColumnLayout();
-    }
+    return m_columns.Save();
+}
+
+void CDesignView::RebuildColumns() {
+    m_columns.RemoveAll();
+    m_columns.Load();
+    m_columns.BuildColumns(*m_host);
 }
 
 void CDesignView::ReloadColumnLayout() {

@@ -68,6 +68,11 @@ public:
     void SyncColumnLayout();
     // Reads the column file again and applies its widths.
     void ReloadColumnLayout();
+    // This view's widths and visibility into the user's column file; false
+    // when it could not be written.
+    bool SaveColumnLayout();
+    // Reads the column file again and builds the columns afresh.
+    void RebuildColumns();
     // The view's own "Adding files to project..." window, owned by the main
     // window; its Cancel raises the model's cancel flag.
     void ShowWorkingDialog(bool show);

@@ -9,6 +9,7 @@
 #include "platform/Services.h"
 #include "platform/WinPath.h"
 #include "document/DesignDoc.h"
+#include "shell/FileListFilterTexts.h"
 #include "shell/FrameCommands.h"
 #include "shell/ui/CustomizeDialog.h"
 #include "shell/ui/DesignView.h"
@@ -512,15 +513,15 @@ void CMainFrame::RefreshFilterCombo() {
     }
     if (selection < 0) selection = 0;
     if (index > 0) m_filterCombo->SetSelection(selection);
+    // The choice's selection names the current filter, also when the frame
+    // made it.
+    if (index > 0) SelectCurrentFilter(*m_doc, m_filterCombo->GetString(selection).utf8_string());
 }
 
 void CMainFrame::OnFilterSelected(wxCommandEvent& event) {
     if (!m_doc) return;
-    const int index = event.GetSelection();
-    if (index >= 0 && static_cast<size_t>(index) < m_doc->Filters.Filters.size()) {
-        m_doc->CurrentFilter = m_doc->Filters.Filters[static_cast<size_t>(index)]->Name;
+    if (SelectCurrentFilter(*m_doc, event.GetString().utf8_string()))
         GetSettingsStore().WriteProfileString("Preferences", "CurrentFilter", m_doc->CurrentFilter);
-    }
     if (m_doc->FilterOn) RefreshViews(false, false);
 }
 

@@ -7,6 +7,7 @@
 #include "shell/ui/DesignView.h"
 
 #include <wx/menu.h>
+#include <wx/wupdlock.h>
 
 #include <algorithm>
 
@@ -122,6 +123,21 @@ void CMainTabbedView::OnUpdate() {
     for (CDesignView* view : GetDesignViews()) {
         view->RedrawAllItems();
         view->Update();
+    }
+}
+
+void CMainTabbedView::RebuildAllColumns() {
+    for (CDesignView* view : GetDesignViews()) {
+        wxWindowUpdateLocker noRedraw(view->GetListCtrl());
+        view->RebuildColumns();
+        view->ReloadList(true);
+    }
+}
+
+void CMainTabbedView::ApplyColumnLayoutToAll() {
+    for (CDesignView* view : GetDesignViews()) {
+        wxWindowUpdateLocker noRedraw(view->GetListCtrl());
+        view->ReloadColumnLayout();
     }
 }
 

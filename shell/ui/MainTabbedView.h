@@ -39,6 +39,12 @@ public:
     bool IsNewestVersionTab(int32_t index) const;
     // Redraws every view's rows (the document announced a change).
     void OnUpdate();
+    // Every view reads the column files again, builds its columns and
+    // reloads its rows from disk (after the Columns sheet).
+    void RebuildAllColumns();
+    // Every view reads the column files again and takes the widths on the
+    // columns it has (after one view's layout changed).
+    void ApplyColumnLayoutToAll();
     // Makes the tab current and activates its view.
     void SelectTab(int32_t index);
     void DetachDocument() { m_doc = nullptr; }

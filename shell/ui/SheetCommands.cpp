@@ -3,6 +3,7 @@
 #include "builder/ui/BuildSettingsSheet.h"
 #include "document/DesignDoc.h"
 #include "shell/CommandTable.h"
+#include "shell/ui/FileListSheets.h"
 #include "shell/ui/MainFrame.h"
 
 #include <utility>
@@ -15,6 +16,17 @@ CSheetCommands CSheetCommands::Standard() {
         if (!doc || doc->IsBuilding.load() != 0) return startPage;
         return ShowBuildSettingsDialog(&frame, *doc, startPage);
     });
+    auto columns = [](CMainFrame& frame, int32_t startPage) {
+        ShowColumnsSheet(frame);
+        return startPage;
+    };
+    auto filters = [](CMainFrame& frame, int32_t startPage) {
+        ShowFiltersManagerSheet(frame);
+        return startPage;
+    };
+    table.Add(cmd::Columns, columns);
+    table.Add(cmd::FiltersManager, filters);
+    table.Add(cmd::EditFilters, filters);
     return table;
 }
 

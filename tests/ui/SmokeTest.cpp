@@ -12,7 +12,9 @@
 #include "platform/Services.h"
 #include "document/DesignDoc.h"
 #include "document/DesignViewModel.h"
+#include "shell/ui/ColumnsPropertyPage.h"
 #include "shell/ui/DesignView.h"
+#include "shell/ui/FilterManagerPage.h"
 #include "shell/ui/EditMultipleValuesDlg.h"
 #include "shell/ui/FileInfoDlg.h"
 #include "shell/ui/FilePropertyPages.h"
@@ -112,6 +114,18 @@ TEST_F(SmokeTest, EveryWindowOpensShowsAndGoes) {
         sheet->LayoutSheet();
         ShowCloseDestroy(sheet);
     }
+    {
+        // The file lists' pages over an empty column set and filter list.
+        CFileListColumnManager columns;
+        CFilterList filters;
+        auto* sheet = new CQXResizePropSheet("File Lists", nullptr);
+        sheet->AddSheetPage(new CColumnsPropertyPage(sheet->GetBookCtrl(), columns, "COLUMNS"), "Settings");
+        sheet->AddSheetPage(new CFilterManagerPage(sheet->GetBookCtrl(), &filters), "Filters");
+        sheet->AddSheetPage(new CFilterManagerPage(sheet->GetBookCtrl(), nullptr), "None");
+        sheet->LayoutSheet(false);
+        ShowCloseDestroy(sheet);
+    }
+    ShowCloseDestroy(new CFilterPropertiesDlg(nullptr));
     ShowCloseDestroy(new CRenameSessionVarDlg(nullptr, "%Name%"));
     ShowCloseDestroy(new CGlobalScriptFilePropDlg(nullptr, nullptr));
     {
