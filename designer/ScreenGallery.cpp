@@ -52,6 +52,8 @@ std::vector<GalleryEntry> ScanGallery(const std::vector<std::string>& roots, int
             if (!doc.LoadScreenFile(&loaded, path) || loaded.empty() || !loaded.back()) continue;
             entry.Path = path;
             entry.Screen = std::move(loaded.back());
+            if (const CKLNThemeData* theme = doc.Themes.FindTheme(doc.ProjectData.ProjectTheme))
+                doc.Themes.ApplyThemeToScreen(entry.Screen.get(), theme);
             entries.push_back(std::move(entry));
         }
     }
@@ -130,4 +132,20 @@ GalleryWriteResult WriteGalleryTemplate(CKLNScreenBase& screen, const std::strin
     }
     screen.EnsureItemMessages();
     return result;
+}
+
+GalleryTemplateRequest GalleryRequestFor(const CKLNScreenBase& screen, bool progressOnly) {
+    GalleryTemplateRequest request;
+    request.Name = screen.Name;
+    request.Description = screen.Name + " screen.";
+    request.ProgressOnly = progressOnly;
+    return request;
+}
+
+GalleryWriteResult WriteGalleryTemplate(CKLNScreenBase& screen, const std::string& userRoot,
+                                        const GalleryTemplateRequest& request) {
+    const bool before = request.Before && !request.ProgressOnly;
+    const bool after = request.After && !request.ProgressOnly;
+    return WriteGalleryTemplate(screen, userRoot, request.Name, request.Description,
+                                GalleryVisibilityBits(before, request.While, after));
 }

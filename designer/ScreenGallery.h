@@ -10,6 +10,7 @@
 #include "screens/KLNScreenBase.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,7 +37,8 @@ std::vector<std::string> GalleryRoots(const std::string& programFolder, const st
 // whose visibility has a bit of the mask, sorted by name (the roots' order
 // kept between equal names). Files that are not templates or whose screen
 // does not load are left out. The screens are loaded through the document,
-// which gives them its languages.
+// which gives them its languages, and take the project theme's style when
+// the document knows that theme.
 std::vector<GalleryEntry> ScanGallery(const std::vector<std::string>& roots, int32_t mask, CDesignDoc& doc);
 
 // The gallery's OK: the chosen template files in row order, or the notice
@@ -65,3 +67,25 @@ enum class GalleryWriteResult { Written, FolderFailed, FileFailed, LanguageFaile
 // with their messages; a language file that fails does not stop the rest.
 GalleryWriteResult WriteGalleryTemplate(CKLNScreenBase& screen, const std::string& userRoot, const std::string& name,
                                         const std::string& description, int32_t visibility);
+
+// What the add-to-gallery dialog edits: seeded from the screen, checked
+// and confirmed by the dialog before it answers OK.
+struct GalleryTemplateRequest {
+    std::string Name;
+    std::string Description;
+    bool Before = false;
+    bool While = false;
+    bool After = false;
+    // The progress pages' dialog: only while patching can be offered.
+    bool ProgressOnly = false;
+};
+// Runs the dialog over the request; true for OK.
+using AddToGalleryDialog = std::function<bool(GalleryTemplateRequest& request)>;
+
+// The dialog's first values for the screen: its Name, and the Name
+// followed by " screen." as the description.
+GalleryTemplateRequest GalleryRequestFor(const CKLNScreenBase& screen, bool progressOnly);
+// Writes the template the dialog chose (WriteGalleryTemplate with the
+// request's visibility bits).
+GalleryWriteResult WriteGalleryTemplate(CKLNScreenBase& screen, const std::string& userRoot,
+                                        const GalleryTemplateRequest& request);

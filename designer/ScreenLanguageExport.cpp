@@ -1,5 +1,8 @@
 #include "designer/ScreenLanguageExport.h"
 
+#include "controls/PathUtils.h"
+#include "core/CreateDirectoryPath.h"
+#include "core/SettingsStore.h"
 #include "core/XmlDocument.h"
 #include "core/XmlValues.h"
 #include "platform/FileAttributes.h"
@@ -32,6 +35,9 @@ bool AskOtherScreenType() {
     request.defaultAnswer = qv::platform::kIdNo;
     return qv::platform::GetServices().Ask(request) == qv::platform::kIdYes;
 }
+
+constexpr const char kPreferencesSection[] = "Preferences";
+constexpr const char kXmlFilter[] = "XML files (*.xml)|*.xml|All files (*.*)|*.*||";
 
 std::string FileNamePart(const std::string& text) {
     std::string out = text;
@@ -124,4 +130,39 @@ LanguageImportResult ImportScreenLanguage(CKLNScreenBase& screen, const std::str
     }
     Show("Messages imported successfully.", "Status", PromptIcon::Information);
     return LanguageImportResult::Imported;
+}
+
+LanguageExportResult ExportScreenLanguageWithPicker(CKLNScreenBase& screen, size_t languageIndex,
+                                                    const std::string& projectsFolder) {
+    if (languageIndex >= screen.Languages.size() || !screen.Languages[languageIndex])
+        return LanguageExportResult::NoLanguage;
+    const std::string folder = GetSettingsStore().GetProfileString(kPreferencesSection, kLastExportedLanguageFolderKey,
+                                                                    DefaultExportFolder(projectsFolder));
+    // A folder that cannot be made is not reported: the picker still opens.
+    CreateDirectoryPath(folder);
+    qv::platform::PickerRequest request;
+    request.kind = qv::platform::PickerKind::Save;
+    request.title = "Export " + screen.Languages[languageIndex]->Language.Name + " Strings";
+    request.filter = kXmlFilter;
+    request.initialFolder = folder;
+    request.initialName = SuggestedLanguageFileName(screen, languageIndex);
+    request.defaultExtension = "xml";
+    request.confirmOverwrite = true;
+    const qv::platform::PickerAnswer answer = qv::platform::GetServices().Pick(request);
+    if (answer.cancelled || answer.path.empty()) return LanguageExportResult::Cancelled;
+    GetSettingsStore().WriteProfileString(kPreferencesSection, kLastExportedLanguageFolderKey,
+                                          GetFolderPart(answer.path));
+    return ExportScreenLanguage(screen, languageIndex, answer.path);
+}
+
+LanguageImportResult ImportScreenLanguageWithPicker(CKLNScreenBase& screen, const ConfirmOtherScreenType& confirm) {
+    qv::platform::PickerRequest request;
+    request.kind = qv::platform::PickerKind::Open;
+    request.filter = kXmlFilter;
+    request.initialName = "*.xml";
+    request.defaultExtension = "xml";
+    request.mustExist = true;
+    const qv::platform::PickerAnswer answer = qv::platform::GetServices().Pick(request);
+    if (answer.cancelled || answer.path.empty()) return LanguageImportResult::Cancelled;
+    return ImportScreenLanguage(screen, answer.path, confirm);
 }

@@ -23,7 +23,7 @@ std::string SuggestedLanguageFileName(const CKLNScreenBase& screen, size_t langu
 // "\Exported Screen Strings".
 std::string DefaultExportFolder(const std::string& projectsFolder);
 
-enum class LanguageExportResult { NoLanguage, Exported, SaveFailed };
+enum class LanguageExportResult { NoLanguage, Exported, SaveFailed, Cancelled };
 
 // Writes the language file at the index into the chosen file, replacing it
 // whole (a read-only file is made writable first; the old file stays when
@@ -32,7 +32,7 @@ enum class LanguageExportResult { NoLanguage, Exported, SaveFailed };
 LanguageExportResult ExportScreenLanguage(CKLNScreenBase& screen, size_t languageIndex, const std::string& path,
                                           bool report = true);
 
-enum class LanguageImportResult { NotOpened, NotExportedFile, Declined, InvalidFile, MissingLanguage, Imported };
+enum class LanguageImportResult { NotOpened, NotExportedFile, Declined, InvalidFile, MissingLanguage, Imported, Cancelled };
 
 // Asked when the file comes from another screen type; true goes on. Without
 // one the services ask, and No is the answer when nobody is asked.
@@ -43,3 +43,19 @@ using ConfirmOtherScreenType = std::function<bool()>;
 // screen unchanged and shows its message.
 LanguageImportResult ImportScreenLanguage(CKLNScreenBase& screen, const std::string& path,
                                           const ConfirmOtherScreenType& confirm = ConfirmOtherScreenType());
+
+// The preference that remembers where languages were last exported
+// (section "Preferences").
+constexpr const char* kLastExportedLanguageFolderKey = "LastExportedLanguageFolder";
+
+// Export with the save picker: it starts in the remembered folder (by
+// default the projects folder's "Exported Screen Strings", created when
+// missing) with the suggested name; the chosen file's folder is remembered.
+// Cancelled when the picker was closed without a file.
+LanguageExportResult ExportScreenLanguageWithPicker(CKLNScreenBase& screen, size_t languageIndex,
+                                                    const std::string& projectsFolder);
+
+// Import with the open picker (an existing *.xml file). Cancelled when the
+// picker was closed without a file.
+LanguageImportResult ImportScreenLanguageWithPicker(CKLNScreenBase& screen,
+                                                    const ConfirmOtherScreenType& confirm = ConfirmOtherScreenType());

@@ -7,6 +7,7 @@
 #include "core/XmlValues.h"
 #include "document/DesignDoc.h"
 #include "platform/Services.h"
+#include "screens/KLNLanguageFile.h"
 #include "screens/ScreenLanguages.h"
 
 #include <algorithm>
@@ -96,6 +97,7 @@ int32_t CScreensListModel::AddFromFiles(const std::vector<std::string>& paths) {
         qv::platform::GetServices().Ask(request);
     }
     ResetSelection();
+    m_doc->Themes.ApplyProjectTheme(false, std::string());
     TakeSnapshot();
     for (int32_t row = first; row < GetRowCount(); ++row) SetSelected(row, true);
     if (GetRowCount() > first) m_focus = first;
@@ -229,4 +231,36 @@ void CScreensListModel::ClearBeforeRestore() {
     if (m_list) m_list->clear();
     m_selected.clear();
     m_focus = -1;
+}
+
+CKLNScreenBase* CScreensListModel::SingleSelected() const {
+    const std::vector<int32_t> rows = GetSelectedRows();
+    return rows.size() == 1 ? GetScreen(rows.front()) : nullptr;
+}
+
+bool CScreensListModel::SaveToGallery(const AddToGalleryDialog& dialog) {
+    CKLNScreenBase* screen = SingleSelected();
+    if (!screen || !m_doc || !dialog) return false;
+    GalleryTemplateRequest request = GalleryRequestFor(*screen, false);
+    if (!dialog(request)) return false;
+    return WriteGalleryTemplate(*screen, m_doc->Paths.SharedScreensFolder, request) == GalleryWriteResult::Written;
+}
+
+std::vector<std::string> CScreensListModel::GetExportLanguageNames() const {
+    std::vector<std::string> names;
+    if (const CKLNScreenBase* screen = SingleSelected())
+        for (const auto& language : screen->Languages) names.push_back(language ? language->Language.Name : std::string());
+    return names;
+}
+
+LanguageExportResult CScreensListModel::ExportLanguage(size_t languageIndex) {
+    CKLNScreenBase* screen = SingleSelected();
+    if (!screen) return LanguageExportResult::NoLanguage;
+    return ExportScreenLanguageWithPicker(*screen, languageIndex, m_doc ? m_doc->Preferences.ProjectsFolder : "");
+}
+
+LanguageImportResult CScreensListModel::ImportLanguage(const ConfirmOtherScreenType& confirm) {
+    CKLNScreenBase* screen = SingleSelected();
+    if (!screen) return LanguageImportResult::NotOpened;
+    return ImportScreenLanguageWithPicker(*screen, confirm);
 }

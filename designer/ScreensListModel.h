@@ -7,6 +7,8 @@
 // so that one Undo takes back exactly one step).
 
 #include "controls/SnapshotUndoBuffer.h"
+#include "designer/ScreenGallery.h"
+#include "designer/ScreenLanguageExport.h"
 #include "screens/ScreenListXml.h"
 
 #include <cstdint>
@@ -37,7 +39,8 @@ public:
 
     // The template files the gallery returned, in order; a file that does
     // not load is reported and the rest are still tried. The added rows end
-    // selected. Returns how many were added.
+    // selected, and every screen of the project takes the project theme.
+    // Returns how many were added.
     int32_t AddFromFiles(const std::vector<std::string>& paths);
     // A new screen of the type with the name, given the project's languages.
     bool NewScreen(uint32_t type, const std::string& name);
@@ -57,6 +60,20 @@ public:
     // A properties sheet that ended with OK changed the screen.
     void ScreenEdited() { TakeSnapshot(); }
 
+    // Add to Gallery (exactly one row): the dialog starts from the screen's
+    // name; on OK the screen's TemplateName becomes the chosen name and the
+    // template is written below the per-user gallery. No snapshot.
+    // False when nothing was written whole.
+    bool SaveToGallery(const AddToGalleryDialog& dialog);
+    bool CanSaveToGallery() const { return GetSelectedCount() == 1; }
+    // The names of the selected screen's languages, in its order, one per
+    // export command; empty unless exactly one row is selected.
+    std::vector<std::string> GetExportLanguageNames() const;
+    // Export Language n and Import Language (exactly one row), through the
+    // pickers; the outcome is shown by the services.
+    LanguageExportResult ExportLanguage(size_t languageIndex);
+    LanguageImportResult ImportLanguage(const ConfirmOtherScreenType& confirm = ConfirmOtherScreenType());
+
     bool CanRemove() const { return GetSelectedCount() > 0; }
     bool CanEdit() const { return GetSelectedCount() == 1; }
     bool CanMoveUp() const;
@@ -72,6 +89,7 @@ public:
     void ClearBeforeRestore() override;
 
 private:
+    CKLNScreenBase* SingleSelected() const;
     void ResetSelection();
     void MarkModified();
 

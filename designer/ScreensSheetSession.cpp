@@ -20,7 +20,13 @@ CScreensSheetSession::CScreensSheetSession(CDesignDoc& doc) : m_doc(doc) {
     m_snapshot.AddPart([&during](CArchive& ar) { during.Serialize(ar); }, [&during] { during.Reset(); });
 }
 
-bool CScreensSheetSession::Begin() { return m_snapshot.Take(); }
+bool CScreensSheetSession::Begin() {
+    if (!m_snapshot.Take()) return false;
+    // The pages show every screen in the project's look; Cancel gives back
+    // the screens as they were before.
+    m_doc.Themes.ApplyProjectTheme(false, std::string());
+    return true;
+}
 
 void CScreensSheetSession::Ok() { CommitSheetChanges(m_doc); }
 

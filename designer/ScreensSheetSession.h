@@ -12,7 +12,8 @@ class CDesignDoc;
 class CScreensSheetSession {
 public:
     explicit CScreensSheetSession(CDesignDoc& doc);
-    // Archives the three groups; false when they could not be written.
+    // Archives the three groups, then gives every screen the project theme;
+    // false when they could not be written.
     bool Begin();
     void Ok();
     // False when nothing was taken or the groups did not read back.

@@ -93,3 +93,27 @@ QVRect SmoothFill(const QVRect& client, double fraction, bool vertical, bool ins
     r.right = r.left + static_cast<int32_t>(fillWidth * fraction);
     return r;
 }
+
+ProgressPaintPlan PlanProgressPaint(ProgressPaintState& state, const QVRect& client, int32_t position,
+                                    int32_t lower, int32_t upper, bool vertical, bool smooth, bool xpStyle) {
+    ProgressPaintPlan plan;
+    if (position == state.lastPosition && !state.repaintAll) {
+        plan.kind = ProgressPaintPlan::Nothing;
+        return plan;
+    }
+    const bool grew = position > state.lastPosition;
+    const bool wasAll = state.repaintAll;
+    state.lastPosition = position;
+    state.repaintAll = false;
+    if (!vertical || smooth) {
+        state.lastChunk = -1;
+        return plan;
+    }
+    const ChunkLayout chunks = VerticalChunks(client, ProgressFraction(position, lower, upper), xpStyle);
+    if (!wasAll && grew) {
+        plan.kind = ProgressPaintPlan::NewChunks;
+        plan.firstChunk = state.lastChunk + 1;
+    }
+    state.lastChunk = chunks.count - 1;
+    return plan;
+}

@@ -52,3 +52,23 @@ ChunkLayout HorizontalChunks(const QVRect& client, double fraction, bool xpStyle
 // from the dialog-frame width in, inset 3 at the top and 2 at the bottom
 // when inset, else the whole client height.
 QVRect SmoothFill(const QVRect& client, double fraction, bool vertical, bool inset);
+
+// What one paint of a bar window must draw, given what the paints before
+// left on it. The window starts (and restarts after its background is
+// erased) with everything to paint.
+struct ProgressPaintState {
+    bool repaintAll = true;
+    int32_t lastPosition = -123;
+    int32_t lastChunk = -1;  // the last vertical chunk drawn
+};
+struct ProgressPaintPlan {
+    enum Kind { Nothing, Whole, NewChunks } kind = Whole;
+    // NewChunks: the first chunk to draw (the ones before it are there).
+    int32_t firstChunk = 0;
+};
+// Nothing while the position stays; a vertical chunked bar that grew draws
+// only its new chunks (and the strip of a complete bar); everything else,
+// a bar that shrank included, is painted whole. The state is updated to
+// what the plan leaves on the window.
+ProgressPaintPlan PlanProgressPaint(ProgressPaintState& state, const QVRect& client, int32_t position,
+                                    int32_t lower, int32_t upper, bool vertical, bool smooth, bool xpStyle);

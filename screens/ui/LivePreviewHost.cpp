@@ -48,6 +48,7 @@ public:
     void SetText(const std::string& text) override {
         if (!Exists()) return;
         if (auto* r = Painted()) r->SetText(text);
+        else if (auto* m = dynamic_cast<CMaskedTextCtrl*>(m_window)) m->SetMaskedText(text);
         else if (auto* t = dynamic_cast<wxTextCtrl*>(m_window)) t->ChangeValue(W(text));
         else if (auto* c = dynamic_cast<wxComboBox*>(m_window)) c->ChangeValue(W(text));
         else if (auto* h = dynamic_cast<wxHtmlWindow*>(m_window)) h->SetPage(W(text));
@@ -243,7 +244,13 @@ std::unique_ptr<CPreviewWindow> CLivePreviewHost::CreateControlWindow(CKLNCtrlBa
         if (edit.Mode == CKLNCtrlEditField::kModePassword && edit.Style != 1) style |= wxTE_PASSWORD;
         if (edit.ReadOnly) style |= wxTE_READONLY;
         if (edit.Style != 1) style |= wxTE_PROCESS_ENTER;
-        made = new wxTextCtrl(p, control.ID, "", at, size, style);
+        if (edit.Mode == CKLNCtrlEditField::kModeMasked && edit.Style != 1 && !edit.Mask.empty()) {
+            auto* masked = new CMaskedTextCtrl(p, control.ID, at, size, style, edit.Mask, edit.GetPromptChar());
+            masked->SetMaskedText(edit.DisplayText);
+            made = masked;
+        } else {
+            made = new wxTextCtrl(p, control.ID, "", at, size, style);
+        }
         WireNativePreviewControl(made, &control);
         if (edit.ReadOnly) made->SetBackgroundColour(WxColourOf(GetSystemColor(kSysColorButtonFace)));
         break;

@@ -134,10 +134,10 @@ void PaintRadioGlyph(CWxScreenCanvas& dc, const QVRect& box, bool checked, const
 
 void PaintPushButton(CWxScreenCanvas& dc, const QVRect& r, const PushButtonLook& look) {
     const RuntimeLookColors& c = look.colors;
-    dc.FillRect(r, c.face);
+    if (!look.themedBackground) dc.FillRect(r, c.face);
     const PushButtonState& s = look.state;
     QVRect label = r;
-    switch (PushButtonEdge(s)) {
+    switch (look.themedBackground ? ButtonEdge::None : PushButtonEdge(s)) {
     case ButtonEdge::Raised3D:
         dc.Draw3dRect(r, c.highlight, c.darkShadow);
         dc.Draw3dRect({r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, c.light, c.shadow);
@@ -176,8 +176,10 @@ QVRect PaintCheck(CWxScreenCanvas& dc, const QVRect& client, const CheckLook& lo
             g = {c.background, c.text, c.text, c.text, c.background, c.background};
         }
     }
-    if (look.radio) PaintRadioGlyph(dc, rects.glyph, look.checked, g);
-    else PaintCheckGlyph(dc, rects.glyph, look.checked, g);
+    if (!look.themedBox) {
+        if (look.radio) PaintRadioGlyph(dc, rects.glyph, look.checked, g);
+        else PaintCheckGlyph(dc, rects.glyph, look.checked, g);
+    }
 
     uint32_t color = look.customColors ? c.body : GetSystemColor(kSysColorWindowText);
     if (look.disabled) color = c.disabledText;
@@ -253,7 +255,7 @@ void FillPiece(CWxScreenCanvas& dc, const QVRect& r, const ProgressLook& look) {
 
 } // namespace
 
-void PaintProgressBar(CWxScreenCanvas& dc, const QVRect& client, const ProgressLook& look) {
+void PaintProgressBody(CWxScreenCanvas& dc, const QVRect& client, const ProgressLook& look) {
     const double fraction = ProgressFraction(look.position, look.lower, look.upper);
     const RuntimeLookColors& c = look.colors;
     if (look.vertical) {
@@ -296,7 +298,20 @@ void PaintProgressBar(CWxScreenCanvas& dc, const QVRect& client, const ProgressL
             if (chunks.hasRest) FillPiece(dc, inside(chunks.rest), look);
         }
     }
+}
+
+void PaintProgressNewChunks(CWxScreenCanvas& dc, const QVRect& client, const ProgressLook& look, int32_t firstChunk) {
+    if (!look.vertical || look.smooth) return PaintProgressBody(dc, client, look);
+    const ChunkLayout chunks =
+        VerticalChunks(client, ProgressFraction(look.position, look.lower, look.upper), look.xpStyle);
+    for (size_t i = static_cast<size_t>(std::max(firstChunk, 0)); i < chunks.chunks.size(); ++i)
+        FillPiece(dc, chunks.chunks[i], look);
+    if (chunks.hasRest) FillPiece(dc, chunks.rest, look);
+}
+
+void PaintProgressCaption(CWxScreenCanvas& dc, const QVRect& client, const ProgressLook& look) {
     if (look.caption.empty()) return;
+    const RuntimeLookColors& c = look.colors;
     TextScope text(dc, look.font, c.text);
     if (!look.vertical) {
         dc.DrawText(look.caption, client, kSingleCentred | kDtCenter);
@@ -308,6 +323,11 @@ void PaintProgressBar(CWxScreenCanvas& dc, const QVRect& client, const ProgressL
     const wxString s = wxString::FromUTF8(look.caption);
     wx.GetTextExtent(s, &w, &h);
     wx.DrawRotatedText(s, client.left + (client.Width() - h) / 2, client.top + (client.Height() + w) / 2, 90);
+}
+
+void PaintProgressBar(CWxScreenCanvas& dc, const QVRect& client, const ProgressLook& look) {
+    PaintProgressBody(dc, client, look);
+    PaintProgressCaption(dc, client, look);
 }
 
 void PaintSunkenEdge(CWxScreenCanvas& dc, const QVRect& r) {

@@ -54,6 +54,9 @@ CheckGlyphColors FrameControlGlyphColors(bool inactive);
 
 struct PushButtonLook {
     PushButtonState state;
+    // The visual style drew the background (through the background
+    // cache): no classic face or edges.
+    bool themedBackground = false;
     std::string caption;
     const CQXFontObject* font = nullptr;
     RuntimeLookColors colors;
@@ -70,6 +73,8 @@ struct CheckLook {
     bool focused = false;
     bool rightToLeft = false;
     bool customColors = false;
+    // The visual style drew the box: no glyph.
+    bool themedBox = false;
     std::string label;
     const CQXFontObject* font = nullptr;
     RuntimeLookColors colors;
@@ -92,6 +97,14 @@ struct ProgressLook {
     RuntimeLookColors colors;
 };
 void PaintProgressBar(CWxScreenCanvas& dc, const QVRect& client, const ProgressLook& look);
+// The two halves of the bar: the body (frame, background and fill) and
+// the caption over it.
+void PaintProgressBody(CWxScreenCanvas& dc, const QVRect& client, const ProgressLook& look);
+void PaintProgressCaption(CWxScreenCanvas& dc, const QVRect& client, const ProgressLook& look);
+// Only the chunks of a vertical chunked bar from firstChunk on (and the
+// strip of a complete bar), over a body painted before at a lower
+// position; other bars are painted whole.
+void PaintProgressNewChunks(CWxScreenCanvas& dc, const QVRect& client, const ProgressLook& look, int32_t firstChunk);
 
 // The classic looks of the native-backed kinds.
 struct FieldLook {

@@ -1,5 +1,6 @@
 #include "screens/ui/RuntimeLookWindows.h"
 
+#include "controls/UxThemeLibrary.h"
 #include "core/QXFont.h"
 #include "platform/Services.h"
 #include "screens/ControlTypes.h"
@@ -14,10 +15,13 @@
 #include "screens/TextExtentHelper.h"
 #include "screens/ui/DrawnPreviewHost.h"
 #include "screens/ui/RuntimeLookPainter.h"
+#include "screens/ui/ThemedBackgroundCache.h"
 #include "screens/ui/WxScreenCanvas.h"
 
 #include <wx/combobox.h>
+#include <wx/clipbrd.h>
 #include <wx/dcbuffer.h>
+#include <wx/dcmemory.h>
 #include <wx/listbox.h>
 #include <wx/textctrl.h>
 
@@ -35,6 +39,9 @@ constexpr int kHoverPeriodMs = 15;
 constexpr int kDoubleClickDelayMs = 50;
 // Windows virtual-key codes of the arrows.
 constexpr int32_t kVkLeft = 37, kVkUp = 38, kVkRight = 39, kVkDown = 40;
+
+const std::string kButtonThemeClass = "BUTTON";
+constexpr int kThemePartPushButton = 1, kThemePartRadio = 2, kThemePartCheckBox = 3;
 
 QVRect ClientOf(const wxWindow* w) {
     const wxSize s = w->GetClientSize();
@@ -73,6 +80,11 @@ CRuntimeLookWindow::CRuntimeLookWindow(wxWindow* parent, Kind kind, CKLNCtrlBase
     Bind(wxEVT_TIMER, &CRuntimeLookWindow::OnHoverTimer, this, kHoverTimerId);
     m_doubleClick.SetOwner(this, kHoverTimerId + 1);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Click(); }, kHoverTimerId + 1);
+    for (const auto& type : {wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK})
+        Bind(type, &CRuntimeLookWindow::OnOtherMouse, this);
+    Bind(wxEVT_SIZE, &CRuntimeLookWindow::OnSize, this);
+    if (kind == Kind::PushButton || kind == Kind::CheckBox || kind == Kind::Radio)
+        m_themeCache = std::make_unique<CThemedBackgroundCache>(kButtonThemeClass, g_xpStyle);
 }
 
 CRuntimeLookWindow::~CRuntimeLookWindow() {
@@ -84,7 +96,29 @@ CRuntimeLookWindow::~CRuntimeLookWindow() {
 }
 
 bool CRuntimeLookWindow::AcceptsFocus() const {
-    return m_kind != Kind::GroupBox && m_kind != Kind::ProgressBar && IsEnabled() && IsShown();
+    return m_kind != Kind::GroupBox && m_kind != Kind::ProgressBar && IsEnabled() && IsShown() && !InDesignMode();
+}
+
+bool CRuntimeLookWindow::InDesignMode() const { return m_owner && m_owner->IsDesignMode(); }
+
+bool CRuntimeLookWindow::ForwardedToParent(wxMouseEvent& e) {
+    if (!m_owner || !(InDesignMode() || m_kind == Kind::GroupBox)) return false;
+    ForwardMouseToParent(this, e);
+    return true;
+}
+
+void CRuntimeLookWindow::OnOtherMouse(wxMouseEvent& e) {
+    if (!ForwardedToParent(e)) e.Skip();
+}
+
+void CRuntimeLookWindow::OnSize(wxSizeEvent& e) {
+    RepaintAll();
+    e.Skip();
+}
+
+void CRuntimeLookWindow::RepaintAll() {
+    m_progressState = ProgressPaintState();
+    Refresh();
 }
 
 void CRuntimeLookWindow::SetText(const std::string& text) {
@@ -103,6 +137,7 @@ void CRuntimeLookWindow::SetDefault(bool isDefault) {
 }
 
 void CRuntimeLookWindow::SetPosition(int32_t position) {
+    if (position == m_position) return;
     m_position = position;
     Refresh();
 }
@@ -161,7 +196,7 @@ int32_t CRuntimeLookWindow::ItemAt(const wxPoint& at) const {
 }
 
 void CRuntimeLookWindow::OnLeftDown(wxMouseEvent& e) {
-    if (m_owner && m_owner->IsDesignMode()) return e.Skip();
+    if (ForwardedToParent(e)) return;
     if (AcceptsFocus()) SetFocus();
     if (m_kind == Kind::CheckList) {
         const int32_t item = ItemAt(e.GetPosition());
@@ -181,6 +216,7 @@ void CRuntimeLookWindow::OnLeftDown(wxMouseEvent& e) {
 }
 
 void CRuntimeLookWindow::OnLeftUp(wxMouseEvent& e) {
+    if (ForwardedToParent(e)) return;
     if (m_kind == Kind::CheckList) {
         const int32_t item = ItemAt(e.GetPosition());
         if (item >= 0)
@@ -195,6 +231,7 @@ void CRuntimeLookWindow::OnLeftUp(wxMouseEvent& e) {
 }
 
 void CRuntimeLookWindow::OnDoubleClick(wxMouseEvent& e) {
+    if (ForwardedToParent(e)) return;
     // A double click on a check box is one more click, a moment later.
     if (m_kind == Kind::CheckBox) m_doubleClick.StartOnce(kDoubleClickDelayMs);
     else if (m_kind == Kind::PushButton || m_kind == Kind::Radio) OnLeftDown(e);
@@ -202,6 +239,7 @@ void CRuntimeLookWindow::OnDoubleClick(wxMouseEvent& e) {
 }
 
 void CRuntimeLookWindow::OnMotion(wxMouseEvent& e) {
+    if (ForwardedToParent(e)) return;
     e.Skip();
     if (m_kind == Kind::GroupBox || m_kind == Kind::ProgressBar) return;
     if (!m_hot) {
@@ -246,7 +284,8 @@ void CRuntimeLookWindow::OnKeyDown(wxKeyEvent& e) {
 }
 
 void CRuntimeLookWindow::OnFocus(wxFocusEvent& e) {
-    m_focused = e.GetEventType() == wxEVT_SET_FOCUS;
+    // The editor's controls never take the focus.
+    m_focused = e.GetEventType() == wxEVT_SET_FOCUS && !InDesignMode();
     Refresh();
     e.Skip();
 }
@@ -293,6 +332,9 @@ void CRuntimeLookWindow::OnPaint(wxPaintEvent&) {
         look.caption = m_text;
         look.font = font.get();
         look.colors = colors;
+        if (!custom && m_themeCache && g_xpStyle.IsAppThemed())
+            look.themedBackground = m_themeCache->Draw(this, GetParent(), client, client, dc, kThemePartPushButton,
+                                                       PushButtonThemeState(look.state)) != 0;
         PaintPushButton(canvas, client, look);
         break;
     }
@@ -309,6 +351,12 @@ void CRuntimeLookWindow::OnPaint(wxPaintEvent&) {
         look.label = m_text;
         look.font = font.get();
         look.colors = colors;
+        if (!custom && m_themeCache && g_xpStyle.IsAppThemed()) {
+            const QVRect glyph = CheckBoxRects(client, kClassicGlyphs, look.rightToLeft).glyph;
+            look.themedBox =
+                m_themeCache->Draw(this, GetParent(), glyph, glyph, dc, look.radio ? kThemePartRadio : kThemePartCheckBox,
+                                   CheckThemeState(look.checked, m_pressed && m_hot, look.disabled, m_hot)) != 0;
+        }
         PaintCheck(canvas, client, look);
         FitToLabel(font.get());
         break;
@@ -329,22 +377,116 @@ void CRuntimeLookWindow::OnPaint(wxPaintEvent&) {
         PaintClassicList(canvas, client, look);
         break;
     }
-    case Kind::ProgressBar: {
-        auto* bar = dynamic_cast<CKLNCtrlProgressBar*>(m_owner);
-        ProgressLook look;
-        look.lower = bar ? bar->Min : 0;
-        look.upper = bar ? bar->Max : 100;
-        look.position = m_position;
-        look.vertical = client.Height() > client.Width();
-        look.smooth = bar && bar->Style == 1;
-        look.xpStyle = bar && bar->XPStyleBars;
-        look.caption = m_text;
-        look.font = font.get();
-        look.colors = m_screen ? ProgressColorsOf(*m_screen) : colors;
-        PaintProgressBar(canvas, client, look);
-        break;
+    case Kind::ProgressBar: PaintBar(canvas, dc, client); break;
     }
+}
+
+void CRuntimeLookWindow::PaintBar(CWxScreenCanvas& canvas, wxDC& dc, const QVRect& client) {
+    auto* bar = dynamic_cast<CKLNCtrlProgressBar*>(m_owner);
+    ProgressLook look;
+    look.lower = bar ? bar->Min : 0;
+    look.upper = bar ? bar->Max : 100;
+    look.position = m_position;
+    look.vertical = client.Height() > client.Width();
+    look.smooth = bar && bar->Style == 1;
+    look.xpStyle = bar && bar->XPStyleBars;
+    look.caption = m_text;
+    std::unique_ptr<CQXFontObject> font = m_screen ? ControlFont(*m_screen) : nullptr;
+    look.font = font.get();
+    look.colors = m_screen ? ProgressColorsOf(*m_screen) : SystemRuntimeLookColors();
+    if (client.Width() <= 0 || client.Height() <= 0) return;
+    // The bar's body is kept between paints; the caption is drawn over it
+    // each time, so that it is never drawn twice over itself.
+    if (!m_barBitmap.IsOk() || m_barBitmap.GetWidth() != client.Width() || m_barBitmap.GetHeight() != client.Height()) {
+        m_barBitmap = wxBitmap(client.Width(), client.Height(), 24);
+        m_progressState = ProgressPaintState();
     }
+    const ProgressPaintPlan plan = PlanProgressPaint(m_progressState, client, look.position, look.lower, look.upper,
+                                                     look.vertical, look.smooth, look.xpStyle);
+    if (plan.kind != ProgressPaintPlan::Nothing) {
+        wxMemoryDC memory(m_barBitmap);
+        CWxScreenCanvas body(memory);
+        if (plan.kind == ProgressPaintPlan::NewChunks) PaintProgressNewChunks(body, client, look, plan.firstChunk);
+        else PaintProgressBody(body, client, look);
+        memory.SelectObject(wxNullBitmap);
+        ++m_barPaints;
+    }
+    dc.DrawBitmap(m_barBitmap, 0, 0);
+    PaintProgressCaption(canvas, client, look);
+}
+
+// ---------------------------------------------------------------- masked edit field
+
+CMaskedTextCtrl::CMaskedTextCtrl(wxWindow* parent, int id, const wxPoint& at, const wxSize& size, long style,
+                                 const std::string& mask, char prompt)
+    : wxTextCtrl(parent, id, "", at, size, style), m_mask(mask, prompt) {
+    Bind(wxEVT_CHAR, &CMaskedTextCtrl::OnChar, this);
+    Bind(wxEVT_TEXT_PASTE, &CMaskedTextCtrl::OnPaste, this);
+    ChangeValue(wxString::FromUTF8(m_mask.GetDisplayText()));
+}
+
+void CMaskedTextCtrl::SetMaskedText(const std::string& text) {
+    m_mask.SetText(text);
+    ChangeValue(wxString::FromUTF8(m_mask.GetDisplayText()));
+}
+
+void CMaskedTextCtrl::ShowMask(size_t caret) {
+    // SetValue, so that the change is reported like the user's typing.
+    SetValue(wxString::FromUTF8(m_mask.GetDisplayText()));
+    SetInsertionPoint(static_cast<long>(std::min(caret, m_mask.GetLength())));
+}
+
+void CMaskedTextCtrl::OnChar(wxKeyEvent& e) {
+    if (m_mask.IsEmpty() || !IsEditable()) return e.Skip();
+    long from = 0, to = 0;
+    GetSelection(&from, &to);
+    size_t caret = static_cast<size_t>(std::max(0L, from));
+    const int key = e.GetKeyCode();
+    if (key == WXK_BACK || key == WXK_DELETE) {
+        if (to > from) m_mask.Clear(static_cast<size_t>(from), static_cast<size_t>(to));
+        else if (key == WXK_BACK) m_mask.Backspace(caret);
+        else m_mask.Delete(caret);
+        ShowMask(caret);
+        return;
+    }
+    const wxChar ch = e.GetUnicodeKey();
+    if (ch == WXK_NONE || ch < 0x20 || e.ControlDown() || e.AltDown()) return e.Skip();
+    const std::string typed = wxString(ch).utf8_string();
+    CEditMask trial = m_mask;
+    if (to > from) trial.Clear(static_cast<size_t>(from), static_cast<size_t>(to));
+    if (!trial.Type(caret, typed)) {
+        wxBell();
+        return;
+    }
+    m_mask = trial;
+    ShowMask(caret);
+}
+
+void CMaskedTextCtrl::OnPaste(wxClipboardTextEvent&) {
+    // Pasted text is typed character by character from the caret; what
+    // does not fit is left out.
+    wxString text;
+    if (wxTheClipboard->Open()) {
+        wxTextDataObject data;
+        if (wxTheClipboard->GetData(data)) text = data.GetText();
+        wxTheClipboard->Close();
+    }
+    size_t caret = static_cast<size_t>(std::max(0L, GetInsertionPoint()));
+    for (const wxUniChar c : text) m_mask.Type(caret, wxString(c).utf8_string());
+    ShowMask(caret);
+}
+
+// ---------------------------------------------------------------- design mode
+
+void ForwardMouseToParent(wxWindow* window, const wxMouseEvent& e) {
+    wxWindow* parent = window ? window->GetParent() : nullptr;
+    if (!parent) return;
+    wxMouseEvent copy(e);
+    const wxPoint at = parent->ScreenToClient(window->ClientToScreen(e.GetPosition()));
+    copy.SetPosition(at);
+    copy.SetEventObject(parent);
+    copy.SetId(parent->GetId());
+    wxPostEvent(parent->GetEventHandler(), copy);
 }
 
 // ---------------------------------------------------------------- native controls
@@ -365,6 +507,13 @@ void WireNativePreviewControl(wxWindow* window, CKLNCtrlBase* owner) {
         }
         e.Skip();
     });
+    // In the editor the mouse belongs to the editor window.
+    for (const auto& type : {wxEVT_MOTION, wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN,
+                             wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK})
+        window->Bind(type, [owner, window](wxMouseEvent& e) {
+            if (owner->IsDesignMode()) ForwardMouseToParent(window, e);
+            else e.Skip();
+        });
     if (auto* combo = dynamic_cast<wxComboBox*>(window)) {
         combo->Bind(wxEVT_TEXT, [send, combo](wxCommandEvent&) {
             send(kCtrlMsgTextChanged, {{CCtrlMessageDetail::kText, "Text", EscapeLuaString(combo->GetValue().utf8_string())}});
@@ -381,9 +530,9 @@ void WireNativePreviewControl(wxWindow* window, CKLNCtrlBase* owner) {
         text->Bind(wxEVT_TEXT, [send, text](wxCommandEvent&) {
             send(kCtrlMsgTextChanged, {{CCtrlMessageDetail::kText, "Text", EscapeLuaString(text->GetValue().utf8_string())}});
         });
-        text->Bind(wxEVT_SET_FOCUS, [text](wxFocusEvent& e) {
+        text->Bind(wxEVT_SET_FOCUS, [text, owner](wxFocusEvent& e) {
             e.Skip();
-            text->CallAfter([text] { text->SelectAll(); });
+            if (!owner->IsDesignMode()) text->CallAfter([text] { text->SelectAll(); });
         });
         return;
     }
@@ -391,6 +540,7 @@ void WireNativePreviewControl(wxWindow* window, CKLNCtrlBase* owner) {
         list->Bind(wxEVT_LISTBOX, [send](wxCommandEvent&) { send(130, {}); });
         list->Bind(wxEVT_LEFT_UP, [owner, list](wxMouseEvent& e) {
             e.Skip();
+            if (owner->IsDesignMode()) return;
             const int item = list->HitTest(e.GetPosition());
             if (item == wxNOT_FOUND) return;
             list->CallAfter([owner, item] {

@@ -4,16 +4,22 @@
 // progress bars, and the event wiring of the native controls (edit fields,
 // lists, combo boxes, scrolling texts). Each reports to its owning control.
 
+#include "screens/EditMask.h"
 #include "screens/PreviewHost.h"
+#include "screens/ProgressBarGeometry.h"
 
+#include <wx/bitmap.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/window.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class CKLNCtrlBase;
 class CKLNScreenBase;
+class CThemedBackgroundCache;
 
 // Windows this library made that still exist (the registry the host's
 // queries use, so no dangling handle is ever touched).
@@ -42,6 +48,13 @@ public:
     void SetPosition(int32_t position);
     bool AcceptsFocus() const override;
     bool AcceptsFocusFromKeyboard() const override { return AcceptsFocus(); }
+    // A progress bar's window paints its bar only when the position moved
+    // (a vertical chunked bar only its new chunks) or after its background
+    // was lost; RepaintAll forgets what was painted.
+    void RepaintAll();
+    const ProgressPaintState& GetProgressPaintState() const { return m_progressState; }
+    // The bar's body paints made so far (each plan that drew something).
+    int GetBarPaintCount() const { return m_barPaints; }
 
 private:
     void OnPaint(wxPaintEvent& event);
@@ -52,6 +65,13 @@ private:
     void OnHoverTimer(wxTimerEvent& event);
     void OnKeyDown(wxKeyEvent& event);
     void OnFocus(wxFocusEvent& event);
+    void OnOtherMouse(wxMouseEvent& event);
+    void OnSize(wxSizeEvent& event);
+    // In design mode (and a group box with an owner, always) the mouse
+    // goes to the parent; true when the event was passed on.
+    bool ForwardedToParent(wxMouseEvent& event);
+    bool InDesignMode() const;
+    void PaintBar(class CWxScreenCanvas& canvas, wxDC& dc, const QVRect& client);
     void Send(int32_t msgId, bool withChecked);
     int32_t ItemAt(const wxPoint& at) const;
     int32_t ItemHeight() const;
@@ -75,7 +95,32 @@ private:
     std::vector<PreviewListItem> m_items;
     int32_t m_current = -1;
     int32_t m_position = 0;
+    std::unique_ptr<CThemedBackgroundCache> m_themeCache;
+    ProgressPaintState m_progressState;
+    wxBitmap m_barBitmap;
+    int m_barPaints = 0;
 };
+
+// The edit field of a masked input: literals stay in place, each typed
+// character must fit its position, empty positions show the prompt.
+class CMaskedTextCtrl : public wxTextCtrl {
+public:
+    CMaskedTextCtrl(wxWindow* parent, int id, const wxPoint& at, const wxSize& size, long style,
+                    const std::string& mask, char prompt);
+    // The field's text or the input data, as CEditMask::SetText takes it.
+    void SetMaskedText(const std::string& text);
+    const CEditMask& GetMask() const { return m_mask; }
+
+private:
+    void OnChar(wxKeyEvent& event);
+    void OnPaste(wxClipboardTextEvent& event);
+    void ShowMask(size_t caret);
+    CEditMask m_mask;
+};
+
+// Passes a mouse event of the window on to its parent, at the same place
+// in the parent's client coordinates.
+void ForwardMouseToParent(wxWindow* window, const wxMouseEvent& event);
 
 // Wires a native control's events to its owner: text changes (115),
 // selections (130), item clicks (110), Tab, select-all on focus.

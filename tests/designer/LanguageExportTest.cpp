@@ -143,3 +143,55 @@ TEST(ScreenLanguageExport, HiddenItemsKeepTheirTextsAndStayOutOfTheFile) {
     EXPECT_EQ(Text(*screen, 0, "IDS_CTRL_RADIO_BUTTON_05"), "kept while hidden");
     EXPECT_EQ(qvtest::ReadHostFile(dir.hostPath("r.xml")).find("kept while hidden"), std::string::npos);
 }
+
+TEST(ScreenLanguageExport, PickersStartInTheRememberedFolderAndRememberTheChoice) {
+    qvtest::TempDir dir;
+    qvtest::ScopedEnv appData("QUORVANE_CSIDL_1A", dir.hostPath("appdata").c_str());
+    // The settings folder, as the program's start makes it.
+    ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("appdata/Zendrow/Quorvane/3.0/AppData.ini"), ""));
+    RecordingServices services;
+    ScopedServices scope(&services);
+    auto screen = MakeScreen(kScreenEditFields, "Fields");
+    const std::string projects = dir.winPath("projects") + "\\";
+
+    // Cancel: nothing written, nothing remembered; the default folder is
+    // made for the picker all the same.
+    EXPECT_EQ(ExportScreenLanguageWithPicker(*screen, 1, projects), LanguageExportResult::Cancelled);
+    ASSERT_EQ(services.pickers.size(), 1u);
+    const qv::platform::PickerRequest& first = services.pickers[0];
+    EXPECT_EQ(first.kind, qv::platform::PickerKind::Save);
+    EXPECT_EQ(first.title, "Export German Strings");
+    EXPECT_EQ(first.initialName, "Fields_German.xml");
+    EXPECT_EQ(first.initialFolder, dir.winPath("projects\\Exported Screen Strings"));
+    EXPECT_EQ(first.defaultExtension, "xml");
+    EXPECT_TRUE(first.confirmOverwrite);
+    EXPECT_EQ(first.filter, "XML files (*.xml)|*.xml|All files (*.*)|*.*||");
+    EXPECT_TRUE(qvtest::HostExists(dir.hostPath("projects/Exported Screen Strings")));
+    EXPECT_TRUE(services.prompts.empty());
+
+    // A file in another folder: written, and that folder is where the next
+    // export starts.
+    ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("out/keep"), ""));
+    services.pickerAnswers = {{false, dir.winPath("out\\de.xml")}, {false, dir.winPath("out\\de.xml")}};
+    EXPECT_EQ(ExportScreenLanguageWithPicker(*screen, 1, projects), LanguageExportResult::Exported);
+    EXPECT_TRUE(qvtest::HostExists(dir.hostPath("out/de.xml")));
+    EXPECT_EQ(ExportScreenLanguageWithPicker(*screen, 0, projects), LanguageExportResult::Exported);
+    ASSERT_EQ(services.pickers.size(), 3u);
+    EXPECT_EQ(services.pickers[2].initialFolder, dir.winPath("out"));
+    EXPECT_EQ(services.pickers[2].title, "Export English Strings");
+    // No language at the index: no picker.
+    EXPECT_EQ(ExportScreenLanguageWithPicker(*screen, 5, projects), LanguageExportResult::NoLanguage);
+    EXPECT_EQ(services.pickers.size(), 3u);
+
+    // The import picker asks for an existing XML file; the English file
+    // just written goes back into the screen.
+    SetText(*screen, 0, "IDS_SCREEN_TITLE", "changed");
+    services.pickerAnswers.push_back({false, dir.winPath("out\\de.xml")});
+    EXPECT_EQ(ImportScreenLanguageWithPicker(*screen), LanguageImportResult::Imported);
+    const qv::platform::PickerRequest& open = services.pickers.back();
+    EXPECT_EQ(open.kind, qv::platform::PickerKind::Open);
+    EXPECT_TRUE(open.mustExist);
+    EXPECT_EQ(open.initialName, "*.xml");
+    EXPECT_EQ(Text(*screen, 0, "IDS_SCREEN_TITLE"), "Title English");
+    EXPECT_EQ(ImportScreenLanguageWithPicker(*screen), LanguageImportResult::Cancelled);
+}

@@ -5,6 +5,8 @@
 #include "designer/ScreensListModel.h"
 #include "document/DesignDoc.h"
 #include "platform/Services.h"
+#include "screens/KLNLanguageFile.h"
+#include "support/TestSupport.h"
 #include "screens/KLNScreenBase.h"
 
 #include <gtest/gtest.h>
@@ -133,4 +135,54 @@ TEST(ScreensListModel, RemoveSelectsTheNextRowAndEnableRules) {
     EXPECT_TRUE(p.model->CanPaste());
     p.model->Paste();
     EXPECT_EQ(p.Names(), (std::vector<std::string>{"A", "B"}));
+}
+
+TEST(ScreensListModel, AddToGalleryAndTheLanguageCommandsWantExactlyOneRow) {
+    ScreensPage p({"Welcome", "License"});
+    qvtest::TempDir dir;
+    qvtest::ScopedEnv appData("QUORVANE_CSIDL_1A", dir.hostPath("appdata").c_str());
+    p.doc.Paths.SharedScreensFolder = dir.winPath("user");
+    p.doc.Preferences.ProjectsFolder = dir.winPath("projects");
+    auto english = std::make_unique<CKLNLanguageFile>();
+    english->Language.Name = "English";
+    english->Language.Primary = 9;
+    p.list[1]->Languages.clear();
+    p.list[1]->Languages.push_back(std::move(english));
+
+    int dialogs = 0;
+    GalleryTemplateRequest seen;
+    auto dialog = [&](GalleryTemplateRequest& r) {
+        ++dialogs;
+        seen = r;
+        r.Name = "My License";
+        r.After = true;
+        return true;
+    };
+    p.model->SelectAll();
+    EXPECT_FALSE(p.model->CanSaveToGallery());
+    EXPECT_FALSE(p.model->SaveToGallery(dialog));
+    EXPECT_TRUE(p.model->GetExportLanguageNames().empty());
+    EXPECT_EQ(p.model->ExportLanguage(0), LanguageExportResult::NoLanguage);
+    EXPECT_EQ(p.model->ImportLanguage(), LanguageImportResult::NotOpened);
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_TRUE(p.services.pickers.empty());
+
+    p.model->SelectOnly(1);
+    const size_t undo = p.model->GetUndoCount();
+    ASSERT_TRUE(p.model->SaveToGallery(dialog));
+    EXPECT_EQ(seen.Name, "License");
+    EXPECT_EQ(seen.Description, "License screen.");
+    EXPECT_FALSE(seen.ProgressOnly);
+    // Only the template name changes; no undo step.
+    EXPECT_EQ(p.list[1]->Name, "License");
+    EXPECT_EQ(p.list[1]->TemplateName, "My License");
+    EXPECT_EQ(p.model->GetUndoCount(), undo);
+    const std::string file = qvtest::ReadHostFile(dir.hostPath("user/My License/My License.dat"));
+    EXPECT_NE(file.find("<GalleryVisiblity>2</GalleryVisiblity>"), std::string::npos) << file;
+    EXPECT_TRUE(qvtest::HostExists(dir.hostPath("user/My License/English.xml")));
+
+    EXPECT_EQ(p.model->GetExportLanguageNames(), std::vector<std::string>{"English"});
+    EXPECT_EQ(p.model->ExportLanguage(0), LanguageExportResult::Cancelled);  // nobody picks a file
+    ASSERT_EQ(p.services.pickers.size(), 1u);
+    EXPECT_EQ(p.services.pickers[0].initialFolder, dir.winPath("projects\\Exported Screen Strings"));
 }

@@ -220,3 +220,45 @@ TEST(ProgressBarGeometry, HorizontalChunksAndSmoothFill) {
 }
 
 } // namespace
+
+TEST(ProgressBarGeometry, PaintsOnlyWhatMoved) {
+    // A vertical chunked bar 12 wide and 100 high: chunks of 8 + 2.
+    const QVRect client{0, 0, 12, 100};
+    ProgressPaintState state;
+    using K = ProgressPaintPlan;
+    const struct {
+        int32_t position;
+        bool erase;  // the background was lost before this paint
+        K::Kind kind;
+        int32_t firstChunk;
+        int32_t lastChunk;
+    } steps[] = {
+        {30, false, K::Whole, 0, 2},      // first paint: everything
+        {30, false, K::Nothing, 0, 2},    // same position: nothing
+        {30, false, K::Nothing, 0, 2},
+        {55, false, K::NewChunks, 3, 4},  // grew: chunks 3 and 4 only
+        {55, true, K::Whole, 0, 4},       // after an erase: whole again
+        {20, false, K::Whole, 0, 1},      // shrank: whole, so old chunks go
+        {100, false, K::NewChunks, 2, 9},
+        {-40, false, K::Whole, 0, -1},    // below the range: an empty bar
+    };
+    for (const auto& s : steps) {
+        if (s.erase) state.repaintAll = true;
+        const ProgressPaintPlan plan = PlanProgressPaint(state, client, s.position, 0, 100, true, false, false);
+        EXPECT_EQ(plan.kind, s.kind) << s.position;
+        if (plan.kind == K::NewChunks) {
+            EXPECT_EQ(plan.firstChunk, s.firstChunk) << s.position;
+        }
+        EXPECT_EQ(state.lastChunk, s.lastChunk) << s.position;
+        EXPECT_EQ(state.lastPosition, s.position);
+        EXPECT_FALSE(state.repaintAll);
+    }
+
+    // Other bars: whole on every move, nothing while they stay.
+    for (auto [vertical, smooth] : {std::pair{false, false}, {false, true}, {true, true}}) {
+        ProgressPaintState other;
+        EXPECT_EQ(PlanProgressPaint(other, {0, 0, 200, 20}, 10, 0, 100, vertical, smooth, true).kind, K::Whole);
+        EXPECT_EQ(PlanProgressPaint(other, {0, 0, 200, 20}, 10, 0, 100, vertical, smooth, true).kind, K::Nothing);
+        EXPECT_EQ(PlanProgressPaint(other, {0, 0, 200, 20}, 50, 0, 100, vertical, smooth, true).kind, K::Whole);
+    }
+}
