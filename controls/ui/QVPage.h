@@ -20,6 +20,12 @@ public:
     }
     virtual void OnPageOK() {}
     virtual void OnPageCancel() {}
+    // Asked before the sheet is cancelled (Cancel, Escape, the close box);
+    // false refuses, and the sheet stays open.
+    virtual bool OnQueryCancel() { return true; }
+    // Pages that ask through one shared object give it here, so that the
+    // sheet asks once for all of them; nullptr: the page asks for itself.
+    virtual const void* GetCancelQueryGroup() const { return nullptr; }
     // Each time the page becomes the sheet's active page, after OnFillPage.
     virtual void OnSetActive() {}
     // A wizard's steps from this page: false keeps the wizard on it. By

@@ -15,6 +15,9 @@
 #include <wx/simplebook.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
+#include <vector>
+
 CQXResizePropSheet::CQXResizePropSheet(const std::string& caption, wxWindow* parent, int selectPage, int,
                                        int initialWidth, int initialHeight, bool wizardMode)
     : m_nInitialWidth(initialWidth), m_nInitialHeight(initialHeight), m_bWizard(wizardMode),
@@ -54,6 +57,9 @@ CQXResizePropSheet::CQXResizePropSheet(const std::string& caption, wxWindow* par
         e.Skip();
     }, wxID_OK);
     Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) {
+        const bool asked = m_cancelQueried;
+        m_cancelQueried = false;
+        if (!asked && !QueryCancel()) return;
         auto* book = GetBookCtrl();
         for (size_t i = 0; i < book->GetPageCount(); ++i)
             if (auto* page = dynamic_cast<CQVPage*>(book->GetPage(i))) page->OnPageCancel();
@@ -66,6 +72,14 @@ CQXResizePropSheet::CQXResizePropSheet(const std::string& caption, wxWindow* par
         if (CQVPage* page = GetActiveSheetPage()) page->ShowPageHelp();
     }, wxID_HELP);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
+        // The close box cancels: the pages are asked here, once.
+        if (e.CanVeto() && !m_closedSaved) {
+            if (!QueryCancel()) {
+                e.Veto();
+                return;
+            }
+            m_cancelQueried = true;
+        }
         SaveOnClose();
         e.Skip();
     });
@@ -178,6 +192,24 @@ bool CQXResizePropSheet::SetActivePage(int index) {
     if (auto* next = dynamic_cast<CQVPage*>(book->GetPage(index))) {
         next->OnFillPage();
         next->OnSetActive();
+    }
+    return true;
+}
+
+bool CQXResizePropSheet::QueryCancel() {
+    auto* book = GetBookCtrl();
+    std::vector<CQVPage*> pages;
+    if (CQVPage* active = GetActiveSheetPage()) pages.push_back(active);
+    for (size_t i = 0; i < book->GetPageCount(); ++i)
+        if (auto* page = dynamic_cast<CQVPage*>(book->GetPage(i)); page && page != GetActiveSheetPage())
+            pages.push_back(page);
+    std::vector<const void*> asked;
+    for (CQVPage* page : pages) {
+        if (const void* group = page->GetCancelQueryGroup()) {
+            if (std::find(asked.begin(), asked.end(), group) != asked.end()) continue;
+            asked.push_back(group);
+        }
+        if (!page->OnQueryCancel()) return false;
     }
     return true;
 }

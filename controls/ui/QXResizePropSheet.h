@@ -69,6 +69,9 @@ public:
     void PickColourAt(const wxPoint& screenPoint);
 
     CQVPage* GetActiveSheetPage() const;
+    // Asks every page whether the sheet may be cancelled, the active page
+    // first, pages of one query group once; false at the first refusal.
+    bool QueryCancel();
     // Shows another page once the active one validates; false when it did
     // not (the focus on its field) or there is no such page.
     bool SetActivePage(int index);
@@ -100,6 +103,7 @@ private:
     int m_selectPage;
     bool m_initialised = false;
     bool m_closedSaved = false;
+    bool m_cancelQueried = false;  // the close box asked already
     std::unique_ptr<wxImageList> m_tabImages;
     uint8_t m_bEyedropperOn = 0;
     uint8_t m_bCapturing = 0;

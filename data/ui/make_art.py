@@ -569,6 +569,18 @@ GLYPH_STRIPS = {
 }
 
 
+def g_bookmark(p):
+    """A ribbon bookmark over a page."""
+    page(p)
+    p.poly([(6, 0), (10, 0), (10, 9), (8, 7), (6, 9)], BLUE)
+
+
+def g_macro(p):
+    """A record dot beside a play triangle."""
+    p.disc(5, 8, 3.5, RED)
+    p.poly([(9, 3), (15, 8), (9, 13)], GREEN)
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     write_bmp(os.path.join(here, "128.bmp"), 16, 16, program_icon())
@@ -586,6 +598,10 @@ def main():
         img = glyph_strip(size, back, glyphs)
         write_bmp(os.path.join(here, f"{number}.bmp"), size * len(glyphs), size, img)
     for number, glyph in ((197, g_registry), (554, g_add_file), (653, g_refresh)):
+        write_bmp(os.path.join(here, f"{number}.bmp"), 16, 16, glyph_strip(16, MAGENTA, [glyph]))
+    # The embedded script editor's buttons.
+    for number, glyph in ((362, g_help), (296, g_actions), (371, g_script), (365, g_rename),
+                          (301, g_bookmark), (302, g_macro), (300, g_settings)):
         write_bmp(os.path.join(here, f"{number}.bmp"), 16, 16, glyph_strip(16, MAGENTA, [glyph]))
     side = os.path.join(os.path.dirname(here), "Data", "wiz.jpi")
     write_bmp(side, 164, 314, wizard_side_picture(164, 314))

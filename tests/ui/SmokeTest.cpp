@@ -30,6 +30,9 @@
 #include "scripting/ui/AdvancedOptionsPage.h"
 #include "scripting/ui/GlobalIncludesScriptFilesPage.h"
 #include "scripting/ui/SessionVariablesPage.h"
+#include "scripting/ui/ScriptEditorEmbedded.h"
+#include "scripting/ui/ScriptMultiTabsPage.h"
+#include "scripting/ui/ScriptPage.h"
 #include "screens/ui/ScreenPreviewCtrl.h"
 #include "designer/ui/ListItemDialogs.h"
 #include "designer/ui/ScreenFormPages.h"
@@ -126,6 +129,22 @@ TEST_F(SmokeTest, EveryWindowOpensShowsAndGoes) {
         ShowCloseDestroy(sheet);
     }
     ShowCloseDestroy(new CFilterPropertiesDlg(nullptr));
+    {
+        // The script pages and their editor, without a document.
+        CQXEventList events;
+        events.push_back(std::make_unique<CQXEvent>("On Show", "", "x = 1\r\n"));
+        auto* sheet = new CQXResizePropSheet("Script Pages", nullptr);
+        sheet->AddSheetPage(new CScriptPage(sheet->GetBookCtrl()), "Event");
+        auto* tabs = new CScriptMultiTabsPage(sheet->GetBookCtrl());
+        tabs->EventList = &events;
+        sheet->AddSheetPage(tabs, "Actions");
+        sheet->LayoutSheet();
+        ShowCloseDestroy(sheet);
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "Embedded");
+        auto* embedded = new CScriptEditorEmbedded();
+        ASSERT_TRUE(embedded->Create(frame));
+        ShowCloseDestroy(frame);
+    }
     ShowCloseDestroy(new CRenameSessionVarDlg(nullptr, "%Name%"));
     ShowCloseDestroy(new CGlobalScriptFilePropDlg(nullptr, nullptr));
     {
