@@ -12,9 +12,11 @@
 #include "settings/ui/CustomizeThemePage.h"
 #include "settings/ui/PluginsPage.h"
 #include "settings/ui/PrimerFilesPage.h"
+#include "shell/ui/CustomizeDialog.h"
 #include "support/TestSupport.h"
 #include "tests/document/DocumentTestSupport.h"
 
+#include <wx/bookctrl.h>
 #include <wx/checkbox.h>
 #include <wx/checklst.h>
 #include <wx/choice.h>
@@ -224,6 +226,14 @@ TEST(ThemesPage, EachChangeSavesAndApplies) {
     reread.Load();
     EXPECT_EQ(reread.DockingPaneTheme, 4);
     frame->Destroy();
+    // The Customize dialog ends with the page, on the preferences as they are.
+    auto* customize = new CCustomizeDialog(nullptr, CShortcutMap::Defaults());
+    ASSERT_TRUE(customize->m_themes);
+    auto* book = dynamic_cast<wxBookCtrlBase*>(customize->m_themes->GetParent());
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->GetPageText(book->GetPageCount() - 1), "Themes");
+    EXPECT_EQ(dynamic_cast<wxChoice*>(customize->m_themes->FindWindow(CCustomizeThemePage::IDC_DOCKING))->GetSelection(), 4);
+    customize->Destroy();
     PumpUi();
     doc.SetHost(nullptr);
 }
