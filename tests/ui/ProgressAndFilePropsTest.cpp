@@ -189,10 +189,11 @@ TEST_F(FilePropsTest, UnsavedDeletedAndSavedFiles) {
             for (int id : {CProjFilePropsStats::IDC_CREATED, CProjFilePropsStats::IDC_MODIFIED,
                            CProjFilePropsStats::IDC_ACCESSED}) {
                 const std::string text = TextOf(sheet, id);
-                if (c.dates)
+                if (c.dates) {
                     EXPECT_NE(text.find(", "), std::string::npos) << text;
-                else
+                } else {
                     EXPECT_EQ(text, c.dateText);
+                }
             }
             EXPECT_EQ(TextOf(sheet, CProjFilePropsStats::IDC_CREATED_VER), "3.0.1.0");
             EXPECT_EQ(TextOf(sheet, CProjFilePropsStats::IDC_SAVED_VER), "3.0.2.0");

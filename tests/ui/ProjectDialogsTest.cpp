@@ -131,7 +131,9 @@ TEST_F(ProjectDialogsTest, VersionNameChecksInOrderAndTrims) {
         const bool accepted = dlg->TryOk();
         EXPECT_EQ(accepted, !c.stays && c.code == wxID_OK);
         EXPECT_EQ(dlg->IsShown(), c.stays);
-        if (!c.stays) EXPECT_EQ(dlg->GetReturnCode(), c.code);
+        if (!c.stays) {
+            EXPECT_EQ(dlg->GetReturnCode(), c.code);
+        }
         EXPECT_EQ(dlg->Name, c.name);
         if (c.prompt) {
             ASSERT_EQ(Prompts(), List{c.prompt});
