@@ -1,5 +1,8 @@
 #include "shell/ui/CustomizeDialog.h"
 
+#include "document/DesignDoc.h"
+#include "settings/ui/CustomizeThemePage.h"
+
 #include "controls/ui/UiHelpers.h"
 
 #include <wx/button.h>
@@ -135,6 +138,12 @@ CCustomizeDialog::CCustomizeDialog(wxWindow* parent, const CShortcutMap& shortcu
     row->Add(left, 1, wxEXPAND | wxALL, 8);
     row->Add(right, 1, wxEXPAND | wxALL, 8);
     page->SetSizer(row);
+    // The Themes page comes last; it applies each change at once.
+    if (CDesignDoc* doc = GetDesignDoc()) {
+        m_themes = new CCustomizeThemePage(book, *doc);
+        book->AddPage(m_themes, "Themes");
+        m_themes->OnFillPage();
+    }
 
     auto* all = new wxBoxSizer(wxVERTICAL);
     all->Add(book, 1, wxEXPAND | wxALL, 8);

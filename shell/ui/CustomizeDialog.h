@@ -14,6 +14,7 @@ class wxButton;
 class wxChoice;
 class wxListBox;
 class wxStaticText;
+class CCustomizeThemePage;
 
 // A key event as a shortcut (the key code and wxMOD_ flags of wx); false for
 // a key no shortcut uses.
@@ -57,6 +58,7 @@ public:
     wxButton* m_assign = nullptr;
     wxButton* m_remove = nullptr;
     wxButton* m_reset = nullptr;
+    CCustomizeThemePage* m_themes = nullptr;  // the last page; none without a document
 
 private:
     void FillKeys();

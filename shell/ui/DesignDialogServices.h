@@ -9,4 +9,16 @@ public:
     bool InsertFileReference(wxWindow* parent, std::string& reference) override;
     // The style page in theme mode.
     bool EditThemeStyle(wxWindow* parent, CStyleData& style, const std::string& themeFolder) override;
+    // A name the open project has already is a rename of that version.
+    bool EditVersionName(wxWindow* parent, std::string& name) override;
+    bool InsertValue(wxWindow* parent, const std::string& title, const std::vector<std::string>& values,
+                     std::string& value) override;
+    bool ChooseBuildConfiguration(wxWindow* parent, const std::vector<std::string>& names, int& index) override;
+    void ShowAbout(wxWindow* parent) override;
+    bool NewBuildConfiguration(wxWindow* parent, const std::vector<std::string>& names, std::string& name,
+                               int& copyFrom) override;
+    bool EditSessionVariable(wxWindow* parent, SessionVariableMode mode, std::string& name,
+                             std::string& value) override;
+    // The version text the About box shows.
+    std::string ProgramVersion = "3.0";
 };

@@ -5,6 +5,10 @@
 #include "shell/CommandTable.h"
 #include "shell/ui/FileListSheets.h"
 #include "shell/ui/MainFrame.h"
+#include "settings/ui/LanguagePages.h"
+#include "settings/ui/OrganizeVersionsDlg.h"
+#include "settings/ui/PreferencesDialog.h"
+#include "settings/ui/ProjectFilePropsSheet.h"
 
 #include <utility>
 
@@ -27,6 +31,25 @@ CSheetCommands CSheetCommands::Standard() {
     table.Add(cmd::Columns, columns);
     table.Add(cmd::FiltersManager, filters);
     table.Add(cmd::EditFilters, filters);
+    table.Add(cmd::Preferences, [](CMainFrame& frame, int32_t start) {
+        CDesignDoc* doc = frame.GetDocument();
+        return doc ? RunPreferencesDialog(&frame, *doc, start) : start;
+    });
+    table.Add(cmd::Languages, [](CMainFrame& frame, int32_t start) {
+        if (CDesignDoc* doc = frame.GetDocument()) RunLanguagesSheet(&frame, *doc);
+        return start;
+    });
+    table.Add(cmd::ProjectFileProperties, [](CMainFrame& frame, int32_t start) {
+        if (CDesignDoc* doc = frame.GetDocument()) RunProjectFilePropertiesSheet(&frame, *doc);
+        return start;
+    });
+    table.Add(cmd::OrganizeVersions, [](CMainFrame& frame, int32_t start) {
+        CDesignDoc* doc = frame.GetDocument();
+        if (!doc) return start;
+        CDesignView* view = frame.GetActiveDesignView();
+        RunOrganizeVersionsDialog(&frame, *doc, view ? frame.GetViewVersionName(view) : std::string());
+        return start;
+    });
     return table;
 }
 

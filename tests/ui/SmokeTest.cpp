@@ -230,3 +230,48 @@ TEST_F(SmokeTest, TheBuildSettingsSheetOpensShowsAndGoes) {
             ShowCloseDestroy(new CBuildSettingsPropertySheet("Build Settings", nullptr, page, run));
     }
 }
+#include "controls/ui/BuildProgressDialog.h"
+#include "settings/ui/LanguagePages.h"
+#include "settings/ui/OrganizeVersionsDlg.h"
+#include "settings/ui/PreferencesDialog.h"
+#include "settings/ui/ProjectDialogs.h"
+#include "settings/ui/ProjectFilePropsSheet.h"
+
+namespace {
+
+TEST_F(SmokeTest, TheSettingsWindowsOpenShowAndGo) {
+    doctest::DocumentFolders folders(false);
+    CDesignDoc doc;
+    ShowCloseDestroy(new CVersionNameDlg(nullptr));
+    ShowCloseDestroy(new CInsertValueDlg(nullptr));
+    ShowCloseDestroy(new CAboutDlg(nullptr));
+    ShowCloseDestroy(new CNewScreenDlg(nullptr));
+    ShowCloseDestroy(new CAddToGalleryDlg(nullptr));
+    ShowCloseDestroy(new CNewBuildConfigDlg(nullptr, {"Default"}));
+    ShowCloseDestroy(new CSelectBuildConfigDlg("Default", {"Default"}, nullptr));
+    ShowCloseDestroy(new CSessionVarDlg(nullptr));
+    ShowCloseDestroy(new COrganizeVersionsDlg(nullptr, doc));
+    ShowCloseDestroy(new CAddLanguageDialog(nullptr, doc.LanguageMap.Entries, doc.ProjectLanguages, false));
+    {
+        PreferencesPageValues values;
+        CPreferencesCommit::Open(doc, values);
+        auto* dlg = new CPreferencesDialog(nullptr, values, 0);
+        for (int i = 0; i < dlg->GetPageCount(); ++i) dlg->SelectPage(i);
+        ShowCloseDestroy(dlg);
+    }
+    {
+        auto* sheet = new CQXResizePropSheet("Project File Properties", nullptr);
+        sheet->AddSheetPage(new CProjFilePropsGeneral(sheet->GetBookCtrl()), "General");
+        sheet->AddSheetPage(new CProjFilePropsStats(sheet->GetBookCtrl()), "Statistics");
+        sheet->AddSheetPage(new CLanguageManager(sheet->GetBookCtrl(), doc), "Settings");
+        sheet->LayoutSheet(false);
+        ShowCloseDestroy(sheet);
+    }
+    {
+        auto* progress = new BuildProgressDialog();
+        ASSERT_EQ(progress->Create(nullptr), 1);
+        ShowCloseDestroy(progress);
+    }
+}
+
+} // namespace
