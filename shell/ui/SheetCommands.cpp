@@ -1,5 +1,7 @@
 #include "shell/ui/SheetCommands.h"
 
+#include "builder/ui/ProjectReportDlg.h"
+#include "document/DesignDoc.h"
 #include "shell/CommandTable.h"
 #include "shell/ui/MainFrame.h"
 
@@ -8,6 +10,10 @@
 CSheetCommands CSheetCommands::Standard() {
     CSheetCommands table;
     // One row per sheet.
+    table.Add(cmd::ProjectReport, [](CMainFrame& frame, int32_t startPage) {
+        if (CDesignDoc* doc = frame.GetDocument(); doc && !doc->IsBuilding.load()) RunProjectReportCommand(&frame, *doc);
+        return startPage;
+    });
     return table;
 }
 

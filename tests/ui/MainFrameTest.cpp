@@ -20,7 +20,7 @@
 #include "shell/ui/DesignView.h"
 #include "shell/ui/MainFrame.h"
 #include "shell/ui/MainTabbedView.h"
-#include "shell/ui/OutputLogEdit.h"
+#include "controls/ui/OutputLogEdit.h"
 #include "support/TestSupport.h"
 #include "tests/ui/XCloseRequest.h"
 

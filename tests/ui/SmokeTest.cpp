@@ -1,7 +1,10 @@
 // Every window class opens, shows, closes and is destroyed.
 #include "tests/ui/UiTestSupport.h"
 
+#include "builder/ui/ProjectReportDlg.h"
+#include "builder/ui/PublishWizard.h"
 #include "controls/ui/QVPage.h"
+#include "core/SettingsStore.h"
 #include "controls/ui/QXResizePropSheet.h"
 #include "controls/ui/WorkingDialog.h"
 #include "core/ui/CalCRCDlg.h"
@@ -151,6 +154,18 @@ TEST_F(SmokeTest, TheFileListViewOpensShowsAndGoes) {
     view->ReloadList(false);
     EXPECT_EQ(view->GetRowCount(), 1u);
     ShowCloseDestroy(frame);
+}
+
+TEST_F(SmokeTest, TheBuildWindowsOpenShowAndGo) {
+    qv::platform::RecordingServices rec;
+    qv::platform::ScopedServices scope(&rec);
+    doctest::DocumentFolders folders(false);
+    CDesignDoc doc;
+    ShowCloseDestroy(new CProjectReportDlg(nullptr, &doc, GetSettingsStore()));
+    CPublishRequest request;
+    auto* wizard = new CPublishWizard(nullptr, {&doc, nullptr, &request, {}});
+    wizard->ShowPage(wizard->OutputPage());
+    ShowCloseDestroy(wizard);
 }
 
 } // namespace

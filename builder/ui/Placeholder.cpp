@@ -1,1 +1,0 @@
-// Keeps the library whole until its first window lands.
