@@ -692,6 +692,7 @@ TEST_F(MainFrameTest, BuildIntoTheOutputPaneAndStopIt) {
     // line of the build ends it.
     Doc().AddVersion("2.0");
     Doc().Preferences.BuildConfirm = 0;
+    Doc().Preferences.BuildWithWizard = 0;  // the Output pane road
     TempDir out;
     Doc().BuildConfigs.Configs[0]->OutputFolder = out.win();
     frame->GetOutputLog()->AppendLine("old text", false);
