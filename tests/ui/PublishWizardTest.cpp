@@ -25,11 +25,14 @@
 #include <wx/checkbox.h>
 #include <wx/checklst.h>
 #include <wx/gauge.h>
+#include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 using namespace qvtest;
@@ -143,6 +146,25 @@ protected:
         return texts;
     }
     std::string PatchHost() const { return out.hostPath("Fixture.exe"); }
+    // The texts of a page's labels, frames, buttons and check boxes.
+    static std::vector<std::string> Texts(wxWindow* page) {
+        std::vector<std::string> texts;
+        std::function<void(wxWindow*)> walk = [&](wxWindow* w) {
+            for (wxWindow* child : w->GetChildren()) {
+                if (dynamic_cast<wxStaticText*>(child) || dynamic_cast<wxStaticBox*>(child) ||
+                    dynamic_cast<wxButton*>(child) || dynamic_cast<wxCheckBox*>(child))
+                {
+                    // Wrapped labels break at blanks.
+                    std::string text = FromWx(child->GetLabel());
+                    std::replace(text.begin(), text.end(), '\n', ' ');
+                    texts.push_back(text);
+                }
+                walk(child);
+            }
+        };
+        walk(page);
+        return texts;
+    }
 
     pf::RecordingServices rec;
     pf::ScopedServices scope{&rec};
@@ -168,6 +190,15 @@ TEST_F(PublishWizardTest, OutputAndVersionPagesCheckTheirFields) {
         EXPECT_TRUE(Enabled(w, wxID_HELP));
         EXPECT_EQ(Label(w, wxID_FORWARD), "N&ext >");
         EXPECT_TRUE(w.FindWindow(CPublishWizardPage::kPictureId));
+        using T = std::vector<std::string>;
+        EXPECT_EQ(Texts(output), (T{"Welcome to the Quorvane Publish Wizard! This wizard will guide you through the "
+                                    "steps of generating a patch executable.",
+                                    "Output Settings", "&Build patch to folder:", "&Patch filename:"}));
+        EXPECT_EQ(Texts(w.VersionsPage()),
+                  (T{"Select which versions of your software that you would like to include in this patch.",
+                     "Select Versions"}));
+        EXPECT_EQ(Texts(w.BuildingPage()), (T{"Building patch..."}));
+        EXPECT_EQ(Texts(w.FinishedPage()), (T{"&Build Log...", "&Open output folder"}));
 
         // Browse takes the picked folder.
         rec.pickerAnswers = {{false, "Z:\\picked"}};
