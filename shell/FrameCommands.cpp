@@ -138,7 +138,7 @@ int32_t RunInteractiveBuild(CDesignDoc& doc, const InteractiveBuildHooks& hooks)
         doc.IsBuilding.store(1);
         if (CBuildConfig* config = ChooseConfiguration(doc, hooks)) {
             doc.BuildDesignTimeConstants(config);
-            if (hooks.runPublishWizard(buildDocument, config->OutputFolder, config->Filename)) doc.SetModifiedFlag();
+            if (hooks.runPublishWizard(buildDocument, *config)) doc.SetModifiedFlag();
         }
         doc.IsBuilding.store(0);
         return 0;

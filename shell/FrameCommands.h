@@ -17,6 +17,7 @@
 // A message with OK, owned by the main window.
 void TellUser(const std::string& text, const std::string& caption, qv::platform::PromptIcon icon);
 
+class CBuildConfig;
 class CDesignDoc;
 class CPatchBuilder;
 class IBuildDocument;
@@ -33,10 +34,10 @@ struct InteractiveBuildHooks {
     // chosen name; false when cancelled.
     std::function<bool(const std::vector<std::string>& names, const std::string& last, int& index)>
         chooseConfiguration;
-    // The publish-wizard road (BuildWithWizard); true when the project
-    // changed. Without it that road builds into the Output pane.
-    std::function<bool(IBuildDocument& document, const std::string& folder, const std::string& file)>
-        runPublishWizard;
+    // The publish-wizard road (BuildWithWizard) on the chosen
+    // configuration; true when the document is to be marked modified.
+    // Without it that road builds into the Output pane.
+    std::function<bool(IBuildDocument& document, CBuildConfig& config)> runPublishWizard;
     // The builder; tests give their own.
     std::function<std::unique_ptr<CPatchBuilder>(IBuildDocument*, IOutputLineSink*)> makeBuilder;
     DiskFreeBytesFunction freeBytes;

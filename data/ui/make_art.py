@@ -413,6 +413,15 @@ def g_build(p):
     p.poly([(3, 1.5), (3, 14.5), (14, 8)], GREEN)
 
 
+def g_report(p):
+    # A page of lines with a small bar chart: the project report.
+    page(p, 2, 1, 13, 14)
+    lines(p, 4, 10, (4, 6), GREY)
+    p.rect(4, 11, 5, 12, BLUE)
+    p.rect(7, 9, 8, 12, GREEN)
+    p.rect(10, 7, 11, 12, ORANGE)
+
+
 def question(p, c):
     p.line([(5.5, 6), (5.5, 5), (7, 3.5), (9, 3.5), (10.5, 5), (10.5, 6), (8, 8.5), (8, 10)], c, 1.8)
     p.disc(8, 12.5, 1.2, c)
@@ -603,6 +612,7 @@ def main():
     for number, glyph in ((362, g_help), (296, g_actions), (371, g_script), (365, g_rename),
                           (301, g_bookmark), (302, g_macro), (300, g_settings)):
         write_bmp(os.path.join(here, f"{number}.bmp"), 16, 16, glyph_strip(16, MAGENTA, [glyph]))
+    write_bmp(os.path.join(here, "192.bmp"), 16, 16, glyph_strip(16, MAGENTA, [g_report]))
     side = os.path.join(os.path.dirname(here), "Data", "wiz.jpi")
     write_bmp(side, 164, 314, wizard_side_picture(164, 314))
 

@@ -1,8 +1,10 @@
 #include "shell/ui/DesignApp.h"
 
+#include "builder/ui/PublishWizard.h"
 #include "controls/FileIconCache.h"
 #include "controls/ui/WxFileIconSource.h"
 #include "document/DesignDoc.h"
+#include "shell/FrameCommands.h"
 #include "shell/ui/DesignDialogServices.h"
 #include "controls/ui/UiApplication.h"
 #include "controls/ui/WxServices.h"
@@ -143,6 +145,11 @@ std::unique_ptr<CDesignSession> StartDesignEnvironment(const CDesignAppOptions& 
         app->GetUiServices().SetPreviewHost(&previewHost);
     frame->Hooks().isPreviewSessionRunning = [] { return previewHost.IsSessionRunning(); };
     CSheetCommands::Standard().Install(*frame);
+    frame->Hooks().runPublishWizard = [frame, &doc](IBuildDocument& buildDoc, CBuildConfig& config) {
+        PublishWizardOptions options;
+        options.canReplace = CanReplaceOutputFile;
+        return RunPublishWizard(frame, doc, buildDoc, config, options);
+    };
     if (!options.ProjectPath.empty()) {
         if (!doc.OnOpenDocument(options.ProjectPath)) return nullptr;
     } else {

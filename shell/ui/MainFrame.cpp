@@ -15,7 +15,7 @@
 #include "shell/ui/DesignView.h"
 #include "shell/ui/FileInfoDlg.h"
 #include "shell/ui/MainTabbedView.h"
-#include "shell/ui/OutputLogEdit.h"
+#include "controls/ui/OutputLogEdit.h"
 
 #include <wx/accel.h>
 #include <wx/aui/auibar.h>
@@ -698,6 +698,10 @@ void CMainFrame::RunCommand(int32_t id) {
     const int slot = SheetSlot(id);
     if (slot >= 0) {
         OpenSheet(id, &m_lastPages[slot]);
+        return;
+    }
+    if (id == cmd::ProjectReport) {
+        OpenSheet(id, nullptr);
         return;
     }
     switch (id) {

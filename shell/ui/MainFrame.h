@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+class CBuildConfig;
 class CDesignDoc;
 class CDesignView;
 class CMainTabbedView;
@@ -40,8 +41,8 @@ struct MainFrameHooks {
     // remember. Unset: the command does nothing.
     std::function<int32_t(int32_t command, int32_t startPage)> openSheet;
     std::function<void()> runProjectWizard;
-    std::function<bool(IBuildDocument& document, const std::string& folder, const std::string& file)>
-        runPublishWizard;
+    // The publish wizard on the chosen configuration; true: mark modified.
+    std::function<bool(IBuildDocument& document, CBuildConfig& config)> runPublishWizard;
     std::function<bool()> isPreviewSessionRunning;
     // The Build command's builder; unset: the Output pane's.
     std::function<std::unique_ptr<CPatchBuilder>(IBuildDocument*, IOutputLineSink*)> makeBuilder;

@@ -1,6 +1,7 @@
 #include "shell/ui/SheetCommands.h"
 
 #include "builder/ui/BuildSettingsSheet.h"
+#include "builder/ui/ProjectReportDlg.h"
 #include "document/DesignDoc.h"
 #include "shell/CommandTable.h"
 #include "shell/ui/FileListSheets.h"
@@ -49,6 +50,9 @@ CSheetCommands CSheetCommands::Standard() {
         CDesignView* view = frame.GetActiveDesignView();
         RunOrganizeVersionsDialog(&frame, *doc, view ? frame.GetViewVersionName(view) : std::string());
         return start;
+    table.Add(cmd::ProjectReport, [](CMainFrame& frame, int32_t startPage) {
+        if (CDesignDoc* doc = frame.GetDocument(); doc && !doc->IsBuilding.load()) RunProjectReportCommand(&frame, *doc);
+        return startPage;
     });
     return table;
 }

@@ -20,7 +20,7 @@
 #include "shell/ui/DesignView.h"
 #include "shell/ui/MainFrame.h"
 #include "shell/ui/MainTabbedView.h"
-#include "shell/ui/OutputLogEdit.h"
+#include "controls/ui/OutputLogEdit.h"
 #include "support/TestSupport.h"
 #include "tests/ui/XCloseRequest.h"
 
@@ -692,6 +692,7 @@ TEST_F(MainFrameTest, BuildIntoTheOutputPaneAndStopIt) {
     // line of the build ends it.
     Doc().AddVersion("2.0");
     Doc().Preferences.BuildConfirm = 0;
+    Doc().Preferences.BuildWithWizard = 0;  // the Output pane road
     TempDir out;
     Doc().BuildConfigs.Configs[0]->OutputFolder = out.win();
     frame->GetOutputLog()->AppendLine("old text", false);

@@ -1,47 +1,56 @@
 // Every window class opens, shows, closes and is destroyed.
-#include "tests/ui/UiTestSupport.h"
 
 #include "builder/BuildSettingsRun.h"
 #include "builder/ui/BuildSettingsSheet.h"
+#include "builder/ui/ProjectReportDlg.h"
+#include "builder/ui/PublishWizard.h"
+#include "controls/ui/BuildProgressDialog.h"
 #include "controls/ui/QVPage.h"
 #include "controls/ui/QXResizePropSheet.h"
 #include "controls/ui/WorkingDialog.h"
+#include "core/SettingsStore.h"
 #include "core/ui/CalCRCDlg.h"
 #include "core/ui/FileReferenceDlg.h"
 #include "core/ui/WarningListDlg.h"
-#include "platform/Services.h"
-#include "document/DesignDoc.h"
-#include "document/DesignViewModel.h"
-#include "shell/ui/ColumnsPropertyPage.h"
-#include "shell/ui/DesignView.h"
-#include "shell/ui/FilterManagerPage.h"
-#include "shell/ui/EditMultipleValuesDlg.h"
-#include "shell/ui/FileInfoDlg.h"
-#include "shell/ui/FilePropertyPages.h"
-#include "shell/ui/MultiPropertySheets.h"
-#include "tests/document/DocumentTestSupport.h"
-#include "scripting/ActionTemplate.h"
-#include "scripting/ActionTemplateList.h"
-#include "scripting/KLNAction.h"
-#include "scripting/ui/ActionPages.h"
-#include "scripting/ui/ImportRegistryDlg.h"
-#include "scripting/ui/InsertFileReferenceDlg.h"
-#include "scripting/ui/QXCodeEditorWnd.h"
-#include "scripting/ui/AdvancedOptionsPage.h"
-#include "scripting/ui/GlobalIncludesScriptFilesPage.h"
-#include "scripting/ui/SessionVariablesPage.h"
-#include "scripting/ui/ScriptEditorEmbedded.h"
-#include "scripting/ui/ScriptMultiTabsPage.h"
-#include "scripting/ui/ScriptPage.h"
-#include "screens/ui/ScreenPreviewCtrl.h"
 #include "designer/ui/ListItemDialogs.h"
 #include "designer/ui/ScreenFormPages.h"
 #include "designer/ui/ScreenListPages.h"
 #include "designer/ui/ScreenPropsStyle.h"
+#include "document/DesignDoc.h"
+#include "document/DesignViewModel.h"
+#include "platform/Services.h"
 #include "screens/KLNScreenBase.h"
+#include "screens/ui/ScreenPreviewCtrl.h"
+#include "scripting/ActionTemplate.h"
+#include "scripting/ActionTemplateList.h"
+#include "scripting/KLNAction.h"
+#include "scripting/ui/ActionPages.h"
+#include "scripting/ui/AdvancedOptionsPage.h"
+#include "scripting/ui/GlobalIncludesScriptFilesPage.h"
+#include "scripting/ui/ImportRegistryDlg.h"
+#include "scripting/ui/InsertFileReferenceDlg.h"
+#include "scripting/ui/QXCodeEditorWnd.h"
+#include "scripting/ui/ScriptEditorEmbedded.h"
+#include "scripting/ui/ScriptMultiTabsPage.h"
+#include "scripting/ui/ScriptPage.h"
+#include "scripting/ui/SessionVariablesPage.h"
 #include "settings/ui/ImagePreviewFileDlg.h"
 #include "settings/ui/LanguageComboBox.h"
+#include "settings/ui/LanguagePages.h"
 #include "settings/ui/NewThemeNameDlg.h"
+#include "settings/ui/OrganizeVersionsDlg.h"
+#include "settings/ui/PreferencesDialog.h"
+#include "settings/ui/ProjectDialogs.h"
+#include "settings/ui/ProjectFilePropsSheet.h"
+#include "shell/ui/ColumnsPropertyPage.h"
+#include "shell/ui/DesignView.h"
+#include "shell/ui/EditMultipleValuesDlg.h"
+#include "shell/ui/FileInfoDlg.h"
+#include "shell/ui/FilePropertyPages.h"
+#include "shell/ui/FilterManagerPage.h"
+#include "shell/ui/MultiPropertySheets.h"
+#include "tests/document/DocumentTestSupport.h"
+#include "tests/ui/UiTestSupport.h"
 
 #include <wx/frame.h>
 #include <wx/weakref.h>
@@ -230,12 +239,6 @@ TEST_F(SmokeTest, TheBuildSettingsSheetOpensShowsAndGoes) {
             ShowCloseDestroy(new CBuildSettingsPropertySheet("Build Settings", nullptr, page, run));
     }
 }
-#include "controls/ui/BuildProgressDialog.h"
-#include "settings/ui/LanguagePages.h"
-#include "settings/ui/OrganizeVersionsDlg.h"
-#include "settings/ui/PreferencesDialog.h"
-#include "settings/ui/ProjectDialogs.h"
-#include "settings/ui/ProjectFilePropsSheet.h"
 
 namespace {
 
@@ -272,6 +275,18 @@ TEST_F(SmokeTest, TheSettingsWindowsOpenShowAndGo) {
         ASSERT_EQ(progress->Create(nullptr), 1);
         ShowCloseDestroy(progress);
     }
+}
+
+TEST_F(SmokeTest, TheBuildWindowsOpenShowAndGo) {
+    qv::platform::RecordingServices rec;
+    qv::platform::ScopedServices scope(&rec);
+    doctest::DocumentFolders folders(false);
+    CDesignDoc doc;
+    ShowCloseDestroy(new CProjectReportDlg(nullptr, &doc, GetSettingsStore()));
+    CPublishRequest request;
+    auto* wizard = new CPublishWizard(nullptr, {&doc, nullptr, &request, {}});
+    wizard->ShowPage(wizard->OutputPage());
+    ShowCloseDestroy(wizard);
 }
 
 } // namespace

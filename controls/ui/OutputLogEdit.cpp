@@ -1,4 +1,4 @@
-#include "shell/ui/OutputLogEdit.h"
+#include "controls/ui/OutputLogEdit.h"
 
 #include "platform/Services.h"
 
