@@ -496,8 +496,12 @@ CDesignViewModel::DropResult CDesignViewModel::OnDropFiles(const std::vector<std
     DeselectAll();
     const bool select = !version->Files.empty();
 
-    for (const std::string& dropped : paths) {
-        const std::string path = dropped.substr(0, 259);
+    for (const std::string& path : paths) {
+        // A longer path cut short would name another file or folder.
+        if (path.size() > kMaxDropPath) {
+            ShowMessage("Failed to add file to list: " + path, "Add File Failed", PromptIcon::Warning);
+            continue;
+        }
         const bool isFolder = IsExistingFolder(path);
         const std::string parent = ParentFolder(WithoutTrailingBackslashes(path));
         if (version->BaseDir.empty()) version->BaseDir = parent;

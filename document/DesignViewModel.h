@@ -59,6 +59,8 @@ public:
 
     static constexpr const char* kClipboardRoot = "KLN7_CB_FILES";
     static constexpr size_t kMaxWalkPath = 255;
+    // The longest dropped path taken; a longer one is reported and skipped.
+    static constexpr size_t kMaxDropPath = 259;
 
     CDesignViewModel(CDesignDoc& doc, std::string versionName);
     virtual ~CDesignViewModel() = default;

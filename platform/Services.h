@@ -57,11 +57,23 @@ struct PickerRequest {
     std::string defaultExtension;  // without the dot
     bool mustExist = false;
     bool confirmOverwrite = false;
+    // Open: several files may be chosen (the answer's paths).
+    bool multiSelect = false;
+    // The accept button's text; empty: the dialog's own.
+    std::string okText;
+    // Radio buttons below the dialog, one chosen (choiceIndex, -1 none);
+    // the answer's choice. A choice above 0 asks for the dialog's folder
+    // rather than files: the answer is a path inside that folder, whatever
+    // name was typed or picked.
+    std::vector<std::string> choices;
+    int choiceIndex = -1;
 };
 
 struct PickerAnswer {
     bool cancelled = true;
-    std::string path;  // Windows form, when not cancelled
+    std::string path;  // Windows form, when not cancelled; the last of paths
+    std::vector<std::string> paths;  // every chosen path, in the dialog's order
+    int choice = -1;                 // the radio button chosen
 };
 
 // ---- progress window (modeless, with a status and a detail line) ----------

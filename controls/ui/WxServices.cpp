@@ -11,9 +11,12 @@
 #include <wx/app.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
+#include <wx/filedlgcustomize.h>
 #include <wx/html/htmprint.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
+
+#include <dlfcn.h>
 
 using namespace qv::platform;
 
@@ -59,6 +62,44 @@ PromptShape ShapeOf(const PromptRequest& r) {
     else if ((s.style & wxYES_NO) && d == s.yesAnswer) s.style |= wxYES_DEFAULT;
     else s.style |= (s.style & wxYES_NO) ? wxYES_DEFAULT : wxOK_DEFAULT;
     return s;
+}
+
+// The radio buttons of a request below the file dialog, and the one chosen.
+class ChoiceHook : public wxFileDialogCustomizeHook {
+public:
+    ChoiceHook(const std::vector<std::string>& texts, int index) : m_texts(texts), m_chosen(index) {}
+    void AddCustomControls(wxFileDialogCustomize& customize) override {
+        for (const std::string& text : m_texts) m_radios.push_back(customize.AddRadioButton(W(text)));
+        if (m_chosen >= 0 && static_cast<size_t>(m_chosen) < m_radios.size()) m_radios[m_chosen]->SetValue(true);
+    }
+    void TransferDataFromCustomControls() override {
+        for (size_t i = 0; i < m_radios.size(); ++i)
+            if (m_radios[i]->GetValue()) m_chosen = static_cast<int>(i);
+    }
+    int Chosen() const { return m_chosen; }
+
+private:
+    std::vector<std::string> m_texts;
+    std::vector<wxFileDialogRadioButton*> m_radios;
+    int m_chosen;
+};
+
+// The text of the native file dialog's accept button, through GTK, whose
+// functions the windows library has loaded.
+void SetAcceptButtonText(wxFileDialog& dialog, const std::string& text) {
+    using WidgetForResponse = void* (*)(void*, int);
+    using SetLabel = void (*)(void*, const char*);
+    static const auto widgetFor = reinterpret_cast<WidgetForResponse>(dlsym(RTLD_DEFAULT, "gtk_dialog_get_widget_for_response"));
+    static const auto setLabel = reinterpret_cast<SetLabel>(dlsym(RTLD_DEFAULT, "gtk_button_set_label"));
+    constexpr int kGtkResponseAccept = -3;
+    if (!widgetFor || !setLabel || !dialog.GetHandle()) return;
+    if (void* button = widgetFor(dialog.GetHandle(), kGtkResponseAccept)) setLabel(button, text.c_str());
+}
+
+std::string Trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") + 1 - first);
 }
 
 } // namespace
@@ -109,8 +150,20 @@ PickerAnswer CWxServices::Pick(const PickerRequest& r) {
         if (name.find_first_of("*?") != std::string::npos) name.clear();  // a pattern is no name
         const std::string title = r.title.empty() ? std::string(r.kind == PickerKind::Save ? "Save As" : "Open")
                                                   : r.title;
-        wxFileDialog dlg(owner, W(title), W(folder), W(name), W(FilterToWildcard(r.filter)), style);
+        if (r.kind == PickerKind::Open && r.multiSelect) style |= wxFD_MULTIPLE;
+        wxFileDialog dlg(owner, W(title), W(folder), W(name), W(DialogWildcard(r.filter)), style);
+        ChoiceHook hook(r.choices, r.choiceIndex);
+        if (!r.choices.empty()) dlg.SetCustomizeHook(hook);
+        if (!r.okText.empty()) SetAcceptButtonText(dlg, r.okText);
         if (dlg.ShowModal() != wxID_OK) return answer;
+        if (r.kind == PickerKind::Open && (r.multiSelect || !r.choices.empty())) {
+            wxArrayString chosen;
+            if (r.multiSelect) dlg.GetPaths(chosen);
+            else chosen.Add(dlg.GetPath());
+            std::vector<std::string> hostPaths;
+            for (const wxString& p : chosen) hostPaths.push_back(p.utf8_string());
+            return OpenedPathsAnswer(r, hostPaths, dlg.GetDirectory().utf8_string(), hook.Chosen());
+        }
         host = dlg.GetPath().utf8_string();
     }
     return PickedPathAnswer(r, host);
@@ -127,7 +180,54 @@ PickerAnswer CWxServices::PickedPathAnswer(const PickerRequest& r, const std::st
     }
     answer.cancelled = false;
     answer.path = HostToWinPath(path);
+    answer.paths.push_back(answer.path);
     return answer;
+}
+
+PickerAnswer CWxServices::OpenedPathsAnswer(const PickerRequest& r, const std::vector<std::string>& hostPaths,
+                                            const std::string& hostFolder, int choice) {
+    PickerAnswer answer;
+    answer.choice = r.choices.empty() ? -1 : choice;
+    if (answer.choice > 0) {
+        // The folder is what is asked for; a name typed or picked in it is
+        // no file of the answer.
+        std::string folder = hostFolder;
+        if (folder.empty() && !hostPaths.empty()) {
+            const size_t slash = hostPaths.back().find_last_of('/');
+            if (slash != std::string::npos) folder = hostPaths.back().substr(0, slash);
+        }
+        if (folder.empty()) return answer;
+        std::string win = HostToWinPath(folder);
+        while (!win.empty() && win.back() == '\\') win.pop_back();
+        answer.path = win + "\\*.*";
+        answer.paths.push_back(answer.path);
+    } else {
+        for (const std::string& host : hostPaths)
+            if (!host.empty()) answer.paths.push_back(HostToWinPath(host));
+        if (answer.paths.empty()) return answer;
+        answer.path = answer.paths.back();
+    }
+    answer.cancelled = false;
+    return answer;
+}
+
+std::string CWxServices::DialogWildcard(const std::string& filter) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (true) {
+        const size_t bar = filter.find('|', start);
+        parts.push_back(filter.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+        if (bar == std::string::npos) break;
+        start = bar + 1;
+    }
+    if (parts.size() < 2) return FilterToWildcard(filter);
+    std::string kept;
+    for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+        const std::string pattern = Trimmed(parts[i + 1]);
+        if (pattern.empty()) continue;
+        kept += Trimmed(parts[i]) + "|" + pattern + "|";
+    }
+    return FilterToWildcard(kept.empty() ? std::string("All Files (*.*)|*.*|") : kept);
 }
 
 std::unique_ptr<IProgressWindow> CWxServices::OpenProgressWindow(const std::string& caption) {

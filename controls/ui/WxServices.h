@@ -7,6 +7,8 @@
 #include "platform/Services.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class CWxImageDrawServices;
 class CWxFontServices;
@@ -40,6 +42,15 @@ public:
     // the default extension added to a saved name without one.
     static qv::platform::PickerAnswer PickedPathAnswer(const qv::platform::PickerRequest& request,
                                                        const std::string& host);
+    // What an open dialog answers: the chosen host paths in Windows form, or
+    // for a choice above 0 the folder it showed (a "*.*" inside it), and the
+    // choice.
+    static qv::platform::PickerAnswer OpenedPathsAnswer(const qv::platform::PickerRequest& request,
+                                                        const std::vector<std::string>& hostPaths,
+                                                        const std::string& hostFolder, int choice);
+    // The file dialog's wildcard of a Windows filter text: entries without
+    // a pattern are dropped and the names lose their surrounding blanks.
+    static std::string DialogWildcard(const std::string& filter);
 
 private:
     std::unique_ptr<CWxImageDrawServices> m_drawing;

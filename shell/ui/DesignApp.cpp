@@ -9,6 +9,7 @@
 #include "controls/ui/UiApplication.h"
 #include "controls/ui/WxServices.h"
 #include "screens/ui/LivePreviewHost.h"
+#include "shell/ui/DesignView.h"
 #include "shell/ui/MainFrame.h"
 #include "shell/ui/SheetCommands.h"
 
@@ -158,8 +159,13 @@ std::unique_ptr<CDesignSession> StartDesignEnvironment(const CDesignAppOptions& 
     frame->RestoreWindowPlacement();
     frame->RefreshViews(true, options.OpenedFromCommandLine != 0);
     frame->Update();
-    if (frame->GetActiveDesignView() && doc.Preferences.AutoSaveEnabled)
-        frame->SetAutoSaveTimer(doc.Preferences.AutoSaveInterval);
+    // The view's start-up runs once the window is up: the autosave timer,
+    // the update check and the start dialog.
+    if (CDesignView* view = frame->GetActiveDesignView()) {
+        auto* startup = new wxCommandEvent(EVT_DESIGN_VIEW_STARTUP);
+        startup->SetInt(options.OpenedFromCommandLine || !options.ProjectPath.empty() ? 1 : 0);
+        wxQueueEvent(view, startup);
+    }
     return session;
 }
 

@@ -3,15 +3,25 @@
 #include "controls/CommandItemIds.h"
 #include "controls/FileIconCache.h"
 #include "controls/TextUtils.h"
+#include "controls/ui/DialogServices.h"
+#include "controls/ui/TipDialogs.h"
+#include "controls/ui/UiApplication.h"
 #include "controls/ui/WorkingDialog.h"
 #include "controls/ui/WxClipboard.h"
+#include "core/SettingsStore.h"
 #include "core/ui/CalCRCDlg.h"
 #include "document/DesignDoc.h"
+#include "platform/WinPath.h"
 #include "shell/CommandTable.h"
+#include "shell/FrameCommands.h"
+#include "shell/StartupChoice.h"
+#include "shell/UpdateCheckScheduler.h"
 #include "shell/ui/DesignApp.h"
 #include "shell/ui/FilePropertyPages.h"
+#include "shell/ui/MainFrame.h"
 #include "shell/ui/MainTabbedView.h"
 
+#include <wx/dnd.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 
@@ -22,6 +32,25 @@ namespace {
 constexpr int kMaxCellText = 255;
 
 }  // namespace
+
+wxDEFINE_EVENT(EVT_DESIGN_VIEW_STARTUP, wxCommandEvent);
+
+// Files and folders dropped on the list from the desktop.
+class CFileListDropTarget : public wxFileDropTarget {
+public:
+    explicit CFileListDropTarget(CDesignView* view) : m_view(view) {}
+    bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& names) override {
+        std::vector<std::string> paths;
+        for (const wxString& name : names) paths.push_back(name.utf8_string());
+        // The drop's own call returns first: opening a dropped project
+        // rebuilds the tabs, this view among them.
+        m_view->CallAfter([view = m_view, paths] { view->DropHostPaths(paths); });
+        return true;
+    }
+
+private:
+    CDesignView* m_view;
+};
 
 // The list window: every cell, picture and colour asked of the view.
 class CFileListCtrl : public wxListCtrl {
@@ -105,7 +134,10 @@ CDesignView::CDesignView(wxWindow* parent, CDesignDoc* document)
         CallAfter([this] { SyncColumnLayout(); });
     });
     m_list->Bind(wxEVT_CONTEXT_MENU, &CDesignView::OnContextMenu, this);
+    m_list->Bind(wxEVT_KEY_DOWN, &CDesignView::OnListKey, this);
     Bind(wxEVT_MENU, &CDesignView::OnMenu, this);
+    Bind(EVT_DESIGN_VIEW_STARTUP, [this](wxCommandEvent& event) { OnStartup(event.GetInt() != 0); });
+    if (m_doc) m_list->SetDropTarget(new CFileListDropTarget(this));
 }
 
 CDesignView::~CDesignView() {
@@ -221,6 +253,7 @@ int CDesignView::GetRowImage(int row) const {
 
 bool CDesignView::IsViewCommand(int32_t id) {
     switch (id) {
+    case cmd::AddFiles:
     case cmd::AddReference:
     case cmd::Delete:
     case cmd::FileProperties:
@@ -266,6 +299,7 @@ bool CDesignView::IsCommandEnabled(int32_t id) {
 void CDesignView::RunCommand(int32_t id) {
     if (!m_model || !IsCommandEnabled(id)) return;
     switch (id) {
+    case cmd::AddFiles: OnAddFiles(); return;
     case cmd::AddReference: m_model->OnEditAddFolderReference(); break;
     case cmd::Delete: m_model->DeleteSelected(); break;
     case cmd::FileProperties: OnEditProperties(); return;
@@ -391,8 +425,149 @@ void CDesignView::OnContextMenu(wxContextMenuEvent&) {
     else PopupMenu(menu.get());
 }
 
+void CDesignView::OnListKey(wxKeyEvent& event) {
+    // The list's own keys: Ctrl+A, Ctrl+C, Ctrl+X, Ctrl+V and Delete.
+    int32_t id = 0;
+    if (event.GetModifiers() == wxMOD_CONTROL) {
+        switch (event.GetKeyCode()) {
+        case 'A': id = cmd::SelectAll; break;
+        case 'C': id = cmd::Copy; break;
+        case 'X': id = cmd::Cut; break;
+        case 'V': id = cmd::Paste; break;
+        default: break;
+        }
+    } else if (event.GetModifiers() == wxMOD_NONE && event.GetKeyCode() == WXK_DELETE) {
+        id = cmd::Delete;
+    }
+    if (!id) {
+        event.Skip();
+        return;
+    }
+    RunCommand(id);
+    if (CMainFrame* frame = GetFrame()) frame->UpdateStatusFields();
+}
+
 void CDesignView::OnMenu(wxCommandEvent& event) {
     const int32_t id = CommandOfItemId(event.GetId());
     if (IsViewCommand(id)) RunCommand(id);
     else event.Skip();  // the frame's commands go up to the frame
+}
+
+// ---- Adding files.
+
+void CDesignView::OnAddFiles() {
+    if (!m_model || !m_doc) return;
+    m_doc->BuildDesignTimeConstants();
+    qv::platform::PickerRequest request;
+    request.kind = qv::platform::PickerKind::Open;
+    request.title = "Add Files to Project";
+    request.filter = CDesignViewModel::BuildAddFilesFilter(m_doc->Paths.ProgramFolder);
+    request.initialName = "*.*";
+    request.initialFolder = GetSettingsStore().GetProfileString("Preferences", "LastFileAddDir", "C:\\Program Files");
+    request.mustExist = true;
+    request.multiSelect = true;
+    request.okText = "Add";
+    request.choices = {"Selected files only", "All files in this folder",
+                       "All files in this folder and all sub folders"};
+    request.choiceIndex = 0;
+    const qv::platform::PickerAnswer answer = qv::platform::GetServices().Pick(request);
+    if (answer.cancelled) return;
+    std::vector<std::string> paths = answer.paths;
+    if (paths.empty() && !answer.path.empty()) paths.push_back(answer.path);
+    const int mode = answer.choice >= 0 && answer.choice <= 2 ? answer.choice : 0;
+    m_list->Freeze();
+    m_model->AddFilesFromDialog(mode, paths);
+    m_list->Thaw();
+    PushRows();
+    if (CMainFrame* frame = GetFrame()) frame->UpdateStatusFields();
+}
+
+void CDesignView::DropHostPaths(const std::vector<std::string>& hostPaths) {
+    std::vector<std::string> paths;
+    for (const std::string& host : hostPaths) paths.push_back(qv::platform::HostToWinPath(host));
+    DropFiles(paths);
+}
+
+CDesignViewModel::DropAnswer CDesignView::AskDropAssistant(const std::string& text) {
+    if (m_dropAssistant) return m_dropAssistant(text);
+    CTipDialog dialog(wxGetTopLevelParent(this));
+    dialog.m_strMessage = text;
+    CDesignViewModel::DropAnswer answer;
+    // Escape and the close box are Cancel.
+    answer.answer = dialog.ShowModal() == wxID_OK ? dialog.m_nResult : qv::platform::kIdCancel;
+    answer.dontAskAgain = dialog.m_bDontAskAgain != 0;
+    return answer;
+}
+
+void CDesignView::DropFiles(const std::vector<std::string>& paths) {
+    if (!m_model || paths.empty()) return;
+    m_list->Freeze();
+    const CDesignViewModel::DropResult result =
+        m_model->OnDropFiles(paths, [this](const std::string& text) { return AskDropAssistant(text); });
+    m_list->Thaw();
+    PushRows();
+    CMainFrame* frame = GetFrame();
+    if (frame) frame->UpdateStatusFields();
+    if (result.projectToOpen.empty() || !frame) return;
+    // The open replaces this view with the project's own.
+    if (frame->OpenProjectFile(result.projectToOpen))
+        if (CDesignView* view = frame->GetActiveDesignView()) view->RefreshAllItems();
+}
+
+// ---- Start-up.
+
+CMainFrame* CDesignView::GetFrame() const { return dynamic_cast<CMainFrame*>(wxGetTopLevelParent(const_cast<CDesignView*>(this))); }
+
+void CDesignView::OnStartup(bool openedFromCommandLine) {
+    if (!m_doc || !m_doc->FirstStartPending) return;
+    CMainFrame* frame = GetFrame();
+    CDesignDoc& doc = *m_doc;
+    if (doc.Preferences.AutoSaveEnabled && frame) frame->SetAutoSaveTimer(doc.Preferences.AutoSaveInterval);
+    doc.FirstStartPending = 0;
+
+    CUpdateCheckScheduler scheduler(doc.Preferences, doc.Clock);
+    scheduler.UpdaterPath = UpdateProgramPath();
+    scheduler.SetLauncher(m_launchUpdater);
+    scheduler.RunUpdateCheckIfDue();
+    // The list's keys work at once.
+    if (m_list) m_list->SetFocus();
+
+    StartupFacts facts;
+    facts.startupOption = doc.Preferences.StartupOption;
+    facts.listHasRows = m_model && m_model->GetRowCount() > 0;
+    facts.documentHasPath = !doc.GetPathName().empty();
+    facts.openedFromCommandLine = openedFromCommandLine;
+    facts.lastProject = GetSettingsStore().GetProfileString("Recent File List", "File1", "");
+    // Whatever follows may replace this view: only the frame is used.
+    switch (DecideStartupAction(facts)) {
+    case StartupAction::None: return;
+    case StartupAction::OpenLastProject:
+        if (frame) {
+            qv::platform::GetServices().ShowWaitCursor(true);
+            frame->OpenProjectFile(facts.lastProject);
+            qv::platform::GetServices().ShowWaitCursor(false);
+        }
+        return;
+    case StartupAction::ShowStartDialog: break;
+    }
+    CUiApplication* app = CUiApplication::Get();
+    if (!app || !frame) return;
+    const std::string lastProject = StartDialogLastProject(facts.lastProject);
+    const int choice =
+        app->GetDialogServices().ShowStartDialog(frame, doc.Paths.ProgramFolder + "\\Data\\intro.izp", lastProject);
+    switch (choice) {
+    case kStartProjectWizard:
+        if (frame->Hooks().runProjectWizard) frame->Hooks().runProjectWizard();
+        break;
+    case kStartOpenProject: frame->OpenProject(); break;
+    case kStartLastProject:
+        if (!lastProject.empty()) {
+            qv::platform::GetServices().ShowWaitCursor(true);
+            frame->OpenProjectFile(lastProject);
+            qv::platform::GetServices().ShowWaitCursor(false);
+        }
+        break;
+    case kStartExit: frame->CallAfter([frame] { frame->Close(); }); break;
+    default: break;
+    }
 }

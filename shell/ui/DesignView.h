@@ -9,6 +9,7 @@
 #include "document/DesignViewModel.h"
 #include "shell/FileListColumnManager.h"
 
+#include <wx/event.h>
 #include <wx/listctrl.h>
 #include <wx/panel.h>
 
@@ -19,8 +20,13 @@
 
 class CDesignDoc;
 class CFileListCtrl;
+class CMainFrame;
 class CWorkingDialog;
 class wxMenu;
+
+// The start-up message, posted to the active view once the main window is
+// shown; its int is 1 when the command line named the project.
+wxDECLARE_EVENT(EVT_DESIGN_VIEW_STARTUP, wxCommandEvent);
 
 class CDesignView : public wxPanel {
 public:
@@ -80,6 +86,25 @@ public:
     // The context menu's items.
     static wxMenu* BuildContextMenu();
 
+    // Add Files: the file dialog (files, a folder or a folder tree), then
+    // the additions.
+    void OnAddFiles();
+    // Paths dropped from the desktop, in host form.
+    void DropHostPaths(const std::vector<std::string>& hostPaths);
+    // Dropped paths in Windows form: the folder question through the Drag
+    // and Drop Assistant; a single project file is opened instead.
+    void DropFiles(const std::vector<std::string>& paths);
+    // Whether the Drag and Drop Assistant answers Yes (6), No (7) or Cancel
+    // (2) with "Don't ask me again" ticked; tests set their own.
+    std::function<CDesignViewModel::DropAnswer(const std::string& text)> m_dropAssistant;
+
+    // The first start-up of the windows, once per run: the autosave timer,
+    // the update check, then the start dialog or the last project by
+    // StartupOption.
+    void OnStartup(bool openedFromCommandLine);
+    // Starts the updater of a due update check; unset, nothing is started.
+    std::function<void(const std::string& program, const std::string& arguments)> m_launchUpdater;
+
     // The text and colour the list draws for a cell and a row.
     std::string GetCellText(int row, int column) const;
     // The colour (0x00BBGGRR) of a row's text; false: the list's own.
@@ -93,8 +118,11 @@ private:
     class ColumnHost;
     void OnContextMenu(wxContextMenuEvent& event);
     void OnMenu(wxCommandEvent& event);
+    void OnListKey(wxKeyEvent& event);
     void OnSelectionChanged();
     void CheckSum(int mode);
+    CMainFrame* GetFrame() const;
+    CDesignViewModel::DropAnswer AskDropAssistant(const std::string& text);
 
     CDesignDoc* m_doc;
     std::string m_versionName;

@@ -7,8 +7,12 @@
 #include "platform/WinPath.h"
 #include "support/TestSupport.h"
 
+#include "tests/ui/GtkAccess.h"
+
 #include <wx/dirdlg.h>
+#include <wx/filedlg.h>
 #include <wx/utils.h>
+
 
 using namespace qv::platform;
 using namespace qvtest;
@@ -194,3 +198,63 @@ TEST_F(WxServicesTest, WaitCursorNestsAndPrintRefusesAMissingFile) {
 }
 
 } // namespace
+
+namespace {
+
+// Checks the set-up of a multiple-choice open dialog, then cancels it.
+class ExpectMultipleOpen : public wxExpectModalBase<wxFileDialog, ExpectMultipleOpen> {
+protected:
+    int OnInvoked(wxFileDialog* dlg) const override {
+        EXPECT_TRUE(dlg->HasFdFlag(wxFD_MULTIPLE));
+        // Entries without a pattern are gone, names lose their blanks.
+        EXPECT_EQ(dlg->GetWildcard(), "All Files (*.*)|*|Text (.txt)|*.txt");
+        static const auto widgetFor = GtkCall<void* (*)(void*, int)>("gtk_dialog_get_widget_for_response");
+        static const auto label = GtkCall<const char* (*)(void*)>("gtk_button_get_label");
+        void* accept = widgetFor ? widgetFor(dlg->GetHandle(), -3) : nullptr;
+        EXPECT_TRUE(accept && label && std::string(label(accept)) == "Add");
+        return wxID_CANCEL;
+    }
+};
+
+}  // namespace
+
+TEST_F(WxServicesTest, AddModeDialogSetsUpAndAnswersTheFolderOfAFolderMode) {
+    TempDir dir;
+    PickerRequest r;
+    r.kind = PickerKind::Open;
+    r.filter = "All Files (*.*)|*.*|\t\t\tText (.txt)|*.txt|\t\t\t\t\t\t|";
+    r.multiSelect = true;
+    r.okText = "Add";
+    r.choices = {"Selected files only", "All files in this folder", "All files in this folder and all sub folders"};
+    r.choiceIndex = 0;
+    PickerAnswer a;
+    wxTEST_DIALOG(a = ui_.Pick(r), ExpectMultipleOpen());
+    EXPECT_TRUE(a.cancelled);
+
+    // What the dialog's results become.
+    struct Case {
+        const char* trace;
+        std::vector<std::string> hostPaths;
+        int choice;
+        std::vector<std::string> paths;
+    };
+    const Case cases[] = {
+        {"files, in order", {dir.hostPath("b.txt"), dir.hostPath("a.txt")}, 0,
+         {dir.winPath("b.txt"), dir.winPath("a.txt")}},
+        {"a folder mode ignores the name", {dir.hostPath("All Files in Folder")}, 1, {dir.win() + "\\*.*"}},
+        {"a tree, nothing picked", {}, 2, {dir.win() + "\\*.*"}},
+        {"no file at all", {}, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.trace);
+        const PickerAnswer answer = CWxServices::OpenedPathsAnswer(r, c.hostPaths, dir.host(), c.choice);
+        EXPECT_EQ(answer.cancelled, c.paths.empty());
+        EXPECT_EQ(answer.paths, c.paths);
+        if (!c.paths.empty()) {
+            EXPECT_EQ(answer.path, c.paths.back());
+        }
+        EXPECT_EQ(answer.choice, c.choice);
+    }
+    EXPECT_EQ(CWxServices::DialogWildcard("A|*.a|B||C|*.c||"), "A|*.a|C|*.c");
+    EXPECT_EQ(CWxServices::DialogWildcard("\t\t|"), "All Files (*.*)|*");
+}

@@ -1,0 +1,182 @@
+// The program from outside, on the display of the tests: fresh settings
+// folders, keys typed with xdotool, the clipboard read with xclip, ended by
+// SIGTERM. What it leaves behind: the user's column file, the copied rows,
+// the update check's day in Preferences.xml.
+#include "core/SettingsStore.h"
+#include "platform/WinPath.h"
+#include "project/PreferencesData.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using qvtest::ReadHostFile;
+using qvtest::TempDir;
+
+// The program's standard output, run to its end.
+std::string Capture(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::vector<std::string> drop;
+    for (const std::string& e : env) drop.push_back(e.substr(0, e.find('=')));
+    qvtest::ChildCommand command(args[0], {args.begin() + 1, args.end()}, drop, env);
+    pid_t pid;
+    std::string out;
+    if (posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, command.argv(), command.envp()) == 0) {
+        close(fds[1]);
+        char buf[512];
+        ssize_t n;
+        while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+        waitpid(pid, nullptr, 0);
+    } else {
+        close(fds[1]);
+    }
+    close(fds[0]);
+    posix_spawn_file_actions_destroy(&actions);
+    return out;
+}
+
+std::string FindWindow(const std::string& title) {
+    for (int i = 0; i < 300; ++i) {
+        const std::string id = Capture({"xdotool", "search", "--onlyvisible", "--name", title});
+        if (!id.empty()) return id.substr(0, id.find('\n'));
+        usleep(100000);
+    }
+    return {};
+}
+
+int EndWithSigterm(pid_t pid) {
+    kill(pid, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 300 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(100000);
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+        ADD_FAILURE() << "still running after SIGTERM";
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A machine of its own for one run.
+struct Machine {
+    TempDir dir;
+    std::string Config() const { return dir.hostPath("config"); }
+    std::vector<std::string> Env() const {
+        return {"XDG_CONFIG_HOME=" + Config(), "XDG_DATA_HOME=" + dir.hostPath("data"),
+                "XDG_CACHE_HOME=" + dir.hostPath("cache")};
+    }
+    std::string SettingsFolder() const { return Config() + "/Zendrow/Quorvane/3.0"; }
+
+    // Preferences.xml with these Updates values.
+    void WritePreferences(int32_t enabled, uint32_t lastDay) const {
+        qvtest::ScopedEnv env("XDG_CONFIG_HOME", Config().c_str());
+        PreferencesData p;
+        p.Load();
+        p.UpdateEnabled = enabled;
+        p.Frequency = 10;
+        p.JulianLastUpdateDate = lastDay;
+        ASSERT_NE(p.Save(), 0);
+    }
+    // A project whose every version lists two files.
+    std::string MakeProject() const {
+        const std::string tool = std::string(QV_BIN_DIR) + "/qv-project";
+        const std::string project = dir.hostPath("p.qv2");
+        std::filesystem::create_directories(dir.hostPath("files"));
+        EXPECT_TRUE(qvtest::WriteHostFile(dir.hostPath("files/one.txt"), "1"));
+        EXPECT_TRUE(qvtest::WriteHostFile(dir.hostPath("files/two.txt"), "2"));
+        Capture({tool, "--unattended", "new", project}, Env());
+        // A new project's three versions.
+        for (const char* v : {"1.0", "1.1", "1.2"})
+            Capture({tool, "--unattended", "add-files", project, v, "--mode", "1", dir.hostPath("files"), "--save", project}, Env());
+        return project;
+    }
+    pid_t Start(const std::string& project) const {
+        const std::string program = std::string(QV_BIN_DIR) + "/quorvane";
+        std::vector<std::string> drop;
+        for (const std::string& e : Env()) drop.push_back(e.substr(0, e.find('=')));
+        qvtest::ChildCommand command(program, {project}, drop, Env());
+        pid_t pid = -1;
+        if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, command.argv(), command.envp()) != 0) return -1;
+        return pid;
+    }
+};
+
+uint32_t LastUpdateDay(const std::string& preferencesText) {
+    const std::string tag = "<JulianLastUpdateDate>";
+    const size_t at = preferencesText.find(tag);
+    if (at == std::string::npos) return 0;
+    return static_cast<uint32_t>(std::stoul(preferencesText.substr(at + tag.size())));
+}
+
+TEST(FileListOutsideTest, CopiedRowsColumnsAndTheUpdateDayOutliveTheSession) {
+    Machine m;
+    m.WritePreferences(1, 2451545);
+    const std::string project = m.MakeProject();
+    const pid_t pid = m.Start(project);
+    ASSERT_GT(pid, 0);
+    const std::string window = FindWindow("p.qv2 - Quorvane");
+    ASSERT_FALSE(window.empty());
+    Capture({"xdotool", "windowfocus", "--sync", window});
+    for (const char* key : {"ctrl+a", "ctrl+c"}) {
+        Capture({"xdotool", "key", "--clearmodifiers", key});
+        usleep(300000);
+    }
+    std::string copied;
+    for (int i = 0; i < 30 && copied.find("KLN7_CB_FILES") == std::string::npos; ++i) {
+        copied = Capture({"xclip", "-o", "-selection", "clipboard"});
+        usleep(100000);
+    }
+    EXPECT_NE(copied.find("<KLN7_CB_FILES>"), std::string::npos) << copied;
+    size_t rows = 0;
+    for (size_t at = copied.find("<FileData>"); at != std::string::npos; at = copied.find("<FileData>", at + 1)) ++rows;
+    EXPECT_EQ(rows, 2u) << copied;
+    for (const char* name : {"<FileName>one.txt</FileName>", "<FileName>two.txt</FileName>"})
+        EXPECT_NE(copied.find(name), std::string::npos) << name;
+
+    EXPECT_EQ(EndWithSigterm(pid), 0);
+    // The column file, rewritten at the end: every column's four values in
+    // their order.
+    const std::string columns = ReadHostFile(m.SettingsFolder() + "/_columns_default.xml");
+    ASSERT_NE(columns.find("<Columns>"), std::string::npos) << columns;
+    size_t definitions = 0;
+    for (size_t at = columns.find("<ColumnData>"); at != std::string::npos;
+         at = columns.find("<ColumnData>", at + 1)) {
+        ++definitions;
+        const size_t end = columns.find("</ColumnData>", at);
+        const size_t text = columns.find("<Text>", at), sort = columns.find("<SortAsc>", at),
+                     visible = columns.find("<Visible>", at), width = columns.find("<Width>", at);
+        EXPECT_TRUE(text < sort && sort < visible && visible < width && width < end) << columns.substr(at, end - at);
+    }
+    EXPECT_GT(definitions, 3u);
+    // A due check: today is the last day now, and nothing was started.
+    EXPECT_EQ(LastUpdateDay(ReadHostFile(m.SettingsFolder() + "/Preferences.xml")), GetTodayJulianDay());
+}
+
+TEST(FileListOutsideTest, ADisabledUpdateCheckLeavesTheLastDay) {
+    Machine m;
+    m.WritePreferences(0, 2451545);
+    const std::string project = m.MakeProject();
+    const pid_t pid = m.Start(project);
+    ASSERT_GT(pid, 0);
+    ASSERT_FALSE(FindWindow("p.qv2 - Quorvane").empty());
+    usleep(500000);
+    EXPECT_EQ(EndWithSigterm(pid), 0);
+    EXPECT_EQ(LastUpdateDay(ReadHostFile(m.SettingsFolder() + "/Preferences.xml")), 2451545u);
+}
+
+}  // namespace
