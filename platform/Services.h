@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Groups whose types live in higher layers; each layer declares its own.
@@ -70,10 +71,14 @@ struct PickerRequest {
 };
 
 struct PickerAnswer {
-    bool cancelled = true;
-    std::string path;  // Windows form, when not cancelled; the last of paths
+    // Answers are written as {cancelled, path}, the rest when needed.
+    PickerAnswer(bool cancelled_ = true, std::string path_ = {}, std::vector<std::string> paths_ = {},
+                 int choice_ = -1)
+        : cancelled(cancelled_), path(std::move(path_)), paths(std::move(paths_)), choice(choice_) {}
+    bool cancelled;
+    std::string path;                // Windows form, when not cancelled; the last of paths
     std::vector<std::string> paths;  // every chosen path, in the dialog's order
-    int choice = -1;                 // the radio button chosen
+    int choice;                      // the radio button chosen
 };
 
 // ---- progress window (modeless, with a status and a detail line) ----------

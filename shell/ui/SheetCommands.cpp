@@ -50,8 +50,10 @@ CSheetCommands CSheetCommands::Standard() {
         CDesignView* view = frame.GetActiveDesignView();
         RunOrganizeVersionsDialog(&frame, *doc, view ? frame.GetViewVersionName(view) : std::string());
         return start;
+    });
     table.Add(cmd::ProjectReport, [](CMainFrame& frame, int32_t startPage) {
-        if (CDesignDoc* doc = frame.GetDocument(); doc && !doc->IsBuilding.load()) RunProjectReportCommand(&frame, *doc);
+        if (CDesignDoc* doc = frame.GetDocument(); doc && !doc->IsBuilding.load())
+            RunProjectReportCommand(&frame, *doc);
         return startPage;
     });
     return table;
