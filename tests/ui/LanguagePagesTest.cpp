@@ -1,6 +1,7 @@
 // The language lists: the Languages sheet over the project, the Add New
 // Language dialog, and the default languages page of the preferences.
 #include "tests/ui/UiTestSupport.h"
+#include "tests/ui/DialogDriving.h"
 
 #include "controls/ui/QXResizePropSheet.h"
 #include "controls/ui/ReportListCtrl.h"
@@ -19,40 +20,6 @@ namespace pf = qv::platform;
 namespace {
 
 using List = std::vector<std::string>;
-
-template <typename T>
-T* FindShown() {
-    for (wxWindow* w : wxTopLevelWindows)
-        if (auto* t = dynamic_cast<T*>(w); t && w->IsShown()) return t;
-    return nullptr;
-}
-
-template <typename Call>
-auto WhileModal(std::function<void()> script, Call call) {
-    bool ran = false;
-    FunctionTimer timer([&] {
-        ran = true;
-        script();
-    });
-    timer.StartOnce(100);
-    ModalGuard guard([] {
-        for (wxWindow* w : wxTopLevelWindows)
-            if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal()) d->EndModal(wxID_CANCEL);
-    }, 15000);
-    auto result = call();
-    EXPECT_TRUE(ran);
-    EXPECT_FALSE(guard.Fired()) << "the script did not end the dialog";
-    return result;
-}
-
-void Press(wxWindow* top, int id) {
-    wxWindow* button = top->FindWindow(id);
-    ASSERT_TRUE(button) << id;
-    wxCommandEvent e(wxEVT_BUTTON, id);
-    e.SetEventObject(button);
-    button->ProcessWindowEvent(e);
-    PumpUi();
-}
 
 // Rows shown: name, with "*" for the default.
 List Shown(CReportListCtrl* list) {

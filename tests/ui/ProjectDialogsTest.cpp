@@ -2,6 +2,7 @@
 // gallery entries, build configurations, session variables, the version
 // order, and the dialog services that open them.
 #include "tests/ui/UiTestSupport.h"
+#include "tests/ui/DialogDriving.h"
 
 #include "controls/WindowPlacementText.h"
 #include "controls/ui/UiHelpers.h"
@@ -30,13 +31,6 @@ namespace {
 
 using List = std::vector<std::string>;
 
-template <typename T>
-T* FindShown() {
-    for (wxWindow* w : wxTopLevelWindows)
-        if (auto* t = dynamic_cast<T*>(w); t && w->IsShown()) return t;
-    return nullptr;
-}
-
 wxTextCtrl* EditOf(wxWindow* top, int id) { return dynamic_cast<wxTextCtrl*>(top->FindWindow(id)); }
 wxCheckBox* BoxOf(wxWindow* top, int id) { return dynamic_cast<wxCheckBox*>(top->FindWindow(id)); }
 
@@ -48,33 +42,8 @@ List Items(wxListBox* list) {
 
 // Runs a script inside the modal loop the call opens; a script that fails
 // to end it is rescued by cancelling the modal dialog.
-template <typename Call>
-auto WhileModal(std::function<void()> script, Call call) {
-    bool ran = false;
-    FunctionTimer timer([&] {
-        ran = true;
-        script();
-    });
-    timer.StartOnce(100);
-    ModalGuard guard([] {
-        for (wxWindow* w : wxTopLevelWindows)
-            if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal()) d->EndModal(wxID_CANCEL);
-    }, 15000);
-    auto result = call();
-    EXPECT_TRUE(ran);
-    EXPECT_FALSE(guard.Fired()) << "the script did not end the dialog";
-    return result;
-}
 
 // A button press as the button sends it.
-void Press(wxWindow* top, int id) {
-    wxWindow* button = top->FindWindow(id);
-    ASSERT_TRUE(button) << id;
-    wxCommandEvent e(wxEVT_BUTTON, id);
-    e.SetEventObject(button);
-    button->ProcessWindowEvent(e);
-    PumpUi();
-}
 
 void CtrlKey(wxWindow* top, int key) {
     wxKeyEvent e(wxEVT_CHAR_HOOK);

@@ -2,6 +2,7 @@
 // the global include scripts with their dialogs, hosted in a sheet, with
 // recorded prompts, pickers and dialog services.
 #include "tests/ui/UiTestSupport.h"
+#include "tests/ui/DialogDriving.h"
 
 #include "tests/ui/GtkAccess.h"
 
@@ -75,34 +76,6 @@ struct RecordingDialogs : CStandInDialogServices {
         return true;
     }
 };
-
-// With QV_SHOT_DIR set, the screen's picture goes to <dir>/<name>.png once
-// the window is drawn.
-void Shot(wxWindow* window, const char* name) {
-    const char* dir = std::getenv("QV_SHOT_DIR");
-    if (!dir || !*dir) return;
-    window->Raise();
-    window->Refresh();
-    window->Update();
-    for (int i = 0; i < 10; ++i) {
-        PumpUi();
-        wxMilliSleep(50);
-    }
-    ChildProcess import;
-    ProcessStart start;
-    start.program = "gm";
-    // The window itself, by its X id.
-    static const auto windowOf = GtkCall<void* (*)(void*)>("gtk_widget_get_window");
-    static const auto xid = GtkCall<unsigned long (*)(void*)>("gdk_x11_window_get_xid");
-    void* gdk = windowOf ? windowOf(window->GetHandle()) : nullptr;
-    const std::string id = gdk && xid ? std::to_string(xid(gdk)) : "root";
-    start.args = {"import", "-window", id, std::string(dir) + "/" + name + ".png"};
-    if (import.Start(start) != kProcessOk) return;
-    while (!import.HasExited()) {
-        PumpUi();
-        import.WaitForActivity(20);
-    }
-}
 
 class ProjectPagesTest : public UiTest {
 protected:

@@ -2,6 +2,7 @@
 // dialogs and the form-type screen pages, each in a sheet over a fixture
 // screen of two languages, with recorded prompts and pickers.
 #include "tests/ui/UiTestSupport.h"
+#include "tests/ui/DialogDriving.h"
 
 #include "tests/ui/GtkAccess.h"
 
@@ -60,32 +61,6 @@ protected:
 private:
     std::function<int(T*)> m_f;
 };
-
-// With QV_SHOT_DIR set, the window's picture goes to <dir>/<name>.png.
-void Shot(wxWindow* window, const char* name) {
-    const char* dir = std::getenv("QV_SHOT_DIR");
-    if (!dir || !*dir) return;
-    window->Raise();
-    window->Refresh();
-    window->Update();
-    for (int i = 0; i < 10; ++i) {
-        PumpUi();
-        wxMilliSleep(50);
-    }
-    ChildProcess import;
-    ProcessStart start;
-    start.program = "gm";
-    static const auto windowOf = GtkCall<void* (*)(void*)>("gtk_widget_get_window");
-    static const auto xid = GtkCall<unsigned long (*)(void*)>("gdk_x11_window_get_xid");
-    void* gdk = windowOf ? windowOf(window->GetHandle()) : nullptr;
-    const std::string id = gdk && xid ? std::to_string(xid(gdk)) : "root";
-    start.args = {"import", "-window", id, std::string(dir) + "/" + name + ".png"};
-    if (import.Start(start) != kProcessOk) return;
-    while (!import.HasExited()) {
-        PumpUi();
-        import.WaitForActivity(20);
-    }
-}
 
 // The user picks a language in a combo box: the list drops down first
 // (the parent keeps what the old language shows), then the choice.

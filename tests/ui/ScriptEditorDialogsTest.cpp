@@ -1,6 +1,7 @@
 // The script editor's dialogs: the Action Properties sheet, the new-action
 // wizard, the registry key browser and the file reference dialog.
 #include "tests/ui/UiTestSupport.h"
+#include "tests/ui/DialogDriving.h"
 
 #include "controls/WindowPlacementText.h"
 #include "controls/ui/ContextMenuEdit.h"
@@ -38,13 +39,6 @@ using namespace qvtest;
 namespace pf = qv::platform;
 
 namespace {
-
-template <typename T>
-T* FindShown() {
-    for (wxWindow* w : wxTopLevelWindows)
-        if (auto* t = dynamic_cast<T*>(w); t && w->IsShown()) return t;
-    return nullptr;
-}
 
 wxButton* ButtonOf(wxWindow* top, int id) { return dynamic_cast<wxButton*>(top->FindWindow(id)); }
 
@@ -96,23 +90,6 @@ CActionTemplate& AddTemplate(CActionTemplateList& list, const std::string& name,
 
 // Runs a script inside the modal loop that the call opens; a script that
 // fails to end it is rescued by cancelling the top window.
-template <typename Call>
-auto WhileModal(std::function<void()> script, Call call) {
-    bool ran = false;
-    FunctionTimer timer([&] {
-        ran = true;
-        script();
-    });
-    timer.StartOnce(100);
-    ModalGuard guard([] {
-        for (wxWindow* w : wxTopLevelWindows)
-            if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal()) d->EndModal(wxID_CANCEL);
-    }, 15000);
-    auto result = call();
-    EXPECT_TRUE(ran);
-    EXPECT_FALSE(guard.Fired()) << "the script did not end the dialog";
-    return result;
-}
 
 class ScriptDialogsTest : public UiTest {
 protected:

@@ -1,6 +1,7 @@
 // The main window's settings commands open their windows through the sheet
 // table, and the Preferences command remembers its page.
 #include "tests/ui/UiTestSupport.h"
+#include "tests/ui/DialogDriving.h"
 
 #include "controls/ui/QXResizePropSheet.h"
 #include "controls/ui/UiHelpers.h"
@@ -17,13 +18,6 @@
 using namespace qvtest;
 
 namespace {
-
-template <typename T>
-T* FindShown() {
-    for (wxWindow* w : wxTopLevelWindows)
-        if (auto* t = dynamic_cast<T*>(w); t && w->IsShown()) return t;
-    return nullptr;
-}
 
 class SettingsSheetRowsTest : public UiTest {
 protected:

@@ -1,0 +1,56 @@
+#pragma once
+// Driving modal dialogs from a test: the shown window of a class, a script
+// run once the dialog's loop is up, a button press, and a picture of a
+// window for looking at it.
+
+#include "tests/ui/UiTestSupport.h"
+
+#include <wx/dialog.h>
+#include <wx/toplevel.h>
+
+#include <functional>
+
+namespace qvtest {
+
+template <typename T>
+T* FindShown() {
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* t = dynamic_cast<T*>(w); t && w->IsShown()) return t;
+    return nullptr;
+}
+
+// Runs call, which shows a modal dialog, and script once the dialog runs;
+// a dialog the script leaves open is ended after 15 seconds.
+template <typename Call>
+auto WhileModal(std::function<void()> script, Call call) {
+    bool ran = false;
+    FunctionTimer timer([&] {
+        ran = true;
+        script();
+    });
+    timer.StartOnce(100);
+    ModalGuard guard([] {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal()) d->EndModal(wxID_CANCEL);
+    }, 15000);
+    auto result = call();
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(guard.Fired()) << "the script did not end the dialog";
+    return result;
+}
+
+// Sends a button's click to it.
+inline void Press(wxWindow* top, int id) {
+    wxWindow* button = top->FindWindow(id);
+    ASSERT_TRUE(button) << id;
+    wxCommandEvent e(wxEVT_BUTTON, id);
+    e.SetEventObject(button);
+    button->ProcessWindowEvent(e);
+    PumpUi();
+}
+
+// With QV_SHOT_DIR set, the window's picture goes to <dir>/<name>.png once
+// it is drawn.
+void Shot(wxWindow* window, const char* name);
+
+} // namespace qvtest
