@@ -403,7 +403,8 @@ void CScreenFormPage::OnBrowse() {
     request.kind = pf::PickerKind::Open;
     request.filter = TextFileFilter(m_model.GetValue(1540));
     // The licence page starts in the folder of its path.
-    if (m_model.Spec().Kind == ScreenFormKind::License) request.initialFolder = GetFolderPart(GetControlText(path));
+    const bool licence = m_model.Spec().Kind == ScreenFormKind::License;
+    if (licence) request.initialFolder = GetFolderPart(GetControlText(path));
     request.mustExist = true;
     const pf::PickerAnswer answer = pf::GetServices().Pick(request);
     if (answer.cancelled) return;
