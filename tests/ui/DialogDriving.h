@@ -7,6 +7,7 @@
 
 #include <wx/dialog.h>
 #include <wx/toplevel.h>
+#include <wx/uiaction.h>
 
 #include <functional>
 
@@ -47,6 +48,17 @@ inline void Press(wxWindow* top, int id) {
     e.SetEventObject(button);
     button->ProcessWindowEvent(e);
     PumpUi();
+}
+
+// Typed keys go to the window under the pointer (no window manager here):
+// the pointer moves over w, which takes the focus.
+inline void FocusForKeys(wxWindow* w) {
+    wxUIActionSimulator sim;
+    const wxRect r = w->GetScreenRect();
+    sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+    PumpUi();
+    w->SetFocus();
+    EXPECT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == w; }));
 }
 
 // With QV_SHOT_DIR set, the window's picture goes to <dir>/<name>.png once

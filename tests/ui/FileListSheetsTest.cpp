@@ -219,8 +219,7 @@ TEST_F(ColumnsPageTest, UpDownAndControlArrowsMoveTheDefinitionsWithTheirChecks)
     EXPECT_TRUE(On(P::IDC_UP));
 
     // Ctrl+Up, typed, takes it back; a plain Down only moves the selection.
-    list->SetFocus();
-    PumpUi();
+    FocusForKeys(list);
     wxUIActionSimulator sim;
     sim.Char(WXK_UP, wxMOD_CONTROL);
     EXPECT_TRUE(WaitFor([&] { return list->GetSelection() == 0; }));

@@ -152,6 +152,9 @@ TEST_F(PreviewInputTest, CtrlASelectsAndEnterStaysOnlyInACustomScreensMultiLineF
         WaitFor([&] { return host_.GetFocusWindow() == text; });
         text->SetInsertionPoint(3);
         wxUIActionSimulator sim;
+        // Typed keys go to the window under the pointer.
+        sim.MouseMove(text->GetScreenRect().GetPosition() + wxPoint(4, 4));
+        PumpUi();
         sim.Char('a', wxMOD_CONTROL);
         WaitFor([&] {
             text->GetSelection(&from, &to);
@@ -194,6 +197,9 @@ TEST_F(PreviewInputTest, AMaskedFieldTakesOnlyWhatFitsItsPositions) {
         WaitFor([&] { return host_.GetFocusWindow() == text; });
         text->SetInsertionPoint(0);
         wxUIActionSimulator sim;
+        // Typed keys go to the window under the pointer.
+        sim.MouseMove(text->GetScreenRect().GetPosition() + wxPoint(4, 4));
+        PumpUi();
         sim.Text("12x3-b7");  // 'x' and the typed '-' do not fit
         WaitFor([&] { return text->GetValue() == "123-b7"; });
         typed = text->GetValue().utf8_string();

@@ -118,8 +118,7 @@ TEST_F(ProjectDialogsTest, VersionNameChecksInOrderAndTrims) {
     dlg->Show();
     PumpUi();
     dlg->Raise();
-    dlg->GetEdit()->SetFocus();
-    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == dlg->GetEdit(); }));
+    FocusForKeys(dlg->GetEdit());
     wxUIActionSimulator sim;
     sim.Text(std::string(45, 'x').c_str());
     WaitFor([&] { return dlg->GetEdit()->GetValue().length() >= 40; });
