@@ -1,0 +1,3 @@
+#include "designer/ui/ControlDialogs.h"
+
+bool RunControlDialog(wxWindow*, CControlDialogModel&, CDesignDoc*) { return false; }

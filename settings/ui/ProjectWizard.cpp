@@ -1,0 +1,3 @@
+#include "settings/ui/ProjectWizard.h"
+
+bool RunProjectWizard(wxWindow*, CDesignDoc&) { return false; }
