@@ -590,6 +590,32 @@ def g_macro(p):
     p.poly([(9, 3), (15, 8), (9, 13)], GREEN)
 
 
+def g_font(p):
+    """A capital A over a base line: choose a font."""
+    p.line([(2.5, 13), (8, 2), (13.5, 13)], DARK, 2.0)
+    p.rect(5, 9, 10, 10, DARK)
+    p.rect(1, 14, 14, 14, BLUE)
+
+
+def g_save_as(p):
+    """A disk with a green plus: save as a new one."""
+    g_save(p)
+    p.rect(9, 9, 15, 15, p.back)
+    plus(p, 12, 12, GREEN, 3)
+
+
+def g_edit(p):
+    """A pencil across a page."""
+    page(p, 1, 1, 10, 14)
+    p.line([(5, 14), (14.5, 4.5)], YELLOW, 2.6)
+    p.line([(4, 15), (5.5, 13.5)], DARK, 1.6)
+
+
+def look_page_icons():
+    """The look pages' button icons: Font (668), Save As (297), Edit (680)."""
+    return {668: g_font, 297: g_save_as, 680: g_edit}
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     write_bmp(os.path.join(here, "128.bmp"), 16, 16, program_icon())
@@ -615,6 +641,8 @@ def main():
     write_bmp(os.path.join(here, "192.bmp"), 16, 16, glyph_strip(16, MAGENTA, [g_report]))
     side = os.path.join(os.path.dirname(here), "Data", "wiz.jpi")
     write_bmp(side, 164, 314, wizard_side_picture(164, 314))
+    for number, glyph in look_page_icons().items():
+        write_bmp(os.path.join(here, f"{number}.bmp"), 16, 16, glyph_strip(16, MAGENTA, [glyph]))
 
 
 if __name__ == "__main__":

@@ -34,6 +34,7 @@
 #include "scripting/ui/ScriptMultiTabsPage.h"
 #include "scripting/ui/ScriptPage.h"
 #include "scripting/ui/SessionVariablesPage.h"
+#include "settings/ui/AppearancePages.h"
 #include "settings/ui/ImagePreviewFileDlg.h"
 #include "settings/ui/LanguageComboBox.h"
 #include "settings/ui/LanguagePages.h"
@@ -287,6 +288,24 @@ TEST_F(SmokeTest, TheBuildWindowsOpenShowAndGo) {
     auto* wizard = new CPublishWizard(nullptr, {&doc, nullptr, &request, {}});
     wizard->ShowPage(wizard->OutputPage());
     ShowCloseDestroy(wizard);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SmokeTest, TheLookPagesOpenShowAndGo) {
+    doctest::DocumentFolders folders(true);
+    CDesignDoc doc;
+    for (int start : {0, 1}) {
+        auto* sheet = new CQXResizePropSheet("Project Settings", nullptr, start);
+        auto* theme = new CAppearanceThemePage(sheet->GetBookCtrl(), doc);
+        theme->m_strThemeName = doc.ProjectData.ProjectTheme;
+        sheet->AddSheetPage(theme, "Theme");
+        sheet->AddSheetPage(new CAppearanceBGWindowPage(sheet->GetBookCtrl()), "Background");
+        sheet->LayoutSheet();
+        ShowCloseDestroy(sheet);
+    }
 }
 
 } // namespace
