@@ -44,7 +44,10 @@ private:
 
 class CScreenEditorWnd::HostScope {
 public:
-    explicit HostScope(CScreenEditorWnd& editor) : m_outer(&pf::GetServices()), m_scope(editor.m_host.get()) {}
+    explicit HostScope(CScreenEditorWnd& editor) : m_outer(&pf::GetServices()), m_scope(editor.m_host.get()) {
+        // The controls post their selection to the screen's window.
+        editor.m_screen->ParentWindow = editor.m_surface;
+    }
     pf::Services* Outer() const { return m_outer; }
 
 private:
