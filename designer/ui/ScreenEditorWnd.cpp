@@ -344,7 +344,11 @@ void CScreenEditorWnd::PaintFrame(wxDC& dc) {
     const QVPoint s = m_model.GetScrollPosition();
     const QVRect f = m_model.GetFrameRect().Offset(-s.x, -s.y);
     if (f.Width() <= 0 || f.Height() <= 0) return;
-    if (m_title.empty()) m_title = ExpandScreenText(m_screen->MsgStore.GetMessage("IDS_WINDOW_TITLE"));
+    if (m_title.empty()) {
+        // A screen without the message shows an empty caption, not the id.
+        const std::string title = m_screen->MsgStore.GetMessage("IDS_WINDOW_TITLE");
+        m_title = title == "IDS_WINDOW_TITLE" ? std::string(" ") : ExpandScreenText(title);
+    }
     const wxRect outer(f.left, f.top, f.Width(), f.Height());
     // The classic dialog frame: three rings of 3-D edge, then the face.
     auto ring = [&dc](wxRect r, const wxColour& topLeft, const wxColour& bottomRight) {
