@@ -16,6 +16,9 @@
 #include "designer/ui/ScreenFormPages.h"
 #include "designer/ui/ScreenListPages.h"
 #include "designer/ui/ScreenPropsStyle.h"
+#include "designer/ui/ScreenEditorWnd.h"
+#include "designer/ui/ScreenPropsCustom.h"
+#include "screens/KLNScreenCustom.h"
 #include "document/DesignDoc.h"
 #include "document/DesignViewModel.h"
 #include "platform/Services.h"
@@ -225,6 +228,22 @@ TEST_F(SmokeTest, TheScreenPagesAndTheirDialogsOpenShowAndGo) {
     new CLanguageComboBox(frame, 1276, &doc);
     new CImagePreviewPanel(frame);
     ShowCloseDestroy(frame);
+}
+
+TEST_F(SmokeTest, TheCustomScreenPageOpensShowsAndGoes) {
+    doctest::DocumentFolders folders(false);
+    CDesignDoc doc;
+    // A screen without controls, and one with a control of every kind.
+    for (bool filled : {false, true}) {
+        CKLNScreenCustom screen;
+        auto* sheet = new CQXResizePropSheet("Screen Properties", nullptr);
+        auto* page = new CScreenPropsCustom(sheet->GetBookCtrl(), &screen, &doc);
+        sheet->AddSheetPage(page, "Settings");
+        sheet->LayoutSheet();
+        if (filled)
+            for (int32_t type = 1; type <= 13; ++type) page->GetEditor()->InsertControl({type * 10, type * 10, 0, 0}, type);
+        ShowCloseDestroy(sheet);
+    }
 }
 
 } // namespace
