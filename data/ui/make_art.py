@@ -590,6 +590,16 @@ def g_macro(p):
     p.poly([(9, 3), (15, 8), (9, 13)], GREEN)
 
 
+def screens_sheet_art(here):
+    """The Screens sheet's buttons, the nested progress sheet's tab and the
+    gallery's small icon."""
+    for number, glyph in ((575, g_add), (678, g_remove), (679, g_properties), (194, g_screens)):
+        write_bmp(os.path.join(here, f"{number}.bmp"), 16, 16, glyph_strip(16, MAGENTA, [glyph]))
+    img = canvas(16, GREY_CC)
+    page_image(img, 0, 0)
+    write_bmp(os.path.join(here, "636.bmp"), 16, 16, img)
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     write_bmp(os.path.join(here, "128.bmp"), 16, 16, program_icon())
@@ -615,6 +625,7 @@ def main():
     write_bmp(os.path.join(here, "192.bmp"), 16, 16, glyph_strip(16, MAGENTA, [g_report]))
     side = os.path.join(os.path.dirname(here), "Data", "wiz.jpi")
     write_bmp(side, 164, 314, wizard_side_picture(164, 314))
+    screens_sheet_art(here)
 
 
 if __name__ == "__main__":

@@ -16,6 +16,10 @@
 #include "designer/ui/ScreenFormPages.h"
 #include "designer/ui/ScreenListPages.h"
 #include "designer/ui/ScreenPropsStyle.h"
+#include "designer/ui/ScreenGalleryDlg.h"
+#include "designer/ui/ScreenProgressPages.h"
+#include "designer/ui/ScreensManagerPage.h"
+#include "settings/DuringInstallingScreenData.h"
 #include "document/DesignDoc.h"
 #include "document/DesignViewModel.h"
 #include "platform/Services.h"
@@ -290,3 +294,24 @@ TEST_F(SmokeTest, TheBuildWindowsOpenShowAndGo) {
 }
 
 } // namespace
+
+TEST_F(SmokeTest, TheScreensPagesAndTheGalleryOpenShowAndGo) {
+    doctest::DocumentFolders folders(false);
+    CDesignDoc doc;
+    // Empty groups, then a screen in each.
+    for (int screens : {0, 1}) {
+        if (screens) {
+            doc.BeforeScreens.push_back(CreateScreenByType(100));
+            doc.DuringScreens.Screens.push_back(CreateScreenByType(130));
+        }
+        auto* sheet = new CQXResizePropSheet("Screens", nullptr);
+        sheet->AddSheetPage(new CScreensManagerPage(sheet->GetBookCtrl(), &doc.BeforeScreens, &doc, 1, "", -1),
+                            "Before Patching");
+        sheet->AddSheetPage(new CScreenProgressPage(sheet->GetBookCtrl(), &doc.DuringScreens, &doc), "Progress");
+        sheet->AddSheetPage(new CScreensWhileInstallingPage(sheet->GetBookCtrl(), &doc.DuringScreens, &doc),
+                            "While Patching");
+        sheet->LayoutSheet(false);
+        ShowCloseDestroy(sheet);
+        ShowCloseDestroy(new CScreenGalleryDlg(nullptr, doc));
+    }
+}
