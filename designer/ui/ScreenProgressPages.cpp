@@ -132,7 +132,7 @@ CScreensWhileInstallingPage::CScreensWhileInstallingPage(wxWindow* parent, CDuri
     m_buttons[2]->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ShowAdvancedMenu(); });
 
     SetControlText(m_type, m_model.GetTypeText());
-    m_preview->PostShowScreen(m_model.GetScreen());
+    PostPreview();
 }
 
 CImageButton* CScreensWhileInstallingPage::GetButton(int id) const {
@@ -144,12 +144,18 @@ CImageButton* CScreensWhileInstallingPage::GetButton(int id) const {
 void CScreensWhileInstallingPage::ShowScreen() {
     SetControlText(m_type, m_model.GetTypeText());
     m_preview->ClearCache();
-    m_preview->PostShowScreen(m_model.GetScreen());
+    PostPreview();
+}
+
+void CScreensWhileInstallingPage::PostPreview() {
+    // The progress screen is looked up when the thumbnail shows it, so a
+    // screen replaced before then is never shown.
+    CallAfter([this] { m_preview->OnShowScreen(m_model.GetScreen()); });
 }
 
 void CScreensWhileInstallingPage::OnSetActive() {
     m_preview->ClearCache();
-    m_preview->PostShowScreen(m_model.GetScreen());
+    PostPreview();
 }
 
 void CScreensWhileInstallingPage::SelectFromGallery() {
@@ -187,7 +193,9 @@ std::unique_ptr<wxMenu> CScreensWhileInstallingPage::BuildAdvancedMenu() {
 }
 
 bool CScreensWhileInstallingPage::RunCommand(int id) {
-    id = CommandOfItemId(id);
+    // The export items keep their own ids (no command of these menus is
+    // moved onto them).
+    if (id < ID_EXPORT_FIRST || id > ID_EXPORT_LAST) id = CommandOfItemId(id);
     if (!m_model.GetScreen()) return false;
     if (id == ID_ADD_TO_GALLERY) {
         const std::string folder = m_doc ? m_doc->Paths.SharedScreensFolder : std::string();

@@ -83,6 +83,7 @@ public:
 
 private:
     void ShowAdvancedMenu();
+    void PostPreview();
 
     CScreensWhileInstallingModel m_model;
     CDesignDoc* m_doc;

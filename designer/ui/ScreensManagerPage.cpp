@@ -194,9 +194,16 @@ void CScreensManagerPage::UpdateButtons() {
 }
 
 void CScreensManagerPage::UpdatePreview() {
-    PullSelection();
-    const std::vector<int32_t> rows = m_model->GetSelectedRows();
-    m_preview->PostShowScreen(rows.empty() ? nullptr : m_model->GetScreen(rows.front()));
+    // The screen is looked up when the thumbnail shows it: a command run
+    // before then may have deleted the screen selected now.
+    if (m_previewPending) return;
+    m_previewPending = true;
+    CallAfter([this] {
+        m_previewPending = false;
+        PullSelection();
+        const std::vector<int32_t> rows = m_model->GetSelectedRows();
+        m_preview->OnShowScreen(rows.empty() ? nullptr : m_model->GetScreen(rows.front()));
+    });
 }
 
 void CScreensManagerPage::OnSetActive() {
@@ -247,7 +254,9 @@ bool CScreensManagerPage::IsEnabled(int id) {
 }
 
 bool CScreensManagerPage::RunCommand(int id) {
-    id = CommandOfItemId(id);
+    // The export items keep their own ids (no command of these menus is
+    // moved onto them).
+    if (id < ID_EXPORT_FIRST || id > ID_EXPORT_LAST) id = CommandOfItemId(id);
     if (!IsEnabled(id)) return false;
     RunOperation(id);
     return true;

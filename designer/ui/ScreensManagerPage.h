@@ -109,4 +109,5 @@ private:
     ScreenPreviewCtrl* m_preview = nullptr;
     std::array<CImageButton*, 6> m_buttons{};
     bool m_widthsSaved = false;
+    bool m_previewPending = false;
 };

@@ -123,6 +123,7 @@ protected:
     void SetUp() override {
         symlink(QV_BIN_DIR "/ui", folders.tmp.hostPath("program/ui").c_str());
         symlink(QV_BIN_DIR "/Data", folders.tmp.hostPath("program/Data").c_str());
+        symlink(QV_BIN_DIR "/Themes", folders.tmp.hostPath("program/Themes").c_str());
         doc = std::make_unique<CDesignDoc>();
         doc->OnNewDocument();
         doc->Paths.ProgramFolder = folders.tmp.winPath("program");
@@ -303,8 +304,11 @@ TEST_F(ScreensSheetTest, AddNewPasteAndRemoveThenCancelLeavesTheGroupsAsTheyWere
                       ExpectModalRun<CNewScreenDlg>([&](CNewScreenDlg* d) {
                           EXPECT_EQ(d->Name, "Screen ID");
                           EXPECT_EQ(d->ExistingNames, (Names{"Welcome", "Options", "Readme", "Plain"}));
-                          d->Name = "Fresh";
-                          d->TypeCode = 120;
+                          auto* name = dynamic_cast<wxTextCtrl*>(d->FindWindow(CNewScreenDlg::IDC_NAME));
+                          EXPECT_EQ(name->GetValue(), "Screen ID");
+                          name->ChangeValue("Fresh");
+                          d->GetTypeCombo()->SetStringSelection("Edit Fields");
+                          EXPECT_TRUE(d->TryOk());
                           return static_cast<int>(wxID_OK);
                       }));
         EXPECT_EQ(RowTexts(p).back(), "Fresh");
@@ -481,7 +485,7 @@ TEST_F(ScreensSheetTest, ProgressChangeIsUndoneByTheNestedSheetsCancel) {
             EXPECT_EQ(page->GetTypeField()->GetValue(), "Progress");
             Shot(nestedSheet, "progress-screens-properties");
             // Two templates chosen in the single-selection gallery: the notice; then one.
-            rec.answers = {kIdOk};
+            rec.answers = {kIdOk, kIdOk};  // the notice, then the overwrite question
             wxTEST_DIALOG(Press(page, CScreensWhileInstallingPage::IDC_CHANGE),
                           ExpectModalRun<CScreenGalleryDlg>([&](CScreenGalleryDlg* g) {
                               EXPECT_EQ(g->m_nVisibilityMask, kGalleryWhile);
