@@ -614,6 +614,14 @@ def g_edit(p):
 def look_page_icons():
     """The look pages' button icons: Font (668), Save As (297), Edit (680)."""
     return {668: g_font, 297: g_save_as, 680: g_edit}
+def screens_sheet_art(here):
+    """The Screens sheet's buttons, the nested progress sheet's tab and the
+    gallery's small icon."""
+    for number, glyph in ((575, g_add), (678, g_remove), (679, g_properties), (194, g_screens)):
+        write_bmp(os.path.join(here, f"{number}.bmp"), 16, 16, glyph_strip(16, MAGENTA, [glyph]))
+    img = canvas(16, GREY_CC)
+    page_image(img, 0, 0)
+    write_bmp(os.path.join(here, "636.bmp"), 16, 16, img)
 
 
 def main():
@@ -643,6 +651,7 @@ def main():
     write_bmp(side, 164, 314, wizard_side_picture(164, 314))
     for number, glyph in look_page_icons().items():
         write_bmp(os.path.join(here, f"{number}.bmp"), 16, 16, glyph_strip(16, MAGENTA, [glyph]))
+    screens_sheet_art(here)
 
 
 if __name__ == "__main__":

@@ -1,3 +1,74 @@
 #include "designer/ui/ScreensSheet.h"
 
-int32_t RunScreensSheet(wxWindow*, CDesignDoc&, int32_t startPage) { return startPage; }
+#include "controls/ui/QXResizePropSheet.h"
+#include "designer/ScreensSheetSession.h"
+#include "designer/ui/ScreenProgressPages.h"
+#include "designer/ui/ScreensManagerPage.h"
+#include "document/DesignDoc.h"
+
+#include <wx/bookctrl.h>
+
+#include <map>
+
+namespace {
+
+constexpr int kPageCount = 3;
+
+// The row each list showed selected when the sheet last closed with OK,
+// per open document.
+struct RememberedRows {
+    int32_t before = -1;
+    int32_t after = -1;
+};
+std::map<const CDesignDoc*, RememberedRows>& Remembered() {
+    static std::map<const CDesignDoc*, RememberedRows> rows;
+    return rows;
+}
+
+} // namespace
+
+int32_t RunScreensSheet(wxWindow* frame, CDesignDoc& doc, int32_t startPage) {
+    CScreensSheetSession session(doc);
+    if (!session.Begin()) return startPage;
+    RememberedRows& rows = Remembered()[&doc];
+    // A row past the end of a list that changed since is no row.
+    if (rows.before >= static_cast<int32_t>(doc.BeforeScreens.size())) rows.before = -1;
+    if (rows.after >= static_cast<int32_t>(doc.AfterScreens.size())) rows.after = -1;
+    int code = wxID_CANCEL;
+    int active = -1;
+    int32_t before = -1;
+    int32_t after = -1;
+    {
+        CQXResizePropSheet sheet("Screens", frame, startPage >= 0 && startPage < kPageCount ? startPage : 0);
+        sheet.m_strPlacementName = "ScreenManager";
+        sheet.m_nTabBitmap = 569;
+        sheet.m_crMask = 0xCCCCCC;
+        wxWindow* book = sheet.GetBookCtrl();
+        auto* first = new CScreensManagerPage(book, &doc.BeforeScreens, &doc, kGalleryBefore, "BEFORE_PATCHING",
+                                              rows.before);
+        first->m_strProgramFolder = doc.Paths.ProgramFolder;
+        sheet.AddSheetPage(first, "Before Patching");
+        sheet.AddSheetPage(new CScreenProgressPage(book, &doc.DuringScreens, &doc, "PROGRESS"), "Progress");
+        auto* last = new CScreensManagerPage(book, &doc.AfterScreens, &doc, kGalleryAfter, "AFTER_PATCHING", rows.after);
+        last->m_strProgramFolder = doc.Paths.ProgramFolder;
+        sheet.AddSheetPage(last, "After Patching");
+        sheet.LayoutSheet(false);
+        code = sheet.ShowModal();
+        // The pages store their rows when left; OK leaves them all.
+        if (code == wxID_OK) {
+            first->OnValidatePage(nullptr);
+            last->OnValidatePage(nullptr);
+        }
+        active = sheet.m_nActivePageAtClose >= 0 ? sheet.m_nActivePageAtClose : sheet.GetBookCtrl()->GetSelection();
+        before = first->m_nRememberedRow;
+        after = last->m_nRememberedRow;
+    }
+    if (code != wxID_OK) {
+        session.Cancel();
+        return startPage;
+    }
+    rows.before = before;
+    rows.after = after;
+    session.Ok();
+    return active >= 0 ? active : startPage;
+}

@@ -2,6 +2,7 @@
 
 #include "builder/ui/BuildSettingsSheet.h"
 #include "builder/ui/ProjectReportDlg.h"
+#include "designer/ui/ScreensSheet.h"
 #include "document/DesignDoc.h"
 #include "shell/CommandTable.h"
 #include "shell/ui/FileListSheets.h"
@@ -55,6 +56,11 @@ CSheetCommands CSheetCommands::Standard() {
         if (CDesignDoc* doc = frame.GetDocument(); doc && !doc->IsBuilding.load())
             RunProjectReportCommand(&frame, *doc);
         return startPage;
+    });
+    table.Add(cmd::Screens, [](CMainFrame& frame, int32_t startPage) {
+        CDesignDoc* doc = frame.GetDocument();
+        if (!doc || doc->IsBuilding.load() != 0) return startPage;
+        return RunScreensSheet(&frame, *doc, startPage);
     });
     return table;
 }

@@ -19,6 +19,10 @@
 #include "designer/ui/ScreenEditorWnd.h"
 #include "designer/ui/ScreenPropsCustom.h"
 #include "screens/KLNScreenCustom.h"
+#include "designer/ui/ScreenGalleryDlg.h"
+#include "designer/ui/ScreenProgressPages.h"
+#include "designer/ui/ScreensManagerPage.h"
+#include "settings/DuringInstallingScreenData.h"
 #include "document/DesignDoc.h"
 #include "document/DesignViewModel.h"
 #include "platform/Services.h"
@@ -328,3 +332,23 @@ TEST_F(SmokeTest, TheLookPagesOpenShowAndGo) {
 }
 
 } // namespace
+TEST_F(SmokeTest, TheScreensPagesAndTheGalleryOpenShowAndGo) {
+    doctest::DocumentFolders folders(false);
+    CDesignDoc doc;
+    // Empty groups, then a screen in each.
+    for (int screens : {0, 1}) {
+        if (screens) {
+            doc.BeforeScreens.push_back(CreateScreenByType(100));
+            doc.DuringScreens.Screens.push_back(CreateScreenByType(130));
+        }
+        auto* sheet = new CQXResizePropSheet("Screens", nullptr);
+        sheet->AddSheetPage(new CScreensManagerPage(sheet->GetBookCtrl(), &doc.BeforeScreens, &doc, 1, "", -1),
+                            "Before Patching");
+        sheet->AddSheetPage(new CScreenProgressPage(sheet->GetBookCtrl(), &doc.DuringScreens, &doc), "Progress");
+        sheet->AddSheetPage(new CScreensWhileInstallingPage(sheet->GetBookCtrl(), &doc.DuringScreens, &doc),
+                            "While Patching");
+        sheet->LayoutSheet(false);
+        ShowCloseDestroy(sheet);
+        ShowCloseDestroy(new CScreenGalleryDlg(nullptr, doc));
+    }
+}
