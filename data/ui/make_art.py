@@ -590,6 +590,20 @@ def g_macro(p):
     p.poly([(9, 3), (15, 8), (9, 13)], GREEN)
 
 
+def screen_properties_art(here):
+    """The screen properties sheet's four tab pictures (settings,
+    attributes, style, events) on grey and its Preview button's eye."""
+    write_bmp(os.path.join(here, "636.bmp"), 64, 16,
+              glyph_strip(16, GREY_CC, [g_settings, g_properties, g_screens, g_script]))
+
+    def g_preview(p):
+        p.poly([(0, 8), (4, 4), (12, 4), (16, 8), (12, 12), (4, 12)], WHITE)
+        p.line([(0, 8), (4, 4), (12, 4), (16, 8), (12, 12), (4, 12), (0, 8)], DARK, 1.0)
+        p.disc(8, 8, 3.2, BLUE)
+        p.disc(8, 8, 1.4, DARK)
+    write_bmp(os.path.join(here, "677.bmp"), 16, 16, glyph_strip(16, MAGENTA, [g_preview]))
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     write_bmp(os.path.join(here, "128.bmp"), 16, 16, program_icon())
@@ -613,6 +627,7 @@ def main():
                           (301, g_bookmark), (302, g_macro), (300, g_settings)):
         write_bmp(os.path.join(here, f"{number}.bmp"), 16, 16, glyph_strip(16, MAGENTA, [glyph]))
     write_bmp(os.path.join(here, "192.bmp"), 16, 16, glyph_strip(16, MAGENTA, [g_report]))
+    screen_properties_art(here)
     side = os.path.join(os.path.dirname(here), "Data", "wiz.jpi")
     write_bmp(side, 164, 314, wizard_side_picture(164, 314))
 
