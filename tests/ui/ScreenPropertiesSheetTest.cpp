@@ -177,8 +177,12 @@ TEST_F(ScreenPropertiesSheetTest, PagesFollowTheScreensType) {
             if (c.titles.size() == 4) {
                 EXPECT_EQ(Page<CScreenPropsAttributesProgress>(sheet, 1) != nullptr, c.progressAttributes);
                 EXPECT_EQ(Page<CScreenPropsAttributesNavBtns>(sheet, 1) != nullptr, !c.progressAttributes);
-                if (c.type == 130) EXPECT_TRUE(Page<CScreenPropsProgressBars>(sheet, 0));
-                if (c.type == 100) EXPECT_TRUE(Page<CScreenPropsStaticText>(sheet, 0));
+                if (c.type == 130) {
+                    EXPECT_TRUE(Page<CScreenPropsProgressBars>(sheet, 0));
+                }
+                if (c.type == 100) {
+                    EXPECT_TRUE(Page<CScreenPropsStaticText>(sheet, 0));
+                }
             }
             const size_t last = c.titles.size() - 1;
             EXPECT_TRUE(Page<CScreenPropsStyle>(sheet, last - 1));
