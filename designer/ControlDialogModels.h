@@ -53,6 +53,8 @@ public:
     virtual void ApplyToControl(CKLNCtrlBase& control) const;
 
     TextField* FindText(const std::string& messageId);
+    CKLNCtrlBase& GetControl() const { return m_control; }
+    CKLNScreenBase& GetScreen() const { return m_screen; }
     std::vector<TextField> Texts;
     int32_t Visible = 1;
     int32_t Enabled = 1;

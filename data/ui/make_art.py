@@ -614,14 +614,27 @@ def g_edit(p):
 def look_page_icons():
     """The look pages' button icons: Font (668), Save As (297), Edit (680)."""
     return {668: g_font, 297: g_save_as, 680: g_edit}
+
+
 def screens_sheet_art(here):
-    """The Screens sheet's buttons, the nested progress sheet's tab and the
-    gallery's small icon."""
+    """The Screens sheet's buttons and the gallery's small icon (the nested
+    progress sheet's tab takes the screen properties strip, 636)."""
     for number, glyph in ((575, g_add), (678, g_remove), (679, g_properties), (194, g_screens)):
         write_bmp(os.path.join(here, f"{number}.bmp"), 16, 16, glyph_strip(16, MAGENTA, [glyph]))
-    img = canvas(16, GREY_CC)
-    page_image(img, 0, 0)
-    write_bmp(os.path.join(here, "636.bmp"), 16, 16, img)
+
+
+def screen_properties_art(here):
+    """The screen properties sheet's four tab pictures (settings,
+    attributes, style, events) on grey and its Preview button's eye."""
+    write_bmp(os.path.join(here, "636.bmp"), 64, 16,
+              glyph_strip(16, GREY_CC, [g_settings, g_properties, g_screens, g_script]))
+
+    def g_preview(p):
+        p.poly([(0, 8), (4, 4), (12, 4), (16, 8), (12, 12), (4, 12)], WHITE)
+        p.line([(0, 8), (4, 4), (12, 4), (16, 8), (12, 12), (4, 12), (0, 8)], DARK, 1.0)
+        p.disc(8, 8, 3.2, BLUE)
+        p.disc(8, 8, 1.4, DARK)
+    write_bmp(os.path.join(here, "677.bmp"), 16, 16, glyph_strip(16, MAGENTA, [g_preview]))
 
 
 def main():
@@ -647,6 +660,7 @@ def main():
                           (301, g_bookmark), (302, g_macro), (300, g_settings)):
         write_bmp(os.path.join(here, f"{number}.bmp"), 16, 16, glyph_strip(16, MAGENTA, [glyph]))
     write_bmp(os.path.join(here, "192.bmp"), 16, 16, glyph_strip(16, MAGENTA, [g_report]))
+    screen_properties_art(here)
     side = os.path.join(os.path.dirname(here), "Data", "wiz.jpi")
     write_bmp(side, 164, 314, wizard_side_picture(164, 314))
     for number, glyph in look_page_icons().items():

@@ -59,6 +59,13 @@
 #include "shell/ui/MultiPropertySheets.h"
 #include "tests/document/DocumentTestSupport.h"
 #include "tests/ui/UiTestSupport.h"
+#include "tests/ui/DialogDriving.h"
+#include "designer/ControlDialogModels.h"
+#include "designer/CustomScreenEditorModel.h"
+#include "designer/ui/ControlDialogs.h"
+#include "designer/ui/ScreenPropertiesSheet.h"
+#include "screens/ControlTypes.h"
+#include "screens/KLNScreenCustom.h"
 
 #include <wx/frame.h>
 #include <wx/weakref.h>
@@ -311,6 +318,29 @@ TEST_F(SmokeTest, TheBuildWindowsOpenShowAndGo) {
     auto* wizard = new CPublishWizard(nullptr, {&doc, nullptr, &request, {}});
     wizard->ShowPage(wizard->OutputPage());
     ShowCloseDestroy(wizard);
+}
+
+TEST_F(SmokeTest, TheControlDialogsAndTheScreenPropertiesSheetOpenShowAndGo) {
+    doctest::DocumentFolders folders(false);
+    CDesignDoc doc;
+    CKLNScreenCustom custom;
+    for (int32_t type : {kCtrlButton, kCtrlStaticText, kCtrlScrollingText, kCtrlComboBox, kCtrlEditField,
+                         kCtrlProgressBar, kCtrlCheckBox, kCtrlListBox}) {
+        CKLNCtrlBase* control = custom.AddControl(CreateControlOfType(type));
+        auto model = CreateControlDialogModel(*control, custom);
+        ASSERT_TRUE(model) << type;
+        ShowCloseDestroy(CreateControlDialog(nullptr, *model, &doc));
+    }
+    for (uint32_t type : {100u, 130u, 170u}) {
+        auto screen = CreateScreenByType(type);
+        ScreenPropertiesLauncher launcher;
+        const int result = qvtest::WhileModal(
+            [] {
+                if (auto* sheet = qvtest::FindShown<CScreenPropsPropertySheet>()) qvtest::Press(sheet, wxID_CANCEL);
+            },
+            [&] { return launcher.ShowProperties(screen.get(), nullptr, &doc); });
+        EXPECT_EQ(result, 2) << type;
+    }
 }
 
 } // namespace
