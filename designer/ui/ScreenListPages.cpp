@@ -1,5 +1,6 @@
 #include "designer/ui/ScreenListPages.h"
 
+#include "controls/ui/ListCommandKeys.h"
 #include "controls/ListHelpers.h"
 #include "controls/ui/ImageButton.h"
 #include "controls/ui/UiEvents.h"
@@ -22,6 +23,9 @@
 #include <wx/textctrl.h>
 
 namespace {
+
+// Commands as menu ids: shifted below the toolkit's limit of 0x7FFF.
+constexpr int kMenuIdOffset = 30000;
 
 constexpr uint32_t kKitButtonStyle = 0x1010;
 
@@ -231,7 +235,7 @@ CScreenListPage::CScreenListPage(wxWindow* parent, ListPageKind kind, CKLNScreen
     m_list->Bind(wxEVT_KEY_DOWN, &CScreenListPage::OnKeyDown, this);
     m_list->Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& e) {
         std::unique_ptr<wxMenu> menu = BuildContextMenu();
-        menu->Bind(wxEVT_MENU, [this](wxCommandEvent& me) { RunCommand(me.GetId()); });
+        menu->Bind(wxEVT_MENU, [this](wxCommandEvent& me) { RunCommand(me.GetId() + kMenuIdOffset); });
         wxPoint at = e.GetPosition();
         at = at == wxDefaultPosition ? wxPoint(0, 0) : m_list->ScreenToClient(at);
         m_list->PopupMenu(menu.get(), at);
@@ -345,7 +349,9 @@ void CScreenListPage::UpdateListButtons() {
 std::unique_ptr<wxMenu> CScreenListPage::BuildContextMenu() {
     m_list->PullSelection();
     auto menu = std::make_unique<wxMenu>();
-    auto item = [&](int id, const char* text, bool on) { menu->Append(id, text)->Enable(on); };
+    // The toolkit takes menu ids below 0x7FFF: the commands are shifted
+    // down into that range and back when chosen.
+    auto item = [&](int id, const char* text, bool on) { menu->Append(id - kMenuIdOffset, text)->Enable(on); };
     item(ID_UNDO, "&Undo\tCtrl+Z", m_model->CanUndoPage());
     item(ID_REDO, "&Redo\tCtrl+Y", m_model->CanRedoPage());
     menu->AppendSeparator();
@@ -427,25 +433,7 @@ void CScreenListPage::RunOperation(int id) {
 }
 
 void CScreenListPage::OnKeyDown(wxKeyEvent& e) {
-    int id = 0;
-    const int key = e.GetKeyCode();
-    if (e.GetModifiers() == wxMOD_ALT && (key == WXK_UP || key == WXK_DOWN)) {
-        id = key == WXK_UP ? ID_MOVE_UP : ID_MOVE_DOWN;
-    } else if (e.GetModifiers() == wxMOD_NONE && (key == WXK_INSERT || key == WXK_DELETE)) {
-        id = key == WXK_INSERT ? ID_ADD : ID_REMOVE;
-    } else if (e.GetModifiers() == wxMOD_CONTROL) {
-        switch (key) {
-        case 'A': id = ID_SELECT_ALL; break;
-        case 'C': id = ID_COPY; break;
-        case 'P': id = ID_PROPERTIES; break;
-        case 'U': id = ID_DESELECT_ALL; break;
-        case 'V': id = ID_PASTE; break;
-        case 'X': id = ID_CUT; break;
-        case 'Y': id = ID_REDO; break;
-        case 'Z': id = ID_UNDO; break;
-        default: break;
-        }
-    }
+    const int id = ListCommandForKey(e.GetKeyCode(), e.GetModifiers());
     if (id == 0) {
         e.Skip();
         return;
@@ -453,3 +441,17 @@ void CScreenListPage::OnKeyDown(wxKeyEvent& e) {
     // Keys run the operation itself; each checks its own preconditions.
     CallAfter([this, id] { RunOperation(id); });
 }
+
+// The page's commands are the list keys' commands.
+static_assert(static_cast<int>(CScreenListPage::ID_UNDO) == static_cast<int>(kListCmdUndo));
+static_assert(static_cast<int>(CScreenListPage::ID_REDO) == static_cast<int>(kListCmdRedo));
+static_assert(static_cast<int>(CScreenListPage::ID_CUT) == static_cast<int>(kListCmdCut));
+static_assert(static_cast<int>(CScreenListPage::ID_COPY) == static_cast<int>(kListCmdCopy));
+static_assert(static_cast<int>(CScreenListPage::ID_PASTE) == static_cast<int>(kListCmdPaste));
+static_assert(static_cast<int>(CScreenListPage::ID_SELECT_ALL) == static_cast<int>(kListCmdSelectAll));
+static_assert(static_cast<int>(CScreenListPage::ID_DESELECT_ALL) == static_cast<int>(kListCmdDeselectAll));
+static_assert(static_cast<int>(CScreenListPage::ID_ADD) == static_cast<int>(kListCmdAdd));
+static_assert(static_cast<int>(CScreenListPage::ID_REMOVE) == static_cast<int>(kListCmdRemove));
+static_assert(static_cast<int>(CScreenListPage::ID_MOVE_UP) == static_cast<int>(kListCmdMoveUp));
+static_assert(static_cast<int>(CScreenListPage::ID_MOVE_DOWN) == static_cast<int>(kListCmdMoveDown));
+static_assert(static_cast<int>(CScreenListPage::ID_PROPERTIES) == static_cast<int>(kListCmdProperties));

@@ -9,6 +9,8 @@
 #include "screens/TextExtentHelper.h"
 #include "screens/ui/WxScreenCanvas.h"
 
+#include <wx/dcmemory.h>
+
 #include <algorithm>
 
 namespace {
@@ -253,6 +255,39 @@ void FillPiece(CWxScreenCanvas& dc, const QVRect& r, const ProgressLook& look) {
     else dc.FillRect(r, look.colors.progress);
 }
 
+// The chunks of a bar: shaded chunks after the first are copies of its
+// pixels where the picture can be read back.
+void FillChunks(CWxScreenCanvas& dc, const std::vector<QVRect>& chunks, const ProgressLook& look,
+                size_t first = 0) {
+    // Chunks before first were painted before: the first one is the model.
+    const QVRect* model = first > 0 && first <= chunks.size() ? &chunks[0] : nullptr;
+    for (size_t i = first; i < chunks.size(); ++i) {
+        const QVRect& r = chunks[i];
+        if (look.xpStyle && model && model->Width() == r.Width() && model->Height() == r.Height() &&
+            dc.CopyArea(*model, {r.left, r.top}))
+            continue;
+        FillPiece(dc, r, look);
+        if (!model && r.Width() > 0 && r.Height() > 0) model = &chunks[i];
+    }
+}
+
+// A smooth horizontal fill with the XP look: its first column is shaded
+// across the height and copied along the bar.
+void FillSmoothColumns(CWxScreenCanvas& dc, const QVRect& fill, const ProgressLook& look) {
+    if (fill.Width() <= 0 || fill.Height() <= 0) return;
+    Shaded(dc, {fill.left, fill.top, fill.left + 1, fill.bottom}, false, look.colors.background, look.colors.progress);
+    int32_t done = 1;
+    while (done < fill.Width()) {
+        const int32_t step = std::min(done, fill.Width() - done);
+        if (!dc.CopyArea({fill.left, fill.top, fill.left + step, fill.bottom}, {fill.left + done, fill.top})) {
+            Shaded(dc, {fill.left + done, fill.top, fill.right, fill.bottom}, false, look.colors.background,
+                   look.colors.progress);
+            return;
+        }
+        done += step;
+    }
+}
+
 } // namespace
 
 void PaintProgressBody(CWxScreenCanvas& dc, const QVRect& client, const ProgressLook& look) {
@@ -265,7 +300,7 @@ void PaintProgressBody(CWxScreenCanvas& dc, const QVRect& client, const Progress
             if (fill.Height() > 0) FillPiece(dc, fill, look);
         } else {
             const ChunkLayout chunks = VerticalChunks(client, fraction, look.xpStyle);
-            for (const QVRect& r : chunks.chunks) FillPiece(dc, r, look);
+            FillChunks(dc, chunks.chunks, look);
             if (chunks.hasRest) FillPiece(dc, chunks.rest, look);
         }
     } else {
@@ -284,7 +319,8 @@ void PaintProgressBody(CWxScreenCanvas& dc, const QVRect& client, const Progress
         const bool inset = look.xpStyle;
         if (look.smooth) {
             const QVRect fill = SmoothFill(client, fraction, false, true);
-            if (fill.Width() > 0) FillPiece(dc, fill, look);
+            if (fill.Width() > 0 && look.xpStyle) FillSmoothColumns(dc, fill, look);
+            else if (fill.Width() > 0) FillPiece(dc, fill, look);
         } else {
             const ChunkLayout chunks = HorizontalChunks(client, fraction, look.xpStyle, inset);
             auto inside = [&](QVRect r) {
@@ -294,7 +330,9 @@ void PaintProgressBody(CWxScreenCanvas& dc, const QVRect& client, const Progress
                 }
                 return r;
             };
-            for (const QVRect& r : chunks.chunks) FillPiece(dc, inside(r), look);
+            std::vector<QVRect> pieces;
+            for (const QVRect& r : chunks.chunks) pieces.push_back(inside(r));
+            FillChunks(dc, pieces, look);
             if (chunks.hasRest) FillPiece(dc, inside(chunks.rest), look);
         }
     }
@@ -304,9 +342,45 @@ void PaintProgressNewChunks(CWxScreenCanvas& dc, const QVRect& client, const Pro
     if (!look.vertical || look.smooth) return PaintProgressBody(dc, client, look);
     const ChunkLayout chunks =
         VerticalChunks(client, ProgressFraction(look.position, look.lower, look.upper), look.xpStyle);
-    for (size_t i = static_cast<size_t>(std::max(firstChunk, 0)); i < chunks.chunks.size(); ++i)
-        FillPiece(dc, chunks.chunks[i], look);
+    FillChunks(dc, chunks.chunks, look, static_cast<size_t>(std::max(firstChunk, 0)));
     if (chunks.hasRest) FillPiece(dc, chunks.rest, look);
+}
+
+bool CProgressThemeCache::Build(const QVRect& client, const PartPainter& paint) {
+    Clear();
+    if (!paint || client.Width() <= 5 || client.Height() <= 5) return false;
+    auto make = [&](wxBitmap& into, int part, const QVRect& rect) {
+        into = wxBitmap(client.Width(), client.Height(), 24);
+        wxMemoryDC dc(into);
+        const bool drawn = paint(dc, part, rect);
+        dc.SelectObject(wxNullBitmap);
+        return drawn;
+    };
+    const QVRect all{0, 0, client.Width(), client.Height()};
+    const QVRect chunk{0, 0, client.Width() - 5, client.Height() - 5};
+    if (!make(m_bar, kPartBar, all) || !make(m_chunk, kPartChunk, chunk)) {
+        Clear();
+        return false;
+    }
+    m_client = client;
+    return true;
+}
+
+void CProgressThemeCache::Clear() {
+    m_bar = wxBitmap();
+    m_chunk = wxBitmap();
+    m_client = {};
+}
+
+void CProgressThemeCache::Compose(wxDC& dc, const QVRect& client, double fraction) const {
+    if (!IsReady()) return;
+    dc.DrawBitmap(m_bar, client.left, client.top);
+    const int32_t width = static_cast<int32_t>((client.Width() - 5) * std::clamp(fraction, 0.0, 1.0));
+    const int32_t height = client.Height() - 5;
+    if (width <= 0 || height <= 0) return;
+    wxMemoryDC chunk;
+    chunk.SelectObjectAsSource(m_chunk);
+    dc.Blit(client.left + 3, client.top + 3, width, height, &chunk, 0, 0);
 }
 
 void PaintProgressCaption(CWxScreenCanvas& dc, const QVRect& client, const ProgressLook& look) {

@@ -10,12 +10,16 @@
 #include "screens/Geometry.h"
 #include "screens/RuntimeLookGeometry.h"
 
+#include <wx/bitmap.h>
+
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 class CQXFontObject;
 class CWxScreenCanvas;
+class wxDC;
 
 // The colours of one control: the style's custom colours when it has
 // them, else the system's of the same roles.
@@ -105,6 +109,34 @@ void PaintProgressCaption(CWxScreenCanvas& dc, const QVRect& client, const Progr
 // strip of a complete bar), over a body painted before at a lower
 // position; other bars are painted whole.
 void PaintProgressNewChunks(CWxScreenCanvas& dc, const QVRect& client, const ProgressLook& look, int32_t firstChunk);
+
+// The themed XP look of a horizontal bar, composed from two pictures made
+// once: the theme's bar part over the client area and its chunk part over
+// the client area less 5 pixels at the right and the bottom.
+class CProgressThemeCache {
+public:
+    // Draws a theme part (1 bar, 3 chunk) into a picture; false when the
+    // theme cannot draw it.
+    using PartPainter = std::function<bool(wxDC& dc, int part, const QVRect& rect)>;
+    static constexpr int kPartBar = 1;
+    static constexpr int kPartChunk = 3;
+
+    // Makes both pictures for the client area; when a part cannot be drawn
+    // nothing is kept and the answer is false.
+    bool Build(const QVRect& client, const PartPainter& paint);
+    bool IsReady() const { return m_bar.IsOk() && m_chunk.IsOk(); }
+    // Made for another client area (the window was resized): not usable.
+    bool Fits(const QVRect& client) const { return IsReady() && client == m_client; }
+    void Clear();
+    // The bar picture over the client area, then the chunk picture from
+    // (3, 3), (width - 5) x fraction wide and height - 5 high.
+    void Compose(wxDC& dc, const QVRect& client, double fraction) const;
+
+private:
+    wxBitmap m_bar;
+    wxBitmap m_chunk;
+    QVRect m_client;
+};
 
 // The classic looks of the native-backed kinds.
 struct FieldLook {

@@ -112,6 +112,7 @@ void CRuntimeLookWindow::OnOtherMouse(wxMouseEvent& e) {
 }
 
 void CRuntimeLookWindow::OnSize(wxSizeEvent& e) {
+    if (m_barThemes) m_barThemes->Clear();
     RepaintAll();
     e.Skip();
 }
@@ -395,6 +396,27 @@ void CRuntimeLookWindow::PaintBar(CWxScreenCanvas& canvas, wxDC& dc, const QVRec
     look.font = font.get();
     look.colors = m_screen ? ProgressColorsOf(*m_screen) : SystemRuntimeLookColors();
     if (client.Width() <= 0 || client.Height() <= 0) return;
+    // Themed, the XP look of a horizontal bar is two pictures of the
+    // theme's parts, made once.
+    const bool custom = m_screen && m_screen->StyleData.CstClrs;
+    if (!look.vertical && look.xpStyle && !custom && g_xpStyle.IsAppThemed()) {
+        if (!m_barThemes) m_barThemes = std::make_unique<CProgressThemeCache>();
+        if (!m_barThemes->Fits(client) && m_progressState.repaintAll)
+            m_barThemes->Build(client, [this](wxDC& into, int part, const QVRect& r) {
+                HTHEME theme = g_xpStyle.OpenThemeData(this, "PROGRESS");
+                if (!theme) return false;
+                const bool drawn =
+                    g_xpStyle.DrawThemeBackground(theme, nullptr, &into, part, 1, {r.left, r.top, r.right, r.bottom},
+                                                  nullptr) == 0;
+                g_xpStyle.CloseThemeData(theme);
+                return drawn;
+            });
+        if (m_barThemes->Fits(client)) {
+            m_barThemes->Compose(dc, client, ProgressFraction(look.position, look.lower, look.upper));
+            PaintProgressCaption(canvas, client, look);
+            return;
+        }
+    }
     // The bar's body is kept between paints; the caption is drawn over it
     // each time, so that it is never drawn twice over itself.
     if (!m_barBitmap.IsOk() || m_barBitmap.GetWidth() != client.Width() || m_barBitmap.GetHeight() != client.Height()) {

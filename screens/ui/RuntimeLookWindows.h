@@ -20,6 +20,7 @@
 class CKLNCtrlBase;
 class CKLNScreenBase;
 class CThemedBackgroundCache;
+class CProgressThemeCache;
 
 // Windows this library made that still exist (the registry the host's
 // queries use, so no dangling handle is ever touched).
@@ -98,6 +99,8 @@ private:
     std::unique_ptr<CThemedBackgroundCache> m_themeCache;
     ProgressPaintState m_progressState;
     wxBitmap m_barBitmap;
+    // The themed XP look of a horizontal bar, made once per client size.
+    std::unique_ptr<CProgressThemeCache> m_barThemes;
     int m_barPaints = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "screens/ui/WxScreenCanvas.h"
 
+#include <wx/dcmemory.h>
+
 #include "controls/ui/WxDrawing.h"
 #include "core/ImageFileLoader.h"
 #include "platform/Services.h"
@@ -40,6 +42,16 @@ void CWxScreenCanvas::DrawLine(QVPoint from, QVPoint to, uint32_t color) {
         m_dc.SetPen(wxPen(WxColourOf(color), 1));
         m_dc.DrawLine(from.x, from.y, to.x, to.y);
     }
+}
+
+bool CWxScreenCanvas::CopyArea(const QVRect& from, QVPoint to) {
+    auto* memory = dynamic_cast<wxMemoryDC*>(&m_dc);
+    if (!memory || from.Width() <= 0 || from.Height() <= 0) return false;
+    const wxBitmap& picture = memory->GetSelectedBitmap();
+    if (!picture.IsOk() || from.left < 0 || from.top < 0 || from.right > picture.GetWidth() ||
+        from.bottom > picture.GetHeight())
+        return false;
+    return m_dc.Blit(to.x, to.y, from.Width(), from.Height(), &m_dc, from.left, from.top);
 }
 
 void CWxScreenCanvas::FrameRect(const QVRect& r, uint32_t color) { Draw3dRect(r, color, color); }

@@ -40,6 +40,10 @@ public:
     void DrawFocusRect(const QVRect& rect);
     // The width of one line in the selected font (no prefix processing).
     int32_t MeasureLine(const std::string& line);
+    // Copies the pixels of a rectangle to another place of the same
+    // picture. Only a memory picture can be read back: false (nothing
+    // copied) for a window's device context.
+    bool CopyArea(const QVRect& from, QVPoint to);
     wxDC& Dc() { return m_dc; }
     uint32_t TextColor() const { return m_textColor; }
 

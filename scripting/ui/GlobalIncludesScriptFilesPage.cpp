@@ -1,5 +1,6 @@
 #include "scripting/ui/GlobalIncludesScriptFilesPage.h"
 
+#include "controls/ui/ListCommandKeys.h"
 #include "controls/ListHelpers.h"
 #include "controls/PathUtils.h"
 #include "controls/ui/ImageButton.h"
@@ -388,25 +389,7 @@ void CGlobalIncludesScriptFilesPage::ShowContextMenu(const wxPoint& at) {
 }
 
 void CGlobalIncludesScriptFilesPage::OnKeyDown(wxKeyEvent& e) {
-    int id = 0;
-    const int key = e.GetKeyCode();
-    if (e.GetModifiers() == wxMOD_ALT && (key == WXK_UP || key == WXK_DOWN)) {
-        id = key == WXK_UP ? ID_MOVE_UP : ID_MOVE_DOWN;
-    } else if (e.GetModifiers() == wxMOD_NONE && (key == WXK_INSERT || key == WXK_DELETE)) {
-        id = key == WXK_INSERT ? ID_ADD : ID_REMOVE;
-    } else if (e.GetModifiers() == wxMOD_CONTROL) {
-        switch (key) {
-        case 'A': id = ID_SELECT_ALL; break;
-        case 'C': id = ID_COPY; break;
-        case 'P': id = ID_PROPERTIES; break;
-        case 'U': id = ID_DESELECT_ALL; break;
-        case 'V': id = ID_PASTE; break;
-        case 'X': id = ID_CUT; break;
-        case 'Y': id = ID_REDO; break;
-        case 'Z': id = ID_UNDO; break;
-        default: break;
-        }
-    }
+    const int id = ListCommandForKey(e.GetKeyCode(), e.GetModifiers());
     if (id == 0) {
         e.Skip();
         return;
@@ -414,3 +397,17 @@ void CGlobalIncludesScriptFilesPage::OnKeyDown(wxKeyEvent& e) {
     // After the list's own handling has settled the selection.
     CallAfter([this, id] { RunCommand(id); });
 }
+
+// The page's commands are the list keys' commands.
+static_assert(static_cast<int>(CGlobalIncludesScriptFilesPage::ID_UNDO) == static_cast<int>(kListCmdUndo));
+static_assert(static_cast<int>(CGlobalIncludesScriptFilesPage::ID_REDO) == static_cast<int>(kListCmdRedo));
+static_assert(static_cast<int>(CGlobalIncludesScriptFilesPage::ID_CUT) == static_cast<int>(kListCmdCut));
+static_assert(static_cast<int>(CGlobalIncludesScriptFilesPage::ID_COPY) == static_cast<int>(kListCmdCopy));
+static_assert(static_cast<int>(CGlobalIncludesScriptFilesPage::ID_PASTE) == static_cast<int>(kListCmdPaste));
+static_assert(static_cast<int>(CGlobalIncludesScriptFilesPage::ID_SELECT_ALL) == static_cast<int>(kListCmdSelectAll));
+static_assert(static_cast<int>(CGlobalIncludesScriptFilesPage::ID_DESELECT_ALL) == static_cast<int>(kListCmdDeselectAll));
+static_assert(static_cast<int>(CGlobalIncludesScriptFilesPage::ID_ADD) == static_cast<int>(kListCmdAdd));
+static_assert(static_cast<int>(CGlobalIncludesScriptFilesPage::ID_REMOVE) == static_cast<int>(kListCmdRemove));
+static_assert(static_cast<int>(CGlobalIncludesScriptFilesPage::ID_MOVE_UP) == static_cast<int>(kListCmdMoveUp));
+static_assert(static_cast<int>(CGlobalIncludesScriptFilesPage::ID_MOVE_DOWN) == static_cast<int>(kListCmdMoveDown));
+static_assert(static_cast<int>(CGlobalIncludesScriptFilesPage::ID_PROPERTIES) == static_cast<int>(kListCmdProperties));

@@ -11,6 +11,7 @@
 #include "platform/WinPath.h"
 #include "screens/KLNCtrlButton.h"
 #include "screens/KLNScreenBase.h"
+#include "screens/ProgressBarGeometry.h"
 #include "screens/ui/DrawnPreviewHost.h"
 #include "screens/ui/RuntimeLookPainter.h"
 #include "screens/ui/ScreenImageRenderer.h"
@@ -22,6 +23,7 @@
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -235,6 +237,110 @@ TEST_F(RuntimeLookTest, ProgressBarStyles) {
         EXPECT_GT(tall, 0);
         EXPECT_EQ(s.Count({0, 0, 30, 20}, 0x0000FF), 0);  // turned: it stays in the middle rows
     }
+}
+
+TEST_F(RuntimeLookTest, ShadedChunksAndColumnsAreCopiesOfTheFirst) {
+    RuntimeLookColors colors;
+    ProgressLook look;
+    look.colors = colors;
+    look.xpStyle = true;
+    look.position = 60;
+    // The colours down one column (or along one row) of a rectangle.
+    auto column = [](Surface& s, int x, int top, int bottom) {
+        std::vector<uint32_t> out;
+        for (int y = top; y < bottom; ++y) out.push_back(s.At(x, y));
+        return out;
+    };
+    auto row = [](Surface& s, int y, int left, int right) {
+        std::vector<uint32_t> out;
+        for (int x = left; x < right; ++x) out.push_back(s.At(x, y));
+        return out;
+    };
+    auto shades = [](const std::vector<uint32_t>& v) { return std::set<uint32_t>(v.begin(), v.end()).size(); };
+    {
+        SCOPED_TRACE("horizontal chunks, 8 wide with a gap of 2 from x = 3");
+        Surface s(203, 20);
+        PaintProgressBar(s.Canvas(), {0, 0, 203, 20}, look);
+        const std::vector<uint32_t> first = column(s, 5, 0, 20);
+        EXPECT_GT(shades(first), 3u);  // a real gradient
+        for (int chunk = 1; chunk < 11; ++chunk)
+            for (int dx = 0; dx < 8; ++dx) EXPECT_EQ(column(s, 3 + chunk * 10 + dx, 0, 20), first) << chunk << "/" << dx;
+        EXPECT_EQ(s.At(150, 10), colors.background);
+    }
+    {
+        SCOPED_TRACE("smooth: every column like the first");
+        Surface s(203, 20);
+        look.smooth = true;
+        PaintProgressBar(s.Canvas(), {0, 0, 203, 20}, look);
+        const QVRect fill = SmoothFill({0, 0, 203, 20}, 0.6, false, true);
+        ASSERT_GT(fill.Width(), 100);
+        const std::vector<uint32_t> first = column(s, fill.left, 0, 20);
+        EXPECT_GT(shades(first), 3u);
+        for (int x = fill.left + 1; x < fill.right; ++x) EXPECT_EQ(column(s, x, 0, 20), first) << x;
+        EXPECT_NE(column(s, fill.right, 0, 20), first);
+        look.smooth = false;
+    }
+    {
+        SCOPED_TRACE("vertical chunks, and the new ones painted later");
+        look.vertical = true;
+        Surface whole(17, 120), later(17, 120);
+        PaintProgressBar(whole.Canvas(), {0, 0, 17, 120}, look);
+        const ChunkLayout chunks = VerticalChunks({0, 0, 17, 120}, 0.6, true);
+        ASSERT_GE(chunks.chunks.size(), 3u);
+        const QVRect& c0 = chunks.chunks[0];
+        const std::vector<uint32_t> first = row(whole, c0.top + 2, 0, 17);
+        EXPECT_GT(shades(first), 3u);
+        for (const QVRect& c : chunks.chunks)
+            for (int y = c.top; y < c.bottom; ++y) EXPECT_EQ(row(whole, y, 0, 17), first) << y;
+        // Painted at 30 first, then only the chunks from there on at 60.
+        look.position = 30;
+        PaintProgressBar(later.Canvas(), {0, 0, 17, 120}, look);
+        const size_t before = VerticalChunks({0, 0, 17, 120}, 0.3, true).chunks.size();
+        look.position = 60;
+        PaintProgressNewChunks(later.Canvas(), {0, 0, 17, 120}, look, static_cast<int32_t>(before));
+        for (int y = 0; y < 120; ++y) EXPECT_EQ(row(later, y, 0, 17), row(whole, y, 0, 17)) << y;
+        look.vertical = false;
+    }
+}
+
+TEST_F(RuntimeLookTest, ThemedBarIsComposedFromItsTwoCachedPictures) {
+    constexpr uint32_t kBarPart = 0x00AA00, kChunkPart = 0x0000CC;
+    int drawn = 0;
+    bool chunkFails = false;
+    const CProgressThemeCache::PartPainter theme = [&](wxDC& dc, int part, const QVRect& r) {
+        ++drawn;
+        if (part == CProgressThemeCache::kPartChunk && chunkFails) return false;
+        CWxScreenCanvas canvas(dc);
+        canvas.FillRect(r, part == CProgressThemeCache::kPartBar ? kBarPart : kChunkPart);
+        return true;
+    };
+    const QVRect client{0, 0, 105, 20};
+    CProgressThemeCache cache;
+    ASSERT_TRUE(cache.Build(client, theme));
+    EXPECT_EQ(drawn, 2);
+    EXPECT_TRUE(cache.Fits(client));
+    EXPECT_FALSE(cache.Fits({0, 0, 90, 20}));
+    struct Case {
+        double fraction;
+        int filledTo;  // chunk picture from x = 3 up to here
+    };
+    for (const Case& c : {Case{0.5, 3 + 50}, Case{1.0, 3 + 100}, Case{0.0, 3}, Case{-1.0, 3}}) {
+        SCOPED_TRACE(c.fraction);
+        Surface s(105, 20);
+        cache.Compose(s.Canvas().Dc(), client, c.fraction);
+        EXPECT_EQ(s.At(1, 10), kBarPart);      // the bar part's margin
+        EXPECT_EQ(s.At(50, 1), kBarPart);      // above the chunks
+        EXPECT_EQ(s.At(50, 18), kBarPart);     // 3 + (20 - 5) = 18: below them
+        EXPECT_EQ(s.Count({3, 3, c.filledTo, 18}, kChunkPart), (c.filledTo - 3) * 15);
+        EXPECT_EQ(s.At(c.filledTo, 10), kBarPart);
+    }
+    // A part the theme cannot draw: nothing is kept.
+    chunkFails = true;
+    EXPECT_FALSE(cache.Build(client, theme));
+    EXPECT_FALSE(cache.IsReady());
+    Surface untouched(105, 20);
+    cache.Compose(untouched.Canvas().Dc(), client, 0.5);
+    EXPECT_EQ(untouched.Count({0, 0, 105, 20}, kMarker), 105 * 20);
 }
 
 TEST_F(RuntimeLookTest, CheckListStripAndBoxes) {

@@ -37,9 +37,12 @@
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/menu.h>
+#include <wx/statbox.h>
 #include <wx/textctrl.h>
 
 #include <fstream>
+#include <map>
 #include <unistd.h>
 
 using namespace qv::platform;
@@ -726,3 +729,109 @@ TEST_F(ScreenPagesTest, EditThemeStyleThroughTheProgramsDialogServices) {
     }
     CUiApplication::Get()->SetDialogServices(nullptr);
 }
+
+TEST_F(ScreenPagesTest, SaveAsThemeReportsSuccessAndTheFailedCopy) {
+    MakeScreen(100);
+    screen->OverrideProjTheme = 1;
+    auto* page = new CScreenPropsStyle(sheet->GetBookCtrl(), doc.get());
+    page->m_pStyleData = &screen->StyleData;
+    page->m_pScreen = screen.get();
+    Host(page, "Style");
+    struct Case {
+        std::string name;
+        std::string image;   // the body picture of the style
+        std::string prompt;  // what the user is told; starts with
+        bool saved;
+    };
+    const Case cases[] = {
+        {"Dusk", "", "Theme added successfully.", true},
+        {"Dawn", folders.tmp.winPath("missing.bmp"), "Failed to save theme: Failed to copy file: " +
+                                                         folders.tmp.winPath("missing.bmp"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec.prompts.clear();
+        screen->StyleData.BDIMG = c.image;
+        ExpectModalRun<CNewThemeNameDlg> name([&](CNewThemeNameDlg* dlg) {
+            dlg->GetNameEdit()->ChangeValue(wxString::FromUTF8(c.name));
+            return static_cast<int>(dlg->CheckOK() ? wxID_OK : wxID_CANCEL);
+        });
+        wxTEST_DIALOG(page->OnSaveAsTheme(), name);
+        const std::vector<std::string> told = PromptTexts();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].rfind(c.prompt, 0), 0u) << told[0];
+        EXPECT_EQ(doc->Themes.FindTheme(c.name) != nullptr, c.saved);
+    }
+    // Cancelled: nothing is saved, nothing said.
+    rec.prompts.clear();
+    ExpectModalRun<CNewThemeNameDlg> cancel([](CNewThemeNameDlg*) { return static_cast<int>(wxID_CANCEL); });
+    wxTEST_DIALOG(page->OnSaveAsTheme(), cancel);
+    EXPECT_TRUE(rec.prompts.empty());
+}
+
+TEST_F(ScreenPagesTest, BrowseTakesThePickedFileAndF1ShowsThePagesTopic) {
+    MakeScreen(125);
+    auto* page = Host(new CScreenFormPage(sheet->GetBookCtrl(), ScreenFormKind::License, screen.get(), doc.get()),
+                      "Settings");
+    auto* path = dynamic_cast<wxTextCtrl*>(page->FindWindow(1545));
+    ASSERT_NE(path, nullptr);
+    path->ChangeValue("C:\\Texts\\old.txt");
+    // Cancelled: the path stays; picked: the path is the file.
+    rec.pickerAnswers = {PickerAnswer(true), PickerAnswer(false, "C:\\Licences\\eula.rtf")};
+    page->OnBrowse();
+    EXPECT_EQ(path->GetValue(), "C:\\Texts\\old.txt");
+    page->OnBrowse();
+    EXPECT_EQ(path->GetValue(), "C:\\Licences\\eula.rtf");
+    ASSERT_EQ(rec.pickers.size(), 2u);
+    EXPECT_EQ(rec.pickers[0].initialFolder, "C:\\Texts");
+    EXPECT_TRUE(rec.pickers[0].mustExist);
+
+    // F1 typed in the page shows its topic.
+    ScopedHelpTopics help({"LICENSE_AGREEMENT_PROPERTIES"});
+    FocusForKeys(path);
+    wxUIActionSimulator sim;
+    sim.Char(WXK_F1);
+    ASSERT_TRUE(WaitFor([&] { return !rec.helpRequests.empty(); }));
+    EXPECT_EQ(rec.helpRequests.size(), 1u);
+    EXPECT_EQ(rec.helpRequests[0].displayText, ScopedHelpTopics::DisplayTextOf("LICENSE_AGREEMENT_PROPERTIES"));
+}
+
+TEST_F(ListPageTest, ARealRightClickOnTheListOpensItsMenu) {
+    Open(ListPageKind::Buttons);
+    AddItem("One", "Eins");
+    std::vector<std::pair<std::string, bool>> shown;
+    list->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& e) {
+        e.Skip();
+        wxMenu* menu = e.GetMenu();
+        if (!menu || !shown.empty()) return;
+        for (wxMenuItem* item : menu->GetMenuItems())
+            if (!item->IsSeparator()) shown.emplace_back(item->GetItemLabelText().utf8_string(), item->IsEnabled());
+        // The menu is closed as the user would close it.
+        wxTheApp->CallAfter([] { wxUIActionSimulator().Char(WXK_ESCAPE); });
+    });
+    ModalGuard guard([] { wxUIActionSimulator().Char(WXK_ESCAPE); }, 5000);
+    const wxRect row = [&] {
+        wxRect r;
+        list->GetItemRect(0, r);
+        return r;
+    }();
+    ClickAt(list, row.x + 20, row.y + row.height / 2);
+    wxUIActionSimulator sim;
+    sim.MouseClick(wxMOUSE_BTN_RIGHT);
+    ASSERT_TRUE(WaitFor([&] { return !shown.empty(); }));
+    PumpUi();
+    EXPECT_FALSE(guard.Fired());
+    // The page's commands, enabled for the one selected row (Paste
+    // depends on what the clipboard holds).
+    const std::vector<std::string> labels = {"Undo", "Redo", "Cut", "Copy", "Paste", "Select All", "Deselect All",
+                                             "Add...", "Remove", "Move Up", "Move Down", "Properties"};
+    ASSERT_EQ(shown.size(), labels.size());
+    const std::map<std::string, bool> enabled = {{"Undo", true},   {"Redo", false},   {"Cut", true},
+                                                 {"Copy", true},   {"Remove", true},  {"Move Up", false},
+                                                 {"Move Down", false}, {"Properties", true}};
+    for (size_t i = 0; i < labels.size(); ++i) {
+        EXPECT_EQ(shown[i].first, labels[i]);
+        if (auto it = enabled.find(labels[i]); it != enabled.end()) EXPECT_EQ(shown[i].second, it->second) << labels[i];
+    }
+}
+
