@@ -42,6 +42,7 @@
 #include "settings/ui/PreferencesDialog.h"
 #include "settings/ui/ProjectDialogs.h"
 #include "settings/ui/ProjectFilePropsSheet.h"
+#include "settings/ui/ProjectWizardPages.h"
 #include "shell/ui/ColumnsPropertyPage.h"
 #include "shell/ui/DesignView.h"
 #include "shell/ui/EditMultipleValuesDlg.h"
@@ -287,6 +288,21 @@ TEST_F(SmokeTest, TheBuildWindowsOpenShowAndGo) {
     auto* wizard = new CPublishWizard(nullptr, {&doc, nullptr, &request, {}});
     wizard->ShowPage(wizard->OutputPage());
     ShowCloseDestroy(wizard);
+}
+
+TEST_F(SmokeTest, TheProjectWizardWindowsOpenShowAndGo) {
+    qv::platform::RecordingServices rec;
+    qv::platform::ScopedServices scope(&rec);
+    doctest::DocumentFolders folders(false);
+    CDesignDoc doc;
+    CProjectWizardModel model;
+    model.LoadDefaults(GetSettingsStore(), doc.ProjectData.ProjectTheme);
+    auto* sheet = new CProjectWizardPropertySheet(nullptr, doc, model);
+    for (int id : {kWizPageGeneralInfo, kWizPageWindowSettings, kWizPageTheme, kWizPageDefineVersions,
+                   kWizPageOptions})
+        sheet->ShowPage(sheet->PageById(id));
+    ShowCloseDestroy(sheet);
+    ShowCloseDestroy(new CVersionPropertiesDlg(nullptr, model.BeginAddVersion()));
 }
 
 } // namespace
