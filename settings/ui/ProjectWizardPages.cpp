@@ -290,7 +290,6 @@ CProjectWizardWindowStyle::CProjectWizardWindowStyle(CProjectWizardPropertySheet
     for (CSampleColorButton* b : {m_solid, m_top, m_bottom}) b->SetMinSize(swatch);
     m_image = AddEdit(area, IDC_IMAGE_FILE, false);
     m_browse = IconButton(area, IDC_BROWSE, kBrowseIcon, "Browse for an image file");
-    m_browse->SetLabel("Bro&wse");
     grid->Add(m_looks[0], 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(m_solid, 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(m_looks[1], 0, wxALIGN_CENTER_VERTICAL);
@@ -689,7 +688,6 @@ CVersionPropertiesDlg::CVersionPropertiesDlg(wxWindow* parent, CVersionPropertie
     m_folder = edit(IDC_FOLDER);
     folderRow->Add(m_folder, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
     CImageButton* browseFolder = browse(IDC_BROWSE_FOLDER, "Browse for the source folder");
-    browseFolder->SetLabel("&Browse");
     folderRow->Add(browseFolder, 0, wxALIGN_CENTER_VERTICAL);
     top->Add(folderRow, 0, wxEXPAND | wxLEFT | wxRIGHT, gap);
     m_recursive = new wxCheckBox(this, IDC_RECURSIVE, "&Recursive");
@@ -699,7 +697,6 @@ CVersionPropertiesDlg::CVersionPropertiesDlg(wxWindow* parent, CVersionPropertie
     m_keyFile = edit(IDC_KEY_FILE);
     keyRow->Add(m_keyFile, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
     CImageButton* browseKey = browse(IDC_BROWSE_KEY, "Browse for a key file");
-    browseKey->SetLabel("Br&owse");
     keyRow->Add(browseKey, 0, wxALIGN_CENTER_VERTICAL);
     top->Add(keyRow, 0, wxEXPAND | wxLEFT | wxRIGHT, gap);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
