@@ -637,6 +637,37 @@ def screen_properties_art(here):
     write_bmp(os.path.join(here, "677.bmp"), 16, 16, glyph_strip(16, MAGENTA, [g_preview]))
 
 
+def window_style_icons():
+    """The project wizard's two window styles, 32x32: a wizard window alone,
+    and the same window over a blue background window."""
+    def window(img, x0, y0, x1, y1):
+        for y in range(y0, y1 + 1):
+            for x in range(x0, x1 + 1):
+                img[y][x] = (236, 233, 216)
+        for x in range(x0, x1 + 1):
+            img[y0][x] = img[y1][x] = DARK
+            img[y0 + 1][x] = img[y0 + 2][x] = (30, 80, 190)
+        for y in range(y0, y1 + 1):
+            img[y][x0] = img[y][x1] = DARK
+        for y in range(y0 + 5, y1 - 4):
+            for x in range(x0 + 2, x0 + 7):
+                img[y][x] = (60, 140, 90)
+        for x in range(x1 - 8, x1 - 2):
+            img[y1 - 3][x] = DARK
+    alone = [[MAGENTA for _ in range(32)] for _ in range(32)]
+    window(alone, 4, 6, 27, 25)
+    behind = [[MAGENTA for _ in range(32)] for _ in range(32)]
+    for y in range(1, 31):
+        for x in range(1, 31):
+            behind[y][x] = (40, 90 + y * 3, 200)
+    for x in range(1, 31):
+        behind[1][x] = behind[30][x] = DARK
+    for y in range(1, 31):
+        behind[y][1] = behind[y][30] = DARK
+    window(behind, 7, 9, 26, 25)
+    return {203: alone, 204: behind}
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     write_bmp(os.path.join(here, "128.bmp"), 16, 16, program_icon())
@@ -661,6 +692,8 @@ def main():
         write_bmp(os.path.join(here, f"{number}.bmp"), 16, 16, glyph_strip(16, MAGENTA, [glyph]))
     write_bmp(os.path.join(here, "192.bmp"), 16, 16, glyph_strip(16, MAGENTA, [g_report]))
     screen_properties_art(here)
+    for number, img in window_style_icons().items():
+        write_bmp(os.path.join(here, f"{number}.bmp"), 32, 32, img)
     side = os.path.join(os.path.dirname(here), "Data", "wiz.jpi")
     write_bmp(side, 164, 314, wizard_side_picture(164, 314))
     for number, glyph in look_page_icons().items():

@@ -12,6 +12,7 @@
 #include "shell/ui/DesignView.h"
 #include "shell/ui/MainFrame.h"
 #include "shell/ui/SheetCommands.h"
+#include "settings/ui/ProjectWizard.h"
 
 #include <wx/dialog.h>
 #include <wx/toplevel.h>
@@ -151,6 +152,8 @@ std::unique_ptr<CDesignSession> StartDesignEnvironment(const CDesignAppOptions& 
         options.canReplace = CanReplaceOutputFile;
         return RunPublishWizard(frame, doc, buildDoc, config, options);
     };
+    // File > New and the start-up handler run the project wizard.
+    frame->Hooks().runProjectWizard = [frame, &doc] { RunProjectWizard(frame, doc); };
     if (!options.ProjectPath.empty()) {
         if (!doc.OnOpenDocument(options.ProjectPath)) return nullptr;
     } else {

@@ -50,6 +50,7 @@
 #include "settings/ui/PreferencesDialog.h"
 #include "settings/ui/ProjectDialogs.h"
 #include "settings/ui/ProjectFilePropsSheet.h"
+#include "settings/ui/ProjectWizardPages.h"
 #include "shell/ui/ColumnsPropertyPage.h"
 #include "shell/ui/DesignView.h"
 #include "shell/ui/EditMultipleValuesDlg.h"
@@ -341,6 +342,21 @@ TEST_F(SmokeTest, TheControlDialogsAndTheScreenPropertiesSheetOpenShowAndGo) {
             [&] { return launcher.ShowProperties(screen.get(), nullptr, &doc); });
         EXPECT_EQ(result, 2) << type;
     }
+}
+
+TEST_F(SmokeTest, TheProjectWizardWindowsOpenShowAndGo) {
+    qv::platform::RecordingServices rec;
+    qv::platform::ScopedServices scope(&rec);
+    doctest::DocumentFolders folders(false);
+    CDesignDoc doc;
+    CProjectWizardModel model;
+    model.LoadDefaults(GetSettingsStore(), doc.ProjectData.ProjectTheme);
+    auto* sheet = new CProjectWizardPropertySheet(nullptr, doc, model);
+    for (int id : {kWizPageGeneralInfo, kWizPageWindowSettings, kWizPageTheme, kWizPageDefineVersions,
+                   kWizPageOptions})
+        sheet->ShowPage(sheet->PageById(id));
+    ShowCloseDestroy(sheet);
+    ShowCloseDestroy(new CVersionPropertiesDlg(nullptr, model.BeginAddVersion()));
 }
 
 } // namespace
