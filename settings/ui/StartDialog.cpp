@@ -1,3 +1,185 @@
 #include "settings/ui/StartDialog.h"
 
-int RunStartDialog(wxWindow*, const std::string&, const std::string&) { return -1; }
+#include "builder/ZipArchive.h"
+#include "controls/ui/HoverButtons.h"
+#include "controls/ui/WxDrawing.h"
+#include "core/SettingsStore.h"
+#include "platform/Services.h"
+
+#include <wx/dcbuffer.h>
+#include <wx/tooltip.h>
+
+#include <vector>
+
+using namespace start_dialog;
+
+namespace {
+
+// The dialog's resource size in pixels for the parent's font.
+wxSize ResourceSize(wxWindow* parent) {
+    const wxSize dlu(kDialogWidthDlu, kDialogHeightDlu);
+    return parent ? parent->ConvertDialogToPixels(dlu) : wxSize(kDialogWidthDlu * 2, kDialogHeightDlu * 2);
+}
+
+} // namespace
+
+CStartDialog::CStartDialog(wxWindow* parent, const std::string& archive, const std::string& lastProject)
+    : m_archive(archive), m_lastProject(lastProject) {
+    m_password = GetSettingsStore().GetProfileString(kPasswordSection, kPasswordKey, kDefaultPassword);
+    // The buttons exist before the pictures are read into them.
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    wxPoint pos = wxDefaultPosition;
+    wxSize size = ResourceSize(parent);
+    Create(parent, kDialogId, wxEmptyString, pos, size, wxBORDER_NONE);
+    for (size_t i = 0; i < kButtons.size(); ++i) {
+        const wxSize buttonSize = ConvertDialogToPixels(wxSize(kButtonWidthDlu, kButtonHeightDlu));
+        const wxPoint resourcePlace = ConvertDialogToPixels(wxPoint(kButtonXDlu, kButtons[i].yDlu));
+        m_buttons[i] = new CHoverBitmapButton(this, kButtons[i].id, resourcePlace, buttonSize);
+        m_buttons[i]->SetName(kButtons[i].text);
+        m_buttons[i]->m_pOwnerBackground = &m_background;
+        CImageObject* states[4] = {&m_buttons[i]->m_imgNormal, &m_buttons[i]->m_imgHot,
+                                   &m_buttons[i]->m_imgPressed, &m_buttons[i]->m_imgDisabled};
+        for (size_t s = 0; s < 4; ++s) m_targets[1 + i * 4 + s] = states[s];
+    }
+    m_targets[0] = &m_background;
+    LoadPictures();
+
+    // Restore stays disabled for the dialog's life without a recent project,
+    // whatever else loaded.
+    const RestoreLook restore = RestoreFor(m_lastProject);
+    CHoverBitmapButton* restoreButton = m_buttons[kRestoreIndex];
+    if (restore.disabled) restoreButton->SetState(CHoverBitmapButton::kStateDisabled);
+    else restoreButton->SetToolTip(wxString::FromUTF8(restore.tooltip));
+    wxToolTip::Enable(true);
+
+    if (m_loaded.ok() && !m_background.IsEmpty()) {
+        const int width = int(m_background.GetWidth()), height = int(m_background.GetHeight());
+        wxRect main = parent ? parent->GetScreenRect() : wxRect();
+        if (wxWindow* top = parent ? wxGetTopLevelParent(parent) : nullptr) main = top->GetScreenRect();
+        if (parent) {
+            const Rect r = PlaceOverMainWindow(Rect{main.x, main.y, main.width, main.height}, width, height);
+            SetSize(r.x, r.y, r.width, r.height);
+        } else {
+            SetSize(width, height);
+            Centre();
+        }
+    } else {
+        CentreOnParent();
+    }
+    // The buttons at their pixel places, keeping their sizes (a button
+    // takes its picture's size when it paints).
+    for (size_t i = 0; i < kButtons.size(); ++i) {
+        CImageObject& normal = m_buttons[i]->m_imgNormal;
+        if (!normal.IsEmpty()) m_buttons[i]->SetSize(int(normal.GetWidth()), int(normal.GetHeight()));
+        m_buttons[i]->Move(kButtonXPixels, kButtons[i].yPixels);
+    }
+
+    Bind(wxEVT_PAINT, &CStartDialog::OnPaint, this);
+    Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
+    Bind(wxEVT_BUTTON, &CStartDialog::OnButton, this);
+    Bind(wxEVT_LEFT_DOWN, &CStartDialog::OnLeftDown, this);
+    Bind(wxEVT_MOTION, &CStartDialog::OnMotion, this);
+    Bind(wxEVT_LEFT_UP, &CStartDialog::OnLeftUp, this);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { EndDrag(); });
+    // Esc closes without a choice, though the window has no Cancel button.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
+        if (e.GetKeyCode() != WXK_ESCAPE) {
+            e.Skip();
+            return;
+        }
+        if (IsModal()) EndModal(wxID_CANCEL);
+        else Hide();
+    });
+}
+
+CStartDialog::~CStartDialog() {
+    if (HasCapture()) ReleaseMouse();
+}
+
+PictureFailure CStartDialog::ReadPicture(const std::string& entry, CImageObject& target) {
+    CZipEntryList list;
+    if (list.ReadArchive(m_archive, "*", true) != 0) return PictureFailure::OpenArchive;
+    const CZipEntryInfo* info = list.FindEntry(entry);
+    if (!info) return PictureFailure::FindEntry;
+    std::vector<unsigned char> buffer(info->Size);
+    CZipMemoryExtractor extractor;
+    extractor.Quiet = true;
+    // The library may need more than one go at an entry.
+    int rc = -1;
+    for (int attempt = 0; attempt < 3 && rc != 0; ++attempt)
+        rc = extractor.ExtractEntry(m_archive, entry, buffer.data(), buffer.size(), m_password.c_str());
+    if (rc != 0) return PictureFailure::Extract;
+    target.Clear();
+    if (buffer.empty() || target.LoadMemory(buffer.data(), buffer.size()) != CImageObject::kOk) {
+        target.Clear();
+        return PictureFailure::LoadPicture;
+    }
+    return PictureFailure::None;
+}
+
+void CStartDialog::LoadPictures() {
+    size_t index = 0;
+    m_loaded = ReadPictures([&](const std::string& entry) { return ReadPicture(entry, *m_targets[index++]); });
+    if (!m_loaded.ok())
+        qv::platform::ShowPrompt(FailureMessage(m_loaded.failure, m_loaded.entry), "Quorvane",
+                                 qv::platform::PromptButtons::Ok, qv::platform::PromptIcon::Error);
+}
+
+void CStartDialog::OnPaint(wxPaintEvent&) {
+    // Drawn off screen and copied at the end.
+    wxBufferedPaintDC dc(this);
+    dc.SetBackground(wxBrush(GetBackgroundColour()));
+    dc.Clear();
+    if (!m_background.IsEmpty()) {
+        const wxImage image = ImageObjectToWxImage(m_background);
+        if (image.IsOk()) dc.DrawBitmap(wxBitmap(image), 0, 0, false);
+    }
+}
+
+void CStartDialog::OnButton(wxCommandEvent& e) {
+    const StartButton* button = FindButton(e.GetId());
+    if (!button) {
+        e.Skip();
+        return;
+    }
+    m_choice = button->choice;
+    if (IsModal()) EndModal(wxID_OK);
+    else Hide();
+}
+
+void CStartDialog::OnLeftDown(wxMouseEvent& e) {
+    // Only the dialog's own surface: the buttons take their own clicks.
+    m_dragStart = e.GetPosition();
+    m_dragging = true;
+    m_savedCursor = GetCursor();
+    SetCursor(wxCursor(wxCURSOR_SIZING));
+    if (!HasCapture()) CaptureMouse();
+}
+
+void CStartDialog::OnMotion(wxMouseEvent& e) {
+    if (!m_dragging) return;
+    // The point under the pointer stays where the drag took it.
+    const wxPoint by = e.GetPosition() - m_dragStart;
+    if (by != wxPoint(0, 0)) Move(GetPosition() + by);
+}
+
+void CStartDialog::OnLeftUp(wxMouseEvent&) {
+    if (!m_dragging) return;
+    if (HasCapture()) ReleaseMouse();
+    EndDrag();
+}
+
+void CStartDialog::EndDrag() {
+    if (!m_dragging) return;
+    m_dragging = false;
+    SetCursor(m_savedCursor.IsOk() ? m_savedCursor : wxCursor(wxCURSOR_ARROW));
+}
+
+int RunStartDialog(wxWindow* parent, const std::string& pictures, const std::string& lastProject) {
+    CStartDialog dialog(parent, pictures, lastProject);
+    // Without its pictures the window would be an empty grey box with
+    // invisible buttons: the failure was shown, nothing more is.
+    if (!dialog.PicturesLoaded()) return -1;
+    dialog.ShowModal();
+    return dialog.GetChoice();
+}

@@ -2,14 +2,13 @@
 
 #include "document/DesignDoc.h"
 #include "settings/ui/CustomizeThemePage.h"
+#include "controls/ui/QVPage.h"
 
 #include "controls/ui/UiHelpers.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/listbox.h>
-#include <wx/notebook.h>
-#include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -103,10 +102,10 @@ void CShortcutKeyEdit::ClearShortcut() {
 // ---- The dialog.
 
 CCustomizeDialog::CCustomizeDialog(wxWindow* parent, const CShortcutMap& shortcuts)
-    : CQVDialog(parent, wxID_ANY, "Customize", false), m_map(shortcuts) {
-    auto* book = new wxNotebook(this, wxID_ANY);
-    auto* page = new wxPanel(book);
-    book->AddPage(page, "Keyboard");
+    : CQXResizePropSheet("Customize", parent), m_map(shortcuts) {
+    wxBookCtrlBase* book = GetBookCtrl();
+    m_keyboard = AddSheetPage(new CQVPage(book, wxID_ANY), "Keyboard");
+    wxWindow* page = m_keyboard;
 
     m_category = new wxChoice(page, wxID_ANY);
     for (const ShortcutCategory& category : GetShortcutCategories()) m_category->Append(ToWx(category.name));
@@ -141,16 +140,16 @@ CCustomizeDialog::CCustomizeDialog(wxWindow* parent, const CShortcutMap& shortcu
     // The Themes page comes last; it applies each change at once.
     if (CDesignDoc* doc = GetDesignDoc()) {
         m_themes = new CCustomizeThemePage(book, *doc);
-        book->AddPage(m_themes, "Themes");
+        AddSheetPage(m_themes, "Themes");
         m_themes->OnFillPage();
     }
 
-    auto* all = new wxBoxSizer(wxVERTICAL);
-    all->Add(book, 1, wxEXPAND | wxALL, 8);
-    auto* close = new wxButton(this, wxID_CANCEL, "Close");
+    // Nothing to confirm: the keys are taken and the themes applied as they
+    // change, so the one button closes.
+    CreateButtons(wxCANCEL);
+    if (auto* close = dynamic_cast<wxButton*>(FindWindow(wxID_CANCEL))) close->SetLabel("Close");
     SetEscapeId(wxID_CANCEL);
-    all->Add(close, 0, wxALIGN_RIGHT | wxRIGHT | wxBOTTOM, 8);
-    SetSizerAndFit(all);
+    LayoutDialog();
 
     m_category->Bind(wxEVT_CHOICE, [this](wxCommandEvent& e) { SelectCategory(e.GetSelection()); });
     m_commands->Bind(wxEVT_LISTBOX, [this](wxCommandEvent& e) { SelectCommand(e.GetSelection()); });

@@ -1,9 +1,10 @@
 #pragma once
-// The Customize dialog of the main window: its keyboard page assigns and
-// removes the commands' shortcuts by menu category. It works on a copy of
-// the shortcuts; the frame takes them when the dialog closes.
+// The Customize sheet of the main window: its keyboard page assigns and
+// removes the commands' shortcuts by menu category, and the Themes page
+// comes last. It works on a copy of the shortcuts; the frame takes them
+// when the sheet closes. Its one button is Close.
 
-#include "controls/ui/QVDialog.h"
+#include "controls/ui/QXResizePropSheet.h"
 #include "shell/Shortcuts.h"
 
 #include <wx/textctrl.h>
@@ -37,7 +38,7 @@ private:
     bool m_has = false;
 };
 
-class CCustomizeDialog : public CQVDialog {
+class CCustomizeDialog : public CQXResizePropSheet {
 public:
     CCustomizeDialog(wxWindow* parent, const CShortcutMap& shortcuts);
 
@@ -58,6 +59,7 @@ public:
     wxButton* m_assign = nullptr;
     wxButton* m_remove = nullptr;
     wxButton* m_reset = nullptr;
+    CQVPage* m_keyboard = nullptr;             // the first page
     CCustomizeThemePage* m_themes = nullptr;  // the last page; none without a document
 
 private:

@@ -4,6 +4,7 @@
 #include "document/DesignDoc.h"
 #include "scripting/ui/InsertFileReferenceDlg.h"
 #include "settings/ui/ProjectDialogs.h"
+#include "settings/ui/StartDialog.h"
 
 bool CDesignDialogServices::InsertFileReference(wxWindow* parent, std::string& reference) {
     CInsertFileReferenceDlg dlg(parent);
@@ -76,4 +77,9 @@ bool CDesignDialogServices::EditSessionVariable(wxWindow* parent, SessionVariabl
     name = dlg.Name;
     value = dlg.Value;
     return true;
+}
+
+int CDesignDialogServices::ShowStartDialog(wxWindow* parent, const std::string& pictures,
+                                           const std::string& lastProject) {
+    return RunStartDialog(parent, pictures, lastProject);
 }

@@ -19,6 +19,7 @@ public:
                                int& copyFrom) override;
     bool EditSessionVariable(wxWindow* parent, SessionVariableMode mode, std::string& name,
                              std::string& value) override;
+    int ShowStartDialog(wxWindow* parent, const std::string& pictures, const std::string& lastProject) override;
     // The version text the About box shows.
     std::string ProgramVersion = "3.0";
 };

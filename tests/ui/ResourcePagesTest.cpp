@@ -232,6 +232,15 @@ TEST(ThemesPage, EachChangeSavesAndApplies) {
     auto* book = dynamic_cast<wxBookCtrlBase*>(customize->m_themes->GetParent());
     ASSERT_TRUE(book);
     EXPECT_EQ(book->GetPageText(book->GetPageCount() - 1), "Themes");
+    // A sheet of two pages, the keyboard first, closed by its one button.
+    EXPECT_EQ(book, customize->GetBookCtrl());
+    ASSERT_EQ(book->GetPageCount(), 2u);
+    EXPECT_EQ(book->GetPage(0), customize->m_keyboard);
+    EXPECT_EQ(book->GetPageText(0), "Keyboard");
+    EXPECT_TRUE(customize->m_keyboard->IsDescendant(customize->m_category));
+    ASSERT_TRUE(customize->FindWindow(wxID_CANCEL));
+    EXPECT_EQ(customize->FindWindow(wxID_CANCEL)->GetLabel(), "Close");
+    EXPECT_FALSE(customize->FindWindow(wxID_OK));
     EXPECT_EQ(dynamic_cast<wxChoice*>(customize->m_themes->FindWindow(CCustomizeThemePage::IDC_DOCKING))->GetSelection(), 4);
     customize->Destroy();
     PumpUi();

@@ -51,6 +51,9 @@
 #include "settings/ui/ProjectDialogs.h"
 #include "settings/ui/ProjectFilePropsSheet.h"
 #include "settings/ui/ProjectWizardPages.h"
+#include "settings/ui/StartDialog.h"
+#include "platform/WinPath.h"
+#include "shell/ui/CustomizeDialog.h"
 #include "shell/ui/ColumnsPropertyPage.h"
 #include "shell/ui/DesignView.h"
 #include "shell/ui/EditMultipleValuesDlg.h"
@@ -357,6 +360,26 @@ TEST_F(SmokeTest, TheProjectWizardWindowsOpenShowAndGo) {
         sheet->ShowPage(sheet->PageById(id));
     ShowCloseDestroy(sheet);
     ShowCloseDestroy(new CVersionPropertiesDlg(nullptr, model.BeginAddVersion()));
+}
+
+TEST_F(SmokeTest, TheStartDialogAndTheCustomizeSheetOpenShowAndGo) {
+    qv::platform::RecordingServices rec;
+    qv::platform::ScopedServices scope(&rec);
+    doctest::DocumentFolders folders(false);
+    CDesignDoc doc;
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Main", wxPoint(20, 20), wxSize(640, 480));
+    frame->Show();
+    PumpUi();
+    // The program's own pictures, then none.
+    const size_t before = folders.services.prompts.size();
+    for (const char* archive : {"/Data/intro.izp", "/Data/none.izp"})
+        ShowCloseDestroy(new CStartDialog(frame, qv::platform::HostToWinPath(std::string(QV_BIN_DIR) + archive),
+                                          "C:\\p.qv2"));
+    ASSERT_EQ(folders.services.prompts.size(), before + 1);
+    EXPECT_EQ(folders.services.prompts.back().text, "Failed to init archive image: bg.png");
+    ShowCloseDestroy(new CCustomizeDialog(frame, CShortcutMap::Defaults()));
+    frame->Destroy();
+    PumpUi();
 }
 
 } // namespace
