@@ -4,6 +4,7 @@
 #include "designer/ScreenGallery.h"
 #include "document/DesignDoc.h"
 #include "platform/Services.h"
+#include "platform/WinPath.h"
 #include "screens/KLNLanguageFile.h"
 #include "support/TestSupport.h"
 
@@ -143,4 +144,27 @@ TEST(ScreenGallery, WriterReportsAFolderItCannotCreate) {
     ASSERT_EQ(g.services.prompts.size(), 1u);
     EXPECT_EQ(g.services.prompts[0].text.rfind("Failed to create folder: ", 0), 0u);
     EXPECT_EQ(g.services.prompts[0].caption, "Error");
+}
+
+// The program's own templates are offered in their groups.
+TEST(ScreenGallery, TheProgramsTemplatesAreListedByGroup) {
+    qv::platform::RecordingServices services;
+    qv::platform::ScopedServices scope(&services);
+    CDesignDoc doc;
+    doc.OnNewDocument();
+    const std::vector<std::string> roots{qv::platform::HostToWinPath(std::string(QV_BIN_DIR) + "/Screens") + "\\"};
+    const std::pair<int32_t, std::vector<std::string>> cases[] = {
+        {kGalleryBefore, {"Cannot Locate Software", "Ready to Patch", "Software is Current"}},
+        {kGalleryWhile, {"Patching"}},
+        {kGalleryAfter, {"Patch Complete"}},
+    };
+    for (const auto& [mask, expected] : cases) {
+        std::vector<std::string> names;
+        for (const auto& e : ScanGallery(roots, mask, doc)) {
+            names.push_back(e.Name);
+            EXPECT_FALSE(e.Description.empty()) << e.Name;
+            EXPECT_NE(e.Screen, nullptr) << e.Name;
+        }
+        EXPECT_EQ(names, expected) << mask;
+    }
 }
