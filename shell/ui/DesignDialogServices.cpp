@@ -4,6 +4,8 @@
 #include "document/DesignDoc.h"
 #include "scripting/ui/InsertFileReferenceDlg.h"
 #include "settings/ui/ProjectDialogs.h"
+#include "shell/ui/DesignApp.h"
+#include "shell/ui/ProjectSheets.h"
 
 bool CDesignDialogServices::InsertFileReference(wxWindow* parent, std::string& reference) {
     CInsertFileReferenceDlg dlg(parent);
@@ -76,4 +78,10 @@ bool CDesignDialogServices::EditSessionVariable(wxWindow* parent, SessionVariabl
     name = dlg.Name;
     value = dlg.Value;
     return true;
+}
+
+void CDesignDialogServices::ShowGlobalFunctions(wxWindow* parent) {
+    CDesignSession* session = GetDesignSession();
+    if (!session || !session->HasDocument()) return;
+    ShowGlobalFunctionsDialog(parent, session->Frame(), session->Document());
 }
