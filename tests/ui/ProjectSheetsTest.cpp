@@ -279,7 +279,9 @@ TEST_F(ProjectSheetsTest, ActionsCancelAsksWhenAScriptChangedAndKeepsTheEvents) 
         rec.answers = {kIdNo};
         Press(s, wxID_CANCEL);
         EXPECT_EQ(rec.prompts.size(), 1u);
-        if (!rec.prompts.empty()) EXPECT_EQ(rec.prompts[0].text, ScriptChangeList::kConfirmText);
+        if (!rec.prompts.empty()) {
+            EXPECT_EQ(rec.prompts[0].text, ScriptChangeList::kConfirmText);
+        }
         EXPECT_TRUE(s->IsShown());
         rec.answers = {kIdYes};
         Press(s, wxID_CANCEL);
