@@ -121,6 +121,12 @@ CDesignSession::~CDesignSession() {
     }
     m_doc.reset();
     if (g_session == this) g_session = nullptr;
+    // The document's help topics go with it.
+    if (auto* app = dynamic_cast<CUiApplication*>(wxTheApp)) {
+        app->GetHelpTopics().Topics.clear();
+        app->GetHelpTopics().HelpFileName.clear();
+        app->GetHelpTopics().HelpFilePath.clear();
+    }
 }
 
 CMainFrame* CDesignSession::Frame() const { return m_frame.get(); }
@@ -147,6 +153,21 @@ std::unique_ptr<CDesignSession> StartDesignEnvironment(const CDesignAppOptions& 
         app->GetUiServices().SetPreviewHost(&previewHost);
     frame->Hooks().isPreviewSessionRunning = [] { return previewHost.IsSessionRunning(); };
     CSheetCommands::Standard().Install(*frame);
+    // Pages and dialogs show their help through the application's topic
+    // map: it gets the document's topics.
+    if (auto* app = dynamic_cast<CUiApplication*>(wxTheApp)) {
+        HelpTopicMap& topics = app->GetHelpTopics();
+        topics.Topics.clear();
+        for (const auto& topic : doc.HelpMap.Topics) {
+            if (!topic) continue;
+            auto copy = std::make_unique<CHelpTopic>();
+            copy->ID = topic->ID;
+            copy->Path = topic->Path;
+            topics.Topics.push_back(std::move(copy));
+        }
+        topics.HelpFileName = doc.HelpMap.HelpFileName;
+        topics.HelpFilePath = doc.HelpMap.HelpFilePath;
+    }
     frame->Hooks().runPublishWizard = [frame, &doc](IBuildDocument& buildDoc, CBuildConfig& config) {
         PublishWizardOptions options;
         options.canReplace = CanReplaceOutputFile;

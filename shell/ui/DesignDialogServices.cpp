@@ -5,6 +5,8 @@
 #include "scripting/ui/InsertFileReferenceDlg.h"
 #include "settings/ui/ProjectDialogs.h"
 #include "settings/ui/StartDialog.h"
+#include "shell/ui/DesignApp.h"
+#include "shell/ui/ProjectSheets.h"
 
 bool CDesignDialogServices::InsertFileReference(wxWindow* parent, std::string& reference) {
     CInsertFileReferenceDlg dlg(parent);
@@ -82,4 +84,10 @@ bool CDesignDialogServices::EditSessionVariable(wxWindow* parent, SessionVariabl
 int CDesignDialogServices::ShowStartDialog(wxWindow* parent, const std::string& pictures,
                                            const std::string& lastProject) {
     return RunStartDialog(parent, pictures, lastProject);
+}
+
+void CDesignDialogServices::ShowGlobalFunctions(wxWindow* parent) {
+    CDesignSession* session = GetDesignSession();
+    if (!session || !session->HasDocument()) return;
+    ShowGlobalFunctionsDialog(parent, session->Frame(), session->Document());
 }

@@ -20,6 +20,9 @@ public:
     bool EditSessionVariable(wxWindow* parent, SessionVariableMode mode, std::string& name,
                              std::string& value) override;
     int ShowStartDialog(wxWindow* parent, const std::string& pictures, const std::string& lastProject) override;
+    // The Globals sheet over the caller's window (the main window when
+    // null), on the session's project; nothing without one.
+    void ShowGlobalFunctions(wxWindow* parent) override;
     // The version text the About box shows.
     std::string ProgramVersion = "3.0";
 };

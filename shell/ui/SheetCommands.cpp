@@ -7,6 +7,7 @@
 #include "shell/CommandTable.h"
 #include "shell/ui/FileListSheets.h"
 #include "shell/ui/MainFrame.h"
+#include "shell/ui/ProjectSheets.h"
 #include "settings/ui/LanguagePages.h"
 #include "settings/ui/OrganizeVersionsDlg.h"
 #include "settings/ui/PreferencesDialog.h"
@@ -62,6 +63,19 @@ CSheetCommands CSheetCommands::Standard() {
         if (!doc || doc->IsBuilding.load() != 0) return startPage;
         return RunScreensSheet(&frame, *doc, startPage);
     });
+    // The project sheets; with no document, or while a build runs, they do
+    // nothing. The toolbar's Project Settings is the menu's.
+    auto projectSheet = [](int32_t (*run)(CMainFrame&, CDesignDoc&, int32_t)) {
+        return [run](CMainFrame& frame, int32_t startPage) {
+            CDesignDoc* doc = frame.GetDocument();
+            if (!doc || doc->IsBuilding.load() != 0) return startPage;
+            return run(frame, *doc, startPage);
+        };
+    };
+    table.Add(cmd::ProjectSettings, projectSheet(RunProjectSettingsSheet));
+    table.Add(cmd::ProjectSettingsTool, projectSheet(RunProjectSettingsSheet));
+    table.Add(cmd::Actions, projectSheet(RunActionsSheet));
+    table.Add(cmd::Resources, projectSheet(RunResourcesSheet));
     return table;
 }
 

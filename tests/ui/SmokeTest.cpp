@@ -61,6 +61,10 @@
 #include "shell/ui/FilePropertyPages.h"
 #include "shell/ui/FilterManagerPage.h"
 #include "shell/ui/MultiPropertySheets.h"
+#include "shell/ui/ProjectSheets.h"
+#include "settings/ui/AppearancePages.h"
+#include "settings/ui/PluginsPage.h"
+#include "settings/ui/PrimerFilesPage.h"
 #include "tests/document/DocumentTestSupport.h"
 #include "tests/ui/UiTestSupport.h"
 #include "tests/ui/DialogDriving.h"
@@ -380,6 +384,48 @@ TEST_F(SmokeTest, TheStartDialogAndTheCustomizeSheetOpenShowAndGo) {
     ShowCloseDestroy(new CCustomizeDialog(frame, CShortcutMap::Defaults()));
     frame->Destroy();
     PumpUi();
+}
+
+TEST_F(SmokeTest, TheProjectSheetsOpenShowAndGo) {
+    qv::platform::RecordingServices rec;
+    qv::platform::ScopedServices scope(&rec);
+    doctest::DocumentFolders folders(false);
+    CDesignDoc doc;
+    using Look = CProjectPropertySheet::Look;
+    auto sheet = [](const Look& look) { return new CProjectPropertySheet(look, nullptr, 0); };
+    auto script = [&](CProjectPropertySheet* s, const char* title) {
+        s->AddSheetPage(new CScriptPage(s->GetBookCtrl(), 0, 0, &doc), title);
+    };
+    {
+        auto* s = sheet(CProjectPropertySheet::kProjectSettings);
+        s->AddSheetPage(new CGenDesignSessionVariablesPg(s->GetBookCtrl(), &doc.SessionVars), "Session Variables");
+        s->AddSheetPage(new CAppearanceThemePage(s->GetBookCtrl(), doc), "Theme");
+        s->AddSheetPage(new CAppearanceBGWindowPage(s->GetBookCtrl()), "Background");
+        s->AddSheetPage(new CGenDesignOptions(s->GetBookCtrl()), "Advanced");
+        s->LayoutSheet(false);
+        ShowCloseDestroy(s);
+    }
+    {
+        auto* s = sheet(CProjectPropertySheet::kActions);
+        for (const char* title : {"On Startup", "On Pre Patch", "On Post Patch", "On Shutdown"}) script(s, title);
+        s->LayoutSheet(false);
+        ShowCloseDestroy(s);
+    }
+    {
+        auto* s = sheet(CProjectPropertySheet::kResources);
+        s->AddSheetPage(new CPrimerFilesPage(s->GetBookCtrl(), doc), "Primer Files");
+        script(s, "Global Functions");
+        s->AddSheetPage(new CGlobalIncludesScriptFilesPage(s->GetBookCtrl(), &doc), "Includes");
+        s->AddSheetPage(new CPluginsPage(s->GetBookCtrl(), doc), "Plugins");
+        s->LayoutSheet(false);
+        ShowCloseDestroy(s);
+    }
+    {
+        auto* s = sheet(CProjectPropertySheet::kGlobals);
+        script(s, "Global Functions");
+        s->LayoutSheet(false);
+        ShowCloseDestroy(s);
+    }
 }
 
 } // namespace

@@ -6,6 +6,8 @@ namespace qvtest {
 
 ScopedHelpTopics::ScopedHelpTopics(std::initializer_list<const char*> topics) {
     HelpTopicMap& map = CUiApplication::Get()->GetHelpTopics();
+    // Only these: a session's start fills the map with the program's.
+    map.Topics.clear();
     map.HelpFileName = "QVHelp.chm";
     map.HelpFilePath = "C:\\Program Files\\Quorvane\\QVHelp.chm";
     for (const char* t : topics) {

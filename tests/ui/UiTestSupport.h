@@ -42,8 +42,8 @@ protected:
 inline wxString ToWxHost(const std::string& host) { return wxString::FromUTF8(host); }
 
 namespace qvtest {
-// Puts topic -> "/Dialogs/<topic>.htm" into the application's help topic
-// map for the life of the object.
+// Makes the application's help topic map hold only topic ->
+// "/Dialogs/<topic>.htm" for the life of the object.
 class ScopedHelpTopics {
 public:
     explicit ScopedHelpTopics(std::initializer_list<const char*> topics);
