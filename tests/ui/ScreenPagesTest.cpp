@@ -831,7 +831,9 @@ TEST_F(ListPageTest, ARealRightClickOnTheListOpensItsMenu) {
                                                  {"Move Down", false}, {"Properties", true}};
     for (size_t i = 0; i < labels.size(); ++i) {
         EXPECT_EQ(shown[i].first, labels[i]);
-        if (auto it = enabled.find(labels[i]); it != enabled.end()) EXPECT_EQ(shown[i].second, it->second) << labels[i];
+        if (auto it = enabled.find(labels[i]); it != enabled.end()) {
+            EXPECT_EQ(shown[i].second, it->second) << labels[i];
+        }
     }
 }
 

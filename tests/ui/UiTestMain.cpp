@@ -46,6 +46,9 @@ namespace {
 
 void AssertToFailure(const wxString& file, int line, const wxString& func, const wxString& cond,
                      const wxString& msg) {
+    // wxGTK's note that another program's clipboard answer came after it
+    // had stopped waiting (xclip under load); the late answer is dropped.
+    if (msg.Contains("alien clipboard")) return;
     ADD_FAILURE_AT(file.utf8_string().c_str(), line)
         << "wx assertion in " << func.utf8_string() << ": " << cond.utf8_string() << " " << msg.utf8_string();
 }
