@@ -4,6 +4,7 @@
 #include "controls/WaitCursor.h"
 #include "controls/ui/ContextMenuEdit.h"
 #include "controls/ui/HoverButtons.h"
+#include "controls/ui/ListCommandKeys.h"
 #include "controls/ui/ImageButton.h"
 #include "controls/ui/UiHelpers.h"
 #include "controls/ui/WxClipboard.h"
@@ -632,30 +633,28 @@ std::unique_ptr<wxMenu> CProjectWizardDefineVersions::BuildContextMenu() {
 }
 
 void CProjectWizardDefineVersions::OnKey(wxKeyEvent& event) {
-    const int key = event.GetKeyCode();
-    int command = 0;
-    if (!event.HasAnyModifiers()) {
-        if (key == WXK_INSERT) command = ID_ADD;
-        else if (key == WXK_DELETE) command = ID_REMOVE;
-    } else if (event.GetModifiers() == wxMOD_CONTROL) {
-        switch (key) {
-        case 'A': command = ID_SELECT_ALL; break;
-        case 'C': command = ID_COPY; break;
-        case 'P': command = ID_PROPERTIES; break;
-        case 'U': command = ID_DESELECT_ALL; break;
-        case 'V': command = ID_PASTE; break;
-        case 'X': command = ID_CUT; break;
-        case 'Y': command = ID_REDO; break;
-        case 'Z': command = ID_UNDO; break;
-        default: break;
-        }
-    }
-    if (!command) {
+    // The list keys, without the moves: the wizard's rows keep their order.
+    const int command = ListCommandForKey(event.GetKeyCode(), event.GetModifiers());
+    if (!command || command == ID_MOVE_UP || command == ID_MOVE_DOWN) {
         event.Skip();
         return;
     }
     RunCommand(command);
 }
+
+static_assert(static_cast<int>(CProjectWizardDefineVersions::ID_UNDO) == static_cast<int>(kListCmdUndo));
+static_assert(static_cast<int>(CProjectWizardDefineVersions::ID_REDO) == static_cast<int>(kListCmdRedo));
+static_assert(static_cast<int>(CProjectWizardDefineVersions::ID_CUT) == static_cast<int>(kListCmdCut));
+static_assert(static_cast<int>(CProjectWizardDefineVersions::ID_COPY) == static_cast<int>(kListCmdCopy));
+static_assert(static_cast<int>(CProjectWizardDefineVersions::ID_PASTE) == static_cast<int>(kListCmdPaste));
+static_assert(static_cast<int>(CProjectWizardDefineVersions::ID_SELECT_ALL) == static_cast<int>(kListCmdSelectAll));
+static_assert(static_cast<int>(CProjectWizardDefineVersions::ID_DESELECT_ALL) ==
+              static_cast<int>(kListCmdDeselectAll));
+static_assert(static_cast<int>(CProjectWizardDefineVersions::ID_ADD) == static_cast<int>(kListCmdAdd));
+static_assert(static_cast<int>(CProjectWizardDefineVersions::ID_REMOVE) == static_cast<int>(kListCmdRemove));
+static_assert(static_cast<int>(CProjectWizardDefineVersions::ID_MOVE_UP) == static_cast<int>(kListCmdMoveUp));
+static_assert(static_cast<int>(CProjectWizardDefineVersions::ID_MOVE_DOWN) == static_cast<int>(kListCmdMoveDown));
+static_assert(static_cast<int>(CProjectWizardDefineVersions::ID_PROPERTIES) == static_cast<int>(kListCmdProperties));
 
 // ---------------------------------------------------------------- Version Properties
 

@@ -6,6 +6,7 @@
 // shipped files are exactly what this gives.
 
 #include "core/XmlDocument.h"
+#include "core/XmlValues.h"
 #include "screens/KLNScreenBase.h"
 #include "screens/StyleData.h"
 
@@ -20,15 +21,19 @@ struct DefaultScreen {
     const char* group;  // BeforePatching, WhilePatching, AfterPatching
     const char* name;
     uint32_t type;
+    const char* description;  // the gallery's text
+    int32_t gallery;          // the groups whose gallery offers it
 };
 
 inline const std::vector<DefaultScreen>& DefaultScreenList() {
     static const std::vector<DefaultScreen> list = {
-        {"BeforePatching", "Ready to Patch", kScreenStaticText},
-        {"BeforePatching", "Software is Current", kScreenStaticText},
-        {"BeforePatching", "Cannot Locate Software", kScreenStaticText},
-        {"WhilePatching", "Patching", kScreenProgressBars},
-        {"AfterPatching", "Patch Complete", kScreenStaticText},
+        {"BeforePatching", "Ready to Patch", kScreenStaticText, "Asks the user to start the patch.", 1},
+        {"BeforePatching", "Software is Current", kScreenStaticText,
+         "Tells the user the software is already up to date.", 1},
+        {"BeforePatching", "Cannot Locate Software", kScreenStaticText,
+         "Tells the user the software to patch was not found.", 1},
+        {"WhilePatching", "Patching", kScreenProgressBars, "Shows the progress of the patch.", 16},
+        {"AfterPatching", "Patch Complete", kScreenStaticText, "Tells the user the patch has finished.", 2},
     };
     return list;
 }
@@ -57,6 +62,10 @@ inline std::map<std::string, std::string> MakeDefaultScreenFiles(const CStyleDat
         CXmlDocument file;
         file.SetDocument("<KLN7ScreenData>\r\n</KLN7ScreenData>");
         file.FindElement("KLN7ScreenData");
+        // The gallery's entry: its name, text and groups.
+        XmlWriteString(file, "Name", entry.name);
+        XmlWriteString(file, "Description", entry.description);
+        XmlWriteInt(file, "GalleryVisiblity", entry.gallery);
         screen->WriteXml(file, false);
         files[std::string("Screens\\") + entry.name + "\\" + entry.name + ".dat"] = file.GetDocument();
 
