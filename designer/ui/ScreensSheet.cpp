@@ -8,32 +8,21 @@
 
 #include <wx/bookctrl.h>
 
-#include <map>
-
 namespace {
 
 constexpr int kPageCount = 3;
-
-// The row each list showed selected when the sheet last closed with OK,
-// per open document.
-struct RememberedRows {
-    int32_t before = -1;
-    int32_t after = -1;
-};
-std::map<const CDesignDoc*, RememberedRows>& Remembered() {
-    static std::map<const CDesignDoc*, RememberedRows> rows;
-    return rows;
-}
 
 } // namespace
 
 int32_t RunScreensSheet(wxWindow* frame, CDesignDoc& doc, int32_t startPage) {
     CScreensSheetSession session(doc);
     if (!session.Begin()) return startPage;
-    RememberedRows& rows = Remembered()[&doc];
-    // A row past the end of a list that changed since is no row.
-    if (rows.before >= static_cast<int32_t>(doc.BeforeScreens.size())) rows.before = -1;
-    if (rows.after >= static_cast<int32_t>(doc.AfterScreens.size())) rows.after = -1;
+    // The rows each list showed selected when the sheet last closed with
+    // OK; a row past the end of a list that changed since is no row.
+    int32_t& beforeRow = doc.SheetSelections[0];
+    int32_t& afterRow = doc.SheetSelections[1];
+    if (beforeRow >= static_cast<int32_t>(doc.BeforeScreens.size())) beforeRow = -1;
+    if (afterRow >= static_cast<int32_t>(doc.AfterScreens.size())) afterRow = -1;
     int code = wxID_CANCEL;
     int active = -1;
     int32_t before = -1;
@@ -45,11 +34,11 @@ int32_t RunScreensSheet(wxWindow* frame, CDesignDoc& doc, int32_t startPage) {
         sheet.m_crMask = 0xCCCCCC;
         wxWindow* book = sheet.GetBookCtrl();
         auto* first = new CScreensManagerPage(book, &doc.BeforeScreens, &doc, kGalleryBefore, "BEFORE_PATCHING",
-                                              rows.before);
+                                              beforeRow);
         first->m_strProgramFolder = doc.Paths.ProgramFolder;
         sheet.AddSheetPage(first, "Before Patching");
         sheet.AddSheetPage(new CScreenProgressPage(book, &doc.DuringScreens, &doc, "PROGRESS"), "Progress");
-        auto* last = new CScreensManagerPage(book, &doc.AfterScreens, &doc, kGalleryAfter, "AFTER_PATCHING", rows.after);
+        auto* last = new CScreensManagerPage(book, &doc.AfterScreens, &doc, kGalleryAfter, "AFTER_PATCHING", afterRow);
         last->m_strProgramFolder = doc.Paths.ProgramFolder;
         sheet.AddSheetPage(last, "After Patching");
         sheet.LayoutSheet(false);
@@ -67,8 +56,8 @@ int32_t RunScreensSheet(wxWindow* frame, CDesignDoc& doc, int32_t startPage) {
         session.Cancel();
         return startPage;
     }
-    rows.before = before;
-    rows.after = after;
+    beforeRow = before;
+    afterRow = after;
     session.Ok();
     return active >= 0 ? active : startPage;
 }
