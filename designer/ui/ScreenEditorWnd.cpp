@@ -568,10 +568,13 @@ void CScreenEditorWnd::OnMotion(wxMouseEvent& event) {
         event.Skip();
         return;
     }
-    const wxPoint p = event.GetPosition();
+    TrackTo(event.GetPosition());
+    Refresh();
+}
+
+void CScreenEditorWnd::TrackTo(const wxPoint& p) {
     if (m_drag == Drag::Band) m_tracker.Rect = CScreenEditorTracker::Band(ToQV(m_pressPoint), ToQV(p));
     else m_tracker.Rect = m_tracker.Track(m_part, m_startRect, p.x - m_pressPoint.x, p.y - m_pressPoint.y);
-    Refresh();
 }
 
 void CScreenEditorWnd::EndTracking(bool cancelled) {
@@ -602,6 +605,9 @@ void CScreenEditorWnd::EndTracking(bool cancelled) {
 void CScreenEditorWnd::OnLeftUp(wxMouseEvent& event) {
     if (m_drag != Drag::None) {
         m_rubberBand = false;
+        // The release's own place ends the drag: the last moves may not
+        // have come in before it.
+        TrackTo(event.GetPosition());
         EndTracking(false);
         return;
     }

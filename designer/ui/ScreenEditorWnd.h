@@ -103,6 +103,8 @@ private:
     void OnSetCursor(wxSetCursorEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void OnMotion(wxMouseEvent& event);
+    // The tracker follows the pointer at p (client coordinates).
+    void TrackTo(const wxPoint& p);
     void OnLeftUp(wxMouseEvent& event);
     void OnDoubleClick(wxMouseEvent& event);
     void OnRightDown(wxMouseEvent& event);
