@@ -45,3 +45,10 @@ UiRect FitAndCentre(int32_t width, int32_t height, const UiRect& area) {
     r.y = (area.height - r.height) / 2;
     return r;
 }
+
+UiRect MoveInside(const UiRect& window, const UiRect& area) {
+    UiRect r = window;
+    r.x = std::max(area.x, std::min(r.x, area.x + area.width - r.width));
+    r.y = std::max(area.y, std::min(r.y, area.y + area.height - r.height));
+    return r;
+}

@@ -36,3 +36,6 @@ struct UiRect {
 // A window of that size limited to the area's size, centred on the area as
 // measured from the screen's origin.
 UiRect FitAndCentre(int32_t width, int32_t height, const UiRect& area);
+// The window moved by as little as it takes to lie inside the area; one
+// larger than the area keeps its top-left corner on the area's.
+UiRect MoveInside(const UiRect& window, const UiRect& area);

@@ -239,7 +239,10 @@ void CQXResizePropSheet::InitSheet() {
         if (icon.IsOk()) SetIcon(icon);
     }
     if (m_strPlacementName.empty()) m_strPlacementName = PlacementNameFromCaption(FromWx(GetTitle()));
-    if (!m_strPlacementName.empty() && !RestoreWindowPlacement(this, m_strPlacementName)) SizeAndCentre();
+    if (!m_strPlacementName.empty()) {
+        if (!RestoreWindowPlacement(this, m_strPlacementName)) SizeAndCentre();
+        else if (!IsMaximized()) KeepOnDisplay();
+    }
     if (m_nTabBitmap) {
         m_tabImages = std::make_unique<wxImageList>(16, 16, true, 4);
         wxBitmap strip = LoadUiBitmap(m_nTabBitmap);
@@ -270,6 +273,17 @@ void CQXResizePropSheet::SizeAndCentre() {
     const UiRect r = FitAndCentre(width, height, UiRect{work.x, work.y, work.width, work.height});
     SetSize(r.x, r.y, r.width, r.height);
     Refresh();
+}
+
+void CQXResizePropSheet::KeepOnDisplay() {
+    // A sheet whose pages need more room than the kept size grows past it,
+    // and may then reach past the display's edge.
+    const int index = wxDisplay::GetFromWindow(this);
+    const wxRect work = wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetClientArea();
+    const wxRect now = GetRect();
+    const UiRect r = MoveInside(UiRect{now.x, now.y, now.width, now.height},
+                                UiRect{work.x, work.y, work.width, work.height});
+    if (r.x != now.x || r.y != now.y) Move(r.x, r.y);
 }
 
 void CQXResizePropSheet::SaveOnClose() {

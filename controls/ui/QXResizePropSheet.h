@@ -93,6 +93,7 @@ private:
     void OnMouseMove(wxMouseEvent& e);
     void OnLeftDown(wxMouseEvent& e);
     void SizeAndCentre();
+    void KeepOnDisplay();
     void SaveOnClose();
     wxBookCtrlBase* CreateBookCtrl() override;
     // Shows the page at index in wizard mode and tells it it is active.

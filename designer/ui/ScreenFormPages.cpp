@@ -7,6 +7,7 @@
 #include "settings/ui/LanguageComboBox.h"
 
 #include <wx/checkbox.h>
+#include <wx/gbsizer.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
@@ -294,29 +295,32 @@ void CScreenFormPage::BuildProgressBars() {
     for (const Bar& b : bars) {
         auto* group = Box(this, b.title);
         wxWindow* gb = group->GetStaticBox();
-        auto* grid = new wxFlexGridSizer(2, small, small);
-        grid->AddGrowableCol(1);
-        grid->Add(new wxCheckBox(gb, b.prompt, b.promptText));
-        grid->AddSpacer(0);
-        grid->Add(new wxStaticText(gb, b.promptLabel, b.promptLabelText), 0, wxALIGN_CENTER_VERTICAL);
-        grid->Add(Text(gb, b.promptField, false, 60), 1, wxEXPAND);
-        grid->Add(new wxCheckBox(gb, b.bar, b.barText));
-        grid->AddSpacer(0);
-        grid->Add(new wxStaticText(gb, b.progressLabel, b.progressLabelText), 0, wxALIGN_CENTER_VERTICAL);
-        grid->Add(Text(gb, b.progressField, false, 60), 1, wxEXPAND);
+        // The switches and the styles span both columns, so the labels'
+        // column is only as wide as the labels.
+        auto* grid = new wxGridBagSizer(small, small);
+        int line = 0;
+        auto addSwitch = [&](wxWindow* w) { grid->Add(w, wxGBPosition(line++, 0), wxGBSpan(1, 2)); };
+        auto addField = [&](int label, const char* text, int field) {
+            grid->Add(new wxStaticText(gb, label, text), wxGBPosition(line, 0), wxDefaultSpan,
+                      wxALIGN_CENTER_VERTICAL | wxLEFT, gap);
+            grid->Add(Text(gb, field, false, 60), wxGBPosition(line++, 1), wxDefaultSpan, wxEXPAND);
+        };
+        addSwitch(new wxCheckBox(gb, b.prompt, b.promptText));
+        addField(b.promptLabel, b.promptLabelText, b.promptField);
+        addSwitch(new wxCheckBox(gb, b.bar, b.barText));
+        addField(b.progressLabel, b.progressLabelText, b.progressField);
         auto* styles = new wxBoxSizer(wxHORIZONTAL);
         styles->Add(new wxRadioButton(gb, b.first, "Segmented", wxDefaultPosition, wxDefaultSize, wxRB_GROUP), 0,
                     wxRIGHT, small);
         styles->Add(new wxRadioButton(gb, b.first + 1, "Smooth"), 0, wxRIGHT, small);
         styles->Add(new wxCheckBox(gb, b.xp, "XP style"));
-        grid->AddSpacer(0);
-        grid->Add(styles);
-        grid->Add(new wxCheckBox(gb, b.status, b.statusText));
-        grid->AddSpacer(0);
-        grid->Add(new wxStaticText(gb, b.statusLabel, b.statusLabelText), 0, wxALIGN_CENTER_VERTICAL);
-        grid->Add(Text(gb, b.statusField, false, 60), 1, wxEXPAND);
+        grid->Add(styles, wxGBPosition(line++, 0), wxGBSpan(1, 2), wxALIGN_RIGHT);
+        addSwitch(new wxCheckBox(gb, b.status, b.statusText));
+        addField(b.statusLabel, b.statusLabelText, b.statusField);
+        grid->AddGrowableCol(1);
         group->Add(grid, 1, wxEXPAND | wxALL, small);
-        row->Add(group, 1, wxEXPAND | (&b == &bars[0] ? wxRIGHT : 0), gap);
+        if (&b != &bars[0]) row->AddSpacer(gap);
+        row->Add(group, 1, wxEXPAND);
         for (int id : {b.prompt, b.status, b.bar, b.xp}) BindSwitch(id, false);
     }
     top->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, gap);

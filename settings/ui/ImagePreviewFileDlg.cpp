@@ -163,7 +163,7 @@ CImagePreviewFileDlg::CImagePreviewFileDlg(wxWindow* parent, bool open, const st
                                            const std::string& title, bool explorer)
     : wxFileDialog(parent, ToWx(title.empty() ? std::string(open ? "Open" : "Save As") : title), wxEmptyString,
                    ToWx(fileName), ToWxWildcard(filter),
-                   (open ? wxFD_OPEN | wxFD_FILE_MUST_EXIST : wxFD_SAVE | wxFD_OVERWRITE_PROMPT) | wxFD_PREVIEW) {
+                   (open ? wxFD_OPEN | wxFD_FILE_MUST_EXIST : wxFD_SAVE | wxFD_OVERWRITE_PROMPT)) {
     (void)defaultExtension;
     if (explorer) SetExtraControlCreator([](wxWindow* p) -> wxWindow* { return new CImagePreviewPanel(p); });
 }

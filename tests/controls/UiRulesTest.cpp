@@ -89,6 +89,21 @@ TEST(WindowPlacementText, FitsIntoTheWorkAreaAndCentres) {
     EXPECT_EQ(FitAndCentre(200, 100, UiRect{50, 40, 1000, 800}), (UiRect{400, 350, 200, 100}));
 }
 
+TEST(WindowPlacementText, MovesAWindowInsideTheAreaByAsLittleAsItTakes) {
+    const UiRect area{50, 40, 1000, 800};
+    struct {
+        UiRect window, expected;
+    } cases[] = {
+        {{100, 100, 400, 300}, {100, 100, 400, 300}},    // inside: kept
+        {{900, 100, 400, 300}, {650, 100, 400, 300}},    // past the right edge
+        {{100, 700, 400, 300}, {100, 540, 400, 300}},    // past the bottom
+        {{0, 0, 400, 300}, {50, 40, 400, 300}},          // before the origin
+        {{600, 600, 1200, 900}, {50, 40, 1200, 900}},    // larger than the area
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MoveInside(c.window, area), c.expected) << c.window.x << "," << c.window.y;
+}
+
 TEST(WorkingDialogLayout, ButtonCentredTenAboveTheBottomTextAbove) {
     // A 500x150 window with a client area of 494x120.
     const WorkingDialogLayout l = LayoutWorkingDialog(UiRect{0, 0, 494, 120}, 75, 23);

@@ -43,6 +43,7 @@
 
 #include <fstream>
 #include <map>
+#include <tuple>
 #include <unistd.h>
 
 using namespace qv::platform;
@@ -667,6 +668,45 @@ TEST_F(ScreenPagesTest, ImagePreviewShowsTheSelectedPictureAndKeepsShowPreview) 
     again->Destroy();
     PumpUi();
     GetSettingsStore().WriteProfileInt("Prefs", "ShowImagePreview", 1);
+}
+
+// The real file dialog: a file chosen in the toolkit's chooser shows in the
+// panel under it, and choosing another replaces it.
+TEST_F(ScreenPagesTest, ImagePreviewFollowsTheSelectionInTheFileDialog) {
+    for (auto [name, w, h] : {std::tuple<const char*, uint32_t, uint32_t>{"wide.bmp", 400, 100}, {"tall.bmp", 30, 60}}) {
+        CImageObject picture;
+        ASSERT_EQ(picture.Create(w, h, 24), 0u);
+        std::fill(picture.GetBits(), picture.GetBits() + picture.GetBufferSize(), 0x40);
+        ASSERT_EQ(picture.SaveFile(folders.tmp.winPath(name)), 0u);
+    }
+    GetSettingsStore().WriteProfileInt("Prefs", "ShowImagePreview", 1);
+    static const auto selectFile = GtkCall<int (*)(void*, const char*)>("gtk_file_chooser_select_filename");
+    static const auto setFolder = GtkCall<int (*)(void*, const char*)>("gtk_file_chooser_set_current_folder");
+    ASSERT_TRUE(selectFile && setFolder);
+    CImagePreviewFileDlg dlg(nullptr, true, std::string(), std::string(), "Bitmaps (*.bmp)|*.bmp||", "Pick");
+    std::vector<std::string> seen;
+    const int result = WhileModal(
+        [&] {
+            auto* panel = dynamic_cast<CImagePreviewPanel*>(dlg.GetExtraControl());
+            ASSERT_TRUE(panel);
+            setFolder(dlg.GetHandle(), folders.tmp.hostPath("").c_str());
+            PumpUi();
+            for (const char* name : {"wide.bmp", "tall.bmp"}) {
+                const std::string host = folders.tmp.hostPath(name);
+                // The chooser lists the folder a moment after it is set.
+                WaitFor([&] {
+                    selectFile(dlg.GetHandle(), host.c_str());
+                    PumpUi();
+                    return panel->HasPicture() && panel->GetWidthText() != (seen.empty() ? "" : seen.back());
+                });
+                seen.push_back(panel->GetWidthText());
+                if (seen.size() == 1) Shot(&dlg, "image_preview_dialog");
+            }
+            dlg.EndModal(wxID_CANCEL);
+        },
+        [&] { return dlg.ShowModal(); });
+    EXPECT_EQ(result, wxID_CANCEL);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Width: 400", "Width: 30"}));
 }
 
 // ---- The style page ------------------------------------------------------------------

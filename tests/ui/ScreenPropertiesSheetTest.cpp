@@ -6,6 +6,8 @@
 #include "tests/ui/UiTestSupport.h"
 
 #include "controls/ui/ImageButton.h"
+#include "core/SettingsStore.h"
+#include "controls/WindowPlacementText.h"
 #include "core/Archive.h"
 #include "core/MemFile.h"
 #include "core/QXEvent.h"
@@ -22,6 +24,7 @@
 #include <wx/bookctrl.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/display.h>
 #include <wx/imaglist.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
@@ -320,6 +323,32 @@ TEST_F(ScreenPropertiesSheetTest, PreviewStaysAtTheLeftOfTheOkRowWhenResized) {
         const wxRect ok = OkRect(sheet);
         EXPECT_GT(ok.x, before.x);
         EXPECT_EQ(sheet->GetPreviewButton()->GetRect(), wxRect(7, ok.y, ok.width, ok.height));
+        Press(sheet, wxID_CANCEL);
+    });
+}
+
+// The one kept placement serves every screen type: a sheet over a wider page
+// than the kept size grows to that page and stays on the display, with
+// every control of the page inside it.
+TEST_F(ScreenPropertiesSheetTest, AKeptNarrowPlacementOpensWideEnoughAndOnTheDisplay) {
+    const wxRect display = wxDisplay(0u).GetClientArea();
+    GetSettingsStore().WriteProfileString(kWindowPlacementsSection, "ScreenProperties",
+                                          std::to_string(display.GetRight() - 400) + ",100,300,300,0");
+    CKLNScreenBase* s = MakeScreen(130);
+    Open(s, [&](CScreenPropsPropertySheet* sheet) {
+        EXPECT_TRUE(display.Contains(sheet->GetScreenRect())) << sheet->GetScreenRect().x << " " << sheet->GetSize().x;
+        wxWindow* page = sheet->GetBookCtrl()->GetPage(0);
+        const wxRect inside(wxPoint(0, 0), page->GetClientSize());
+        std::function<void(wxWindow*)> check = [&](wxWindow* w) {
+            for (wxWindow* child : w->GetChildren()) {
+                if (!child->IsShown()) continue;
+                const wxRect r(page->ScreenToClient(child->GetScreenPosition()), child->GetSize());
+                EXPECT_TRUE(inside.Contains(r)) << child->GetId() << " at " << r.x << "+" << r.width;
+                check(child);
+            }
+        };
+        check(page);
+        Shot(sheet, "screen_properties_progress_bars");
         Press(sheet, wxID_CANCEL);
     });
 }
