@@ -7,13 +7,17 @@
 #include "controls/ui/ImageButton.h"
 #include "controls/ui/QXResizePropSheet.h"
 #include "controls/ui/WxClipboard.h"
+#include "core/Archive.h"
+#include "core/MemFile.h"
 #include "designer/CustomScreenEditorModel.h"
+#include "designer/ui/ControlDialogs.h"
 #include "designer/ui/ScreenEditorWnd.h"
 #include "designer/ui/ScreenPropsCustom.h"
 #include "document/DesignDoc.h"
 #include "screens/KLNCtrlBase.h"
 #include "screens/KLNScreenCustom.h"
 #include "screens/SystemMetrics.h"
+#include "settings/ui/LanguageComboBox.h"
 #include "tests/document/DocumentTestSupport.h"
 
 #include <wx/bookctrl.h>
@@ -32,6 +36,14 @@ namespace {
 
 constexpr int32_t kEnglish = 9;
 constexpr int32_t kGerman = 7;
+
+std::string ArchiveOf(CKLNScreenBase& s) {
+    CMemFile file;
+    CArchive ar(file, CArchive::store);
+    EXPECT_TRUE(ar.SerializeObject(s));
+    EXPECT_TRUE(ar.Close());
+    return file.GetData();
+}
 
 class ScreenEditorTest : public UiTest {
 protected:
@@ -477,4 +489,47 @@ TEST_F(ScreenEditorTest, TheListSelectsInTheEditorAndBack) {
     EXPECT_EQ(ControlCount(), 1u);
     EXPECT_TRUE(WaitFor([&] { return list->GetCount() == 2u && ListText() == "<Select a control>"; }));
     EXPECT_FALSE(page->GetButton(CScreenPropsCustom::IDC_REMOVE)->IsEnabled());
+}
+
+// A double click opens the control's dialog over the editor; texts edited in
+// two languages and cancelled leave the screen's archive as it was, and the
+// editor goes on with the restored controls.
+TEST_F(ScreenEditorTest, ADoubleClickedControlsDialogCancelledLeavesTheScreenAsItWas) {
+    Open();
+    ASSERT_TRUE(Add(QVRect{40, 40, 160, 100}, kCtrlGroupBox));
+    Click(At(200, 150));
+    // Laid out once, as every layout after the insert gives it its tab place.
+    screen->LayoutCustomControls(QVPoint{0, 0});
+    const std::string before = ArchiveOf(*screen);
+    sim.MouseMove(At(42, 60));
+    PumpUi();
+    AwayFromDoubleClick();
+    std::string german;
+    WhileModal(
+        [&] {
+            auto* dlg = FindShown<CCustCtrlPropDlg>();
+            ASSERT_TRUE(dlg);
+            dlg->GetTextEdit(0)->SetValue("Changed");
+            CLanguageComboBox* combo = dlg->GetLanguageCombo();
+            combo->SetSelection(1);
+            wxCommandEvent e(wxEVT_COMBOBOX, combo->GetId());
+            e.SetEventObject(combo);
+            combo->GetEventHandler()->ProcessEvent(e);
+            PumpUi();
+            german = dlg->GetTextEdit(0)->GetValue().utf8_string();
+            dlg->GetTextEdit(0)->SetValue("Geaendert");
+            Press(dlg, wxID_CANCEL);
+        },
+        [&] {
+            sim.MouseDblClick();
+            return WaitFor([] { return false; });
+        });
+    EXPECT_EQ(german, "GroupBox");
+    EXPECT_EQ(ArchiveOf(*screen), before);
+    // The restored control is the one the editor now selects and moves.
+    ASSERT_EQ(ControlCount(), 1u);
+    Click(At(42, 60));
+    EXPECT_EQ(editor->GetSelectedControl(), Placed()[0]);
+    Key(WXK_RIGHT);
+    EXPECT_EQ(Placed()[0]->GetRect().left, 41);
 }
