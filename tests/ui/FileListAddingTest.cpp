@@ -2,6 +2,7 @@
 // Files dialog in its three modes, Add Reference, files and folders dropped
 // from the desktop, copy, cut and paste between versions, and the first
 // start-up of the windows.
+#include "tests/ui/DesignSessionFixture.h"
 #include "tests/ui/UiTestSupport.h"
 
 #include "controls/ListHelpers.h"
@@ -56,18 +57,15 @@ struct StartDialogs : CStandInDialogServices {
     }
 };
 
-class FileListAddingTest : public UiTest {
+class FileListAddingTest : public DesignSessionTest {
 protected:
-    void SetUp() override {
-        ASSERT_FALSE(PrepareAppSettingsStore().empty());
+    void BeforeStart() override {
         auto owned = std::make_unique<StartDialogs>();
         dialogs = owned.get();
         CUiApplication::Get()->SetDialogServices(std::move(owned));
-        session = StartDesignEnvironment({});
-        ASSERT_TRUE(session);
-        frame = session->Frame();
-        ASSERT_TRUE(frame);
-        PumpUi();
+    }
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(DesignSessionTest::SetUp());
         view = frame->GetActiveDesignView();
         ASSERT_TRUE(view);
         ASSERT_TRUE(view->GetModel());
@@ -79,16 +77,10 @@ protected:
         }
     }
     void TearDown() override {
-        if (session && session->Frame()) {
-            session->Document().SetModifiedFlag(false);
-            session->Frame()->Close();
-            PumpUi();
-        }
-        session.reset();
+        CloseSession();
         CUiApplication::Get()->SetDialogServices(nullptr);
         UiTest::TearDown();
     }
-    CDesignDoc& Doc() { return session->Document(); }
     CDesignView* ActiveView() { return frame->GetActiveDesignView(); }
     std::vector<std::string> Names(CDesignView* v = nullptr) {
         std::vector<std::string> out;
@@ -111,12 +103,8 @@ protected:
         return out;
     }
 
-    qv::platform::RecordingServices rec;
-    qv::platform::ScopedServices scope{&rec};
     TempDir dir;
     StartDialogs* dialogs = nullptr;
-    std::unique_ptr<CDesignSession> session;
-    CMainFrame* frame = nullptr;
     CDesignView* view = nullptr;
 };
 

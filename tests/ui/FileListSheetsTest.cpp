@@ -2,6 +2,7 @@
 // Columns page's buttons, moves, keys and Defaults; the sheet reaching every
 // view; the Filters page with its dialog; the toolbar's choice; and damaged
 // filter files at start.
+#include "tests/ui/DesignSessionFixture.h"
 #include "tests/ui/UiTestSupport.h"
 #include "tests/ui/DialogDriving.h"
 
@@ -70,16 +71,12 @@ Page* FindPage(CQXResizePropSheet* sheet) {
     return nullptr;
 }
 
-class FileListSheetsTest : public UiTest {
+class FileListSheetsTest : public DesignSessionTest {
 protected:
+    FileListSheetsTest() : DesignSessionTest(Folders::Temporary) {}
     void SetUp() override { Start(); }
     void Start() {
-        ASSERT_FALSE(PrepareAppSettingsStore().empty());
-        session = StartDesignEnvironment({});
-        ASSERT_TRUE(session);
-        frame = session->Frame();
-        ASSERT_TRUE(frame);
-        PumpUi();
+        ASSERT_NO_FATAL_FAILURE(StartSession());
         tabs = frame->GetTabbedView();
         ASSERT_TRUE(tabs);
         ASSERT_GE(tabs->GetTabCount(), 2);
@@ -89,15 +86,8 @@ protected:
     void TearDown() override {
         if (hosted) hosted->Destroy();
         PumpUi();
-        if (session && session->Frame()) {
-            session->Document().SetModifiedFlag(false);
-            session->Frame()->Close();
-            PumpUi();
-        }
-        session.reset();
-        UiTest::TearDown();
+        DesignSessionTest::TearDown();
     }
-    CDesignDoc& Doc() { return session->Document(); }
     std::vector<std::string> Headings(CDesignView* v) const {
         std::vector<std::string> out;
         wxListCtrl* list = v->GetListCtrl();
@@ -125,10 +115,6 @@ protected:
         return page;
     }
 
-    doctest::DocumentFolders folders{true};
-    pf::RecordingServices& rec = folders.services;
-    std::unique_ptr<CDesignSession> session;
-    CMainFrame* frame = nullptr;
     CMainTabbedView* tabs = nullptr;
     CDesignView* view = nullptr;
     CQXResizePropSheet* hosted = nullptr;

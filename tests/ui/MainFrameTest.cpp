@@ -2,6 +2,7 @@
 // host calls of the document, the icon lists, status texts, the update
 // rules, the version tabs, File New and Open, closing, the Output log, and
 // the program itself from outside.
+#include "tests/ui/DesignSessionFixture.h"
 #include "tests/ui/UiTestSupport.h"
 
 #include "controls/ui/UiHelpers.h"
@@ -51,10 +52,9 @@ using namespace qvtest;
 
 namespace {
 
-class MainFrameTest : public UiTest {
+class MainFrameTest : public DesignSessionTest {
 protected:
-    void SetUp() override {
-        ASSERT_FALSE(PrepareAppSettingsStore().empty());
+    void BeforeStart() override {
         // Every test starts as a first start.
         CSettingsStore& store = GetSettingsStore();
         store.DeleteProfileKey("NormalLayout", "Perspective");
@@ -62,22 +62,10 @@ protected:
         for (const ToolbarSpec& bar : GetToolbars()) store.DeleteProfileKey("CommandBars", bar.name);
         for (const TaskGroupSpec& group : GetTaskGroups()) store.DeleteProfileKey("TaskPanelStates", TaskGroupKey(group.id));
         CShortcutMap::Defaults().Save();
-        session = StartDesignEnvironment({});
-        ASSERT_TRUE(session);
-        frame = session->Frame();
-        ASSERT_TRUE(frame);
-        PumpUi();
-        rec.prompts.clear();
     }
-    void TearDown() override {
-        if (session && session->Frame()) {
-            session->Document().SetModifiedFlag(false);
-            session->Document().IsBuilding.store(0);
-            session->Frame()->Close();
-            PumpUi();
-        }
-        session.reset();
-        UiTest::TearDown();
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(DesignSessionTest::SetUp());
+        rec.prompts.clear();
     }
     std::vector<std::string> Labels() const {
         std::vector<std::string> out;
@@ -85,12 +73,6 @@ protected:
             out.push_back(frame->GetTabbedView()->GetPageText(static_cast<size_t>(i)).utf8_string());
         return out;
     }
-    CDesignDoc& Doc() { return session->Document(); }
-
-    qv::platform::RecordingServices rec;
-    qv::platform::ScopedServices scope{&rec};
-    std::unique_ptr<CDesignSession> session;
-    CMainFrame* frame = nullptr;
 };
 
 TEST_F(MainFrameTest, FirstStartLayoutHostAndIconLists) {

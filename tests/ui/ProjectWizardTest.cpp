@@ -3,6 +3,7 @@
 // pages take, the document it leaves after Finish (the same as the
 // headless walk's) and after Cancel, the version list with its dialog and
 // the clipboard, the side picture of a damaged file.
+#include "tests/ui/DesignSessionFixture.h"
 #include "tests/ui/DialogDriving.h"
 
 #include "controls/ui/HoverButtons.h"
@@ -59,17 +60,14 @@ std::vector<uint8_t> SnapshotOf(CDesignDoc& doc) {
     return std::vector<uint8_t>(data.begin(), data.end());
 }
 
-class ProjectWizardTest : public UiTest {
+class ProjectWizardTest : public DesignSessionTest {
 protected:
-    void SetUp() override {
-        ASSERT_FALSE(PrepareAppSettingsStore().empty());
+    void BeforeStart() override {
         ForgetAnswers();
         GetSettingsStore().DeleteProfileKey("ProjWizVersionList", "Version");
-        session = StartDesignEnvironment({});
-        ASSERT_TRUE(session);
-        frame = session->Frame();
-        ASSERT_TRUE(frame);
-        PumpUi();
+    }
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(DesignSessionTest::SetUp());
         Doc().Preferences.ShowProjWizard = 1;
         // A second theme beside the program's own, in a folder of the test.
         Doc().Themes.SetAllUsersThemeFolder(themes.win());
@@ -80,12 +78,7 @@ protected:
         rec.prompts.clear();
     }
     void TearDown() override {
-        if (session && session->Frame()) {
-            Doc().SetModifiedFlag(false);
-            session->Frame()->Close();
-            PumpUi();
-        }
-        session.reset();
+        CloseSession();
         ForgetAnswers();
         UiTest::TearDown();
     }
@@ -98,7 +91,6 @@ protected:
             if (GetSettingsStore().GetProfileString("Preferences", key, "<none>") != "<none>") ++n;
         return n;
     }
-    CDesignDoc& Doc() { return session->Document(); }
 
     // Runs the wizard (through call, which shows it); the script runs in its
     // modal loop and must end it.
@@ -231,10 +223,6 @@ protected:
         return dir.winPath(name);
     }
 
-    pf::RecordingServices rec;
-    pf::ScopedServices scope{&rec};
-    std::unique_ptr<CDesignSession> session;
-    CMainFrame* frame = nullptr;
     TempDir dir, themes;
 };
 
