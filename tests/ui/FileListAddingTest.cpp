@@ -108,19 +108,6 @@ protected:
     CDesignView* view = nullptr;
 };
 
-// A modal run answered by a function of the dialog.
-template <class T>
-class ExpectRun : public wxExpectModalBase<T> {
-public:
-    explicit ExpectRun(std::function<int(T*)> f) : m_f(std::move(f)) {}
-
-protected:
-    int OnInvoked(T* dlg) const override { return m_f(dlg); }
-
-private:
-    std::function<int(T*)> m_f;
-};
-
 // With QV_SHOT_DIR set, the screen's picture goes to <dir>/<name>.png.
 void Shot(wxWindow* window, const char* name) {
     const char* dir = std::getenv("QV_SHOT_DIR");
@@ -268,7 +255,7 @@ TEST_F(FileListAddingTest, TheAssistantAsksAboutEachFolderUntilToldNotTo) {
     Doc().Preferences.DropFolderMode = 2;
     // Yes with the box ticked: a reference, and no more questions.
     std::string shown;
-    wxTEST_DIALOG(view->DropFiles({dir.winPath("src")}), ExpectRun<CTipDialog>([&](CTipDialog* dlg) {
+    wxTEST_DIALOG(view->DropFiles({dir.winPath("src")}), ExpectModalRun<CTipDialog>([&](CTipDialog* dlg) {
                       shown = dlg->GetTextControl()->GetLabel().utf8_string();
                       EXPECT_EQ(dlg->GetTitle(), "Drag and Drop Assistant");
                       Shot(dlg, "drag-and-drop-assistant");
@@ -286,7 +273,7 @@ TEST_F(FileListAddingTest, TheAssistantAsksAboutEachFolderUntilToldNotTo) {
     EXPECT_EQ(view->GetRowCount(), 2u);
     // Escape or the close box is Cancel, whatever the box says.
     Doc().Preferences.DropFolderMode = 2;
-    wxTEST_DIALOG(view->DropFiles({dir.winPath("src\\sub")}), ExpectRun<CTipDialog>([&](CTipDialog* dlg) {
+    wxTEST_DIALOG(view->DropFiles({dir.winPath("src\\sub")}), ExpectModalRun<CTipDialog>([&](CTipDialog* dlg) {
                       dlg->m_bDontAskAgain = 1;
                       return wxID_CANCEL;
                   }));

@@ -45,18 +45,6 @@ namespace pf = qv::platform;
 
 namespace {
 
-template <class T>
-class ExpectModalRun : public wxExpectModalBase<T, ExpectModalRun<T>> {
-public:
-    explicit ExpectModalRun(std::function<int(T*)> f) : m_f(std::move(f)) {}
-
-protected:
-    int OnInvoked(T* dlg) const override { return m_f(dlg); }
-
-private:
-    std::function<int(T*)> m_f;
-};
-
 void Click(wxWindow* button) {
     wxCommandEvent e(wxEVT_BUTTON, button->GetId());
     e.SetEventObject(button);

@@ -69,19 +69,9 @@ protected:
         key.SetEventObject(tree);
         tree->GetEventHandler()->ProcessEvent(key);
     }
-
 };
 
-class ExpectReport : public wxExpectModalBase<CProjectReportDlg, ExpectReport> {
-public:
-    explicit ExpectReport(std::function<int(CProjectReportDlg*)> f) : m_f(std::move(f)) {}
-
-protected:
-    int OnInvoked(CProjectReportDlg* dlg) const override { return m_f(dlg); }
-
-private:
-    std::function<int(CProjectReportDlg*)> m_f;
-};
+using ExpectReport = ExpectModalRun<CProjectReportDlg>;
 
 TEST_F(ProjectReportDlgTest, TheTreeShowsStoredStatesAndPropagatesClicksAndSpace) {
     CSettingsStore& store = GetSettingsStore();

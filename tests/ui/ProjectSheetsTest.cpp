@@ -37,18 +37,6 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-template <class T>
-class ExpectModalRun : public wxExpectModalBase<T, ExpectModalRun<T>> {
-public:
-    explicit ExpectModalRun(std::function<int(T*)> f) : m_f(std::move(f)) {}
-
-protected:
-    int OnInvoked(T* dlg) const override { return m_f(dlg); }
-
-private:
-    std::function<int(T*)> m_f;
-};
-
 using SheetRun = ExpectModalRun<CProjectPropertySheet>;
 
 Names PageTitles(CProjectPropertySheet* s) {

@@ -190,28 +190,6 @@ protected:
             out.push_back(frame->GetTabbedView()->GetPageText(static_cast<size_t>(i)).utf8_string());
         return out;
     }
-    // The clipboard as another program reads it (this process keeps
-    // answering while it does).
-    static std::string ReadClipboardElsewhere() {
-        pf::ChildProcess xclip;
-        pf::ProcessStart start;
-        start.program = "xclip";
-        start.args = {"-o", "-selection", "clipboard"};
-        start.captureOutput = true;
-        if (xclip.Start(start) != pf::kProcessOk) return "(xclip did not start)";
-        std::string out;
-        auto take = [&](pf::ChildProcess::Stream stream, const std::string& chunk) {
-            if (stream == pf::ChildProcess::kStdOut) out += chunk;
-            return true;
-        };
-        for (int i = 0; i < 300 && !xclip.HasExited(); ++i) {
-            PumpUi();
-            xclip.ReadAvailable(take);
-            xclip.WaitForActivity(10);
-        }
-        xclip.ReadAvailable(take);
-        return out;
-    }
     // A folder of the test with files.
     std::string Folder(const std::string& name, const std::vector<std::string>& files) {
         for (const std::string& f : files) {

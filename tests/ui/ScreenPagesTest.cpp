@@ -52,18 +52,6 @@ using namespace qvtest;
 
 namespace {
 
-template <class T>
-class ExpectModalRun : public wxExpectModalBase<T, ExpectModalRun<T>> {
-public:
-    explicit ExpectModalRun(std::function<int(T*)> f) : m_f(std::move(f)) {}
-
-protected:
-    int OnInvoked(T* dlg) const override { return m_f(dlg); }
-
-private:
-    std::function<int(T*)> m_f;
-};
-
 void Type(wxTextCtrl* edit, const std::string& text) {
     edit->SetValue(wxString::FromUTF8(text));
 }
@@ -190,26 +178,6 @@ protected:
         });
         wxTEST_DIALOG(page->RunCommand(CScreenListPage::ID_ADD), run);
         ChooseLanguage(page->GetLanguageCombo(), 0);
-    }
-    std::string ReadClipboardElsewhere() {
-        ChildProcess xclip;
-        ProcessStart start;
-        start.program = "xclip";
-        start.args = {"-o", "-selection", "clipboard"};
-        start.captureOutput = true;
-        if (xclip.Start(start) != kProcessOk) return "(xclip did not start)";
-        std::string out;
-        auto take = [&](ChildProcess::Stream s, const std::string& chunk) {
-            if (s == ChildProcess::kStdOut) out += chunk;
-            return true;
-        };
-        for (int i = 0; i < 300 && !xclip.HasExited(); ++i) {
-            PumpUi();
-            xclip.ReadAvailable(take);
-            xclip.WaitForActivity(10);
-        }
-        xclip.ReadAvailable(take);
-        return out;
     }
     bool On(int id) const { return page->GetButton(id)->IsEnabled(); }
 
