@@ -2,6 +2,7 @@
 // prompts, pickers and dialog services.
 #include "tests/ui/UiTestSupport.h"
 #include "tests/ui/DialogDriving.h"
+#include "tests/ui/DesignSessionFixture.h"
 
 #include "tests/ui/GtkAccess.h"
 
@@ -41,18 +42,6 @@ using namespace qvtest;
 namespace {
 
 using Names = std::vector<std::string>;
-
-template <class T>
-class ExpectModalRun : public wxExpectModalBase<T, ExpectModalRun<T>> {
-public:
-    explicit ExpectModalRun(std::function<int(T*)> f) : m_f(std::move(f)) {}
-
-protected:
-    int OnInvoked(T* dlg) const override { return m_f(dlg); }
-
-private:
-    std::function<int(T*)> m_f;
-};
 
 struct RecordingDialogs : CStandInDialogServices {
     struct Edit {
@@ -509,32 +498,7 @@ TEST_F(BuildSettingsSheetTest, TheCommandReopensTheSheetOnItsLastPage) {
 
 // Through the main window: the command's start page comes from the frame
 // and goes back to it.
-class BuildSettingsCommandTest : public UiTest {
-protected:
-    void SetUp() override {
-        ASSERT_FALSE(PrepareAppSettingsStore().empty());
-        session = StartDesignEnvironment({});
-        ASSERT_TRUE(session);
-        frame = session->Frame();
-        ASSERT_TRUE(frame);
-        PumpUi();
-    }
-    void TearDown() override {
-        if (session && session->Frame()) {
-            session->Document().SetModifiedFlag(false);
-            session->Document().IsBuilding.store(0);
-            session->Frame()->Close();
-            PumpUi();
-        }
-        session.reset();
-        UiTest::TearDown();
-    }
-
-    RecordingServices rec;
-    ScopedServices scope{&rec};
-    std::unique_ptr<CDesignSession> session;
-    CMainFrame* frame = nullptr;
-};
+class BuildSettingsCommandTest : public DesignSessionTest {};
 
 TEST_F(BuildSettingsCommandTest, TheFrameReopensTheSheetOnItsLastPage) {
     int seen = -1;

@@ -3,6 +3,7 @@
 // the edit-field and scrolling-text dialogs, Browse and Import through
 // recorded pickers and prompts.
 #include "tests/ui/DialogDriving.h"
+#include "tests/ui/TwoLanguageDocFixture.h"
 #include "tests/ui/UiTestSupport.h"
 
 #include "controls/ui/UiHelpers.h"
@@ -30,21 +31,6 @@ using namespace qvtest;
 
 namespace {
 
-constexpr int32_t kEnglish = 9;
-constexpr int32_t kGerman = 7;
-
-// The user picks a language: the list drops down first, then the choice.
-void ChooseLanguage(CLanguageComboBox* combo, int index) {
-    wxCommandEvent drop(wxEVT_COMBOBOX_DROPDOWN, combo->GetId());
-    drop.SetEventObject(combo);
-    combo->GetEventHandler()->ProcessEvent(drop);
-    combo->SetSelection(index);
-    wxCommandEvent pick(wxEVT_COMBOBOX, combo->GetId());
-    pick.SetEventObject(combo);
-    pick.SetInt(index);
-    combo->GetEventHandler()->ProcessEvent(pick);
-}
-
 // A click on a radio button of the dialog.
 void ClickRadio(wxWindow* dlg, int id) {
     auto* radio = dynamic_cast<wxRadioButton*>(dlg->FindWindow(id));
@@ -62,48 +48,16 @@ void SetBox(wxWindow* dlg, int id, bool on) {
     box->SetValue(on);
 }
 
-std::string ArchiveOf(CKLNScreenBase& screen) {
-    CMemFile file;
-    CArchive ar(file, CArchive::store);
-    EXPECT_TRUE(ar.SerializeObject(screen));
-    EXPECT_TRUE(ar.Close());
-    return file.GetData();
-}
-
-class ControlDialogsTest : public UiTest {
+class ControlDialogsTest : public TwoLanguageDocTest {
 protected:
+    // The custom screen has a file for each of the document's languages.
     void SetUp() override {
-        symlink(QV_BIN_DIR "/ui", folders.tmp.hostPath("program/ui").c_str());
-        symlink(QV_BIN_DIR "/Data", folders.tmp.hostPath("program/Data").c_str());
-        doc = std::make_unique<CDesignDoc>();
-        doc->ProjectLanguages.clear();
-        for (auto [name, primary] : {std::pair<const char*, int32_t>{"English", kEnglish}, {"German", kGerman}}) {
-            auto l = std::make_unique<CKLNLanguageMap>();
-            l->Name = name;
-            l->Primary = primary;
-            l->Default = primary == kEnglish;
-            doc->ProjectLanguages.push_back(std::move(l));
-            auto f = std::make_unique<CKLNLanguageFile>();
-            f->Language = *doc->ProjectLanguages.back();
-            screen.Languages.push_back(std::move(f));
-        }
-        doc->CurrentLanguage = CKLNLanguageMap();
-        screen.MsgStore.SetLanguageList(&screen.Languages);
-        rec.prompts.clear();
-    }
-    void TearDown() override {
-        PumpUi();
-        doc.reset();
-        UiTest::TearDown();
+        ASSERT_NO_FATAL_FAILURE(TwoLanguageDocTest::SetUp());
+        AddLanguageFiles(screen);
     }
     CKLNCtrlBase* Add(int32_t type) { return screen.AddControl(CreateControlOfType(type)); }
     std::string TextIn(int32_t primary, const std::string& id) const {
-        for (const auto& f : screen.Languages)
-            if (f->Language.Primary == primary) {
-                const CKLNMessageID* m = FindMessageById(f->Messages, id);
-                return m ? m->Text : "<missing>";
-            }
-        return "<no language>";
+        return TwoLanguageDocTest::TextIn(&screen, primary, id);
     }
     void SetText(int32_t primary, const std::string& id, const std::string& text) {
         for (auto& f : screen.Languages)
@@ -125,9 +79,6 @@ protected:
             [&] { return RunControlDialog(nullptr, model, doc.get()); });
     }
 
-    doctest::DocumentFolders folders{false};
-    qv::platform::RecordingServices& rec = folders.services;
-    std::unique_ptr<CDesignDoc> doc;
     CKLNScreenCustom screen;
     CKLNLanguageMap startLanguage;
 };

@@ -1,6 +1,7 @@
 // The file list view of a version tab in the running main window: its rows,
 // colours and texts, the commands' rules as the menus see them, deleting,
 // key files, sorting, the context menu and the column layout.
+#include "tests/ui/DesignSessionFixture.h"
 #include "tests/ui/UiTestSupport.h"
 
 #include "controls/CommandItemIds.h"
@@ -28,31 +29,15 @@ using namespace qvtest;
 
 namespace {
 
-class DesignViewTest : public UiTest {
+class DesignViewTest : public DesignSessionTest {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(PrepareAppSettingsStore().empty());
-        session = StartDesignEnvironment({});
-        ASSERT_TRUE(session);
-        frame = session->Frame();
-        ASSERT_TRUE(frame);
-        PumpUi();
+        ASSERT_NO_FATAL_FAILURE(DesignSessionTest::SetUp());
         view = frame->GetActiveDesignView();
         ASSERT_TRUE(view);
         ASSERT_TRUE(view->GetModel());
         rec.prompts.clear();
     }
-    void TearDown() override {
-        if (session && session->Frame()) {
-            session->Document().SetModifiedFlag(false);
-            session->Document().IsBuilding.store(0);
-            session->Frame()->Close();
-            PumpUi();
-        }
-        session.reset();
-        UiTest::TearDown();
-    }
-    CDesignDoc& Doc() { return session->Document(); }
     CPatchVersion& Version() { return *Doc().FindVersion(view->GetVersionName()); }
 
     // An entry of the active version; the rows are built again.
@@ -100,10 +85,6 @@ protected:
         return -1;
     }
 
-    qv::platform::RecordingServices rec;
-    qv::platform::ScopedServices scope{&rec};
-    std::unique_ptr<CDesignSession> session;
-    CMainFrame* frame = nullptr;
     CDesignView* view = nullptr;
 };
 

@@ -2,6 +2,7 @@
 // Files dialog in its three modes, Add Reference, files and folders dropped
 // from the desktop, copy, cut and paste between versions, and the first
 // start-up of the windows.
+#include "tests/ui/DesignSessionFixture.h"
 #include "tests/ui/UiTestSupport.h"
 
 #include "controls/ListHelpers.h"
@@ -56,18 +57,15 @@ struct StartDialogs : CStandInDialogServices {
     }
 };
 
-class FileListAddingTest : public UiTest {
+class FileListAddingTest : public DesignSessionTest {
 protected:
-    void SetUp() override {
-        ASSERT_FALSE(PrepareAppSettingsStore().empty());
+    void BeforeStart() override {
         auto owned = std::make_unique<StartDialogs>();
         dialogs = owned.get();
         CUiApplication::Get()->SetDialogServices(std::move(owned));
-        session = StartDesignEnvironment({});
-        ASSERT_TRUE(session);
-        frame = session->Frame();
-        ASSERT_TRUE(frame);
-        PumpUi();
+    }
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(DesignSessionTest::SetUp());
         view = frame->GetActiveDesignView();
         ASSERT_TRUE(view);
         ASSERT_TRUE(view->GetModel());
@@ -79,16 +77,10 @@ protected:
         }
     }
     void TearDown() override {
-        if (session && session->Frame()) {
-            session->Document().SetModifiedFlag(false);
-            session->Frame()->Close();
-            PumpUi();
-        }
-        session.reset();
+        CloseSession();
         CUiApplication::Get()->SetDialogServices(nullptr);
         UiTest::TearDown();
     }
-    CDesignDoc& Doc() { return session->Document(); }
     CDesignView* ActiveView() { return frame->GetActiveDesignView(); }
     std::vector<std::string> Names(CDesignView* v = nullptr) {
         std::vector<std::string> out;
@@ -111,26 +103,9 @@ protected:
         return out;
     }
 
-    qv::platform::RecordingServices rec;
-    qv::platform::ScopedServices scope{&rec};
     TempDir dir;
     StartDialogs* dialogs = nullptr;
-    std::unique_ptr<CDesignSession> session;
-    CMainFrame* frame = nullptr;
     CDesignView* view = nullptr;
-};
-
-// A modal run answered by a function of the dialog.
-template <class T>
-class ExpectRun : public wxExpectModalBase<T> {
-public:
-    explicit ExpectRun(std::function<int(T*)> f) : m_f(std::move(f)) {}
-
-protected:
-    int OnInvoked(T* dlg) const override { return m_f(dlg); }
-
-private:
-    std::function<int(T*)> m_f;
 };
 
 // With QV_SHOT_DIR set, the screen's picture goes to <dir>/<name>.png.
@@ -280,7 +255,7 @@ TEST_F(FileListAddingTest, TheAssistantAsksAboutEachFolderUntilToldNotTo) {
     Doc().Preferences.DropFolderMode = 2;
     // Yes with the box ticked: a reference, and no more questions.
     std::string shown;
-    wxTEST_DIALOG(view->DropFiles({dir.winPath("src")}), ExpectRun<CTipDialog>([&](CTipDialog* dlg) {
+    wxTEST_DIALOG(view->DropFiles({dir.winPath("src")}), ExpectModalRun<CTipDialog>([&](CTipDialog* dlg) {
                       shown = dlg->GetTextControl()->GetLabel().utf8_string();
                       EXPECT_EQ(dlg->GetTitle(), "Drag and Drop Assistant");
                       Shot(dlg, "drag-and-drop-assistant");
@@ -298,7 +273,7 @@ TEST_F(FileListAddingTest, TheAssistantAsksAboutEachFolderUntilToldNotTo) {
     EXPECT_EQ(view->GetRowCount(), 2u);
     // Escape or the close box is Cancel, whatever the box says.
     Doc().Preferences.DropFolderMode = 2;
-    wxTEST_DIALOG(view->DropFiles({dir.winPath("src\\sub")}), ExpectRun<CTipDialog>([&](CTipDialog* dlg) {
+    wxTEST_DIALOG(view->DropFiles({dir.winPath("src\\sub")}), ExpectModalRun<CTipDialog>([&](CTipDialog* dlg) {
                       dlg->m_bDontAskAgain = 1;
                       return wxID_CANCEL;
                   }));

@@ -2,6 +2,8 @@
 // folders, keys typed with xdotool, the clipboard read with xclip, ended by
 // SIGTERM. What it leaves behind: the user's column file, the copied rows,
 // the update check's day in Preferences.xml.
+#include "tests/ui/ProgramOutside.h"
+
 #include "core/SettingsStore.h"
 #include "platform/WinPath.h"
 #include "project/PreferencesData.h"
@@ -21,56 +23,12 @@ extern char** environ;
 
 namespace {
 
+using qvtest::Capture;
+using qvtest::EndWithSigterm;
+using qvtest::FindWindow;
 using qvtest::ReadHostFile;
 using qvtest::TempDir;
-
-// The program's standard output, run to its end.
-std::string Capture(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<std::string> drop;
-    for (const std::string& e : env) drop.push_back(e.substr(0, e.find('=')));
-    qvtest::ChildCommand command(args[0], {args.begin() + 1, args.end()}, drop, env);
-    pid_t pid;
-    std::string out;
-    if (posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, command.argv(), command.envp()) == 0) {
-        close(fds[1]);
-        char buf[512];
-        ssize_t n;
-        while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
-        waitpid(pid, nullptr, 0);
-    } else {
-        close(fds[1]);
-    }
-    close(fds[0]);
-    posix_spawn_file_actions_destroy(&actions);
-    return out;
-}
-
-std::string FindWindow(const std::string& title) {
-    for (int i = 0; i < 300; ++i) {
-        const std::string id = Capture({"xdotool", "search", "--onlyvisible", "--name", title});
-        if (!id.empty()) return id.substr(0, id.find('\n'));
-        usleep(100000);
-    }
-    return {};
-}
-
-int EndWithSigterm(pid_t pid) {
-    kill(pid, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 300 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(100000);
-    if (waitpid(pid, &status, WNOHANG) == 0) {
-        ADD_FAILURE() << "still running after SIGTERM";
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+using qvtest::WindowSearch;
 
 // A machine of its own for one run.
 struct Machine {
@@ -129,13 +87,9 @@ TEST(FileListOutsideTest, CopiedRowsColumnsAndTheUpdateDayOutliveTheSession) {
     const std::string project = m.MakeProject();
     const pid_t pid = m.Start(project);
     ASSERT_GT(pid, 0);
-    const std::string window = FindWindow("p.qv2 - Quorvane");
+    const std::string window = FindWindow("p.qv2 - Quorvane", WindowSearch::OnlyVisible);
     ASSERT_FALSE(window.empty());
-    Capture({"xdotool", "windowfocus", "--sync", window});
-    for (const char* key : {"ctrl+a", "ctrl+c"}) {
-        Capture({"xdotool", "key", "--clearmodifiers", key});
-        usleep(300000);
-    }
+    qvtest::TypeKeys(window, {"ctrl+a", "ctrl+c"});
     std::string copied;
     for (int i = 0; i < 30 && copied.find("KLN7_CB_FILES") == std::string::npos; ++i) {
         copied = Capture({"xclip", "-o", "-selection", "clipboard"});
@@ -173,7 +127,7 @@ TEST(FileListOutsideTest, ADisabledUpdateCheckLeavesTheLastDay) {
     const std::string project = m.MakeProject();
     const pid_t pid = m.Start(project);
     ASSERT_GT(pid, 0);
-    ASSERT_FALSE(FindWindow("p.qv2 - Quorvane").empty());
+    ASSERT_FALSE(FindWindow("p.qv2 - Quorvane", WindowSearch::OnlyVisible).empty());
     usleep(500000);
     EXPECT_EQ(EndWithSigterm(pid), 0);
     EXPECT_EQ(LastUpdateDay(ReadHostFile(m.SettingsFolder() + "/Preferences.xml")), 2451545u);

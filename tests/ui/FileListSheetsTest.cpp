@@ -2,6 +2,7 @@
 // Columns page's buttons, moves, keys and Defaults; the sheet reaching every
 // view; the Filters page with its dialog; the toolbar's choice; and damaged
 // filter files at start.
+#include "tests/ui/DesignSessionFixture.h"
 #include "tests/ui/UiTestSupport.h"
 #include "tests/ui/DialogDriving.h"
 
@@ -44,18 +45,6 @@ namespace pf = qv::platform;
 
 namespace {
 
-template <class T>
-class ExpectModalRun : public wxExpectModalBase<T, ExpectModalRun<T>> {
-public:
-    explicit ExpectModalRun(std::function<int(T*)> f) : m_f(std::move(f)) {}
-
-protected:
-    int OnInvoked(T* dlg) const override { return m_f(dlg); }
-
-private:
-    std::function<int(T*)> m_f;
-};
-
 void Click(wxWindow* button) {
     wxCommandEvent e(wxEVT_BUTTON, button->GetId());
     e.SetEventObject(button);
@@ -70,16 +59,12 @@ Page* FindPage(CQXResizePropSheet* sheet) {
     return nullptr;
 }
 
-class FileListSheetsTest : public UiTest {
+class FileListSheetsTest : public DesignSessionTest {
 protected:
+    FileListSheetsTest() : DesignSessionTest(Folders::Temporary) {}
     void SetUp() override { Start(); }
     void Start() {
-        ASSERT_FALSE(PrepareAppSettingsStore().empty());
-        session = StartDesignEnvironment({});
-        ASSERT_TRUE(session);
-        frame = session->Frame();
-        ASSERT_TRUE(frame);
-        PumpUi();
+        ASSERT_NO_FATAL_FAILURE(StartSession());
         tabs = frame->GetTabbedView();
         ASSERT_TRUE(tabs);
         ASSERT_GE(tabs->GetTabCount(), 2);
@@ -89,15 +74,8 @@ protected:
     void TearDown() override {
         if (hosted) hosted->Destroy();
         PumpUi();
-        if (session && session->Frame()) {
-            session->Document().SetModifiedFlag(false);
-            session->Frame()->Close();
-            PumpUi();
-        }
-        session.reset();
-        UiTest::TearDown();
+        DesignSessionTest::TearDown();
     }
-    CDesignDoc& Doc() { return session->Document(); }
     std::vector<std::string> Headings(CDesignView* v) const {
         std::vector<std::string> out;
         wxListCtrl* list = v->GetListCtrl();
@@ -125,10 +103,6 @@ protected:
         return page;
     }
 
-    doctest::DocumentFolders folders{true};
-    pf::RecordingServices& rec = folders.services;
-    std::unique_ptr<CDesignSession> session;
-    CMainFrame* frame = nullptr;
     CMainTabbedView* tabs = nullptr;
     CDesignView* view = nullptr;
     CQXResizePropSheet* hosted = nullptr;

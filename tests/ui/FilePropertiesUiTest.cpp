@@ -31,19 +31,6 @@ using qv::platform::PickerAnswer;
 
 namespace {
 
-// A modal run answered by a function of the dialog.
-template <class T>
-class ExpectRun : public wxExpectModalBase<T> {
-public:
-    explicit ExpectRun(std::function<int(T*)> f) : m_f(std::move(f)) {}
-
-protected:
-    int OnInvoked(T* dlg) const override { return m_f(dlg); }
-
-private:
-    std::function<int(T*)> m_f;
-};
-
 // Presses OK the way the button does; true when the window accepted it
 // (and so hid itself). A window that a test answers is shown first.
 bool PressOK(wxDialog* dlg) {
@@ -133,7 +120,7 @@ TEST_F(FilePropsUi, TheFileSheetShowsTheEntryAndWritesBackOnOK) {
     e.Dest = "%AppFolder%\\Docs";
     {
         wxTEST_DIALOG(EXPECT_EQ(EditFileProperties(nullptr, *doc, "1.0", &e), qv::platform::kIdOk),
-                      ExpectRun<CFilePropertiesSheet>([](CFilePropertiesSheet* sheet) {
+                      ExpectModalRun<CFilePropertiesSheet>([](CFilePropertiesSheet* sheet) {
                           EXPECT_EQ(sheet->GetTitle(), "a.txt Properties");
                           EXPECT_FALSE(sheet->FindWindow(wxID_APPLY)->IsShown());
                           EXPECT_EQ(sheet->GetBookCtrl()->GetPageCount(), 3u);
@@ -171,7 +158,7 @@ TEST_F(FilePropsUi, TheFileSheetShowsTheEntryAndWritesBackOnOK) {
     // Cancel changes nothing.
     {
         wxTEST_DIALOG(EXPECT_EQ(EditFileProperties(nullptr, *doc, "1.0", &e), qv::platform::kIdCancel),
-                      ExpectRun<CFilePropertiesSheet>([](CFilePropertiesSheet* sheet) {
+                      ExpectModalRun<CFilePropertiesSheet>([](CFilePropertiesSheet* sheet) {
                           sheet->General->FileNameEdit()->ChangeValue("zzz");
                           return wxID_CANCEL;
                       }));
@@ -312,7 +299,7 @@ TEST_F(FilePropsUi, OddEntriesOpenAndCloseAndCancelChangesNothing) {
         const std::string notes = e->Notes;
         const OSConditionMask mask = e->OSCond;
         wxTEST_DIALOG(EXPECT_EQ(run(), qv::platform::kIdCancel),
-                      ExpectRun<CFilePropertiesSheet>([](CFilePropertiesSheet* sheet) {
+                      ExpectModalRun<CFilePropertiesSheet>([](CFilePropertiesSheet* sheet) {
                           // An empty file page is refused, the folder page's long mask too.
                           EXPECT_FALSE(PressOK(sheet));
                           return wxID_CANCEL;
@@ -332,7 +319,7 @@ TEST_F(FilePropsUi, TheFolderSheetShowsAnyMatchModeAsNotMatchingAndBrowsesItsIns
     e.Recurse = 0;
     {
         wxTEST_DIALOG(EXPECT_EQ(EditFolderReferenceProperties(nullptr, *doc, "1.0", &e), qv::platform::kIdOk),
-                      ExpectRun<CFilePropertiesSheet>([&](CFilePropertiesSheet* sheet) {
+                      ExpectModalRun<CFilePropertiesSheet>([&](CFilePropertiesSheet* sheet) {
                           EXPECT_EQ(sheet->GetTitle(), "Folder Reference Properties");
                           CFolderPropInfo* g = sheet->FolderGeneral;
                           EXPECT_TRUE(g->NotMatchRadio()->GetValue());
@@ -363,13 +350,13 @@ TEST_F(FilePropsUi, OnePropertiesCommandTakesACheckpointAfterOKOnly) {
     model->Select(0, true);
     {
         wxTEST_DIALOG(OnEditProperties(nullptr, nullptr, *model),
-                      ExpectRun<CFilePropertiesSheet>([](CFilePropertiesSheet*) { return wxID_CANCEL; }));
+                      ExpectModalRun<CFilePropertiesSheet>([](CFilePropertiesSheet*) { return wxID_CANCEL; }));
     }
     EXPECT_FALSE(doc->IsModified());
     EXPECT_EQ(doc->GetUndoCount(), 1u);
     {
         wxTEST_DIALOG(OnEditProperties(nullptr, nullptr, *model),
-                      ExpectRun<CFilePropertiesSheet>([](CFilePropertiesSheet* sheet) {
+                      ExpectModalRun<CFilePropertiesSheet>([](CFilePropertiesSheet* sheet) {
                           sheet->General->KeyFileCheck()->SetValue(true);
                           return PressOK(sheet) ? wxID_OK : wxID_CANCEL;
                       }));
@@ -394,11 +381,11 @@ TEST_F(FilePropsUi, AMixedSelectionAsksAndEditingFilesLeavesTheReferenceAlone) {
     MultiItemPropertiesEditor editor(nullptr, model.get());
     {
         wxTEST_DIALOG(EXPECT_TRUE(editor.Run()),
-                      ExpectRun<CFileReferenceDlg>([](CFileReferenceDlg* dlg) {
+                      ExpectModalRun<CFileReferenceDlg>([](CFileReferenceDlg* dlg) {
                           dlg->m_nSelection = 0;
                           return wxID_OK;
                       }),
-                      ExpectRun<CMultiPropertiesSheet>([](CMultiPropertiesSheet* sheet) {
+                      ExpectModalRun<CMultiPropertiesSheet>([](CMultiPropertiesSheet* sheet) {
                           EXPECT_EQ(sheet->GetTitle(), "Multiple File Properties");
                           EXPECT_NE(sheet->FileGeneral, nullptr);
                           sheet->Records.InstallTo.Mode = 1;
@@ -414,7 +401,7 @@ TEST_F(FilePropsUi, AMixedSelectionAsksAndEditingFilesLeavesTheReferenceAlone) {
     // Cancel on the question opens no sheet.
     {
         wxTEST_DIALOG(EXPECT_TRUE(editor.Run()),
-                      ExpectRun<CFileReferenceDlg>([](CFileReferenceDlg*) { return wxID_CANCEL; }));
+                      ExpectModalRun<CFileReferenceDlg>([](CFileReferenceDlg*) { return wxID_CANCEL; }));
     }
     EXPECT_FALSE(MultiItemPropertiesEditor(nullptr, nullptr).Run());
 }
@@ -428,7 +415,7 @@ TEST_F(FilePropsUi, AnIndeterminateKeyBoxKeepsEachFlag) {
     MultiItemPropertiesEditor editor(nullptr, model.get());
     {
         wxTEST_DIALOG(EXPECT_EQ(editor.EditFiles(), qv::platform::kIdOk),
-                      ExpectRun<CMultiPropertiesSheet>([](CMultiPropertiesSheet* sheet) {
+                      ExpectModalRun<CMultiPropertiesSheet>([](CMultiPropertiesSheet* sheet) {
                           wxCheckBox* key = sheet->FileGeneral->KeyFileCheck();
                           wxCheckBox* force = sheet->FileGeneral->ForceInstallCheck();
                           EXPECT_TRUE(key->Is3State());
@@ -457,7 +444,7 @@ TEST_F(FilePropsUi, AppendThroughTheDialogOnThreeEntriesIsUndoneInOneStep) {
     // Cancel first: nothing changes, the undo list stays.
     {
         wxTEST_DIALOG(EXPECT_EQ(editor.EditFiles(), qv::platform::kIdCancel),
-                      ExpectRun<CMultiPropertiesSheet>([](CMultiPropertiesSheet* sheet) {
+                      ExpectModalRun<CMultiPropertiesSheet>([](CMultiPropertiesSheet* sheet) {
                           sheet->Records.FileName.Mode = 1;
                           sheet->Records.FileName.Text = "x";
                           return wxID_CANCEL;
@@ -469,7 +456,7 @@ TEST_F(FilePropsUi, AppendThroughTheDialogOnThreeEntriesIsUndoneInOneStep) {
     EXPECT_FALSE(doc->IsModified());
     {
         wxTEST_DIALOG(EXPECT_EQ(editor.EditFiles(), qv::platform::kIdOk),
-                      ExpectRun<CMultiPropertiesSheet>([](CMultiPropertiesSheet* sheet) {
+                      ExpectModalRun<CMultiPropertiesSheet>([](CMultiPropertiesSheet* sheet) {
                           const MultiTextField& name = sheet->FileGeneral->FileName();
                           EXPECT_EQ(Text(name.edit), "Use original values");
                           EXPECT_EQ(name.record->OriginalValues, (std::vector<std::string>{"a.txt", "b.txt"}));
@@ -479,7 +466,7 @@ TEST_F(FilePropsUi, AppendThroughTheDialogOnThreeEntriesIsUndoneInOneStep) {
                           EXPECT_EQ(Text(name.edit), "Append <.bak> to all");
                           return PressOK(sheet) ? wxID_OK : wxID_CANCEL;
                       }),
-                      ExpectRun<EditMultipleValuesDlg>([](EditMultipleValuesDlg* dlg) {
+                      ExpectModalRun<EditMultipleValuesDlg>([](EditMultipleValuesDlg* dlg) {
                           dlg->ModeList()->SetSelection(2);
                           dlg->OnModeChanged();
                           EXPECT_EQ(dlg->TextLabel()->GetLabel(), "&Text to append:");
@@ -514,7 +501,7 @@ TEST_F(FilePropsUi, TheFolderReferencesSheetKeepsAMixedMatchMode) {
     MultiItemPropertiesEditor editor(nullptr, model.get());
     {
         wxTEST_DIALOG(EXPECT_TRUE(editor.Run()),
-                      ExpectRun<CMultiPropertiesSheet>([&](CMultiPropertiesSheet* sheet) {
+                      ExpectModalRun<CMultiPropertiesSheet>([&](CMultiPropertiesSheet* sheet) {
                           EXPECT_EQ(sheet->GetTitle(), "Multiple Folder Reference Properties");
                           CMultiFolderPropInfo* g = sheet->FolderGeneral;
                           EXPECT_TRUE(g->MatchRadio(2)->GetValue());
@@ -614,7 +601,7 @@ TEST_F(FilePropsUi, TheDetailsWindowShowsAFileAndNothingForAMissingOne) {
     EXPECT_FALSE(CFileInfoDlg::ShowFor(nullptr, ""));
     EXPECT_FALSE(CFileInfoDlg::ShowFor(nullptr, folders.tmp.winPath("missing.txt")));
     wxTEST_DIALOG(EXPECT_TRUE(CFileInfoDlg::ShowFor(nullptr, folders.tmp.winPath("shown.txt"))),
-                  ExpectRun<CFileInfoDlg>([&](CFileInfoDlg* dlg) {
+                  ExpectModalRun<CFileInfoDlg>([&](CFileInfoDlg* dlg) {
                       EXPECT_EQ(dlg->GetTitle(), "shown.txt Properties");
                       EXPECT_EQ(dlg->ValueOf("Name:"), "shown.txt");
                       EXPECT_EQ(dlg->ValueOf("Folder:"), folders.tmp.win());

@@ -2,6 +2,7 @@
 // clicks and keys reaching the screen's events at the recording hook,
 // Escape and close, Next ending the preview.
 
+#include "tests/ui/LivePreviewFixture.h"
 #include "tests/ui/UiTestSupport.h"
 
 #include "controls/ui/UiApplication.h"
@@ -26,43 +27,8 @@ using namespace qvtest;
 
 namespace {
 
-class LivePreviewTest : public UiTest {
+class LivePreviewTest : public LivePreviewFixture {
 protected:
-    void SetUp() override {
-        services().SetPreviewHost(&host_);
-        host_.SetScriptHook([this](const std::string& name, const std::string& prefix, const std::string&) {
-            events_.push_back(name);
-            prefixes_.push_back(prefix);
-        });
-        parent_ = new wxFrame(nullptr, wxID_ANY, "Opener", wxPoint(10, 10), wxSize(200, 100));
-        parent_->Show();
-    }
-    void TearDown() override {
-        services().SetPreviewHost(nullptr);
-        parent_->Destroy();
-        UiTest::TearDown();
-    }
-    static CWxServices& services() { return static_cast<CUiApplication*>(wxTheApp)->GetUiServices(); }
-    bool Heard(const std::string& ending) const {
-        for (const std::string& e : events_)
-            if (e.size() >= ending.size() && e.compare(e.size() - ending.size(), ending.size(), ending) == 0)
-                return true;
-        return false;
-    }
-    static std::unique_ptr<CKLNScreenBase> Screen(uint32_t type, int32_t w = 520, int32_t h = 380) {
-        auto s = CreateScreenByType(type);
-        s->InitNew();
-        s->CreateDefaultEvents();
-        s->Name = "Shot";
-        s->StyleData.ScreenW = w;
-        s->StyleData.ScreenH = h;
-        return s;
-    }
-    static wxWindow* WindowOf(CKLNScreenBase& s, int32_t id) {
-        CKLNCtrlBase* c = s.FindControlById(id);
-        CPreviewWindow* w = c ? c->GetControlWindow() : nullptr;
-        return w ? static_cast<wxWindow*>(w->Handle()) : nullptr;
-    }
     static void ClickOn(wxWindow* w) {
         wxUIActionSimulator sim;
         const wxRect r = w->GetScreenRect();
@@ -71,22 +37,10 @@ protected:
         sim.MouseClick();
         PumpUi();
     }
-    // With QV_SCREENSHOTS set, the display is saved to /tmp/NAME.png for
-    // a person to look at.
-    static void Screenshot(const char* name) {
-        if (!std::getenv("QV_SCREENSHOTS")) return;
-        const std::string out = std::string("/tmp/") + name + ".png";
-        const char* argv[] = {"gm", "import", "-window", "root", out.c_str(), nullptr};
-        wxExecute(argv, wxEXEC_SYNC);
-    }
-
-    CLivePreviewHost host_;
-    std::vector<std::string> events_, prefixes_;
-    wxFrame* parent_ = nullptr;
 };
 
 TEST_F(LivePreviewTest, OpensWithTheScreensClientSizeAndTitle) {
-    auto screen = Screen(kScreenButtons);
+    auto screen = NewScreen(kScreenButtons);
     std::vector<CKLNScreenBase*> screens{screen.get()};
     CScreenPreviewSession session;
     ASSERT_EQ(session.Run(&screens, parent_, "", true), 0);
@@ -119,7 +73,7 @@ TEST_F(LivePreviewTest, OpensWithTheScreensClientSizeAndTitle) {
 }
 
 TEST_F(LivePreviewTest, KeysAndClicksReachTheScreenAndNextEndsThePreview) {
-    auto screen = Screen(kScreenButtons);
+    auto screen = NewScreen(kScreenButtons);
     std::vector<CKLNScreenBase*> screens{screen.get()};
     CScreenPreviewSession session;
     bool escapeKeptTheWindow = false, tabMoved = false;
@@ -152,7 +106,7 @@ TEST_F(LivePreviewTest, KeysAndClicksReachTheScreenAndNextEndsThePreview) {
 }
 
 TEST_F(LivePreviewTest, EnterClicksTheDefaultButton) {
-    auto screen = Screen(kScreenButtons);
+    auto screen = NewScreen(kScreenButtons);
     std::vector<CKLNScreenBase*> screens{screen.get()};
     CScreenPreviewSession session;
     ModalGuard guard([&] {
@@ -172,7 +126,7 @@ TEST_F(LivePreviewTest, EnterClicksTheDefaultButton) {
 }
 
 TEST_F(LivePreviewTest, CheckBoxClickReportsItsStateAndKeepsIt) {
-    auto screen = Screen(kScreenCheckBoxes);
+    auto screen = NewScreen(kScreenCheckBoxes);
     auto* boxes = static_cast<CKLNScreenCheckBoxes*>(screen.get());
     ASSERT_TRUE(boxes->AddItem(0));
     std::vector<CKLNScreenBase*> screens{screen.get()};

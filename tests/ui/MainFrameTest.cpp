@@ -2,6 +2,8 @@
 // host calls of the document, the icon lists, status texts, the update
 // rules, the version tabs, File New and Open, closing, the Output log, and
 // the program itself from outside.
+#include "tests/ui/DesignSessionFixture.h"
+#include "tests/ui/ProgramOutside.h"
 #include "tests/ui/UiTestSupport.h"
 
 #include "controls/ui/UiHelpers.h"
@@ -51,10 +53,9 @@ using namespace qvtest;
 
 namespace {
 
-class MainFrameTest : public UiTest {
+class MainFrameTest : public DesignSessionTest {
 protected:
-    void SetUp() override {
-        ASSERT_FALSE(PrepareAppSettingsStore().empty());
+    void BeforeStart() override {
         // Every test starts as a first start.
         CSettingsStore& store = GetSettingsStore();
         store.DeleteProfileKey("NormalLayout", "Perspective");
@@ -62,22 +63,10 @@ protected:
         for (const ToolbarSpec& bar : GetToolbars()) store.DeleteProfileKey("CommandBars", bar.name);
         for (const TaskGroupSpec& group : GetTaskGroups()) store.DeleteProfileKey("TaskPanelStates", TaskGroupKey(group.id));
         CShortcutMap::Defaults().Save();
-        session = StartDesignEnvironment({});
-        ASSERT_TRUE(session);
-        frame = session->Frame();
-        ASSERT_TRUE(frame);
-        PumpUi();
-        rec.prompts.clear();
     }
-    void TearDown() override {
-        if (session && session->Frame()) {
-            session->Document().SetModifiedFlag(false);
-            session->Document().IsBuilding.store(0);
-            session->Frame()->Close();
-            PumpUi();
-        }
-        session.reset();
-        UiTest::TearDown();
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(DesignSessionTest::SetUp());
+        rec.prompts.clear();
     }
     std::vector<std::string> Labels() const {
         std::vector<std::string> out;
@@ -85,12 +74,6 @@ protected:
             out.push_back(frame->GetTabbedView()->GetPageText(static_cast<size_t>(i)).utf8_string());
         return out;
     }
-    CDesignDoc& Doc() { return session->Document(); }
-
-    qv::platform::RecordingServices rec;
-    qv::platform::ScopedServices scope{&rec};
-    std::unique_ptr<CDesignSession> session;
-    CMainFrame* frame = nullptr;
 };
 
 TEST_F(MainFrameTest, FirstStartLayoutHostAndIconLists) {
@@ -811,66 +794,6 @@ Spawned StartProgram(const std::string& config, const std::vector<std::string>& 
     Spawned s;
     if (posix_spawn(&s.pid, program.c_str(), nullptr, nullptr, command.argv(), command.envp()) != 0) s.pid = -1;
     return s;
-}
-
-std::string Capture(const std::vector<std::string>& args) {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<std::string> all = args;
-    std::vector<char*> argv;
-    for (auto& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    std::string out;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        close(fds[1]);
-        char buf[512];
-        ssize_t n;
-        while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
-        waitpid(pid, nullptr, 0);
-    } else {
-        close(fds[1]);
-    }
-    close(fds[0]);
-    posix_spawn_file_actions_destroy(&actions);
-    return out;
-}
-
-// Waits for the window with the title; its id, or empty.
-std::string FindWindow(const std::string& title) {
-    for (int i = 0; i < 300; ++i) {
-        std::string id = Capture({"xdotool", "search", "--name", title});
-        if (!id.empty()) return id.substr(0, id.find('\n'));
-        usleep(100000);
-    }
-    return {};
-}
-
-int EndWithSigterm(pid_t pid) {
-    kill(pid, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 300 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(100000);
-    if (waitpid(pid, &status, WNOHANG) == 0) {
-        ADD_FAILURE() << "still running after SIGTERM";
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// Keys typed into the window of the program (the display has no window
-// manager, so the window is given the input focus first); a short wait
-// after each, as a person types.
-void TypeKeys(const std::string& window, const std::vector<std::string>& keys) {
-    Capture({"xdotool", "windowfocus", "--sync", window});
-    for (const std::string& key : keys) {
-        Capture({"xdotool", "key", "--clearmodifiers", key});
-        usleep(300000);
-    }
 }
 
 // Waits for a shown window whose whole title is the text; its id, or empty.

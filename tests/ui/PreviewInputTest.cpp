@@ -2,6 +2,7 @@
 // Enter in edit fields (a custom screen's multi-line field keeps Enter),
 // masked fields, billboard clicks and HTML texts.
 
+#include "tests/ui/LivePreviewFixture.h"
 #include "tests/ui/UiTestSupport.h"
 
 #include "controls/ui/UiApplication.h"
@@ -31,41 +32,10 @@ using namespace qvtest;
 
 namespace {
 
-class PreviewInputTest : public UiTest {
+class PreviewInputTest : public LivePreviewFixture {
 protected:
-    void SetUp() override {
-        services().SetPreviewHost(&host_);
-        host_.SetScriptHook([this](const std::string& name, const std::string& prefix, const std::string&) {
-            events_.push_back(name);
-            prefixes_.push_back(prefix);
-        });
-        parent_ = new wxFrame(nullptr, wxID_ANY, "Opener", wxPoint(10, 10), wxSize(200, 100));
-        parent_->Show();
-    }
-    void TearDown() override {
-        services().SetPreviewHost(nullptr);
-        parent_->Destroy();
-        UiTest::TearDown();
-    }
-    static CWxServices& services() { return static_cast<CUiApplication*>(wxTheApp)->GetUiServices(); }
-    bool Heard(const std::string& ending) const {
-        for (const std::string& e : events_)
-            if (e.size() >= ending.size() && e.compare(e.size() - ending.size(), ending.size(), ending) == 0)
-                return true;
-        return false;
-    }
-    bool HeardPrefix(const std::string& start) const {
-        for (const std::string& p : prefixes_)
-            if (p.rfind(start, 0) == 0) return true;
-        return false;
-    }
     static std::unique_ptr<CKLNScreenBase> Screen(uint32_t type) {
-        auto s = CreateScreenByType(type);
-        s->InitNew();
-        s->CreateDefaultEvents();
-        s->Name = "Shot";
-        s->StyleData.ScreenW = 520;
-        s->StyleData.ScreenH = 380;
+        auto s = NewScreen(type);
         // One language with the type's messages, selected.
         auto f = std::make_unique<CKLNLanguageFile>();
         f->Language.Name = "English";
@@ -91,10 +61,6 @@ protected:
         if (added->GetMessageIdAndDefault(id, def)) SetMessage(s, id, text);
         return added;
     }
-    static wxWindow* WindowOf(CKLNCtrlBase* c) {
-        CPreviewWindow* w = c ? c->GetControlWindow() : nullptr;
-        return w ? static_cast<wxWindow*>(w->Handle()) : nullptr;
-    }
     static void ClickAt(wxWindow* w, const wxPoint& local) {
         wxUIActionSimulator sim;
         const wxPoint at = w->ClientToScreen(local);
@@ -103,38 +69,6 @@ protected:
         sim.MouseClick();
         PumpUi();
     }
-    // Runs the preview of the screens with its own loop; steps runs once
-    // the window shows. The preview is closed when steps leave it open.
-    int RunWith(std::vector<CKLNScreenBase*> screens, const std::function<void(CScreenPreviewSession&)>& steps) {
-        CScreenPreviewSession session;
-        ModalGuard guard([&] {
-            if (CScreenPreviewCanvas* c = session.GetCanvas()) c->Close();
-        }, 10000);
-        wxTheApp->CallAfter([&] {
-            CScreenPreviewCanvas* canvas = session.GetCanvas();
-            if (!canvas || !WaitFor([&] { return canvas->IsShownOnScreen(); })) return;
-            canvas->Raise();
-            WaitFor([&] { return host_.GetFocusWindow() != nullptr; });
-            steps(session);
-            if (CScreenPreviewCanvas* c = session.GetCanvas()) c->Close();
-        });
-        const int result = session.Run(&screens, parent_, "", false);
-        EXPECT_FALSE(guard.Fired());
-        return result;
-    }
-
-    // With QV_SCREENSHOTS set, the display is saved to /tmp/NAME.png for
-    // a person to look at.
-    static void Screenshot(const char* name) {
-        if (!std::getenv("QV_SCREENSHOTS")) return;
-        const std::string out = std::string("/tmp/") + name + ".png";
-        const char* argv[] = {"gm", "import", "-window", "root", out.c_str(), nullptr};
-        wxExecute(argv, wxEXEC_SYNC);
-    }
-
-    CLivePreviewHost host_;
-    std::vector<std::string> events_, prefixes_;
-    wxFrame* parent_ = nullptr;
 };
 
 TEST_F(PreviewInputTest, CtrlASelectsAndEnterStaysOnlyInACustomScreensMultiLineField) {
@@ -145,7 +79,7 @@ TEST_F(PreviewInputTest, CtrlASelectsAndEnterStaysOnlyInACustomScreensMultiLineF
     long from = -1, to = -1;
     size_t lengthOfMulti = 0;
     bool enterStayed = false;
-    RunWith({screen.get()}, [&](CScreenPreviewSession&) {
+    RunPreview({screen.get()}, [&](CScreenPreviewSession&) {
         auto* text = dynamic_cast<wxTextCtrl*>(WindowOf(multi));
         if (!text) return;
         text->SetFocus();
@@ -189,7 +123,7 @@ TEST_F(PreviewInputTest, AMaskedFieldTakesOnlyWhatFitsItsPositions) {
     SetMessage(custom, edit->GetMaskMessageId(), "###-AA");
     SetMessage(custom, edit->GetPlaceHolderMessageId(), "_");
     std::string shown, typed;
-    RunWith({screen.get()}, [&](CScreenPreviewSession&) {
+    RunPreview({screen.get()}, [&](CScreenPreviewSession&) {
         auto* text = dynamic_cast<CMaskedTextCtrl*>(WindowOf(edit));
         if (!text) return;
         shown = text->GetValue().utf8_string();

@@ -5,6 +5,7 @@
 // once the preview ends.
 
 #include "tests/ui/DialogDriving.h"
+#include "tests/ui/LivePreviewFixture.h"
 #include "tests/ui/UiTestSupport.h"
 
 #include "controls/ui/UiApplication.h"
@@ -34,31 +35,8 @@ namespace {
 
 constexpr int32_t kRed = 604, kGreen = 605, kBlue = 606;
 
-class PreviewRadioTest : public UiTest {
+class PreviewRadioTest : public LivePreviewFixture {
 protected:
-    void SetUp() override {
-        services().SetPreviewHost(&host_);
-        host_.SetScriptHook([this](const std::string& name, const std::string& prefix, const std::string&) {
-            events_.push_back(name);
-            prefixes_.push_back(prefix);
-            if (onEvent_) onEvent_();
-        });
-        parent_ = new wxFrame(nullptr, wxID_ANY, "Opener", wxPoint(10, 10), wxSize(200, 100));
-        parent_->Show();
-    }
-    void TearDown() override {
-        services().SetPreviewHost(nullptr);
-        parent_->Destroy();
-        UiTest::TearDown();
-    }
-    static CWxServices& services() { return static_cast<CUiApplication*>(wxTheApp)->GetUiServices(); }
-    bool Heard(const std::string& ending) const {
-        for (const std::string& e : events_)
-            if (e.size() >= ending.size() && e.compare(e.size() - ending.size(), ending.size(), ending) == 0)
-                return true;
-        return false;
-    }
-
     // Three options, Green preselected; the captions carry their letters.
     static std::unique_ptr<CKLNScreenRadioButtons> Screen() {
         auto s = std::make_unique<CKLNScreenRadioButtons>();
@@ -89,11 +67,6 @@ protected:
         s->Variable = "%Colour%";
         return s;
     }
-    static wxWindow* WindowOf(CKLNScreenBase& s, int32_t id) {
-        CKLNCtrlBase* c = s.FindControlById(id);
-        CPreviewWindow* w = c ? c->GetControlWindow() : nullptr;
-        return w ? static_cast<wxWindow*>(w->Handle()) : nullptr;
-    }
     static int32_t IdOf(void* window) { return window ? static_cast<wxWindow*>(window)->GetId() : 0; }
     int32_t CheckedOf(CKLNScreenBase& s) const {
         for (int32_t id : {kRed, kGreen, kBlue})
@@ -113,28 +86,8 @@ protected:
     }
     // Runs an interactive preview of the screen; steps run once it shows.
     int RunWith(CKLNScreenBase& screen, const std::function<void()>& steps) {
-        std::vector<CKLNScreenBase*> screens{&screen};
-        CScreenPreviewSession session;
-        ModalGuard guard([&] {
-            if (CScreenPreviewCanvas* c = session.GetCanvas()) c->Close();
-        }, 15000);
-        wxTheApp->CallAfter([&] {
-            CScreenPreviewCanvas* canvas = session.GetCanvas();
-            if (!canvas || !WaitFor([&] { return canvas->IsShownOnScreen(); })) return;
-            canvas->Raise();
-            WaitFor([&] { return host_.GetFocusWindow() != nullptr; });
-            steps();
-            if (CScreenPreviewCanvas* c = session.GetCanvas()) c->Close();
-        });
-        const int result = session.Run(&screens, parent_, "", false);
-        EXPECT_FALSE(guard.Fired());
-        return result;
+        return RunPreview({&screen}, [&](CScreenPreviewSession&) { steps(); }, 15000);
     }
-
-    CLivePreviewHost host_;
-    std::vector<std::string> events_, prefixes_;
-    std::function<void()> onEvent_;
-    wxFrame* parent_ = nullptr;
 };
 
 TEST_F(PreviewRadioTest, ArrowsMoveTheCheckAndTabTakesTheGroupAsOneStop) {

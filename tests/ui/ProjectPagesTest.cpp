@@ -38,20 +38,6 @@ using namespace qvtest;
 
 namespace {
 
-// Runs a function on the dialog that a test hook answers; its result ends
-// the dialog.
-template <class T>
-class ExpectModalRun : public wxExpectModalBase<T, ExpectModalRun<T>> {
-public:
-    explicit ExpectModalRun(std::function<int(T*)> f) : m_f(std::move(f)) {}
-
-protected:
-    int OnInvoked(T* dlg) const override { return m_f(dlg); }
-
-private:
-    std::function<int(T*)> m_f;
-};
-
 struct RecordingDialogs : CStandInDialogServices {
     struct Edit {
         SessionVariableMode mode;
@@ -399,28 +385,6 @@ protected:
         return out;
     }
     bool On(int id) const { return page->GetButton(id)->IsEnabled(); }
-    // The clipboard as another program reads it (the page's process keeps
-    // answering while it does).
-    std::string ReadClipboardElsewhere() {
-        ChildProcess xclip;
-        ProcessStart start;
-        start.program = "xclip";
-        start.args = {"-o", "-selection", "clipboard"};
-        start.captureOutput = true;
-        if (xclip.Start(start) != kProcessOk) return "(xclip did not start)";
-        std::string out;
-        auto take = [&](ChildProcess::Stream s, const std::string& chunk) {
-            if (s == ChildProcess::kStdOut) out += chunk;
-            return true;
-        };
-        for (int i = 0; i < 300 && !xclip.HasExited(); ++i) {
-            PumpUi();
-            xclip.ReadAvailable(take);
-            xclip.WaitForActivity(10);
-        }
-        xclip.ReadAvailable(take);
-        return out;
-    }
 
     std::unique_ptr<CDesignDoc> doc;
     CGlobalIncludesScriptFilesPage* page = nullptr;

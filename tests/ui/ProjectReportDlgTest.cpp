@@ -1,5 +1,6 @@
 // The Generate Project Report dialog and its options tree, and the
 // Project Report command of the main window.
+#include "tests/ui/DesignSessionFixture.h"
 #include "tests/ui/UiTestSupport.h"
 
 #include "builder/ui/ProjectReportDlg.h"
@@ -26,14 +27,10 @@ using R = CReportOptionsTree;
 
 namespace {
 
-class ProjectReportDlgTest : public UiTest {
+class ProjectReportDlgTest : public DesignSessionTest {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(PrepareAppSettingsStore().empty());
-        session = StartDesignEnvironment({});
-        ASSERT_TRUE(session);
-        frame = session->Frame();
-        PumpUi();
+        ASSERT_NO_FATAL_FAILURE(DesignSessionTest::SetUp());
         CSettingsStore& store = GetSettingsStore();
         for (int item = 0; item < R::kItemCount; ++item)
             store.DeleteProfileKey("ReportPrefs", R::GetItemInfo(item).key);
@@ -41,16 +38,6 @@ protected:
         store.DeleteProfileKey("Reports", "DisplayReport");
         rec.prompts.clear();
     }
-    void TearDown() override {
-        if (session && session->Frame()) {
-            session->Document().SetModifiedFlag(false);
-            session->Frame()->Close();
-            PumpUi();
-        }
-        session.reset();
-        UiTest::TearDown();
-    }
-    CDesignDoc& Doc() { return session->Document(); }
     static int State(CProjectReportDlg* d, int item) {
         return d->GetTree()->OptionsModel().GetCheckState(CReportOptionsCheckTree::HandleOf(item));
     }
@@ -82,23 +69,9 @@ protected:
         key.SetEventObject(tree);
         tree->GetEventHandler()->ProcessEvent(key);
     }
-
-    pf::RecordingServices rec;
-    pf::ScopedServices scope{&rec};
-    std::unique_ptr<CDesignSession> session;
-    CMainFrame* frame = nullptr;
 };
 
-class ExpectReport : public wxExpectModalBase<CProjectReportDlg, ExpectReport> {
-public:
-    explicit ExpectReport(std::function<int(CProjectReportDlg*)> f) : m_f(std::move(f)) {}
-
-protected:
-    int OnInvoked(CProjectReportDlg* dlg) const override { return m_f(dlg); }
-
-private:
-    std::function<int(CProjectReportDlg*)> m_f;
-};
+using ExpectReport = ExpectModalRun<CProjectReportDlg>;
 
 TEST_F(ProjectReportDlgTest, TheTreeShowsStoredStatesAndPropagatesClicksAndSpace) {
     CSettingsStore& store = GetSettingsStore();

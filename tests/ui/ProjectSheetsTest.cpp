@@ -4,6 +4,7 @@
 // actions after OK, the script editor's Global Functions and page help.
 #include "tests/ui/UiTestSupport.h"
 #include "tests/ui/DialogDriving.h"
+#include "tests/ui/DesignSessionFixture.h"
 
 #include "controls/ui/QVPage.h"
 #include "controls/ui/UiApplication.h"
@@ -36,18 +37,6 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-template <class T>
-class ExpectModalRun : public wxExpectModalBase<T, ExpectModalRun<T>> {
-public:
-    explicit ExpectModalRun(std::function<int(T*)> f) : m_f(std::move(f)) {}
-
-protected:
-    int OnInvoked(T* dlg) const override { return m_f(dlg); }
-
-private:
-    std::function<int(T*)> m_f;
-};
-
 using SheetRun = ExpectModalRun<CProjectPropertySheet>;
 
 Names PageTitles(CProjectPropertySheet* s) {
@@ -69,15 +58,13 @@ CScriptPage* ScriptPageAt(CProjectPropertySheet* s, size_t index) {
     return dynamic_cast<CScriptPage*>(s->GetBookCtrl()->GetPage(index));
 }
 
-class ProjectSheetsTest : public UiTest {
+class ProjectSheetsTest : public DesignSessionTest {
 protected:
-    void SetUp() override {
-        ASSERT_FALSE(PrepareAppSettingsStore().empty());
+    void BeforeStart() override {
         CUiApplication::Get()->SetDialogServices(std::make_unique<CDesignDialogServices>());
-        session = StartDesignEnvironment({});
-        ASSERT_TRUE(session);
-        frame = session->Frame();
-        ASSERT_TRUE(frame);
+    }
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(DesignSessionTest::SetUp());
         CProjectData& data = Doc().ProjectData;
         data.FindEvent("On Startup")->Script = "a = 1\r\n";
         data.FindEvent("Global Functions")->Script = "function F()\r\nend\r\n";
@@ -87,17 +74,10 @@ protected:
         rec.prompts.clear();
     }
     void TearDown() override {
-        if (session && session->Frame()) {
-            Doc().SetModifiedFlag(false);
-            Doc().IsBuilding.store(0);
-            session->Frame()->Close();
-            PumpUi();
-        }
-        session.reset();
+        CloseSession();
         CUiApplication::Get()->SetDialogServices(nullptr);
         UiTest::TearDown();
     }
-    CDesignDoc& Doc() { return session->Document(); }
     void Preferences(int autoCheck, int confirmCancel) {
         Doc().Preferences.AutoSyntaxCheck = autoCheck;
         Doc().Preferences.ConfirmScriptCancel = confirmCancel;
@@ -118,11 +98,6 @@ protected:
             if (p.text.find("could not be loaded") != std::string::npos) return true;
         return false;
     }
-
-    RecordingServices rec;
-    ScopedServices scope{&rec};
-    std::unique_ptr<CDesignSession> session;
-    CMainFrame* frame = nullptr;
 };
 
 // ---- What each sheet is -----------------------------------------------------------

@@ -3,6 +3,7 @@
 // pages take, the document it leaves after Finish (the same as the
 // headless walk's) and after Cancel, the version list with its dialog and
 // the clipboard, the side picture of a damaged file.
+#include "tests/ui/DesignSessionFixture.h"
 #include "tests/ui/DialogDriving.h"
 
 #include "controls/ui/HoverButtons.h"
@@ -59,17 +60,14 @@ std::vector<uint8_t> SnapshotOf(CDesignDoc& doc) {
     return std::vector<uint8_t>(data.begin(), data.end());
 }
 
-class ProjectWizardTest : public UiTest {
+class ProjectWizardTest : public DesignSessionTest {
 protected:
-    void SetUp() override {
-        ASSERT_FALSE(PrepareAppSettingsStore().empty());
+    void BeforeStart() override {
         ForgetAnswers();
         GetSettingsStore().DeleteProfileKey("ProjWizVersionList", "Version");
-        session = StartDesignEnvironment({});
-        ASSERT_TRUE(session);
-        frame = session->Frame();
-        ASSERT_TRUE(frame);
-        PumpUi();
+    }
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(DesignSessionTest::SetUp());
         Doc().Preferences.ShowProjWizard = 1;
         // A second theme beside the program's own, in a folder of the test.
         Doc().Themes.SetAllUsersThemeFolder(themes.win());
@@ -80,12 +78,7 @@ protected:
         rec.prompts.clear();
     }
     void TearDown() override {
-        if (session && session->Frame()) {
-            Doc().SetModifiedFlag(false);
-            session->Frame()->Close();
-            PumpUi();
-        }
-        session.reset();
+        CloseSession();
         ForgetAnswers();
         UiTest::TearDown();
     }
@@ -98,7 +91,6 @@ protected:
             if (GetSettingsStore().GetProfileString("Preferences", key, "<none>") != "<none>") ++n;
         return n;
     }
-    CDesignDoc& Doc() { return session->Document(); }
 
     // Runs the wizard (through call, which shows it); the script runs in its
     // modal loop and must end it.
@@ -198,28 +190,6 @@ protected:
             out.push_back(frame->GetTabbedView()->GetPageText(static_cast<size_t>(i)).utf8_string());
         return out;
     }
-    // The clipboard as another program reads it (this process keeps
-    // answering while it does).
-    static std::string ReadClipboardElsewhere() {
-        pf::ChildProcess xclip;
-        pf::ProcessStart start;
-        start.program = "xclip";
-        start.args = {"-o", "-selection", "clipboard"};
-        start.captureOutput = true;
-        if (xclip.Start(start) != pf::kProcessOk) return "(xclip did not start)";
-        std::string out;
-        auto take = [&](pf::ChildProcess::Stream stream, const std::string& chunk) {
-            if (stream == pf::ChildProcess::kStdOut) out += chunk;
-            return true;
-        };
-        for (int i = 0; i < 300 && !xclip.HasExited(); ++i) {
-            PumpUi();
-            xclip.ReadAvailable(take);
-            xclip.WaitForActivity(10);
-        }
-        xclip.ReadAvailable(take);
-        return out;
-    }
     // A folder of the test with files.
     std::string Folder(const std::string& name, const std::vector<std::string>& files) {
         for (const std::string& f : files) {
@@ -231,10 +201,6 @@ protected:
         return dir.winPath(name);
     }
 
-    pf::RecordingServices rec;
-    pf::ScopedServices scope{&rec};
-    std::unique_ptr<CDesignSession> session;
-    CMainFrame* frame = nullptr;
     TempDir dir, themes;
 };
 

@@ -3,6 +3,7 @@
 // folder: the pages' texts and buttons, their checks, the build with its
 // log, bars and cancellation, the finished page, and what the project is
 // told afterwards.
+#include "tests/ui/DesignSessionFixture.h"
 #include "tests/ui/UiTestSupport.h"
 
 #include "builder/ui/PublishWizard.h"
@@ -40,30 +41,17 @@ namespace pf = qv::platform;
 
 namespace {
 
-class PublishWizardTest : public UiTest {
+class PublishWizardTest : public DesignSessionTest {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(PrepareAppSettingsStore().empty());
-        session = StartDesignEnvironment({});
-        ASSERT_TRUE(session);
-        frame = session->Frame();
-        ASSERT_TRUE(frame);
-        PumpUi();
+        ASSERT_NO_FATAL_FAILURE(DesignSessionTest::SetUp());
         ASSERT_NO_FATAL_FAILURE(MakeFixtureProject());
         rec.prompts.clear();
     }
     void TearDown() override {
         rec.onPump = {};
-        if (session && session->Frame()) {
-            Doc().SetModifiedFlag(false);
-            Doc().IsBuilding.store(0);
-            session->Frame()->Close();
-            PumpUi();
-        }
-        session.reset();
-        UiTest::TearDown();
+        DesignSessionTest::TearDown();
     }
-    CDesignDoc& Doc() { return session->Document(); }
     CBuildConfig& Config() { return *Doc().BuildConfigs.Configs[0]; }
 
     // Two versions of a small product beside the project, one configuration
@@ -166,10 +154,6 @@ protected:
         return texts;
     }
 
-    pf::RecordingServices rec;
-    pf::ScopedServices scope{&rec};
-    std::unique_ptr<CDesignSession> session;
-    CMainFrame* frame = nullptr;
     TempDir dir, out, tmp;
     ScopedEnv tmpdir{"TMPDIR", tmp.host().c_str()};
     std::string first;

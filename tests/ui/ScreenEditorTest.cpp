@@ -2,13 +2,12 @@
 // a small custom screen of two languages, driven by real mouse and keys.
 #include "tests/ui/UiTestSupport.h"
 #include "tests/ui/DialogDriving.h"
+#include "tests/ui/TwoLanguageDocFixture.h"
 
 #include "controls/CommandItemIds.h"
 #include "controls/ui/ImageButton.h"
 #include "controls/ui/QXResizePropSheet.h"
 #include "controls/ui/WxClipboard.h"
-#include "core/Archive.h"
-#include "core/MemFile.h"
 #include "designer/CustomScreenEditorModel.h"
 #include "designer/ui/ControlDialogs.h"
 #include "designer/ui/ScreenEditorWnd.h"
@@ -17,7 +16,6 @@
 #include "screens/KLNCtrlBase.h"
 #include "screens/KLNScreenCustom.h"
 #include "screens/SystemMetrics.h"
-#include "settings/ui/LanguageComboBox.h"
 #include "tests/document/DocumentTestSupport.h"
 
 #include <wx/bookctrl.h>
@@ -34,39 +32,14 @@ using namespace qvtest;
 
 namespace {
 
-constexpr int32_t kEnglish = 9;
-constexpr int32_t kGerman = 7;
-
-std::string ArchiveOf(CKLNScreenBase& s) {
-    CMemFile file;
-    CArchive ar(file, CArchive::store);
-    EXPECT_TRUE(ar.SerializeObject(s));
-    EXPECT_TRUE(ar.Close());
-    return file.GetData();
-}
-
-class ScreenEditorTest : public UiTest {
+class ScreenEditorTest : public TwoLanguageDocTest {
 protected:
+    // English is the current language; a custom screen of 300 x 200 in it.
     void SetUp() override {
-        symlink(QV_BIN_DIR "/ui", folders.tmp.hostPath("program/ui").c_str());
-        symlink(QV_BIN_DIR "/Data", folders.tmp.hostPath("program/Data").c_str());
-        doc = std::make_unique<CDesignDoc>();
-        doc->ProjectLanguages.clear();
-        for (auto [name, primary] : {std::pair<const char*, int32_t>{"English", kEnglish}, {"German", kGerman}}) {
-            auto l = std::make_unique<CKLNLanguageMap>();
-            l->Name = name;
-            l->Primary = primary;
-            l->Default = primary == kEnglish;
-            doc->ProjectLanguages.push_back(std::move(l));
-        }
+        ASSERT_NO_FATAL_FAILURE(TwoLanguageDocTest::SetUp());
         doc->CurrentLanguage = *doc->ProjectLanguages[0];
         screen = std::make_unique<CKLNScreenCustom>();
-        for (const auto& l : doc->ProjectLanguages) {
-            auto f = std::make_unique<CKLNLanguageFile>();
-            f->Language = *l;
-            screen->Languages.push_back(std::move(f));
-        }
-        screen->MsgStore.SetLanguageList(&screen->Languages);
+        AddLanguageFiles(*screen);
         screen->MsgStore.SelectLanguage(kEnglish, {}, false);
         screen->StyleData.ScreenW = 300;
         screen->StyleData.ScreenH = 200;
@@ -75,8 +48,7 @@ protected:
         if (sheet) sheet->Destroy();
         PumpUi();
         screen.reset();
-        doc.reset();
-        UiTest::TearDown();
+        TwoLanguageDocTest::TearDown();
     }
     void Open(wxSize size = wxSize(760, 560)) {
         sheet = new CQXResizePropSheet("Screen Properties", nullptr);
@@ -158,8 +130,6 @@ protected:
     }
     size_t ControlCount() const { return Placed().size(); }
 
-    doctest::DocumentFolders folders{false};
-    std::unique_ptr<CDesignDoc> doc;
     std::unique_ptr<CKLNScreenCustom> screen;
     CQXResizePropSheet* sheet = nullptr;
     CScreenPropsCustom* page = nullptr;
@@ -510,11 +480,7 @@ TEST_F(ScreenEditorTest, ADoubleClickedControlsDialogCancelledLeavesTheScreenAsI
             auto* dlg = FindShown<CCustCtrlPropDlg>();
             ASSERT_TRUE(dlg);
             dlg->GetTextEdit(0)->SetValue("Changed");
-            CLanguageComboBox* combo = dlg->GetLanguageCombo();
-            combo->SetSelection(1);
-            wxCommandEvent e(wxEVT_COMBOBOX, combo->GetId());
-            e.SetEventObject(combo);
-            combo->GetEventHandler()->ProcessEvent(e);
+            ChooseLanguage(dlg->GetLanguageCombo(), 1);
             PumpUi();
             german = dlg->GetTextEdit(0)->GetValue().utf8_string();
             dlg->GetTextEdit(0)->SetValue("Geaendert");

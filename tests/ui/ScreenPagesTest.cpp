@@ -3,6 +3,7 @@
 // screen of two languages, with recorded prompts and pickers.
 #include "tests/ui/UiTestSupport.h"
 #include "tests/ui/DialogDriving.h"
+#include "tests/ui/TwoLanguageDocFixture.h"
 
 #include "tests/ui/GtkAccess.h"
 
@@ -51,71 +52,22 @@ using namespace qvtest;
 
 namespace {
 
-constexpr int32_t kEnglish = 9;
-constexpr int32_t kGerman = 7;
-
-template <class T>
-class ExpectModalRun : public wxExpectModalBase<T, ExpectModalRun<T>> {
-public:
-    explicit ExpectModalRun(std::function<int(T*)> f) : m_f(std::move(f)) {}
-
-protected:
-    int OnInvoked(T* dlg) const override { return m_f(dlg); }
-
-private:
-    std::function<int(T*)> m_f;
-};
-
-// The user picks a language in a combo box: the list drops down first
-// (the parent keeps what the old language shows), then the choice.
-void ChooseLanguage(CLanguageComboBox* combo, int index) {
-    wxCommandEvent drop(wxEVT_COMBOBOX_DROPDOWN, combo->GetId());
-    drop.SetEventObject(combo);
-    combo->GetEventHandler()->ProcessEvent(drop);
-    combo->SetSelection(index);
-    wxCommandEvent pick(wxEVT_COMBOBOX, combo->GetId());
-    pick.SetEventObject(combo);
-    pick.SetInt(index);
-    combo->GetEventHandler()->ProcessEvent(pick);
-}
-
 void Type(wxTextCtrl* edit, const std::string& text) {
     edit->SetValue(wxString::FromUTF8(text));
 }
 
-class ScreenPagesTest : public UiTest {
+class ScreenPagesTest : public TwoLanguageDocTest {
 protected:
-    void SetUp() override {
-        symlink(QV_BIN_DIR "/ui", folders.tmp.hostPath("program/ui").c_str());
-        symlink(QV_BIN_DIR "/Data", folders.tmp.hostPath("program/Data").c_str());
-        doc = std::make_unique<CDesignDoc>();
-        rec.prompts.clear();
-        doc->ProjectLanguages.clear();
-        for (auto [name, primary] : {std::pair<const char*, int32_t>{"English", kEnglish}, {"German", kGerman}}) {
-            auto l = std::make_unique<CKLNLanguageMap>();
-            l->Name = name;
-            l->Primary = primary;
-            l->Default = primary == kEnglish;
-            doc->ProjectLanguages.push_back(std::move(l));
-        }
-        doc->CurrentLanguage = CKLNLanguageMap();
-    }
     void TearDown() override {
         if (sheet) sheet->Destroy();
         PumpUi();
         screen.reset();
-        doc.reset();
-        UiTest::TearDown();
+        TwoLanguageDocTest::TearDown();
     }
     void MakeScreen(uint32_t type) {
         screen = CreateScreenByType(type);
         screen->Languages.clear();
-        for (const auto& l : doc->ProjectLanguages) {
-            auto f = std::make_unique<CKLNLanguageFile>();
-            f->Language = *l;
-            screen->Languages.push_back(std::move(f));
-        }
-        screen->MsgStore.SetLanguageList(&screen->Languages);
+        AddLanguageFiles(*screen);
     }
     template <class Page>
     Page* Host(Page* page, const char* title) {
@@ -127,18 +79,10 @@ protected:
         return page;
     }
     std::string TextIn(int32_t primary, const std::string& id) const {
-        for (const auto& f : screen->Languages)
-            if (f->Language.Primary == primary) {
-                const CKLNMessageID* m = FindMessageById(f->Messages, id);
-                return m ? m->Text : "<missing>";
-            }
-        return "<no language>";
+        return TwoLanguageDocTest::TextIn(screen.get(), primary, id);
     }
     std::vector<std::string> PromptTexts() const { return folders.PromptTexts(); }
 
-    doctest::DocumentFolders folders{false};
-    RecordingServices& rec = folders.services;
-    std::unique_ptr<CDesignDoc> doc;
     std::unique_ptr<CKLNScreenBase> screen;
     CQXResizePropSheet* sheet = new CQXResizePropSheet("Screen Properties", nullptr);
 };
@@ -234,26 +178,6 @@ protected:
         });
         wxTEST_DIALOG(page->RunCommand(CScreenListPage::ID_ADD), run);
         ChooseLanguage(page->GetLanguageCombo(), 0);
-    }
-    std::string ReadClipboardElsewhere() {
-        ChildProcess xclip;
-        ProcessStart start;
-        start.program = "xclip";
-        start.args = {"-o", "-selection", "clipboard"};
-        start.captureOutput = true;
-        if (xclip.Start(start) != kProcessOk) return "(xclip did not start)";
-        std::string out;
-        auto take = [&](ChildProcess::Stream s, const std::string& chunk) {
-            if (s == ChildProcess::kStdOut) out += chunk;
-            return true;
-        };
-        for (int i = 0; i < 300 && !xclip.HasExited(); ++i) {
-            PumpUi();
-            xclip.ReadAvailable(take);
-            xclip.WaitForActivity(10);
-        }
-        xclip.ReadAvailable(take);
-        return out;
     }
     bool On(int id) const { return page->GetButton(id)->IsEnabled(); }
 

@@ -3,6 +3,7 @@
 // Cancel and OK, the remembered page and event tab, Preview through a
 // recording preview host, and the Preview button's place.
 #include "tests/ui/DialogDriving.h"
+#include "tests/ui/TwoLanguageDocFixture.h"
 #include "tests/ui/UiTestSupport.h"
 
 #include "controls/ui/ImageButton.h"
@@ -35,18 +36,8 @@ using namespace qvtest;
 
 namespace {
 
-constexpr int32_t kEnglish = 9;
-constexpr int32_t kGerman = 7;
 constexpr uint32_t kThemeColour = 0xABCDEF;
 constexpr uint32_t kOwnColour = 0x123456;
-
-std::string ArchiveOf(CKLNScreenBase& screen) {
-    CMemFile file;
-    CArchive ar(file, CArchive::store);
-    EXPECT_TRUE(ar.SerializeObject(screen));
-    EXPECT_TRUE(ar.Close());
-    return file.GetData();
-}
 
 // Records each preview session: the body text the previewed copy shows and
 // its parent; a nested press of Preview may run from inside.
@@ -68,34 +59,22 @@ public:
     std::function<void()> during;
 };
 
-class ScreenPropertiesSheetTest : public UiTest {
+class ScreenPropertiesSheetTest : public TwoLanguageDocTest {
 protected:
+    // A default theme of the program's name, and the recording preview host.
     void SetUp() override {
-        symlink(QV_BIN_DIR "/ui", folders.tmp.hostPath("program/ui").c_str());
-        symlink(QV_BIN_DIR "/Data", folders.tmp.hostPath("program/Data").c_str());
-        doc = std::make_unique<CDesignDoc>();
-        doc->ProjectLanguages.clear();
-        for (auto [name, primary] : {std::pair<const char*, int32_t>{"English", kEnglish}, {"German", kGerman}}) {
-            auto l = std::make_unique<CKLNLanguageMap>();
-            l->Name = name;
-            l->Primary = primary;
-            l->Default = primary == kEnglish;
-            doc->ProjectLanguages.push_back(std::move(l));
-        }
-        doc->CurrentLanguage = CKLNLanguageMap();
+        ASSERT_NO_FATAL_FAILURE(TwoLanguageDocTest::SetUp());
         auto theme = std::make_unique<CKLNThemeData>();
         theme->Name = CThemeManager::kDefaultThemeName;
         theme->IsDefault = 1;
         theme->StyleData.Colors[0] = kThemeColour;
         doc->Themes.Themes.push_back(std::move(theme));
         rec.previewHost = &host;
-        rec.prompts.clear();
     }
     void TearDown() override {
         PumpUi();
         rec.previewHost = nullptr;
-        doc.reset();
-        UiTest::TearDown();
+        TwoLanguageDocTest::TearDown();
     }
     // A screen of the type in the document's list before patching.
     CKLNScreenBase* MakeScreen(uint32_t type) {
@@ -119,14 +98,6 @@ protected:
         EXPECT_GE(s->Events.size(), 2u);  // the type's own events
         doc->BeforeScreens.push_back(std::move(s));
         return doc->BeforeScreens.back().get();
-    }
-    std::string TextIn(CKLNScreenBase* s, int32_t primary, const std::string& id) const {
-        for (const auto& f : s->Languages)
-            if (f->Language.Primary == primary) {
-                const CKLNMessageID* m = FindMessageById(f->Messages, id);
-                return m ? m->Text : "<missing>";
-            }
-        return "<no language>";
     }
     // Opens the sheet on the screen and runs the script in it; the result.
     int Open(CKLNScreenBase* s, std::function<void(CScreenPropsPropertySheet*)> script) {
@@ -152,10 +123,7 @@ protected:
     }
     static wxRect OkRect(CScreenPropsPropertySheet* sheet) { return sheet->FindWindow(wxID_OK)->GetRect(); }
 
-    doctest::DocumentFolders folders{false};
-    qv::platform::RecordingServices& rec = folders.services;
     RecordingPreviewHost host;
-    std::unique_ptr<CDesignDoc> doc;
     ScreenPropertiesLauncher launcher;
 };
 

@@ -4,6 +4,7 @@
 // progress pages with their nested sheet; the frame's command.
 #include "tests/ui/UiTestSupport.h"
 #include "tests/ui/DialogDriving.h"
+#include "tests/ui/DesignSessionFixture.h"
 
 #include "controls/ListHelpers.h"
 #include "controls/ui/DragReorderListCtrl.h"
@@ -49,18 +50,6 @@ using namespace qvtest;
 namespace {
 
 using Names = std::vector<std::string>;
-
-template <class T>
-class ExpectModalRun : public wxExpectModalBase<T, ExpectModalRun<T>> {
-public:
-    explicit ExpectModalRun(std::function<int(T*)> f) : m_f(std::move(f)) {}
-
-protected:
-    int OnInvoked(T* dlg) const override { return m_f(dlg); }
-
-private:
-    std::function<int(T*)> m_f;
-};
 
 std::unique_ptr<CKLNScreenBase> FixtureScreen(uint32_t type, const std::string& name) {
     auto screen = CreateScreenByType(type);
@@ -576,32 +565,7 @@ TEST_F(ScreensSheetTest, TheGalleryAnswersItsSelectionWithItsNotices) {
 }
 
 // Through the main window: the frame gives the start page and keeps the last.
-class ScreensCommandTest : public UiTest {
-protected:
-    void SetUp() override {
-        ASSERT_FALSE(PrepareAppSettingsStore().empty());
-        session = StartDesignEnvironment({});
-        ASSERT_TRUE(session);
-        frame = session->Frame();
-        ASSERT_TRUE(frame);
-        PumpUi();
-    }
-    void TearDown() override {
-        if (session && session->Frame()) {
-            session->Document().SetModifiedFlag(false);
-            session->Document().IsBuilding.store(0);
-            session->Frame()->Close();
-            PumpUi();
-        }
-        session.reset();
-        UiTest::TearDown();
-    }
-
-    RecordingServices rec;
-    ScopedServices scope{&rec};
-    std::unique_ptr<CDesignSession> session;
-    CMainFrame* frame = nullptr;
-};
+class ScreensCommandTest : public DesignSessionTest {};
 
 TEST_F(ScreensCommandTest, TheFrameReopensTheSheetOnItsLastPageAndNotWhileBuilding) {
     EXPECT_TRUE(CSheetCommands::Standard().Has(cmd::Screens));

@@ -1,5 +1,6 @@
 // The main window's settings commands open their windows through the sheet
 // table, and the Preferences command remembers its page.
+#include "tests/ui/DesignSessionFixture.h"
 #include "tests/ui/UiTestSupport.h"
 #include "tests/ui/DialogDriving.h"
 
@@ -19,25 +20,8 @@ using namespace qvtest;
 
 namespace {
 
-class SettingsSheetRowsTest : public UiTest {
+class SettingsSheetRowsTest : public DesignSessionTest {
 protected:
-    void SetUp() override {
-        ASSERT_FALSE(PrepareAppSettingsStore().empty());
-        session = StartDesignEnvironment({});
-        ASSERT_TRUE(session);
-        frame = session->Frame();
-        ASSERT_TRUE(frame);
-        PumpUi();
-    }
-    void TearDown() override {
-        if (session && session->Frame()) {
-            session->Document().SetModifiedFlag(false);
-            session->Frame()->Close();
-            PumpUi();
-        }
-        session.reset();
-        UiTest::TearDown();
-    }
     // Runs the command; the script sees the window it opened and closes it.
     template <typename T>
     bool Opens(int32_t command, std::function<void(T&)> script) {
@@ -57,11 +41,6 @@ protected:
         EXPECT_FALSE(guard.Fired());
         return seen;
     }
-
-    qv::platform::RecordingServices rec;
-    qv::platform::ScopedServices scope{&rec};
-    std::unique_ptr<CDesignSession> session;
-    CMainFrame* frame = nullptr;
 };
 
 } // namespace

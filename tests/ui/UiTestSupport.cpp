@@ -1,8 +1,31 @@
 #include "tests/ui/UiTestSupport.h"
 
 #include "controls/ui/UiApplication.h"
+#include "platform/Process.h"
 
 namespace qvtest {
+
+std::string ReadClipboardElsewhere() {
+    namespace pf = qv::platform;
+    pf::ChildProcess xclip;
+    pf::ProcessStart start;
+    start.program = "xclip";
+    start.args = {"-o", "-selection", "clipboard"};
+    start.captureOutput = true;
+    if (xclip.Start(start) != pf::kProcessOk) return "(xclip did not start)";
+    std::string out;
+    auto take = [&](pf::ChildProcess::Stream stream, const std::string& chunk) {
+        if (stream == pf::ChildProcess::kStdOut) out += chunk;
+        return true;
+    };
+    for (int i = 0; i < 300 && !xclip.HasExited(); ++i) {
+        PumpUi();
+        xclip.ReadAvailable(take);
+        xclip.WaitForActivity(10);
+    }
+    xclip.ReadAvailable(take);
+    return out;
+}
 
 ScopedHelpTopics::ScopedHelpTopics(std::initializer_list<const char*> topics) {
     HelpTopicMap& map = CUiApplication::Get()->GetHelpTopics();

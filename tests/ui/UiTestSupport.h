@@ -1,7 +1,7 @@
 #pragma once
 // What the windows' tests share: a fixture that fails a test leaving a
-// window open, a bounded wait for an effect, and the test dialog hook that
-// reports to GoogleTest.
+// window open, a bounded wait for an effect, the test dialog hook that
+// reports to GoogleTest and a hook's answer by a function of the dialog.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +23,7 @@ protected:
 };
 
 #include <functional>
+#include <string>
 
 namespace qvtest {
 
@@ -30,10 +31,27 @@ namespace qvtest {
 void PumpUi();
 // Pumps until the condition holds or about two seconds passed.
 bool WaitFor(const std::function<bool()>& condition);
+// The clipboard's text as another program (xclip) reads it; this process
+// keeps answering while it does.
+std::string ReadClipboardElsewhere();
 
 class UiTest : public ::testing::Test {
 protected:
     void TearDown() override;
+};
+
+// Runs a function on the dialog that a test hook answers; its result ends
+// the dialog.
+template <class T>
+class ExpectModalRun : public wxExpectModalBase<T, ExpectModalRun<T>> {
+public:
+    explicit ExpectModalRun(std::function<int(T*)> f) : m_f(std::move(f)) {}
+
+protected:
+    int OnInvoked(T* dlg) const override { return m_f(dlg); }
+
+private:
+    std::function<int(T*)> m_f;
 };
 
 } // namespace qvtest

@@ -1,0 +1,72 @@
+#include "tests/ui/ProgramOutside.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace qvtest {
+
+std::string Capture(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::vector<std::string> drop;
+    for (const std::string& e : env) drop.push_back(e.substr(0, e.find('=')));
+    ChildCommand command(args[0], {args.begin() + 1, args.end()}, drop, env);
+    pid_t pid;
+    std::string out;
+    if (posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, command.argv(), command.envp()) == 0) {
+        close(fds[1]);
+        char buf[512];
+        ssize_t n;
+        while ((n = read(fds[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+        waitpid(pid, nullptr, 0);
+    } else {
+        close(fds[1]);
+    }
+    close(fds[0]);
+    posix_spawn_file_actions_destroy(&actions);
+    return out;
+}
+
+std::string FindWindow(const std::string& title, WindowSearch search) {
+    std::vector<std::string> args{"xdotool", "search"};
+    if (search == WindowSearch::OnlyVisible) args.push_back("--onlyvisible");
+    args.insert(args.end(), {"--name", title});
+    for (int i = 0; i < 300; ++i) {
+        const std::string id = Capture(args);
+        if (!id.empty()) return id.substr(0, id.find('\n'));
+        usleep(100000);
+    }
+    return {};
+}
+
+void TypeKeys(const std::string& window, const std::vector<std::string>& keys) {
+    Capture({"xdotool", "windowfocus", "--sync", window});
+    for (const std::string& key : keys) {
+        Capture({"xdotool", "key", "--clearmodifiers", key});
+        usleep(300000);
+    }
+}
+
+int EndWithSigterm(pid_t pid) {
+    kill(pid, SIGTERM);
+    int status = 0;
+    for (int i = 0; i < 300 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(100000);
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+        ADD_FAILURE() << "still running after SIGTERM";
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+} // namespace qvtest

@@ -1,0 +1,34 @@
+#pragma once
+// Running programs from outside the test's own process, on the display of
+// the tests: a tool's standard output, the program's main window found and
+// typed into with xdotool, and its end by SIGTERM.
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace qvtest {
+
+// The program's standard output, run to its end; env ("NAME=value") takes
+// the place of this process's variables of those names.
+std::string Capture(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+
+enum class WindowSearch {
+    Any,          // a window with the title, shown or not
+    OnlyVisible,  // only a window that is shown
+};
+// Waits for a window whose title contains the text; its id, or empty.
+std::string FindWindow(const std::string& title, WindowSearch search = WindowSearch::Any);
+
+// Keys typed into the window of the program (the display has no window
+// manager, so the window is given the input focus first); a short wait
+// after each, as a person types.
+void TypeKeys(const std::string& window, const std::vector<std::string>& keys);
+
+// Ends the program with SIGTERM; its exit status (128 + the signal when a
+// signal ended it). A program still running after about 30 seconds fails
+// the test and is killed.
+int EndWithSigterm(pid_t pid);
+
+} // namespace qvtest
