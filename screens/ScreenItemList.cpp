@@ -54,6 +54,26 @@ std::string FormatItemId(const char* pattern, int32_t number) {
     return pattern ? FormatIdPattern(pattern, number) : std::string();
 }
 
+void AddItemDefaultMessages(CKLNMessageList* list, std::span<const CItemMessageDef> messages, int32_t items) {
+    for (int32_t n = 1; n <= items; ++n)
+        for (const CItemMessageDef& m : messages)
+            SetOrAddMessage(list, FormatItemId(m.idPattern, n), FormatItemId(m.defaultText, n));
+}
+
+void AddItemMessagesToAllLanguages(CKLNScreenBase& screen, std::span<const CItemMessageDef> messages, int32_t items) {
+    for (int32_t n = 1; n <= items; ++n)
+        for (const CItemMessageDef& m : messages)
+            screen.AddMessageToAllLanguages(FormatItemId(m.idPattern, n), FormatItemId(m.defaultText, n));
+}
+
+CKLNCtrlStaticText* AppendPlainText(CKLNScreenBase& screen, int32_t id, int32_t tabOrder, int32_t on,
+                                    const std::string& messageId) {
+    auto* text = AppendScreenControl<CKLNCtrlStaticText>(screen, id, tabOrder, on, on, messageId);
+    text->IsHeading = 0;
+    text->UsePrefix = 0;
+    return text;
+}
+
 CQXFontObject* ScreenControlFont(CKLNCtrlBase* control, const CKLNScreenBase* screen) {
     if (!control) return nullptr;
     if (auto* c = dynamic_cast<CKLNCtrlStaticText*>(control)) return c->GetFont(screen);
