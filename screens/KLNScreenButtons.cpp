@@ -144,11 +144,8 @@ void CKLNScreenButtons::LayoutScreen(void* parent, bool useGivenRect, int32_t le
     SetItemMessageIds();
     ParentWindow = parent;
     NextTabOrder = 1;
-    auto* topText = FindScreenControl<CKLNCtrlStaticText>(*this, 203);
-    auto* bottomText = FindScreenControl<CKLNCtrlStaticText>(*this, 204);
-    if (!topText || !bottomText) return;
-    topText->UsePrefix = 0;
-    bottomText->UsePrefix = 0;
+    CKLNCtrlStaticText *topText = nullptr, *bottomText = nullptr;
+    if (!FindInstructionTexts(*this, topText, bottomText)) return;
 
     const int32_t count = ItemListCount(NumButtons, kSlots);
     auto validItem = [&](int32_t p) { return ItemOrder[p] >= 0 && ItemOrder[p] < kMaxItems; };
@@ -164,8 +161,7 @@ void CKLNScreenButtons::LayoutScreen(void* parent, bool useGivenRect, int32_t le
             t->TabOrder = NextTabOrder++;
         }
     }
-    topText->SetText(ScreenMessageText(*this, "IDS_CTRL_STATICTEXT_TOPINSTRUCTIONS"));
-    bottomText->SetText(ScreenMessageText(*this, "IDS_CTRL_STATICTEXT_BOTTOMINSTRUCTIONS"));
+    ShowInstructionTexts(*this, *topText, *bottomText);
 
     const QVRect a = ControlArea;
     QVRect t = a;

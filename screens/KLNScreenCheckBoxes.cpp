@@ -89,25 +89,9 @@ void CKLNScreenCheckBoxes::Serialize(CArchive& ar) {
 
 // ---------------------------------------------------------------- layout
 
-namespace {
-
-ColumnItemLayout CheckBoxColumns(CKLNScreenCheckBoxes& s, void* parent) {
-    ColumnItemLayout l;
-    l.screen = &s;
-    l.parent = parent;
-    l.order = s.ItemOrder.data();
-    l.count = ItemListCount(s.ItemCount, CKLNScreenCheckBoxes::kSlots);
-    l.slots = CKLNScreenCheckBoxes::kSlots;
-    l.firstId = 1300;
-    l.cols = s.Cols;
-    l.distribute = s.Distribute;
-    l.topShrinkMargin = 0;
-    return l;
+int32_t CKLNScreenCheckBoxes::GetItemsHeight(void* parent) {
+    return ColumnItemsHeight(ScreenColumns(*this, parent, 1300, 0));
 }
-
-} // namespace
-
-int32_t CKLNScreenCheckBoxes::GetItemsHeight(void* parent) { return ColumnItemsHeight(CheckBoxColumns(*this, parent)); }
 
 void CKLNScreenCheckBoxes::LayoutScreen(void* parent, bool useGivenRect, int32_t left, int32_t top, int32_t right,
                                         int32_t bottom, int32_t extra) {
@@ -116,26 +100,10 @@ void CKLNScreenCheckBoxes::LayoutScreen(void* parent, bool useGivenRect, int32_t
     ResetItemMessageIds();
     ParentWindow = parent;
     NextTabOrder = 1;
-    auto* topText = FindScreenControl<CKLNCtrlStaticText>(*this, 203);
-    if (!topText) return;
-    topText->UsePrefix = 0;
-    const int32_t count = ShownItemCount();
-    for (int32_t p = 0; p < count; ++p) {
-        const int32_t i = ItemOrder[p];
-        if (i < 0 || i >= kSlots) continue;
+    LayOutColumnScreen(ScreenColumns(*this, parent, 1300, 0), Cols, [this](int32_t i) {
         if (CKLNCtrlBase* box = FindControlById(1300 + i)) {
             box->SetText(ScreenMessageText(*this, CheckBoxInfo[i].LocCaption));
             box->TabOrder = NextTabOrder++;
         }
-    }
-    auto* bottomText = FindScreenControl<CKLNCtrlStaticText>(*this, 204);
-    if (!bottomText) return;
-    bottomText->UsePrefix = 0;
-    topText->SetText(ScreenMessageText(*this, "IDS_CTRL_STATICTEXT_TOPINSTRUCTIONS"));
-    bottomText->SetText(ScreenMessageText(*this, "IDS_CTRL_STATICTEXT_BOTTOMINSTRUCTIONS"));
-    if (Cols > 4) Cols = 4;
-    ColumnItemLayout l = CheckBoxColumns(*this, parent);
-    l.topText = topText;
-    l.bottomText = bottomText;
-    LayOutColumnItems(l);
+    });
 }

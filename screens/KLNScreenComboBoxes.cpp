@@ -144,11 +144,8 @@ void CKLNScreenComboBoxes::LayoutScreen(void* parent, bool useGivenRect, int32_t
     ResetItemMessageIds();
     ParentWindow = parent;
     NextTabOrder = 1;
-    auto* topText = FindScreenControl<CKLNCtrlStaticText>(*this, 203);
-    auto* bottomText = FindScreenControl<CKLNCtrlStaticText>(*this, 204);
-    if (!topText || !bottomText) return;
-    topText->UsePrefix = 0;
-    bottomText->UsePrefix = 0;
+    CKLNCtrlStaticText *topText = nullptr, *bottomText = nullptr;
+    if (!FindInstructionTexts(*this, topText, bottomText)) return;
 
     const int32_t count = ShownItemCount();
     auto valid = [&](int32_t p) { return ItemOrder[p] >= 0 && ItemOrder[p] < kSlots; };
@@ -167,8 +164,7 @@ void CKLNScreenComboBoxes::LayoutScreen(void* parent, bool useGivenRect, int32_t
             combo->TabOrder = NextTabOrder++;
         }
     }
-    topText->SetText(ScreenMessageText(*this, "IDS_CTRL_STATICTEXT_TOPINSTRUCTIONS"));
-    bottomText->SetText(ScreenMessageText(*this, "IDS_CTRL_STATICTEXT_BOTTOMINSTRUCTIONS"));
+    ShowInstructionTexts(*this, *topText, *bottomText);
 
     const QVRect a = ControlArea;
     const int32_t L = a.left, T = a.top, R = a.right, B = a.bottom;
@@ -218,16 +214,7 @@ void CKLNScreenComboBoxes::LayoutScreen(void* parent, bool useGivenRect, int32_t
             lowest = std::max(lowest, it.comboRect.bottom);
         }
     }
-    if (count > 0 && allFit) bottomText->Rect = {L, B - hBottom >= lowest ? B - hBottom : lowest + 5, R, B};
-    else if (count > 0) bottomText->SetVisible(0);
-    else bottomText->Rect = {L, B - hBottom >= yTop ? B - hBottom : yTop + 5, R, B};
-    if (visibleLeft == 0) {
-        topText->Rect = {L, T, R, T + std::min(hTop, B - T)};
-        if (!placed.empty() && valid(0)) {
-            if (CKLNCtrlBase* first = FindControlById(211 + ItemOrder[0])) {
-                first->Rect = {L, topText->Rect.bottom + 5, R, B};
-                first->SetVisible(1);
-            }
-        }
-    }
+    CKLNCtrlBase* firstLabel = !placed.empty() && valid(0) ? FindControlById(211 + ItemOrder[0]) : nullptr;
+    FinishStackedItemLayout(*topText, *bottomText, a, hTop, hBottom, yTop, count, allFit, lowest, visibleLeft,
+                            firstLabel);
 }

@@ -113,25 +113,9 @@ void CKLNScreenRadioButtons::Serialize(CArchive& ar) {
 
 // ---------------------------------------------------------------- layout
 
-namespace {
-
-ColumnItemLayout RadioColumns(CKLNScreenRadioButtons& s, void* parent) {
-    ColumnItemLayout l;
-    l.screen = &s;
-    l.parent = parent;
-    l.order = s.ItemOrder.data();
-    l.count = ItemListCount(s.ItemCount, CKLNScreenRadioButtons::kSlots);
-    l.slots = CKLNScreenRadioButtons::kSlots;
-    l.firstId = CKLNScreenRadioButtons::kFirstId;
-    l.cols = s.Cols;
-    l.distribute = s.Distribute;
-    l.topShrinkMargin = 10;
-    return l;
+int32_t CKLNScreenRadioButtons::GetItemsHeight(void* parent) {
+    return ColumnItemsHeight(ScreenColumns(*this, parent, kFirstId, 10));
 }
-
-} // namespace
-
-int32_t CKLNScreenRadioButtons::GetItemsHeight(void* parent) { return ColumnItemsHeight(RadioColumns(*this, parent)); }
 
 void CKLNScreenRadioButtons::LayoutScreen(void* parent, bool useGivenRect, int32_t left, int32_t top, int32_t right,
                                           int32_t bottom, int32_t extra) {
@@ -140,27 +124,11 @@ void CKLNScreenRadioButtons::LayoutScreen(void* parent, bool useGivenRect, int32
     ResetItemMessageIds();
     ParentWindow = parent;
     NextTabOrder = 1;
-    auto* topText = FindScreenControl<CKLNCtrlStaticText>(*this, 203);
-    if (!topText) return;
-    topText->UsePrefix = 0;
-    const int32_t count = ShownItemCount();
-    for (int32_t p = 0; p < count; ++p) {
-        const int32_t i = ItemOrder[p];
-        if (i < 0 || i >= kSlots) continue;
+    LayOutColumnScreen(ScreenColumns(*this, parent, kFirstId, 10), Cols, [this](int32_t i) {
         if (auto* radio = FindScreenControl<CKLNCtrlRadioButton>(*this, kFirstId + i)) {
             radio->SetText(ScreenMessageText(*this, CaptionIds[i]));
             radio->TabOrder = NextTabOrder++;
             radio->SetChecked(radio->ID == DefaultSelection ? 1 : 0);
         }
-    }
-    auto* bottomText = FindScreenControl<CKLNCtrlStaticText>(*this, 204);
-    if (!bottomText) return;
-    bottomText->UsePrefix = 0;
-    topText->SetText(ScreenMessageText(*this, "IDS_CTRL_STATICTEXT_TOPINSTRUCTIONS"));
-    bottomText->SetText(ScreenMessageText(*this, "IDS_CTRL_STATICTEXT_BOTTOMINSTRUCTIONS"));
-    if (Cols > 4) Cols = 4;
-    ColumnItemLayout l = RadioColumns(*this, parent);
-    l.topText = topText;
-    l.bottomText = bottomText;
-    LayOutColumnItems(l);
+    });
 }

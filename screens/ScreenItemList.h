@@ -55,6 +55,24 @@ bool ItemListIsShown(const int32_t* order, int32_t slots, int32_t count, int32_t
 // the last entry becomes -99, the count drops); false when it is not there.
 bool ItemListRemove(int32_t* order, int32_t slots, int32_t& count, int32_t index);
 
+// The top (203) and bottom (204) instruction texts, both with no prefix
+// characters; false, with nothing changed, unless both are there.
+bool FindInstructionTexts(const CKLNScreenBase& screen, CKLNCtrlStaticText*& topText,
+                          CKLNCtrlStaticText*& bottomText);
+// Shows their messages in the two texts.
+void ShowInstructionTexts(const CKLNScreenBase& screen, CKLNCtrlStaticText& topText, CKLNCtrlStaticText& bottomText);
+
+// The end of the stacked item screens' layout (combo boxes, edit fields)
+// in the control area a, once the items are placed. With count items that
+// all fit, the bottom text takes the area's last hBottom pixels but starts
+// no higher than 5 below last (the lowest item's bottom); with some that
+// do not fit it is hidden; without items it starts no higher than 5 below
+// yTop. With no item left visible, the top text keeps at most hTop of the
+// area and firstLabel (when given) takes the rest of it and is shown.
+void FinishStackedItemLayout(CKLNCtrlStaticText& topText, CKLNCtrlStaticText& bottomText, const QVRect& a,
+                             int32_t hTop, int32_t hBottom, int32_t yTop, int32_t count, bool allFit, int32_t last,
+                             int32_t visibleLeft, CKLNCtrlBase* firstLabel);
+
 // The pattern's first integer conversion ("%.2d") filled with the number
 // and "%%" turned into "%" (FormatIdPattern); other conversions stay as
 // they are, so no pattern reads a missing argument.
