@@ -18,6 +18,24 @@ int32_t ItemLineHeight(const ColumnItemLayout& l, CKLNCtrlBase* item) {
 
 } // namespace
 
+void LayOutColumnScreen(ColumnItemLayout l, int32_t& cols, const std::function<void(int32_t item)>& showItem) {
+    CKLNScreenBase& s = *l.screen;
+    auto* topText = FindScreenControl<CKLNCtrlStaticText>(s, 203);
+    if (!topText) return;
+    topText->UsePrefix = 0;
+    for (int32_t p = 0; p < l.count; ++p)
+        if (ValidIndex(l, l.order[p])) showItem(l.order[p]);
+    auto* bottomText = FindScreenControl<CKLNCtrlStaticText>(s, 204);
+    if (!bottomText) return;
+    bottomText->UsePrefix = 0;
+    ShowInstructionTexts(s, *topText, *bottomText);
+    if (cols > 4) cols = 4;
+    l.cols = cols;
+    l.topText = topText;
+    l.bottomText = bottomText;
+    LayOutColumnItems(l);
+}
+
 int32_t ColumnItemsHeight(const ColumnItemLayout& l) {
     if (l.count <= 0 || !CKLNScreenBase::IsLayoutWindow(l.parent)) return 0;
     const int32_t cols = std::max(1, l.cols);

@@ -4,6 +4,9 @@
 // by row or column by column), and the bottom instruction text.
 
 #include "screens/KLNScreenBase.h"
+#include "screens/ScreenItemList.h"
+
+#include <functional>
 
 class CKLNCtrlStaticText;
 
@@ -20,6 +23,30 @@ struct ColumnItemLayout {
     CKLNCtrlStaticText* topText = nullptr;
     CKLNCtrlStaticText* bottomText = nullptr;
 };
+
+// The layout of a screen with a shown-items list, Cols and Distribute,
+// its item i being the control firstId + i (no texts set).
+template <class Screen>
+ColumnItemLayout ScreenColumns(Screen& s, void* parent, int32_t firstId, int32_t topShrinkMargin) {
+    ColumnItemLayout l;
+    l.screen = &s;
+    l.parent = parent;
+    l.order = s.ItemOrder.data();
+    l.count = ItemListCount(s.ItemCount, Screen::kSlots);
+    l.slots = Screen::kSlots;
+    l.firstId = firstId;
+    l.cols = s.Cols;
+    l.distribute = s.Distribute;
+    l.topShrinkMargin = topShrinkMargin;
+    return l;
+}
+
+// The column screens' own part of LayoutScreen, on a layout window: the
+// top text 203 (none: stop), showItem for each shown index below slots in
+// display order (it sets the item's text and tab order), the bottom text
+// 204 (none: stop), the two texts' messages, cols above 4 cut to 4, then
+// LayOutColumnItems.
+void LayOutColumnScreen(ColumnItemLayout layout, int32_t& cols, const std::function<void(int32_t item)>& showItem);
 
 // The height the shown items need: rows of one line (at least 10 pixels)
 // plus 7, in the font of the first shown item; 0 without items, window or

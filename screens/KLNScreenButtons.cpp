@@ -14,19 +14,14 @@ IMPLEMENT_SERIAL(CKLNScreenButtons, CKLNScreenNavigateBtnsBase, VERSIONABLE_SCHE
 
 namespace {
 
-std::string ButtonMessageId(int32_t n) { return FormatItemId("IDS_CTRL_BUTTON_%.2d", n); }
-std::string LabelMessageId(int32_t n) { return FormatItemId("IDS_CTRL_STATICTEXT_LABEL_%.2d", n); }
-std::string ButtonDefault(int32_t n) { return FormatItemId("Button %.2d", n); }
-std::string LabelDefault(int32_t n) {
-    return FormatItemId("Use this text to describe what happens when you click on button %.2d.", n);
-}
+// The two messages of an item: the button's text and the describing text.
+const CItemMessageDef kItemMessages[] = {
+    {"IDS_CTRL_BUTTON_%.2d", "Button %.2d"},
+    {"IDS_CTRL_STATICTEXT_LABEL_%.2d", "Use this text to describe what happens when you click on button %.2d."},
+};
 
-CKLNCtrlStaticText* AppendText(CKLNScreenBase& screen, int32_t id, int32_t tab, int32_t on, const std::string& msg) {
-    auto* t = AppendScreenControl<CKLNCtrlStaticText>(screen, id, tab, on, on, msg);
-    t->IsHeading = 0;
-    t->UsePrefix = 0;
-    return t;
-}
+std::string ButtonMessageId(int32_t n) { return FormatItemId(kItemMessages[0].idPattern, n); }
+std::string LabelMessageId(int32_t n) { return FormatItemId(kItemMessages[1].idPattern, n); }
 
 } // namespace
 
@@ -45,12 +40,12 @@ void CKLNScreenButtons::InitNew() {
     Width = 60;
     NextTabOrder = 0;
     ParentWindow = nullptr;
-    AppendText(*this, 203, NextTabOrder++, 1, "IDS_CTRL_STATICTEXT_TOPINSTRUCTIONS");
+    AppendPlainText(*this, 203, NextTabOrder++, 1, "IDS_CTRL_STATICTEXT_TOPINSTRUCTIONS");
     for (int32_t k = 0; k < kMaxItems; ++k) {
         AppendScreenControl<CKLNCtrlButton>(*this, 121 + k, NextTabOrder++, 0, 0, Items[k].ButtonText);
-        AppendText(*this, 211 + k, NextTabOrder++, 0, Items[k].StaticText);
+        AppendPlainText(*this, 211 + k, NextTabOrder++, 0, Items[k].StaticText);
     }
-    AppendText(*this, 204, NextTabOrder, 1, "IDS_CTRL_STATICTEXT_BOTTOMINSTRUCTIONS");
+    AppendPlainText(*this, 204, NextTabOrder, 1, "IDS_CTRL_STATICTEXT_BOTTOMINSTRUCTIONS");
 }
 
 void CKLNScreenButtons::SetItemMessageIds() {
@@ -64,10 +59,7 @@ void CKLNScreenButtons::AddDefaultMessages(CKLNMessageList* list) {
     CKLNScreenNavigateBtnsBase::AddDefaultMessages(list);
     SetOrAddMessage(list, "IDS_CTRL_STATICTEXT_TOPINSTRUCTIONS", "");
     SetOrAddMessage(list, "IDS_CTRL_STATICTEXT_BOTTOMINSTRUCTIONS", "");
-    for (int32_t n = 1; n <= kMaxItems; ++n) {
-        SetOrAddMessage(list, ButtonMessageId(n), ButtonDefault(n));
-        SetOrAddMessage(list, LabelMessageId(n), LabelDefault(n));
-    }
+    AddItemDefaultMessages(list, kItemMessages, kMaxItems);
 }
 
 bool CKLNScreenButtons::AddItem(int32_t item) { return ItemListAdd(ItemOrder.data(), kMaxItems, NumButtons, item); }
@@ -89,19 +81,10 @@ void CKLNScreenButtons::RemoveItem(int32_t item) {
 }
 
 void CKLNScreenButtons::PruneItemMessages() {
-    for (int32_t k = 0; k < kMaxItems; ++k) {
-        if (IsItemShown(k)) continue;
-        RemoveMessageFromAllLanguages(ButtonMessageId(k + 1));
-        RemoveMessageFromAllLanguages(LabelMessageId(k + 1));
-    }
+    RemoveHiddenItemMessages(*this, kItemMessages, kMaxItems, [this](int32_t k) { return IsItemShown(k); });
 }
 
-void CKLNScreenButtons::EnsureItemMessages() {
-    for (int32_t n = 1; n <= kMaxItems; ++n) {
-        AddMessageToAllLanguages(ButtonMessageId(n), ButtonDefault(n));
-        AddMessageToAllLanguages(LabelMessageId(n), LabelDefault(n));
-    }
-}
+void CKLNScreenButtons::EnsureItemMessages() { AddItemMessagesToAllLanguages(*this, kItemMessages, kMaxItems); }
 
 bool CKLNScreenButtons::ReadTypeXml(CXmlDocument& doc) {
     ReadItemOrderXml(doc, "NumButtons", "Button%d", ItemOrder.data(), kMaxItems, NumButtons, kMaxItems - 1);
@@ -161,11 +144,8 @@ void CKLNScreenButtons::LayoutScreen(void* parent, bool useGivenRect, int32_t le
     SetItemMessageIds();
     ParentWindow = parent;
     NextTabOrder = 1;
-    auto* topText = FindScreenControl<CKLNCtrlStaticText>(*this, 203);
-    auto* bottomText = FindScreenControl<CKLNCtrlStaticText>(*this, 204);
-    if (!topText || !bottomText) return;
-    topText->UsePrefix = 0;
-    bottomText->UsePrefix = 0;
+    CKLNCtrlStaticText *topText = nullptr, *bottomText = nullptr;
+    if (!FindInstructionTexts(*this, topText, bottomText)) return;
 
     const int32_t count = ItemListCount(NumButtons, kSlots);
     auto validItem = [&](int32_t p) { return ItemOrder[p] >= 0 && ItemOrder[p] < kMaxItems; };
@@ -181,8 +161,7 @@ void CKLNScreenButtons::LayoutScreen(void* parent, bool useGivenRect, int32_t le
             t->TabOrder = NextTabOrder++;
         }
     }
-    topText->SetText(ScreenMessageText(*this, "IDS_CTRL_STATICTEXT_TOPINSTRUCTIONS"));
-    bottomText->SetText(ScreenMessageText(*this, "IDS_CTRL_STATICTEXT_BOTTOMINSTRUCTIONS"));
+    ShowInstructionTexts(*this, *topText, *bottomText);
 
     const QVRect a = ControlArea;
     QVRect t = a;

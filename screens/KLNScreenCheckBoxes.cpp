@@ -10,8 +10,8 @@
 IMPLEMENT_SERIAL(CKLNScreenCheckBoxes, CKLNScreenNavigateBtnsBase, VERSIONABLE_SCHEMA | 1)
 
 namespace {
-std::string CaptionId(int32_t n) { return FormatItemId("IDS_CTRL_CHECK_BOX_%.2d", n); }
-std::string CaptionDefault(int32_t n) { return FormatItemId("Option %.2d", n); }
+const CItemMessageDef kItemMessages[] = {{"IDS_CTRL_CHECK_BOX_%.2d", "Option %.2d"}};
+std::string CaptionId(int32_t n) { return FormatItemId(kItemMessages[0].idPattern, n); }
 } // namespace
 
 CKLNScreenCheckBoxes::CKLNScreenCheckBoxes() {
@@ -22,26 +22,19 @@ CKLNScreenCheckBoxes::CKLNScreenCheckBoxes() {
 
 void CKLNScreenCheckBoxes::InitNew() {
     CKLNScreenNavigateBtnsBase::InitNew();
-    ItemListClear(ItemOrder.data(), kSlots);
-    ItemCount = 0;
+    ResetItemList();
     ResetItemMessageIds();
     Type = kScreenCheckBoxes;
     ParentWindow = nullptr;
     NextTabOrder = 0;
-    auto* top = AppendScreenControl<CKLNCtrlStaticText>(*this, 203, NextTabOrder, 1, 1,
-                                                        "IDS_CTRL_STATICTEXT_TOPINSTRUCTIONS");
-    top->IsHeading = 0;
-    top->UsePrefix = 0;
+    AppendPlainText(*this, 203, NextTabOrder, 1, "IDS_CTRL_STATICTEXT_TOPINSTRUCTIONS");
     for (int32_t i = 0; i < kSlots; ++i) {
         auto* box =
             AppendScreenControl<CKLNCtrlCheckBox>(*this, 1300 + i, NextTabOrder++, 0, 0, CheckBoxInfo[i].LocCaption);
         box->Checked = 0;
         box->Variable = FormatItemId("check%.2d", i + 1);
     }
-    auto* bottom = AppendScreenControl<CKLNCtrlStaticText>(*this, 204, NextTabOrder, 1, 1,
-                                                           "IDS_CTRL_STATICTEXT_BOTTOMINSTRUCTIONS");
-    bottom->IsHeading = 0;
-    bottom->UsePrefix = 0;
+    AppendPlainText(*this, 204, NextTabOrder, 1, "IDS_CTRL_STATICTEXT_BOTTOMINSTRUCTIONS");
 }
 
 void CKLNScreenCheckBoxes::ResetItemMessageIds() {
@@ -53,13 +46,7 @@ void CKLNScreenCheckBoxes::AddDefaultMessages(CKLNMessageList* list) {
     SetOrAddMessage(list, "IDS_CTRL_STATICTEXT_TOPINSTRUCTIONS", "Please select from the following options: ");
     SetOrAddMessage(list, "IDS_CTRL_STATICTEXT_BOTTOMINSTRUCTIONS",
                     "Note: You may select as many options as you want.\r\n");
-    for (int32_t n = 1; n <= kSlots; ++n) SetOrAddMessage(list, CaptionId(n), CaptionDefault(n));
-}
-
-bool CKLNScreenCheckBoxes::AddItem(int32_t item) { return ItemListAdd(ItemOrder.data(), kSlots, ItemCount, item); }
-void CKLNScreenCheckBoxes::ClearItems() { ItemListClear(ItemOrder.data(), kSlots); }
-bool CKLNScreenCheckBoxes::IsItemShown(int32_t item) const {
-    return ItemListIsShown(ItemOrder.data(), kSlots, ItemCount, item);
+    AddItemDefaultMessages(list, kItemMessages, kSlots);
 }
 
 void CKLNScreenCheckBoxes::RemoveItem(int32_t item) {
@@ -69,27 +56,24 @@ void CKLNScreenCheckBoxes::RemoveItem(int32_t item) {
         box->Visible = 1;
         box->Enabled = 1;
     }
-    ItemListRemove(ItemOrder.data(), kSlots, ItemCount, item);
+    TakeItemOut(item);
 }
 
 void CKLNScreenCheckBoxes::PruneItemMessages() {
-    for (int32_t i = 0; i < kSlots; ++i)
-        if (!IsItemShown(i)) RemoveMessageFromAllLanguages(CaptionId(i + 1));
+    RemoveHiddenItemMessages(*this, kItemMessages, kSlots, [this](int32_t i) { return IsItemShown(i); });
 }
 
-void CKLNScreenCheckBoxes::EnsureItemMessages() {
-    for (int32_t n = 1; n <= kSlots; ++n) AddMessageToAllLanguages(CaptionId(n), CaptionDefault(n));
-}
+void CKLNScreenCheckBoxes::EnsureItemMessages() { AddItemMessagesToAllLanguages(*this, kItemMessages, kSlots); }
 
 bool CKLNScreenCheckBoxes::ReadTypeXml(CXmlDocument& doc) {
-    ReadItemOrderXml(doc, "NumCheckBoxes", "Check%d", ItemOrder.data(), kSlots, ItemCount, kSlots - 1);
+    ReadItemListXml(doc, "NumCheckBoxes", "Check%d");
     XmlReadInt(doc, "Cols", &Cols);
     XmlReadInt(doc, "Distribute", &Distribute);
     return true;
 }
 
 bool CKLNScreenCheckBoxes::WriteTypeXml(CXmlDocument& doc) const {
-    WriteItemOrderXml(doc, "NumCheckBoxes", "Check%d", ItemOrder.data(), kSlots, ItemCount);
+    WriteItemListXml(doc, "NumCheckBoxes", "Check%d");
     XmlWriteInt(doc, "Cols", Cols);
     XmlWriteInt(doc, "Distribute", Distribute);
     return true;
@@ -98,32 +82,16 @@ bool CKLNScreenCheckBoxes::WriteTypeXml(CXmlDocument& doc) const {
 void CKLNScreenCheckBoxes::Serialize(CArchive& ar) {
     CKLNScreenNavigateBtnsBase::Serialize(ar);
     ar.Version();
-    SerializeItemOrder(ar, ItemOrder.data(), kSlots, ItemCount, kSlots - 1);
+    SerializeItemList(ar);
     ar.Dword(Cols);
     ar.Dword(Distribute);
 }
 
 // ---------------------------------------------------------------- layout
 
-namespace {
-
-ColumnItemLayout CheckBoxColumns(CKLNScreenCheckBoxes& s, void* parent) {
-    ColumnItemLayout l;
-    l.screen = &s;
-    l.parent = parent;
-    l.order = s.ItemOrder.data();
-    l.count = ItemListCount(s.ItemCount, CKLNScreenCheckBoxes::kSlots);
-    l.slots = CKLNScreenCheckBoxes::kSlots;
-    l.firstId = 1300;
-    l.cols = s.Cols;
-    l.distribute = s.Distribute;
-    l.topShrinkMargin = 0;
-    return l;
+int32_t CKLNScreenCheckBoxes::GetItemsHeight(void* parent) {
+    return ColumnItemsHeight(ScreenColumns(*this, parent, 1300, 0));
 }
-
-} // namespace
-
-int32_t CKLNScreenCheckBoxes::GetItemsHeight(void* parent) { return ColumnItemsHeight(CheckBoxColumns(*this, parent)); }
 
 void CKLNScreenCheckBoxes::LayoutScreen(void* parent, bool useGivenRect, int32_t left, int32_t top, int32_t right,
                                         int32_t bottom, int32_t extra) {
@@ -132,26 +100,10 @@ void CKLNScreenCheckBoxes::LayoutScreen(void* parent, bool useGivenRect, int32_t
     ResetItemMessageIds();
     ParentWindow = parent;
     NextTabOrder = 1;
-    auto* topText = FindScreenControl<CKLNCtrlStaticText>(*this, 203);
-    if (!topText) return;
-    topText->UsePrefix = 0;
-    const int32_t count = ItemListCount(ItemCount, kSlots);
-    for (int32_t p = 0; p < count; ++p) {
-        const int32_t i = ItemOrder[p];
-        if (i < 0 || i >= kSlots) continue;
+    LayOutColumnScreen(ScreenColumns(*this, parent, 1300, 0), Cols, [this](int32_t i) {
         if (CKLNCtrlBase* box = FindControlById(1300 + i)) {
             box->SetText(ScreenMessageText(*this, CheckBoxInfo[i].LocCaption));
             box->TabOrder = NextTabOrder++;
         }
-    }
-    auto* bottomText = FindScreenControl<CKLNCtrlStaticText>(*this, 204);
-    if (!bottomText) return;
-    bottomText->UsePrefix = 0;
-    topText->SetText(ScreenMessageText(*this, "IDS_CTRL_STATICTEXT_TOPINSTRUCTIONS"));
-    bottomText->SetText(ScreenMessageText(*this, "IDS_CTRL_STATICTEXT_BOTTOMINSTRUCTIONS"));
-    if (Cols > 4) Cols = 4;
-    ColumnItemLayout l = CheckBoxColumns(*this, parent);
-    l.topText = topText;
-    l.bottomText = bottomText;
-    LayOutColumnItems(l);
+    });
 }

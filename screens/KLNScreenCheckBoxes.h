@@ -8,14 +8,13 @@
 
 #include "screens/CheckBoxInfo.h"
 #include "screens/KLNScreenNavigateBtnsBase.h"
+#include "screens/ScreenItemList.h"
 
 #include <array>
 
-class CKLNScreenCheckBoxes : public CKLNScreenNavigateBtnsBase {
+class CKLNScreenCheckBoxes : public CKLNScreenNavigateBtnsBase, public CShownItemList<32> {
     DECLARE_SERIAL(CKLNScreenCheckBoxes)
 public:
-    static constexpr int32_t kSlots = 32;
-
     CKLNScreenCheckBoxes();
 
     void Serialize(CArchive& ar) override;
@@ -32,18 +31,12 @@ public:
                       int32_t extra) override;
     int32_t GetItemsHeight(void* parent);
 
-    bool AddItem(int32_t item);
-    void ClearItems();
     // Takes the item out of the order; its check box gets its own caption
     // back and is shown and enabled.
     void RemoveItem(int32_t item);
-    bool IsItemShown(int32_t item) const;
     void ResetItemMessageIds();
 
-    std::array<int32_t, kSlots> ItemOrder{};
-    int32_t ItemCount = 0;
     int32_t Cols = 4;
     int32_t Distribute = 1;
-    int32_t NextTabOrder = 0;
     std::array<CCheckBoxInfo, kSlots> CheckBoxInfo;
 };

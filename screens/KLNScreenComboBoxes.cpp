@@ -14,9 +14,24 @@ IMPLEMENT_SERIAL(CKLNScreenComboBoxes, CKLNScreenNavigateBtnsBase, VERSIONABLE_S
 
 namespace {
 
-std::string LabelId(int32_t n) { return FormatItemId("IDS_CTRL_STATICTEXT_LABEL_%.2d", n); }
-std::string DefaultId(int32_t n) { return FormatItemId("IDS_CTRL_COMBOBOX_%.2d_DEFAULT", n); }
-std::string ItemsId(int32_t n) { return FormatItemId("IDS_CTRL_COMBOBOX_%.2d_ITEMS", n); }
+// The three messages of an item: its label, the combo box's default text and
+// its list items.
+const CItemMessageDef kItemMessages[] = {
+    {"IDS_CTRL_STATICTEXT_LABEL_%.2d", "Combo %.2d:"},
+    {"IDS_CTRL_COMBOBOX_%.2d_DEFAULT", ""},
+    {"IDS_CTRL_COMBOBOX_%.2d_ITEMS", ""},
+};
+// The label that EnsureItemMessages gives a language that lacks it has no
+// colon.
+const CItemMessageDef kEnsuredItemMessages[] = {
+    {"IDS_CTRL_STATICTEXT_LABEL_%.2d", "Combo %.2d"},
+    {"IDS_CTRL_COMBOBOX_%.2d_DEFAULT", ""},
+    {"IDS_CTRL_COMBOBOX_%.2d_ITEMS", ""},
+};
+
+std::string LabelId(int32_t n) { return FormatItemId(kItemMessages[0].idPattern, n); }
+std::string DefaultId(int32_t n) { return FormatItemId(kItemMessages[1].idPattern, n); }
+std::string ItemsId(int32_t n) { return FormatItemId(kItemMessages[2].idPattern, n); }
 
 } // namespace
 
@@ -28,16 +43,12 @@ void CKLNScreenComboBoxes::ResetItemMessageIds() {
 
 void CKLNScreenComboBoxes::InitNew() {
     CKLNScreenNavigateBtnsBase::InitNew();
-    ItemListClear(ItemOrder.data(), kSlots);
-    ItemCount = 0;
+    ResetItemList();
     ResetItemMessageIds();
     Type = kScreenComboBoxes;
     ParentWindow = nullptr;
     NextTabOrder = 0;
-    auto* top = AppendScreenControl<CKLNCtrlStaticText>(*this, 203, NextTabOrder++, 1, 1,
-                                                        "IDS_CTRL_STATICTEXT_TOPINSTRUCTIONS");
-    top->IsHeading = 0;
-    top->UsePrefix = 0;
+    AppendPlainText(*this, 203, NextTabOrder++, 1, "IDS_CTRL_STATICTEXT_TOPINSTRUCTIONS");
     for (int32_t i = 0; i < kSlots; ++i) {
         const CComboItemIds& ids = ComboItemIds[i];
         AppendScreenControl<CKLNCtrlStaticText>(*this, 211 + i, NextTabOrder++, 0, 0, ids.LabelId)->IsHeading = 0;
@@ -47,27 +58,14 @@ void CKLNScreenComboBoxes::InitNew() {
         combo->PerUser = 0;
         combo->Variable = FormatItemId("%%Combo%.2d%%", i + 1);
     }
-    auto* bottom = AppendScreenControl<CKLNCtrlStaticText>(*this, 204, NextTabOrder, 1, 1,
-                                                           "IDS_CTRL_STATICTEXT_BOTTOMINSTRUCTIONS");
-    bottom->IsHeading = 0;
-    bottom->UsePrefix = 0;
+    AppendPlainText(*this, 204, NextTabOrder, 1, "IDS_CTRL_STATICTEXT_BOTTOMINSTRUCTIONS");
 }
 
 void CKLNScreenComboBoxes::AddDefaultMessages(CKLNMessageList* list) {
     CKLNScreenNavigateBtnsBase::AddDefaultMessages(list);
     SetOrAddMessage(list, "IDS_CTRL_STATICTEXT_TOPINSTRUCTIONS", "");
     SetOrAddMessage(list, "IDS_CTRL_STATICTEXT_BOTTOMINSTRUCTIONS", "");
-    for (int32_t n = 1; n <= kSlots; ++n) {
-        SetOrAddMessage(list, LabelId(n), FormatItemId("Combo %.2d:", n));
-        SetOrAddMessage(list, DefaultId(n), "");
-        SetOrAddMessage(list, ItemsId(n), "");
-    }
-}
-
-bool CKLNScreenComboBoxes::AddItem(int32_t item) { return ItemListAdd(ItemOrder.data(), kSlots, ItemCount, item); }
-void CKLNScreenComboBoxes::ClearItems() { ItemListClear(ItemOrder.data(), kSlots); }
-bool CKLNScreenComboBoxes::IsItemShown(int32_t item) const {
-    return ItemListIsShown(ItemOrder.data(), kSlots, ItemCount, item);
+    AddItemDefaultMessages(list, kItemMessages, kSlots);
 }
 
 void CKLNScreenComboBoxes::RemoveItem(int32_t item) {
@@ -87,40 +85,29 @@ void CKLNScreenComboBoxes::RemoveItem(int32_t item) {
             combo->Enabled = 1;
         }
     }
-    ItemListRemove(ItemOrder.data(), kSlots, ItemCount, item);
+    TakeItemOut(item);
 }
 
 void CKLNScreenComboBoxes::PruneItemMessages() {
-    for (int32_t i = 0; i < kSlots; ++i) {
-        if (IsItemShown(i)) continue;
-        RemoveMessageFromAllLanguages(LabelId(i + 1));
-        RemoveMessageFromAllLanguages(DefaultId(i + 1));
-        RemoveMessageFromAllLanguages(ItemsId(i + 1));
-    }
+    RemoveHiddenItemMessages(*this, kItemMessages, kSlots, [this](int32_t i) { return IsItemShown(i); });
 }
 
-void CKLNScreenComboBoxes::EnsureItemMessages() {
-    for (int32_t n = 1; n <= kSlots; ++n) {
-        AddMessageToAllLanguages(LabelId(n), FormatItemId("Combo %.2d", n));
-        AddMessageToAllLanguages(DefaultId(n), "");
-        AddMessageToAllLanguages(ItemsId(n), "");
-    }
-}
+void CKLNScreenComboBoxes::EnsureItemMessages() { AddItemMessagesToAllLanguages(*this, kEnsuredItemMessages, kSlots); }
 
 bool CKLNScreenComboBoxes::ReadTypeXml(CXmlDocument& doc) {
-    ReadItemOrderXml(doc, "NumComboBoxes", "ComboBox%d", ItemOrder.data(), kSlots, ItemCount, kSlots - 1);
+    ReadItemListXml(doc, "NumComboBoxes", "ComboBox%d");
     return true;
 }
 
 bool CKLNScreenComboBoxes::WriteTypeXml(CXmlDocument& doc) const {
-    WriteItemOrderXml(doc, "NumComboBoxes", "ComboBox%d", ItemOrder.data(), kSlots, ItemCount);
+    WriteItemListXml(doc, "NumComboBoxes", "ComboBox%d");
     return true;
 }
 
 void CKLNScreenComboBoxes::Serialize(CArchive& ar) {
     CKLNScreenNavigateBtnsBase::Serialize(ar);
     ar.Version();
-    SerializeItemOrder(ar, ItemOrder.data(), kSlots, ItemCount, kSlots - 1);
+    SerializeItemList(ar);
 }
 
 // ---------------------------------------------------------------- layout
@@ -135,7 +122,7 @@ int32_t ComboHeight(CKLNScreenBase& s, void* parent, CKLNCtrlComboBox& combo) {
 } // namespace
 
 int32_t CKLNScreenComboBoxes::GetItemsHeight(void* parent) {
-    const int32_t count = ItemListCount(ItemCount, kSlots);
+    const int32_t count = ShownItemCount();
     if (count == 0 || !IsLayoutWindow(parent)) return 0;
     int64_t total = 0;
     for (int32_t p = 0; p < count; ++p) {
@@ -157,13 +144,10 @@ void CKLNScreenComboBoxes::LayoutScreen(void* parent, bool useGivenRect, int32_t
     ResetItemMessageIds();
     ParentWindow = parent;
     NextTabOrder = 1;
-    auto* topText = FindScreenControl<CKLNCtrlStaticText>(*this, 203);
-    auto* bottomText = FindScreenControl<CKLNCtrlStaticText>(*this, 204);
-    if (!topText || !bottomText) return;
-    topText->UsePrefix = 0;
-    bottomText->UsePrefix = 0;
+    CKLNCtrlStaticText *topText = nullptr, *bottomText = nullptr;
+    if (!FindInstructionTexts(*this, topText, bottomText)) return;
 
-    const int32_t count = ItemListCount(ItemCount, kSlots);
+    const int32_t count = ShownItemCount();
     auto valid = [&](int32_t p) { return ItemOrder[p] >= 0 && ItemOrder[p] < kSlots; };
     for (int32_t p = 0; p < count; ++p) {
         if (!valid(p)) continue;
@@ -180,8 +164,7 @@ void CKLNScreenComboBoxes::LayoutScreen(void* parent, bool useGivenRect, int32_t
             combo->TabOrder = NextTabOrder++;
         }
     }
-    topText->SetText(ScreenMessageText(*this, "IDS_CTRL_STATICTEXT_TOPINSTRUCTIONS"));
-    bottomText->SetText(ScreenMessageText(*this, "IDS_CTRL_STATICTEXT_BOTTOMINSTRUCTIONS"));
+    ShowInstructionTexts(*this, *topText, *bottomText);
 
     const QVRect a = ControlArea;
     const int32_t L = a.left, T = a.top, R = a.right, B = a.bottom;
@@ -231,16 +214,7 @@ void CKLNScreenComboBoxes::LayoutScreen(void* parent, bool useGivenRect, int32_t
             lowest = std::max(lowest, it.comboRect.bottom);
         }
     }
-    if (count > 0 && allFit) bottomText->Rect = {L, B - hBottom >= lowest ? B - hBottom : lowest + 5, R, B};
-    else if (count > 0) bottomText->SetVisible(0);
-    else bottomText->Rect = {L, B - hBottom >= yTop ? B - hBottom : yTop + 5, R, B};
-    if (visibleLeft == 0) {
-        topText->Rect = {L, T, R, T + std::min(hTop, B - T)};
-        if (!placed.empty() && valid(0)) {
-            if (CKLNCtrlBase* first = FindControlById(211 + ItemOrder[0])) {
-                first->Rect = {L, topText->Rect.bottom + 5, R, B};
-                first->SetVisible(1);
-            }
-        }
-    }
+    CKLNCtrlBase* firstLabel = !placed.empty() && valid(0) ? FindControlById(211 + ItemOrder[0]) : nullptr;
+    FinishStackedItemLayout(*topText, *bottomText, a, hTop, hBottom, yTop, count, allFit, lowest, visibleLeft,
+                            firstLabel);
 }

@@ -7,6 +7,7 @@
 // version DWORD 1, ItemCount, the shown items.
 
 #include "screens/KLNScreenNavigateBtnsBase.h"
+#include "screens/ScreenItemList.h"
 
 #include <array>
 
@@ -16,11 +17,9 @@ struct CComboItemIds {
     std::string ItemsId;
 };
 
-class CKLNScreenComboBoxes : public CKLNScreenNavigateBtnsBase {
+class CKLNScreenComboBoxes : public CKLNScreenNavigateBtnsBase, public CShownItemList<4> {
     DECLARE_SERIAL(CKLNScreenComboBoxes)
 public:
-    static constexpr int32_t kSlots = 4;
-
     CKLNScreenComboBoxes();
 
     void Serialize(CArchive& ar) override;
@@ -37,16 +36,10 @@ public:
                       int32_t extra) override;
     int32_t GetItemsHeight(void* parent);
 
-    bool AddItem(int32_t item);
-    void ClearItems();
     // Takes the item out of the order; its label and combo box get their
     // texts back and are shown and enabled.
     void RemoveItem(int32_t item);
-    bool IsItemShown(int32_t item) const;
     void ResetItemMessageIds();
 
-    std::array<int32_t, kSlots> ItemOrder{};
-    int32_t ItemCount = 0;
-    int32_t NextTabOrder = 0;
     std::array<CComboItemIds, kSlots> ComboItemIds;
 };

@@ -15,13 +15,9 @@ IMPLEMENT_SERIAL(CKLNScreenEditFields, CKLNScreenNavigateBtnsBase, VERSIONABLE_S
 
 namespace {
 
-struct ItemMessage {
-    const char* pattern;
-    const char* defaultText;
-};
 // The five messages of an item, with their default texts ("%.2d" filled
 // with the item number).
-const ItemMessage kItemMessages[] = {
+const CItemMessageDef kItemMessages[] = {
     {"IDS_CTRL_STATICTEXT_LABEL_%.2d", "Prompt %.2d:"},
     {"IDS_CTRL_EDIT_%.2d", ""},
     {"IDS_CTRL_BUTTON_%.2d", "..."},
@@ -64,16 +60,12 @@ void CKLNScreenEditFields::SetFreshEditField(CKLNCtrlEditField& edit, int32_t it
 
 void CKLNScreenEditFields::InitNew() {
     CKLNScreenNavigateBtnsBase::InitNew();
-    ItemListClear(ItemOrder.data(), kSlots);
-    ItemCount = 0;
+    ResetItemList();
     ResetItemMessageIds();
     Type = kScreenEditFields;
     NextTabOrder = 0;
     ParentWindow = nullptr;
-    auto* top = AppendScreenControl<CKLNCtrlStaticText>(*this, 203, NextTabOrder++, 1, 1,
-                                                        "IDS_CTRL_STATICTEXT_TOPINSTRUCTIONS");
-    top->IsHeading = 0;
-    top->UsePrefix = 0;
+    AppendPlainText(*this, 203, NextTabOrder++, 1, "IDS_CTRL_STATICTEXT_TOPINSTRUCTIONS");
     for (int32_t i = 0; i < kSlots; ++i) {
         const CEditItemIds& ids = EditItems[i];
         AppendScreenControl<CKLNCtrlStaticText>(*this, 211 + i, NextTabOrder++, 0, 0, ids.LabelId)->IsHeading = 0;
@@ -81,25 +73,14 @@ void CKLNScreenEditFields::InitNew() {
                           i);
         AppendScreenControl<CKLNCtrlButton>(*this, 121 + i, NextTabOrder++, 0, 1, ids.ButtonId);
     }
-    auto* bottom = AppendScreenControl<CKLNCtrlStaticText>(*this, 204, NextTabOrder, 1, 1,
-                                                           "IDS_CTRL_STATICTEXT_BOTTOMINSTRUCTIONS");
-    bottom->IsHeading = 0;
-    bottom->UsePrefix = 0;
+    AppendPlainText(*this, 204, NextTabOrder, 1, "IDS_CTRL_STATICTEXT_BOTTOMINSTRUCTIONS");
 }
 
 void CKLNScreenEditFields::AddDefaultMessages(CKLNMessageList* list) {
     CKLNScreenNavigateBtnsBase::AddDefaultMessages(list);
     SetOrAddMessage(list, "IDS_CTRL_STATICTEXT_TOPINSTRUCTIONS", "Please provide the following information: ");
     SetOrAddMessage(list, "IDS_CTRL_STATICTEXT_BOTTOMINSTRUCTIONS", "");
-    for (int32_t n = 1; n <= kSlots; ++n)
-        for (const ItemMessage& m : kItemMessages)
-            SetOrAddMessage(list, FormatItemId(m.pattern, n), FormatItemId(m.defaultText, n));
-}
-
-bool CKLNScreenEditFields::AddItem(int32_t item) { return ItemListAdd(ItemOrder.data(), kSlots, ItemCount, item); }
-void CKLNScreenEditFields::ClearItems() { ItemListClear(ItemOrder.data(), kSlots); }
-bool CKLNScreenEditFields::IsItemShown(int32_t item) const {
-    return ItemListIsShown(ItemOrder.data(), kSlots, ItemCount, item);
+    AddItemDefaultMessages(list, kItemMessages, kSlots);
 }
 
 void CKLNScreenEditFields::RemoveItem(int32_t item) {
@@ -122,35 +103,29 @@ void CKLNScreenEditFields::RemoveItem(int32_t item) {
         button->Visible = 0;
         button->Enabled = 1;
     }
-    ItemListRemove(ItemOrder.data(), kSlots, ItemCount, item);
+    TakeItemOut(item);
 }
 
 void CKLNScreenEditFields::PruneItemMessages() {
-    for (int32_t i = 0; i < kSlots; ++i)
-        if (!IsItemShown(i))
-            for (const ItemMessage& m : kItemMessages) RemoveMessageFromAllLanguages(FormatItemId(m.pattern, i + 1));
+    RemoveHiddenItemMessages(*this, kItemMessages, kSlots, [this](int32_t i) { return IsItemShown(i); });
 }
 
-void CKLNScreenEditFields::EnsureItemMessages() {
-    for (int32_t n = 1; n <= kSlots; ++n)
-        for (const ItemMessage& m : kItemMessages)
-            AddMessageToAllLanguages(FormatItemId(m.pattern, n), FormatItemId(m.defaultText, n));
-}
+void CKLNScreenEditFields::EnsureItemMessages() { AddItemMessagesToAllLanguages(*this, kItemMessages, kSlots); }
 
 bool CKLNScreenEditFields::ReadTypeXml(CXmlDocument& doc) {
-    ReadItemOrderXml(doc, "NumEditFields", "Edit%d", ItemOrder.data(), kSlots, ItemCount, kSlots - 1);
+    ReadItemListXml(doc, "NumEditFields", "Edit%d");
     return true;
 }
 
 bool CKLNScreenEditFields::WriteTypeXml(CXmlDocument& doc) const {
-    WriteItemOrderXml(doc, "NumEditFields", "Edit%d", ItemOrder.data(), kSlots, ItemCount);
+    WriteItemListXml(doc, "NumEditFields", "Edit%d");
     return true;
 }
 
 void CKLNScreenEditFields::Serialize(CArchive& ar) {
     CKLNScreenNavigateBtnsBase::Serialize(ar);
     ar.Version();
-    SerializeItemOrder(ar, ItemOrder.data(), kSlots, ItemCount, kSlots - 1);
+    SerializeItemList(ar);
 }
 
 // ---------------------------------------------------------------- layout
@@ -166,7 +141,7 @@ int32_t EditRowHeight(CKLNScreenBase& s, void* parent, CKLNCtrlEditField& edit) 
 } // namespace
 
 int32_t CKLNScreenEditFields::GetItemsHeight(void* parent) {
-    const int32_t count = ItemListCount(ItemCount, kSlots);
+    const int32_t count = ShownItemCount();
     if (count == 0 || !IsLayoutWindow(parent)) return 0;
     auto editOf = [&](int32_t p) {
         const int32_t i = ItemOrder[p];
@@ -205,13 +180,10 @@ void CKLNScreenEditFields::LayoutScreen(void* parent, bool useGivenRect, int32_t
     ResetItemMessageIds();
     ParentWindow = parent;
     NextTabOrder = 1;
-    auto* topText = FindScreenControl<CKLNCtrlStaticText>(*this, 203);
-    auto* bottomText = FindScreenControl<CKLNCtrlStaticText>(*this, 204);
-    if (!topText || !bottomText) return;
-    topText->UsePrefix = 0;
-    bottomText->UsePrefix = 0;
+    CKLNCtrlStaticText *topText = nullptr, *bottomText = nullptr;
+    if (!FindInstructionTexts(*this, topText, bottomText)) return;
 
-    const int32_t count = ItemListCount(ItemCount, kSlots);
+    const int32_t count = ShownItemCount();
     auto valid = [&](int32_t p) { return ItemOrder[p] >= 0 && ItemOrder[p] < kSlots; };
     for (int32_t p = 0; p < count; ++p) {
         if (!valid(p)) continue;
@@ -233,8 +205,7 @@ void CKLNScreenEditFields::LayoutScreen(void* parent, bool useGivenRect, int32_t
             button->TabOrder = NextTabOrder++;
         }
     }
-    topText->SetText(ScreenMessageText(*this, "IDS_CTRL_STATICTEXT_TOPINSTRUCTIONS"));
-    bottomText->SetText(ScreenMessageText(*this, "IDS_CTRL_STATICTEXT_BOTTOMINSTRUCTIONS"));
+    ShowInstructionTexts(*this, *topText, *bottomText);
 
     const QVRect a = ControlArea;
     const int32_t L = a.left, T = a.top, R = a.right, B = a.bottom;
@@ -318,21 +289,8 @@ void CKLNScreenEditFields::LayoutScreen(void* parent, bool useGivenRect, int32_t
             ++visibleLeft;
         }
     }
-    if (count > 0 && allFit) {
-        const int32_t last = placed.empty() ? yTop : placed.back().editRect.bottom;
-        bottomText->Rect = {L, B - hBottom >= last ? B - hBottom : last + 5, R, B};
-    } else if (count > 0) {
-        bottomText->SetVisible(0);
-    } else {
-        bottomText->Rect = {L, B - hBottom >= yTop ? B - hBottom : yTop + 5, R, B};
-    }
-    if (visibleLeft == 0) {
-        topText->Rect = {L, T, R, T + std::min(hTop, B - T)};
-        if (!placed.empty() && valid(0)) {
-            if (CKLNCtrlBase* first = FindControlById(211 + ItemOrder[0])) {
-                first->Rect = {L, topText->Rect.bottom + 5, R, B};
-                first->SetVisible(1);
-            }
-        }
-    }
+    const int32_t last = placed.empty() ? yTop : placed.back().editRect.bottom;
+    CKLNCtrlBase* firstLabel = !placed.empty() && valid(0) ? FindControlById(211 + ItemOrder[0]) : nullptr;
+    FinishStackedItemLayout(*topText, *bottomText, a, hTop, hBottom, yTop, count, allFit, last, visibleLeft,
+                            firstLabel);
 }

@@ -7,6 +7,7 @@
 // DWORD 1, ItemCount, the shown items.
 
 #include "screens/KLNScreenNavigateBtnsBase.h"
+#include "screens/ScreenItemList.h"
 
 #include <array>
 
@@ -22,11 +23,9 @@ struct CEditItemIds {
     std::string PlaceholderId;
 };
 
-class CKLNScreenEditFields : public CKLNScreenNavigateBtnsBase {
+class CKLNScreenEditFields : public CKLNScreenNavigateBtnsBase, public CShownItemList<32> {
     DECLARE_SERIAL(CKLNScreenEditFields)
 public:
-    static constexpr int32_t kSlots = 32;
-
     CKLNScreenEditFields();
 
     void Serialize(CArchive& ar) override;
@@ -45,17 +44,11 @@ public:
     // Label, edit field and gap heights of the shown items' rows.
     int32_t GetItemsHeight(void* parent);
 
-    bool AddItem(int32_t item);
-    void ClearItems();
     // Takes the item out of the order; its three controls are set back to
     // those of a fresh item, shown (the button stays hidden).
     void RemoveItem(int32_t item);
-    bool IsItemShown(int32_t item) const;
     void ResetItemMessageIds();
 
-    std::array<int32_t, kSlots> ItemOrder{};
-    int32_t ItemCount = 0;
-    int32_t NextTabOrder = 0;
     std::array<CEditItemIds, kSlots> EditItems;
 
 private:

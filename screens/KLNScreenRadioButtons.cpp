@@ -11,8 +11,8 @@
 IMPLEMENT_SERIAL(CKLNScreenRadioButtons, CKLNScreenNavigateBtnsBase, VERSIONABLE_SCHEMA | 1)
 
 namespace {
-std::string CaptionId(int32_t n) { return FormatItemId("IDS_CTRL_RADIO_BUTTON_%.2d", n); }
-std::string CaptionDefault(int32_t n) { return FormatItemId("Option %.2d", n); }
+const CItemMessageDef kItemMessages[] = {{"IDS_CTRL_RADIO_BUTTON_%.2d", "Option %.2d"}};
+std::string CaptionId(int32_t n) { return FormatItemId(kItemMessages[0].idPattern, n); }
 } // namespace
 
 CKLNScreenRadioButtons::CKLNScreenRadioButtons() {
@@ -25,16 +25,12 @@ CKLNScreenRadioButtons::CKLNScreenRadioButtons() {
 
 void CKLNScreenRadioButtons::InitNew() {
     CKLNScreenNavigateBtnsBase::InitNew();
-    ItemListClear(ItemOrder.data(), kSlots);
-    ItemCount = 0;
+    ResetItemList();
     ResetItemMessageIds();
     Type = kScreenRadioButtons;
     ParentWindow = nullptr;
     NextTabOrder = 0;
-    auto* top = AppendScreenControl<CKLNCtrlStaticText>(*this, 203, NextTabOrder++, 1, 1,
-                                                        "IDS_CTRL_STATICTEXT_TOPINSTRUCTIONS");
-    top->IsHeading = 0;
-    top->UsePrefix = 0;
+    AppendPlainText(*this, 203, NextTabOrder++, 1, "IDS_CTRL_STATICTEXT_TOPINSTRUCTIONS");
     for (int32_t i = 0; i < kSlots; ++i) {
         auto* radio = AppendScreenControl<CKLNCtrlRadioButton>(*this, kFirstId + i, NextTabOrder++, 0, 0, CaptionIds[i]);
         radio->SetChecked(0);
@@ -42,10 +38,7 @@ void CKLNScreenRadioButtons::InitNew() {
         radio->StartID = kFirstId;
         radio->EndID = kLastId;
     }
-    auto* bottom = AppendScreenControl<CKLNCtrlStaticText>(*this, 204, NextTabOrder, 1, 1,
-                                                           "IDS_CTRL_STATICTEXT_BOTTOMINSTRUCTIONS");
-    bottom->IsHeading = 0;
-    bottom->UsePrefix = 0;
+    AppendPlainText(*this, 204, NextTabOrder, 1, "IDS_CTRL_STATICTEXT_BOTTOMINSTRUCTIONS");
 }
 
 void CKLNScreenRadioButtons::ResetItemMessageIds() {
@@ -71,13 +64,7 @@ void CKLNScreenRadioButtons::AddDefaultMessages(CKLNMessageList* list) {
     CKLNScreenNavigateBtnsBase::AddDefaultMessages(list);
     SetOrAddMessage(list, "IDS_CTRL_STATICTEXT_TOPINSTRUCTIONS", "Please select one of the following options:");
     SetOrAddMessage(list, "IDS_CTRL_STATICTEXT_BOTTOMINSTRUCTIONS", "");
-    for (int32_t n = 1; n <= kSlots; ++n) SetOrAddMessage(list, CaptionId(n), CaptionDefault(n));
-}
-
-bool CKLNScreenRadioButtons::AddItem(int32_t item) { return ItemListAdd(ItemOrder.data(), kSlots, ItemCount, item); }
-void CKLNScreenRadioButtons::ClearItems() { ItemListClear(ItemOrder.data(), kSlots); }
-bool CKLNScreenRadioButtons::IsItemShown(int32_t item) const {
-    return ItemListIsShown(ItemOrder.data(), kSlots, ItemCount, item);
+    AddItemDefaultMessages(list, kItemMessages, kSlots);
 }
 
 void CKLNScreenRadioButtons::RemoveItem(int32_t item) {
@@ -87,20 +74,17 @@ void CKLNScreenRadioButtons::RemoveItem(int32_t item) {
         radio->Visible = 1;
         radio->Enabled = 1;
     }
-    ItemListRemove(ItemOrder.data(), kSlots, ItemCount, item);
+    TakeItemOut(item);
 }
 
 void CKLNScreenRadioButtons::PruneItemMessages() {
-    for (int32_t i = 0; i < kSlots; ++i)
-        if (!IsItemShown(i)) RemoveMessageFromAllLanguages(CaptionId(i + 1));
+    RemoveHiddenItemMessages(*this, kItemMessages, kSlots, [this](int32_t i) { return IsItemShown(i); });
 }
 
-void CKLNScreenRadioButtons::EnsureItemMessages() {
-    for (int32_t n = 1; n <= kSlots; ++n) AddMessageToAllLanguages(CaptionId(n), CaptionDefault(n));
-}
+void CKLNScreenRadioButtons::EnsureItemMessages() { AddItemMessagesToAllLanguages(*this, kItemMessages, kSlots); }
 
 bool CKLNScreenRadioButtons::ReadTypeXml(CXmlDocument& doc) {
-    ReadItemOrderXml(doc, "NumRadioButtons", "Radio%d", ItemOrder.data(), kSlots, ItemCount, kSlots - 1);
+    ReadItemListXml(doc, "NumRadioButtons", "Radio%d");
     XmlReadInt(doc, "Cols", &Cols);
     XmlReadInt(doc, "Distribute", &Distribute);
     XmlReadInt(doc, "DefaultSelection", &DefaultSelection);
@@ -109,7 +93,7 @@ bool CKLNScreenRadioButtons::ReadTypeXml(CXmlDocument& doc) {
 }
 
 bool CKLNScreenRadioButtons::WriteTypeXml(CXmlDocument& doc) const {
-    WriteItemOrderXml(doc, "NumRadioButtons", "Radio%d", ItemOrder.data(), kSlots, ItemCount);
+    WriteItemListXml(doc, "NumRadioButtons", "Radio%d");
     XmlWriteInt(doc, "Cols", Cols);
     XmlWriteInt(doc, "Distribute", Distribute);
     XmlWriteInt(doc, "DefaultSelection", DefaultSelection);
@@ -120,7 +104,7 @@ bool CKLNScreenRadioButtons::WriteTypeXml(CXmlDocument& doc) const {
 void CKLNScreenRadioButtons::Serialize(CArchive& ar) {
     CKLNScreenNavigateBtnsBase::Serialize(ar);
     ar.Version();
-    SerializeItemOrder(ar, ItemOrder.data(), kSlots, ItemCount, kSlots - 1);
+    SerializeItemList(ar);
     ar.Dword(Cols);
     ar.Dword(Distribute);
     ar.Dword(DefaultSelection);
@@ -129,25 +113,9 @@ void CKLNScreenRadioButtons::Serialize(CArchive& ar) {
 
 // ---------------------------------------------------------------- layout
 
-namespace {
-
-ColumnItemLayout RadioColumns(CKLNScreenRadioButtons& s, void* parent) {
-    ColumnItemLayout l;
-    l.screen = &s;
-    l.parent = parent;
-    l.order = s.ItemOrder.data();
-    l.count = ItemListCount(s.ItemCount, CKLNScreenRadioButtons::kSlots);
-    l.slots = CKLNScreenRadioButtons::kSlots;
-    l.firstId = CKLNScreenRadioButtons::kFirstId;
-    l.cols = s.Cols;
-    l.distribute = s.Distribute;
-    l.topShrinkMargin = 10;
-    return l;
+int32_t CKLNScreenRadioButtons::GetItemsHeight(void* parent) {
+    return ColumnItemsHeight(ScreenColumns(*this, parent, kFirstId, 10));
 }
-
-} // namespace
-
-int32_t CKLNScreenRadioButtons::GetItemsHeight(void* parent) { return ColumnItemsHeight(RadioColumns(*this, parent)); }
 
 void CKLNScreenRadioButtons::LayoutScreen(void* parent, bool useGivenRect, int32_t left, int32_t top, int32_t right,
                                           int32_t bottom, int32_t extra) {
@@ -156,27 +124,11 @@ void CKLNScreenRadioButtons::LayoutScreen(void* parent, bool useGivenRect, int32
     ResetItemMessageIds();
     ParentWindow = parent;
     NextTabOrder = 1;
-    auto* topText = FindScreenControl<CKLNCtrlStaticText>(*this, 203);
-    if (!topText) return;
-    topText->UsePrefix = 0;
-    const int32_t count = ItemListCount(ItemCount, kSlots);
-    for (int32_t p = 0; p < count; ++p) {
-        const int32_t i = ItemOrder[p];
-        if (i < 0 || i >= kSlots) continue;
+    LayOutColumnScreen(ScreenColumns(*this, parent, kFirstId, 10), Cols, [this](int32_t i) {
         if (auto* radio = FindScreenControl<CKLNCtrlRadioButton>(*this, kFirstId + i)) {
             radio->SetText(ScreenMessageText(*this, CaptionIds[i]));
             radio->TabOrder = NextTabOrder++;
             radio->SetChecked(radio->ID == DefaultSelection ? 1 : 0);
         }
-    }
-    auto* bottomText = FindScreenControl<CKLNCtrlStaticText>(*this, 204);
-    if (!bottomText) return;
-    bottomText->UsePrefix = 0;
-    topText->SetText(ScreenMessageText(*this, "IDS_CTRL_STATICTEXT_TOPINSTRUCTIONS"));
-    bottomText->SetText(ScreenMessageText(*this, "IDS_CTRL_STATICTEXT_BOTTOMINSTRUCTIONS"));
-    if (Cols > 4) Cols = 4;
-    ColumnItemLayout l = RadioColumns(*this, parent);
-    l.topText = topText;
-    l.bottomText = bottomText;
-    LayOutColumnItems(l);
+    });
 }

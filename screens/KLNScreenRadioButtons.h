@@ -8,13 +8,13 @@
 // shown items, Cols, Distribute, DefaultSelection, Variable (text).
 
 #include "screens/KLNScreenNavigateBtnsBase.h"
+#include "screens/ScreenItemList.h"
 
 #include <array>
 
-class CKLNScreenRadioButtons : public CKLNScreenNavigateBtnsBase {
+class CKLNScreenRadioButtons : public CKLNScreenNavigateBtnsBase, public CShownItemList<32> {
     DECLARE_SERIAL(CKLNScreenRadioButtons)
 public:
-    static constexpr int32_t kSlots = 32;
     static constexpr int32_t kFirstId = 604;
     static constexpr int32_t kLastId = 635;
 
@@ -38,18 +38,12 @@ public:
     int32_t GetItemsHeight(void* parent);
     bool GetPreviewVariableName(std::string& name) const override;
 
-    bool AddItem(int32_t item);
-    void ClearItems();
     void RemoveItem(int32_t item);
-    bool IsItemShown(int32_t item) const;
     void ResetItemMessageIds();
 
-    std::array<int32_t, kSlots> ItemOrder{};
-    int32_t ItemCount = 0;
     int32_t Cols = 4;
     int32_t Distribute = 1;
     int32_t DefaultSelection = -99;
     std::string Variable = "%RadioSelection%";
-    int32_t NextTabOrder = 0;
     std::array<std::string, kSlots> CaptionIds;
 };

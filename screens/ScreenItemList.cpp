@@ -54,6 +54,56 @@ std::string FormatItemId(const char* pattern, int32_t number) {
     return pattern ? FormatIdPattern(pattern, number) : std::string();
 }
 
+void AddItemDefaultMessages(CKLNMessageList* list, std::span<const CItemMessageDef> messages, int32_t items) {
+    for (int32_t n = 1; n <= items; ++n)
+        for (const CItemMessageDef& m : messages)
+            SetOrAddMessage(list, FormatItemId(m.idPattern, n), FormatItemId(m.defaultText, n));
+}
+
+void AddItemMessagesToAllLanguages(CKLNScreenBase& screen, std::span<const CItemMessageDef> messages, int32_t items) {
+    for (int32_t n = 1; n <= items; ++n)
+        for (const CItemMessageDef& m : messages)
+            screen.AddMessageToAllLanguages(FormatItemId(m.idPattern, n), FormatItemId(m.defaultText, n));
+}
+
+CKLNCtrlStaticText* AppendPlainText(CKLNScreenBase& screen, int32_t id, int32_t tabOrder, int32_t on,
+                                    const std::string& messageId) {
+    auto* text = AppendScreenControl<CKLNCtrlStaticText>(screen, id, tabOrder, on, on, messageId);
+    text->IsHeading = 0;
+    text->UsePrefix = 0;
+    return text;
+}
+
+bool FindInstructionTexts(const CKLNScreenBase& screen, CKLNCtrlStaticText*& topText,
+                          CKLNCtrlStaticText*& bottomText) {
+    topText = FindScreenControl<CKLNCtrlStaticText>(screen, 203);
+    bottomText = FindScreenControl<CKLNCtrlStaticText>(screen, 204);
+    if (!topText || !bottomText) return false;
+    topText->UsePrefix = 0;
+    bottomText->UsePrefix = 0;
+    return true;
+}
+
+void ShowInstructionTexts(const CKLNScreenBase& screen, CKLNCtrlStaticText& topText, CKLNCtrlStaticText& bottomText) {
+    topText.SetText(ScreenMessageText(screen, "IDS_CTRL_STATICTEXT_TOPINSTRUCTIONS"));
+    bottomText.SetText(ScreenMessageText(screen, "IDS_CTRL_STATICTEXT_BOTTOMINSTRUCTIONS"));
+}
+
+void FinishStackedItemLayout(CKLNCtrlStaticText& topText, CKLNCtrlStaticText& bottomText, const QVRect& a,
+                             int32_t hTop, int32_t hBottom, int32_t yTop, int32_t count, bool allFit, int32_t last,
+                             int32_t visibleLeft, CKLNCtrlBase* firstLabel) {
+    const int32_t L = a.left, T = a.top, R = a.right, B = a.bottom;
+    if (count > 0 && allFit) bottomText.Rect = {L, B - hBottom >= last ? B - hBottom : last + 5, R, B};
+    else if (count > 0) bottomText.SetVisible(0);
+    else bottomText.Rect = {L, B - hBottom >= yTop ? B - hBottom : yTop + 5, R, B};
+    if (visibleLeft != 0) return;
+    topText.Rect = {L, T, R, T + std::min(hTop, B - T)};
+    if (firstLabel) {
+        firstLabel->Rect = {L, topText.Rect.bottom + 5, R, B};
+        firstLabel->SetVisible(1);
+    }
+}
+
 CQXFontObject* ScreenControlFont(CKLNCtrlBase* control, const CKLNScreenBase* screen) {
     if (!control) return nullptr;
     if (auto* c = dynamic_cast<CKLNCtrlStaticText*>(control)) return c->GetFont(screen);

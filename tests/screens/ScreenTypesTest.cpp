@@ -303,6 +303,57 @@ TEST(ScreenTypes, ItemListsAddRemoveAndPrune) {
     e.RemoveItem(40);  // outside the items: nothing
 }
 
+// Every item screen adds each item's messages to a language that lacks
+// them, and prunes the messages of exactly the items that are not shown.
+TEST(ScreenTypes, ItemMessagesEnsuredAndPrunedPerScreenType) {
+    const struct {
+        uint32_t type;
+        int32_t shown;
+        size_t ensured;
+        std::pair<std::string, std::string> sample;
+        std::vector<std::string> kept;
+    } cases[] = {
+        {150, 5, 32, {"IDS_CTRL_CHECK_BOX_32", "Option 32"}, {"IDS_CTRL_CHECK_BOX_06"}},
+        {135, 0, 32, {"IDS_CTRL_RADIO_BUTTON_07", "Option 07"}, {"IDS_CTRL_RADIO_BUTTON_01"}},
+        {140, 2, 12, {"IDS_CTRL_STATICTEXT_LABEL_04", "Combo 04"},
+         {"IDS_CTRL_STATICTEXT_LABEL_03", "IDS_CTRL_COMBOBOX_03_DEFAULT", "IDS_CTRL_COMBOBOX_03_ITEMS"}},
+        {120, 31, 160, {"IDS_CTRL_BUTTON_02", "..."},
+         {"IDS_CTRL_STATICTEXT_LABEL_32", "IDS_CTRL_EDIT_32", "IDS_CTRL_BUTTON_32", "IDS_CTRL_EDIT_MASK_32",
+          "IDS_CTRL_EDIT_MASK_PLACE_HOLDER_32"}},
+        {165, 1, 12,
+         {"IDS_CTRL_STATICTEXT_LABEL_06", "Use this text to describe what happens when you click on button 06."},
+         {"IDS_CTRL_BUTTON_02", "IDS_CTRL_STATICTEXT_LABEL_02"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        std::unique_ptr<CKLNScreenBase> s = CreateScreenByType(c.type);
+        ASSERT_NE(s, nullptr);
+        auto lang = std::make_unique<CKLNLanguageFile>();
+        lang->Language.Primary = 9;
+        lang->Language.Default = 1;
+        s->Languages.push_back(std::move(lang));
+        bool added = false;
+        if (auto* x = dynamic_cast<CKLNScreenCheckBoxes*>(s.get())) added = x->AddItem(c.shown);
+        if (auto* x = dynamic_cast<CKLNScreenRadioButtons*>(s.get())) added = x->AddItem(c.shown);
+        if (auto* x = dynamic_cast<CKLNScreenComboBoxes*>(s.get())) added = x->AddItem(c.shown);
+        if (auto* x = dynamic_cast<CKLNScreenEditFields*>(s.get())) added = x->AddItem(c.shown);
+        if (auto* x = dynamic_cast<CKLNScreenButtons*>(s.get())) added = x->AddItem(c.shown);
+        ASSERT_TRUE(added);
+
+        s->EnsureItemMessages();
+        const CKLNMessageList& messages = s->Languages[0]->Messages;
+        EXPECT_EQ(messages.size(), c.ensured);
+        const CKLNMessageID* m = FindMessageById(messages, c.sample.first);
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->Text, c.sample.second);
+
+        s->PruneItemMessages();
+        std::vector<std::string> kept;
+        for (const auto& k : messages) kept.push_back(k->ID);
+        EXPECT_EQ(kept, c.kept);
+    }
+}
+
 TEST(ScreenTypes, RadioClickSetsDefaultSelectionAndVariable) {
     RecordingContext ctx;
     ScopedProjectContext scoped(&ctx);
