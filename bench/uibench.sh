@@ -61,8 +61,8 @@ rows=(
 
 echo "runs: $runs (medians)"
 echo
-echo "| Step | N | Median (s) | Per 1,000 rows (s) |"
-echo "|---|---:|---:|---:|"
+echo "| Project | Step | N | Median (s) | Per 1,000 rows (s) |"
+echo "|---|---|---:|---:|---:|"
 for row in "${rows[@]}"; do
     IFS='|' read -r name options mode entries <<<"$row"
     project=$work/$name.qv2
@@ -83,7 +83,7 @@ for row in "${rows[@]}"; do
     for step in $(sort -n "$work/times.txt" | awk '!seen[$2]++ {print $2}'); do
         seconds=$(awk -v s="$step" '$2 == s {print $3}' "$work/times.txt" | median)
         per=$(awk "BEGIN { printf \"%.4f\", $seconds * 1000 / $entries }")
-        printf '| %s | %s | %.4f | %s |\n' "$step" "$entries" "$seconds" "$per"
+        printf '| %s | %s | %s | %.4f | %s |\n' "$name" "$step" "$entries" "$seconds" "$per"
     done
 done
 echo
