@@ -14,6 +14,7 @@
 #include "project/FolderPaths.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <cstdio>
 
 using qv::platform::GetServices;
@@ -568,13 +569,14 @@ void CDesignViewModel::DeleteSelected() {
     const std::vector<int> selected = GetSelectedRows();
     if (selected.empty() || !version) return;
     const int first = selected.front();
-    for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
-        CSetupFileData* entry = m_rows[*it].entry;
-        m_rows.erase(m_rows.begin() + *it);
-        auto& files = version->Files;
-        files.erase(std::remove_if(files.begin(), files.end(), [entry](const auto& f) { return f.get() == entry; }),
-                    files.end());
-    }
+    // One pass over the rows and one over the version's files, whatever the
+    // number removed.
+    std::unordered_set<const CSetupFileData*> removed;
+    for (int row : selected) removed.insert(m_rows[row].entry);
+    m_rows.erase(std::remove_if(m_rows.begin(), m_rows.end(), [](const Row& r) { return r.selected; }), m_rows.end());
+    auto& files = version->Files;
+    files.erase(std::remove_if(files.begin(), files.end(), [&removed](const auto& f) { return removed.count(f.get()) > 0; }),
+                files.end());
     int next = std::min(first, GetRowCount() - 1);
     m_focus = -1;
     if (next >= 0) {

@@ -173,11 +173,24 @@ void CDesignView::PushRows() {
     const int count = m_model ? m_model->GetRowCount() : 0;
     m_list->Freeze();
     m_list->SetItemCount(count);
-    for (int i = 0; i < count; ++i) {
-        const bool selected = m_model->IsSelected(i);
-        const bool focused = m_model->GetFocus() == i;
-        m_list->SetItemState(i, (selected ? wxLIST_STATE_SELECTED : 0) | (focused ? wxLIST_STATE_FOCUSED : 0),
-                             wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    if (count > 0) {
+        // The list keeps the rows whose state differs from one state of all
+        // rows, and searches them through for every row asked about: the
+        // state of the most rows is set for all at once, and only the others
+        // one by one, which keeps that search short for a Select All.
+        const int selected = m_model->GetSelectedCount();
+        const bool most = selected * 2 > count;
+        m_list->SetItemState(-1, most ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
+        for (int i = 0; i < count; ++i)
+            if (m_model->IsSelected(i) != most)
+                m_list->SetItemState(i, most ? 0 : wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        const int focus = m_model->GetFocus();
+        if (focus >= 0 && focus < count) {
+            m_list->SetItemState(focus, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+        } else {
+            const long current = m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+            if (current >= 0) m_list->SetItemState(current, 0, wxLIST_STATE_FOCUSED);
+        }
     }
     m_list->Thaw();
     if (count > 0) m_list->RefreshItems(0, count - 1);
@@ -188,7 +201,13 @@ void CDesignView::PushRows() {
 void CDesignView::PullSelection() {
     if (!m_model || !m_list || m_pushing) return;
     const int count = std::min(m_model->GetRowCount(), static_cast<int>(m_list->GetItemCount()));
-    for (int i = 0; i < count; ++i) m_model->Select(i, m_list->GetItemState(i, wxLIST_STATE_SELECTED) != 0);
+    // Asking the list row by row takes a search per row; with none or all
+    // of its rows selected, its count says it at once.
+    const int selected = m_list->GetSelectedItemCount();
+    if (count == m_list->GetItemCount() && (selected == 0 || selected == count))
+        for (int i = 0; i < count; ++i) m_model->Select(i, selected != 0);
+    else
+        for (int i = 0; i < count; ++i) m_model->Select(i, m_list->GetItemState(i, wxLIST_STATE_SELECTED) != 0);
     const long focus = m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
     if (focus >= 0 && focus < count) m_model->SetFocus(static_cast<int>(focus));
 }

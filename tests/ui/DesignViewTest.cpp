@@ -8,6 +8,7 @@
 #include "controls/ui/WorkingDialog.h"
 #include "core/SettingsStore.h"
 #include "document/DesignDoc.h"
+#include "document/DesignViewModel.h"
 #include "platform/HostFile.h"
 #include "platform/Services.h"
 #include "shell/AppSettings.h"
@@ -194,6 +195,55 @@ TEST_F(DesignViewTest, DeleteAtTheEndAndInTheMiddle) {
     SelectRows({0});
     frame->RunCommand(cmd::SelectInverse);
     EXPECT_EQ(SelectedRows(), (std::vector<int>{1}));
+}
+
+// The model's selection reaches the window and comes back unchanged
+// whichever state most rows have, and a removal takes exactly the
+// selected rows' entries, in one go or scattered.
+TEST_F(DesignViewTest, SelectionsOfEveryShareRoundTripAndRemoveTheirRows) {
+    const std::vector<std::string> all = {"a", "b", "c", "d", "e", "f", "g"};
+    struct Case {
+        const char* name;
+        std::vector<int> rows;
+        std::vector<std::string> left;
+    };
+    const Case cases[] = {
+        {"none", {}, all},
+        {"one", {3}, {"a", "b", "c", "e", "f", "g"}},
+        {"scattered", {0, 2, 6}, {"b", "d", "e", "f"}},
+        {"all but one", {0, 1, 2, 3, 5, 6}, {"e"}},
+        {"all", {0, 1, 2, 3, 4, 5, 6}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Version().Files.clear();
+        for (const std::string& n : all) Add(n);
+        CDesignViewModel& model = *view->GetModel();
+        model.DeselectAll();
+        for (int r : c.rows) model.Select(r, true);
+        model.SetFocus(c.rows.empty() ? -1 : c.rows.back());
+        view->PushRows();
+        EXPECT_EQ(SelectedRows(), c.rows);
+        EXPECT_EQ(view->GetListCtrl()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED),
+                  c.rows.empty() ? -1L : static_cast<long>(c.rows.back()));
+        // Read back from the window, as every command does first.
+        model.SelectInverse();
+        view->PullSelection();
+        EXPECT_EQ(model.GetSelectedRows(), c.rows);
+        frame->RunCommand(cmd::Delete);
+        EXPECT_EQ(Names(), c.left);
+        std::vector<std::string> files;
+        for (const auto& f : Version().Files) files.push_back(f->FileName);
+        EXPECT_EQ(files, c.left);
+    }
+    // The window's own Select All and none come into the model.
+    for (const std::string& n : all) Add(n);
+    view->GetListCtrl()->SetItemState(-1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    view->PullSelection();
+    EXPECT_EQ(view->GetModel()->GetSelectedCount(), 7);
+    view->GetListCtrl()->SetItemState(-1, 0, wxLIST_STATE_SELECTED);
+    view->PullSelection();
+    EXPECT_EQ(view->GetModel()->GetSelectedCount(), 0);
 }
 
 TEST_F(DesignViewTest, AColumnClickedTwiceSortsBothWays) {
