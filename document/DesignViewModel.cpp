@@ -14,8 +14,9 @@
 #include "project/FolderPaths.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <chrono>
 #include <cstdio>
+#include <unordered_set>
 
 using qv::platform::GetServices;
 using qv::platform::PromptButtons;
@@ -200,10 +201,19 @@ void CDesignViewModel::ReloadList(bool refreshAll) {
     m_doc.BuildDesignTimeConstants();
     m_rows.clear();
     m_focus = -1;
+    // The status line names the entry being added, a few times a second:
+    // drawing it for every entry cost more than the adding.
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point shown{};
+    bool first = true;
     if (CPatchVersion::FileList* files = GetFileList())
         for (const auto& entry : *files) {
             if (!entry || !m_doc.PassesCurrentFilter(*entry)) continue;
-            if (host) host->SetStatusText("Adding to file list: " + entry->FullName);
+            if (host && (first || Clock::now() - shown >= std::chrono::milliseconds(100))) {
+                host->SetStatusText("Adding to file list: " + entry->FullName);
+                shown = Clock::now();
+                first = false;
+            }
             InsertFileItem(entry.get(), false, false);
         }
     if (host) host->SetStatusText(kReadyText);

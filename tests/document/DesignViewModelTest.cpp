@@ -458,6 +458,16 @@ TEST_F(FileList, ReloadShowsWhatPassesTheFilterAndEndsReady) {
     ASSERT_FALSE(status.texts.empty());
     EXPECT_EQ(status.texts.front(), "Adding to file list: " + Win("f/a.dll"));
     EXPECT_EQ(status.texts.back(), "Ready");
+
+    // Many entries: the status line is not redrawn for each one.
+    doc.FilterOn = 0;
+    for (int i = 0; i < 1000; ++i) model.AddFileToList(Make("g/" + std::to_string(i) + ".dll"), false);
+    status.texts.clear();
+    model.ReloadList(false);
+    EXPECT_EQ(model.GetRowCount(), 1002);
+    EXPECT_EQ(status.texts.front(), "Adding to file list: " + Win("f/a.dll"));
+    EXPECT_EQ(status.texts.back(), "Ready");
+    EXPECT_LT(status.texts.size(), 100u);
     doc.SetHost(nullptr);
 }
 
