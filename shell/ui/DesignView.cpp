@@ -117,6 +117,16 @@ private:
     std::vector<CColumnDefinition*> m_defs;
 };
 
+namespace {
+const wxEventTypeTag<wxListEvent> kSelectionEvents[] = {wxEVT_LIST_ITEM_SELECTED, wxEVT_LIST_ITEM_DESELECTED,
+                                                        wxEVT_LIST_ITEM_FOCUSED};
+} // namespace
+
+void CDesignView::OnSelectionEvent(wxListEvent& event) {
+    ++m_selectionEvents;
+    event.Skip();
+}
+
 CDesignView::CDesignView(wxWindow* parent, CDesignDoc* document)
     : wxPanel(parent, wxID_ANY), m_doc(document), m_host(std::make_unique<ColumnHost>(*this)) {
     SetBackgroundColour(wxColour(0xFF, 0xFF, 0xFF));
@@ -133,6 +143,8 @@ CDesignView::CDesignView(wxWindow* parent, CDesignDoc* document)
         // The new width is set once the drag's event is over.
         CallAfter([this] { SyncColumnLayout(); });
     });
+    for (const wxEventTypeTag<wxListEvent>& type : kSelectionEvents)
+        m_list->Bind(type, &CDesignView::OnSelectionEvent, this);
     m_list->Bind(wxEVT_CONTEXT_MENU, &CDesignView::OnContextMenu, this);
     m_list->Bind(wxEVT_KEY_DOWN, &CDesignView::OnListKey, this);
     Bind(wxEVT_MENU, &CDesignView::OnMenu, this);
@@ -141,6 +153,9 @@ CDesignView::CDesignView(wxWindow* parent, CDesignDoc* document)
 }
 
 CDesignView::~CDesignView() {
+    // The list goes after the view and may still tell of its selection.
+    for (const wxEventTypeTag<wxListEvent>& type : kSelectionEvents)
+        m_list->Unbind(type, &CDesignView::OnSelectionEvent, this);
     ShowWorkingDialog(false);
     // The layout of the last view that goes is the one kept.
     if (m_initialized && m_host->HasHeader()) {
@@ -193,6 +208,7 @@ void CDesignView::PushRows() {
         }
     }
     m_list->Thaw();
+    m_pulledMark = CurrentSelectionMark();
     if (count > 0) m_list->RefreshItems(0, count - 1);
     m_list->Refresh();
     m_pushing = false;
@@ -210,6 +226,19 @@ void CDesignView::PullSelection() {
         for (int i = 0; i < count; ++i) m_model->Select(i, m_list->GetItemState(i, wxLIST_STATE_SELECTED) != 0);
     const long focus = m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
     if (focus >= 0 && focus < count) m_model->SetFocus(static_cast<int>(focus));
+    m_pulledMark = CurrentSelectionMark();
+}
+
+CDesignView::SelectionMark CDesignView::CurrentSelectionMark() const {
+    if (!m_list) return {};
+    return {m_list->GetItemCount(), m_list->GetSelectedItemCount(),
+            m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED), m_selectionEvents};
+}
+
+void CDesignView::PullSelectionForDisplay() {
+    if (!m_model || !m_list || m_pushing) return;
+    if (CurrentSelectionMark() == m_pulledMark) return;
+    PullSelection();
 }
 
 void CDesignView::ReloadList(bool refreshAll) {
@@ -233,7 +262,7 @@ void CDesignView::GetSelectionStats(uint32_t& selected, uint64_t& selectedSize) 
     selected = 0;
     selectedSize = 0;
     if (!m_model) return;
-    const_cast<CDesignView*>(this)->PullSelection();
+    const_cast<CDesignView*>(this)->PullSelectionForDisplay();
     int32_t count = 0;
     m_model->GetSelectionStats(count, selectedSize);
     selected = static_cast<uint32_t>(count);
@@ -293,7 +322,7 @@ bool CDesignView::IsViewCommand(int32_t id) {
 bool CDesignView::IsCommandEnabled(int32_t id) {
     const bool hasDoc = m_doc != nullptr && m_model != nullptr;
     const bool noBuild = !m_doc || !m_doc->IsBuildRunning();
-    PullSelection();
+    PullSelectionForDisplay();
     const int selected = m_model ? m_model->GetSelectedCount() : 0;
     const int rows = m_model ? m_model->GetRowCount() : 0;
     switch (id) {
@@ -316,7 +345,10 @@ bool CDesignView::IsCommandEnabled(int32_t id) {
 }
 
 void CDesignView::RunCommand(int32_t id) {
-    if (!m_model || !IsCommandEnabled(id)) return;
+    if (!m_model) return;
+    // A command works on the rows selected now, read in full.
+    PullSelection();
+    if (!IsCommandEnabled(id)) return;
     switch (id) {
     case cmd::AddFiles: OnAddFiles(); return;
     case cmd::AddReference: m_model->OnEditAddFolderReference(); break;

@@ -64,6 +64,10 @@ public:
     void PushRows();
     // The window's selection and focus into the model.
     void PullSelection();
+    // The same for what only shows it (enabling, the status line): reading
+    // row by row is skipped while the list sent no selection or focus event
+    // and its row count, selected count and focus are as at the last reading.
+    void PullSelectionForDisplay();
 
     // The properties of the selection (double click, File Properties).
     void OnEditProperties();
@@ -133,4 +137,14 @@ private:
     CWorkingDialog* m_working = nullptr;
     bool m_initialized = false;
     bool m_pushing = false;
+    struct SelectionMark {
+        long rows = -1, selected = -1, focus = -2;
+        uint64_t events = 0;
+        bool operator==(const SelectionMark&) const = default;
+    };
+    SelectionMark CurrentSelectionMark() const;
+    void OnSelectionEvent(wxListEvent& event);
+    SelectionMark m_pulledMark;
+    // The list's selection and focus events so far.
+    uint64_t m_selectionEvents = 0;
 };
