@@ -37,29 +37,19 @@ max_mib=${QV_MIB:-64}
 seed=${QV_SEED:-25}
 threads=${QV_THREADS:-$(nproc)}
 
-for tool in /usr/bin/time zip; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "$tool not found: run tools/install-deps.sh" >&2
-        exit 1
-    fi
-done
-if [ ! -f "$tree/build.ninja" ]; then
-    cmake -S "$here" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=OFF >/dev/null
-fi
-targets="quorvane qv-buildbench-project qv_data"
-if ninja -C "$tree" -t targets all 2>/dev/null | grep -q '^qv-inspect:'; then targets="$targets qv-inspect"; fi
-ninja -C "$tree" -j3 $targets >/dev/null
-bin=$tree/bin
+# shellcheck source=bench/lib.sh
+. "$here/bench/lib.sh"
 
-if [ -n "${QV_BENCH_DIR:-}" ]; then
-    work=$QV_BENCH_DIR
-    rm -rf "$work"
-    mkdir -p "$work"
-else
-    work=$(mktemp -d "${TMPDIR:-/tmp}/qv-buildbench-XXXXXX")
-    trap 'rm -rf "$work"' EXIT
+bench_need /usr/bin/time zip
+targets="quorvane qv-buildbench-project qv_data"
+# A tree with tests has qv-inspect (a new tree is made without them).
+if [ -f "$tree/build.ninja" ] && ninja -C "$tree" -t targets all 2>/dev/null | grep -q '^qv-inspect:'; then
+    targets="$targets qv-inspect"
 fi
-work=$(cd "$work" && pwd)
+# shellcheck disable=SC2086
+bench_tree OFF $targets
+
+bench_workdir qv-buildbench
 product=$work/product
 mkdir -p "$product" "$work/config" "$work/tmp"
 
@@ -107,7 +97,6 @@ load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 patch=$product/Output/BenchPatch.exe
 
 now() { date +%s.%N; }
-median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 calc() { awk "BEGIN { printf \"%.${2:-3}f\", $1 }"; }
 
 # One timed build on $2 threads: "seconds peak_kb bytes engine_seconds";
@@ -145,7 +134,6 @@ for r in $(seq "$runs"); do
 done
 [ -n "${QV_KEEP_PATCH:-}" ] && cp "$patch" "$QV_KEEP_PATCH"
 
-col() { local i=$1; shift; printf '%s\n' "$@" | awk -v i="$i" '{print $i}' | median; }
 zip_s=$(col 1 "${zipped[@]}")
 zip_b=$(col 3 "${zipped[@]}")
 

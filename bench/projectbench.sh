@@ -18,32 +18,17 @@ set -euo pipefail
 runs=${1:-3}
 here=$(cd "$(dirname "$0")/.." && pwd)
 tree=${QV_TREE:-$here/build-rel}
+# shellcheck source=bench/lib.sh
+. "$here/bench/lib.sh"
 
-if [ ! -x /usr/bin/time ]; then
-    echo "/usr/bin/time not found: run tools/install-deps.sh" >&2
-    exit 1
-fi
-if [ ! -f "$tree/build.ninja" ]; then
-    cmake -S "$here" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=ON >/dev/null
-fi
-ninja -C "$tree" -j3 qv-project qv-projectbench-project qv_data >/dev/null
-bin=$tree/bin
+bench_need /usr/bin/time
+bench_tree ON qv-project qv-projectbench-project qv_data
 
-if [ -n "${QV_BENCH_DIR:-}" ]; then
-    work=$QV_BENCH_DIR
-    rm -rf "$work"
-    mkdir -p "$work"
-else
-    work=$(mktemp -d "${TMPDIR:-/tmp}/qv-projectbench-XXXXXX")
-    trap 'rm -rf "$work"' EXIT
-fi
-work=$(cd "$work" && pwd)
+bench_workdir qv-projectbench
 # The tools' settings stay in the bench folder, never the user's.
 export XDG_CONFIG_HOME=$work/config
 mkdir -p "$XDG_CONFIG_HOME"
 
-median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-col() { local i=$1; shift; printf '%s\n' "$@" | awk -v i="$i" '{print $i}' | median; }
 
 # name, generator options, file entries (0: not a file row)
 rows=(

@@ -22,34 +22,19 @@ set -euo pipefail
 runs=${1:-3}
 here=$(cd "$(dirname "$0")/.." && pwd)
 tree=${QV_TREE:-$here/build-rel}
+# shellcheck source=bench/lib.sh
+. "$here/bench/lib.sh"
 
-if ! command -v xvfb-run >/dev/null; then
-    echo "xvfb-run not found: run tools/install-deps.sh" >&2
-    exit 1
-fi
-if [ ! -f "$tree/build.ninja" ]; then
-    cmake -S "$here" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=ON >/dev/null
-fi
-ninja -C "$tree" -j3 qv-uibench qv-projectbench-project qv_data >/dev/null
-bin=$tree/bin
+bench_need xvfb-run
+bench_tree ON qv-uibench qv-projectbench-project qv_data
 
-if [ -n "${QV_BENCH_DIR:-}" ]; then
-    work=$QV_BENCH_DIR
-    rm -rf "$work"
-    mkdir -p "$work"
-else
-    work=$(mktemp -d "${TMPDIR:-/tmp}/qv-uibench-XXXXXX")
-    trap 'rm -rf "$work"' EXIT
-fi
-work=$(cd "$work" && pwd)
+bench_workdir qv-uibench
 # The program's settings and the toolkit's stay in the bench folder.
 for sub in config data cache home; do mkdir -p "$work/$sub"; done
 mkdir -p -m 700 "$work/runtime"
 export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
 export XDG_RUNTIME_DIR=$work/runtime HOME=$work/home
 export GDK_BACKEND=x11 GTK_THEME=Adwaita LANG=C.UTF-8 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory
-
-median() { sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 # name, generator options, program mode, entries
 rows=(
