@@ -218,22 +218,16 @@ void CCustCtrlPropDlg::OnInitDialog() {
     UpdateStates();
 }
 
-// ---------------------------------------------------------------- buttons
-
-CCustCtrlButtonPropDlg::CCustCtrlButtonPropDlg(wxWindow* parent, CControlDialogModel& model, CDesignDoc* doc)
-    : CCustCtrlPropDlg(parent, 152, model, doc) {
-    auto* content = new wxBoxSizer(wxVERTICAL);
-    AddText(this, content, 0, 1891, "&Button text:");
+void CCustCtrlPropDlg::AddDefaults(wxSizer* content, int secondId, const char* secondLabel) {
     wxStaticBoxSizer* defaults = AddGroup("Defaults");
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     AddCheck(GroupParent(defaults), row, 1364, "&Visible");
-    AddCheck(GroupParent(defaults), row, 1363, "&Enabled");
+    AddCheck(GroupParent(defaults), row, secondId, secondLabel);
     defaults->Add(row, 0, wxALL, m_small);
     content->Add(defaults, 0, wxEXPAND | wxTOP, m_small);
-    Finish(content, 218, 124);
 }
 
-bool CCustCtrlButtonPropDlg::ExchangeSettings(bool save, wxWindow**) {
+void CCustCtrlPropDlg::ExchangeVisibleEnabled(bool save) {
     if (save) {
         m_model.Visible = GetCheck(1364) ? 1 : 0;
         m_model.Enabled = GetCheck(1363) ? 1 : 0;
@@ -241,6 +235,20 @@ bool CCustCtrlButtonPropDlg::ExchangeSettings(bool save, wxWindow**) {
         SetCheck(1364, m_model.Visible);
         SetCheck(1363, m_model.Enabled);
     }
+}
+
+// ---------------------------------------------------------------- buttons
+
+CCustCtrlButtonPropDlg::CCustCtrlButtonPropDlg(wxWindow* parent, CControlDialogModel& model, CDesignDoc* doc)
+    : CCustCtrlPropDlg(parent, 152, model, doc) {
+    auto* content = new wxBoxSizer(wxVERTICAL);
+    AddText(this, content, 0, 1891, "&Button text:");
+    AddDefaults(content, 1363, "&Enabled");
+    Finish(content, 218, 124);
+}
+
+bool CCustCtrlButtonPropDlg::ExchangeSettings(bool save, wxWindow**) {
+    ExchangeVisibleEnabled(save);
     return true;
 }
 
@@ -251,12 +259,7 @@ CCustCtrlStaticTextPropDlg::CCustCtrlStaticTextPropDlg(wxWindow* parent, CContro
     : CCustCtrlPropDlg(parent, 154, model, doc) {
     auto* content = new wxBoxSizer(wxVERTICAL);
     AddText(this, content, 0, 1891, "&Text:");
-    wxStaticBoxSizer* defaults = AddGroup("Defaults");
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
-    AddCheck(GroupParent(defaults), row, 1364, "&Visible");
-    AddCheck(GroupParent(defaults), row, 1012, "&Use body heading font");
-    defaults->Add(row, 0, wxALL, m_small);
-    content->Add(defaults, 0, wxEXPAND | wxTOP, m_small);
+    AddDefaults(content, 1012, "&Use body heading font");
     Finish(content, 219, 123);
 }
 
@@ -310,12 +313,7 @@ CCustCtrlScrollingTextPropDlg::CCustCtrlScrollingTextPropDlg(wxWindow* parent, C
     text->Add(importRow, 0, wxEXPAND | wxALL, m_small);
     content->Add(text, 1, wxEXPAND | wxTOP, m_small);
 
-    wxStaticBoxSizer* defaults = AddGroup("Defaults");
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
-    AddCheck(GroupParent(defaults), row, 1364, "&Visible");
-    AddCheck(GroupParent(defaults), row, 1363, "&Enabled");
-    defaults->Add(row, 0, wxALL, m_small);
-    content->Add(defaults, 0, wxEXPAND | wxTOP, m_small);
+    AddDefaults(content, 1363, "&Enabled");
     Finish(content, 214, 251);
 
     for (int id : kSpecifyRadios) Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { UpdateStates(); }, id);
@@ -325,20 +323,14 @@ CCustCtrlScrollingTextPropDlg::CCustCtrlScrollingTextPropDlg(wxWindow* parent, C
 
 bool CCustCtrlScrollingTextPropDlg::ExchangeSettings(bool save, wxWindow**) {
     auto* m = dynamic_cast<CScrollingTextDialogModel*>(&m_model);
+    ExchangeVisibleEnabled(save);
+    if (!m) return true;
     if (save) {
-        m_model.Visible = GetCheck(1364) ? 1 : 0;
-        m_model.Enabled = GetCheck(1363) ? 1 : 0;
-        if (m) {
-            m->IsHTML = GetRadioGroup(kTextTypeRadios);
-            m->SpecifyType = GetRadioGroup(kSpecifyRadios);
-        }
+        m->IsHTML = GetRadioGroup(kTextTypeRadios);
+        m->SpecifyType = GetRadioGroup(kSpecifyRadios);
     } else {
-        SetCheck(1364, m_model.Visible);
-        SetCheck(1363, m_model.Enabled);
-        if (m) {
-            SetRadioGroup(kTextTypeRadios, m->IsHTML);
-            SetRadioGroup(kSpecifyRadios, m->SpecifyType);
-        }
+        SetRadioGroup(kTextTypeRadios, m->IsHTML);
+        SetRadioGroup(kSpecifyRadios, m->SpecifyType);
     }
     return true;
 }
@@ -543,26 +535,18 @@ CCustCtrlProgressBarPropDlg::CCustCtrlProgressBarPropDlg(wxWindow* parent, CCont
     style->AddSpacer(m_gap);
     AddCheck(this, style, 1012, "XP style");
     content->Add(style, 0, wxALL, m_small);
-    wxStaticBoxSizer* defaults = AddGroup("Defaults");
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
-    AddCheck(GroupParent(defaults), row, 1364, "&Visible");
-    AddCheck(GroupParent(defaults), row, 1363, "&Enabled");
-    defaults->Add(row, 0, wxALL, m_small);
-    content->Add(defaults, 0, wxEXPAND | wxTOP, m_small);
+    AddDefaults(content, 1363, "&Enabled");
     Finish(content, 218, 147);
 }
 
 bool CCustCtrlProgressBarPropDlg::ExchangeSettings(bool save, wxWindow**) {
     auto* m = dynamic_cast<CProgressBarDialogModel*>(&m_model);
     if (!m) return true;
+    ExchangeVisibleEnabled(save);
     if (save) {
-        m_model.Visible = GetCheck(1364) ? 1 : 0;
-        m_model.Enabled = GetCheck(1363) ? 1 : 0;
         m->Style = GetRadioGroup(kBarStyleRadios);
         m->XPStyleBars = GetCheck(1012) ? 1 : 0;
     } else {
-        SetCheck(1364, m_model.Visible);
-        SetCheck(1363, m_model.Enabled);
         SetRadioGroup(kBarStyleRadios, m->Style);
         SetCheck(1012, m->XPStyleBars);
     }

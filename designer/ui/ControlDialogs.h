@@ -60,6 +60,10 @@ protected:
     wxTextCtrl* AddText(wxWindow* parent, wxSizer* sizer, size_t field, int id, const char* label, int height = -1);
     // A label and a plain edit (not a message).
     wxTextCtrl* AddPlainEdit(wxWindow* parent, wxSizer* sizer, int id, const char* label);
+    // The "Defaults" group: "&Visible" (1364) and a second box beside it.
+    void AddDefaults(wxSizer* content, int secondId, const char* secondLabel);
+    // "&Visible" and "&Enabled" (1364, 1363) in one direction.
+    void ExchangeVisibleEnabled(bool save);
     // Separator, language row, buttons; the dialog's size.
     void Finish(wxSizer* content, int widthDlu, int heightDlu);
 
