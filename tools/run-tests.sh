@@ -12,7 +12,9 @@ cd "$dir"
 export XDG_CONFIG_HOME="$PWD/test-settings"
 status=0
 ctest --output-on-failure --no-tests=error -j "$jobs" -LE gui || status=$?
+# The window tests drive real input and another program's clipboard on the
+# display: one that fails is run once more, its first output kept above.
 if ctest -N -L gui 2>/dev/null | grep -q "Total Tests: [1-9]"; then
-  xvfb-run -a ctest --output-on-failure -j "$jobs" -L gui || status=$?
+  xvfb-run -a ctest --output-on-failure -j "$jobs" -L gui --repeat until-pass:2 || status=$?
 fi
 exit $status

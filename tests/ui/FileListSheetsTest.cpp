@@ -353,9 +353,13 @@ TEST_F(FileListSheetsTest, ADraggedColumnWidthReachesEveryView) {
         PumpUi();
     }
     sim.MouseUp();
-    ASSERT_TRUE(WaitFor([&] { return list->GetColumnWidth(0) > width + 30; }));
+    // The header resizes the column while it is dragged; the other view
+    // follows only once the drag has ended.
+    ASSERT_TRUE(WaitFor([&] {
+        const int now = list->GetColumnWidth(0);
+        return now > width + 30 && other->GetListCtrl()->GetColumnWidth(0) == now;
+    })) << list->GetColumnWidth(0) << " " << other->GetListCtrl()->GetColumnWidth(0);
     const int dragged = list->GetColumnWidth(0);
-    EXPECT_TRUE(WaitFor([&] { return other->GetListCtrl()->GetColumnWidth(0) == dragged; }));
     CFileListColumnManager stored;
     stored.SetFiles(Doc().Paths.UserColumnsFile, Doc().Paths.DefaultColumnsFile);
     stored.Load();

@@ -8,8 +8,12 @@
 #include <wx/toplevel.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <string>
 #include <thread>
 
 namespace qvtest {
@@ -53,6 +57,55 @@ void AssertToFailure(const wxString& file, int line, const wxString& func, const
         << "wx assertion in " << func.utf8_string() << ": " << cond.utf8_string() << " " << msg.utf8_string();
 }
 
+// Ends the program, naming the test, when one test runs past the limit (a
+// wait on another program that never answers), rather than leaving the hang
+// to the runner's limit for the whole program.
+class HangWatch : public testing::EmptyTestEventListener {
+public:
+    explicit HangWatch(std::chrono::seconds limit) : m_limit(limit), m_thread([this] { Watch(); }) {}
+    ~HangWatch() override {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    void OnTestStart(const testing::TestInfo& info) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_name = std::string(info.test_suite_name()) + "." + info.name();
+        m_started = std::chrono::steady_clock::now();
+        m_running = true;
+    }
+    void OnTestEnd(const testing::TestInfo&) override {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_running = false;
+    }
+
+private:
+    void Watch() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_done) {
+            if (m_running && std::chrono::steady_clock::now() - m_started > m_limit) {
+                std::fprintf(stderr, "\n%s: still running after %lld s, ended\n", m_name.c_str(),
+                             static_cast<long long>(m_limit.count()));
+                std::fflush(stderr);
+                std::_Exit(3);
+            }
+            m_wake.wait_for(lock, std::chrono::seconds(1));
+        }
+    }
+
+    const std::chrono::seconds m_limit;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::string m_name;
+    std::chrono::steady_clock::time_point m_started;
+    bool m_running = false;
+    bool m_done = false;
+    std::thread m_thread;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -78,7 +131,12 @@ int main(int argc, char** argv) {
         wxSetAssertHandler(AssertToFailure);
         wxGUIEventLoop loop;
         wxEventLoopActivator active(&loop);
-        return RUN_ALL_TESTS();
+        HangWatch watch(std::chrono::seconds(180));
+        testing::TestEventListeners& listeners = testing::UnitTest::GetInstance()->listeners();
+        listeners.Append(&watch);
+        const int status = RUN_ALL_TESTS();
+        listeners.Release(&watch);
+        return status;
     });
     std::error_code ec;
     std::filesystem::remove_all(base, ec);
