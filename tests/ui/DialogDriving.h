@@ -9,7 +9,9 @@
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace qvtest {
 
@@ -20,12 +22,31 @@ T* FindShown() {
     return nullptr;
 }
 
-// Runs call, which shows a modal dialog, and script once the dialog runs;
-// a dialog the script leaves open is ended after 15 seconds.
+// The modal dialogs running now.
+inline std::vector<wxWindow*> ModalDialogs() {
+    std::vector<wxWindow*> out;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal()) out.push_back(w);
+    return out;
+}
+
+// Runs call, which shows a modal dialog, and script once the dialog runs
+// (a dialog that real input opens may take a while; after 10 seconds the
+// script runs regardless); a dialog the script leaves open is ended after
+// 15 seconds.
 template <typename Call>
 auto WhileModal(std::function<void()> script, Call call) {
     bool ran = false;
+    const std::vector<wxWindow*> before = ModalDialogs();
+    int polls = 0;
     FunctionTimer timer([&] {
+        bool opened = false;
+        for (wxWindow* w : ModalDialogs())
+            if (std::find(before.begin(), before.end(), w) == before.end()) opened = true;
+        if (!opened && ++polls < 200) {
+            timer.StartOnce(50);
+            return;
+        }
         ran = true;
         script();
     });

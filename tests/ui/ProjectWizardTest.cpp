@@ -588,15 +588,7 @@ TEST_F(ProjectWizardTest, RowsFromAnotherProgramsClipboardPaste) {
                             "<Recursive>1</Recursive></VersionListObject></QV20_PROJ_WIZ_VERSIONS>";
     const std::string file = dir.hostPath("rows.xml");
     std::ofstream(file) << xml;
-    pf::ChildProcess xclip;
-    pf::ProcessStart start;
-    start.program = "xclip";
-    start.args = {"-selection", "clipboard", "-i", file};
-    ASSERT_EQ(xclip.Start(start), pf::kProcessOk);
-    for (int i = 0; i < 300 && !xclip.HasExited(); ++i) {
-        PumpUi();
-        xclip.WaitForActivity(10);
-    }
+    ASSERT_TRUE(PutFileOnClipboardElsewhere(file));
     EXPECT_FALSE(Drive([&](CProjectWizardPropertySheet& s) {
         for (int i = 0; i < 4; ++i) Next(s);
         CProjectWizardDefineVersions* page = Versions(s);

@@ -7,7 +7,6 @@
 #include "controls/ui/UiHelpers.h"
 #include "controls/ui/WxClipboard.h"
 #include "document/DesignDoc.h"
-#include "platform/Process.h"
 #include "project/PrimerFile.h"
 #include "settings/ui/LanguagePages.h"
 #include "settings/ui/PluginsPage.h"
@@ -21,7 +20,6 @@
 #include <wx/textctrl.h>
 
 using namespace qvtest;
-namespace pf = qv::platform;
 
 namespace {
 
@@ -37,19 +35,15 @@ void CtrlKey(CReportListCtrl* list, int code) {
     PumpUi();
 }
 
-// Runs a program to its end while the windows keep running.
-bool RunToEnd(const std::string& program, const std::vector<std::string>& args) {
-    pf::ChildProcess child;
-    pf::ProcessStart start;
-    start.program = program;
-    start.args = args;
-    if (child.Start(start) != pf::kProcessOk) return false;
-    for (int i = 0; i < 300 && !child.HasExited(); ++i) {
+// Destroys a test's frame however the test ends: its pages point into the
+// test's own objects.
+struct DestroyAtEnd {
+    wxWindow* window;
+    ~DestroyAtEnd() {
+        window->Destroy();
         PumpUi();
-        wxMilliSleep(10);
     }
-    return child.HasExited();
-}
+};
 
 } // namespace
 
@@ -63,6 +57,7 @@ TEST(PrimerFilesOutside, PasteTakesRowsAnotherProgramPutOnTheClipboard) {
     CDesignDoc doc;
     CWxClipboard clip;
     auto* frame = new wxFrame(nullptr, wxID_ANY, "primer", wxPoint(40, 40), wxSize(560, 360));
+    DestroyAtEnd destroy{frame};
     auto* page = new CPrimerFilesPage(frame, doc);
     page->SetClipboard(&clip);
     List typed{dir.winPath("a\\setup.ini")};
@@ -93,7 +88,7 @@ TEST(PrimerFilesOutside, PasteTakesRowsAnotherProgramPutOnTheClipboard) {
     std::string other = copied;
     other.replace(at, from.size(), dir.winPath("c\\tool.dll"));
     ASSERT_TRUE(WriteHostFile(dir.hostPath("row.xml"), other));
-    ASSERT_TRUE(RunToEnd("xclip", {"-i", "-selection", "clipboard", "-t", "UTF8_STRING", dir.hostPath("row.xml")}));
+    ASSERT_TRUE(PutFileOnClipboardElsewhere(dir.hostPath("row.xml")));
     EXPECT_TRUE(WaitFor([&] { return page->IsEnabled(CPrimerFilesPage::ID_PASTE); }));
     CtrlKey(list, 'V');
     ASSERT_EQ(doc.ProjectData.PrimerFiles.size(), 2u);
@@ -102,12 +97,9 @@ TEST(PrimerFilesOutside, PasteTakesRowsAnotherProgramPutOnTheClipboard) {
     EXPECT_EQ(paths, (List{dir.winPath("c\\tool.dll"), dir.winPath("a\\setup.ini")}));
     // Text that is no primer list pastes nothing.
     ASSERT_TRUE(WriteHostFile(dir.hostPath("plain.txt"), "just some words"));
-    ASSERT_TRUE(RunToEnd("xclip", {"-i", "-selection", "clipboard", "-t", "UTF8_STRING", dir.hostPath("plain.txt")}));
-    PumpUi();
+    ASSERT_TRUE(PutFileOnClipboardElsewhere(dir.hostPath("plain.txt")));
     CtrlKey(list, 'V');
     EXPECT_EQ(doc.ProjectData.PrimerFiles.size(), 2u);
-    frame->Destroy();
-    PumpUi();
 }
 
 TEST(PluginsOutside, TicksRoundTripOverPluginFilesOnDisk) {

@@ -3,6 +3,14 @@
 #include "controls/ui/UiApplication.h"
 #include "platform/Process.h"
 
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
 namespace qvtest {
 
 std::string ReadClipboardElsewhere() {
@@ -25,6 +33,40 @@ std::string ReadClipboardElsewhere() {
     }
     xclip.ReadAvailable(take);
     return out;
+}
+
+namespace {
+std::string ClipboardTextHere() {
+    std::string out;
+    if (!wxTheClipboard->Open()) return out;
+    wxTextDataObject data;
+    if (wxTheClipboard->IsSupported(wxDF_UNICODETEXT) && wxTheClipboard->GetData(data))
+        out = data.GetText().utf8_string();
+    wxTheClipboard->Close();
+    return out;
+}
+} // namespace
+
+bool PutFileOnClipboardElsewhere(const std::string& hostFile) {
+    namespace pf = qv::platform;
+    std::ifstream in(hostFile, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    pf::ChildProcess xclip;
+    pf::ProcessStart start;
+    start.program = "xclip";
+    start.args = {"-i", "-selection", "clipboard", "-t", "UTF8_STRING", hostFile};
+    if (xclip.Start(start) != pf::kProcessOk) return false;
+    for (int i = 0; i < 300 && !xclip.HasExited(); ++i) {
+        PumpUi();
+        xclip.WaitForActivity(10);
+    }
+    if (!xclip.HasExited()) return false;
+    for (int i = 0; i < 100; ++i) {
+        if (ClipboardTextHere() == text) return true;
+        PumpUi();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
 }
 
 ScopedHelpTopics::ScopedHelpTopics(std::initializer_list<const char*> topics) {

@@ -34,6 +34,10 @@ bool WaitFor(const std::function<bool()>& condition);
 // The clipboard's text as another program (xclip) reads it; this process
 // keeps answering while it does.
 std::string ReadClipboardElsewhere();
+// Another program (xclip) takes the clipboard with the file's bytes as
+// text; true once this process reads that text from the clipboard (xclip
+// takes the clipboard only after its first process has gone).
+bool PutFileOnClipboardElsewhere(const std::string& hostFile);
 
 class UiTest : public ::testing::Test {
 protected:
