@@ -35,8 +35,8 @@ bool WaitFor(const std::function<bool()>& condition);
 // keeps answering while it does.
 std::string ReadClipboardElsewhere();
 // Another program (xclip) takes the clipboard with the file's bytes as
-// text; true once this process reads that text from the clipboard (xclip
-// takes the clipboard only after its first process has gone).
+// text; true once this process reads that text from the clipboard (the
+// process xclip leaves behind may take it a moment after the command ends).
 bool PutFileOnClipboardElsewhere(const std::string& hostFile);
 
 class UiTest : public ::testing::Test {
