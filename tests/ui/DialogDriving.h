@@ -23,10 +23,10 @@ T* FindShown() {
 }
 
 // The modal dialogs running now.
-inline std::vector<wxWindow*> ModalDialogs() {
-    std::vector<wxWindow*> out;
+inline std::vector<wxDialog*> ModalDialogs() {
+    std::vector<wxDialog*> out;
     for (wxWindow* w : wxTopLevelWindows)
-        if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal()) out.push_back(w);
+        if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal()) out.push_back(d);
     return out;
 }
 
@@ -37,12 +37,12 @@ inline std::vector<wxWindow*> ModalDialogs() {
 template <typename Call>
 auto WhileModal(std::function<void()> script, Call call) {
     bool ran = false;
-    const std::vector<wxWindow*> before = ModalDialogs();
+    const std::vector<wxDialog*> before = ModalDialogs();
     int polls = 0;
     FunctionTimer timer([&] {
         bool opened = false;
-        for (wxWindow* w : ModalDialogs())
-            if (std::find(before.begin(), before.end(), w) == before.end()) opened = true;
+        for (wxDialog* d : ModalDialogs())
+            if (std::find(before.begin(), before.end(), d) == before.end()) opened = true;
         if (!opened && ++polls < 200) {
             timer.StartOnce(50);
             return;
@@ -52,8 +52,7 @@ auto WhileModal(std::function<void()> script, Call call) {
     });
     timer.StartOnce(100);
     ModalGuard guard([] {
-        for (wxWindow* w : wxTopLevelWindows)
-            if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal()) d->EndModal(wxID_CANCEL);
+        for (wxDialog* d : ModalDialogs()) d->EndModal(wxID_CANCEL);
     }, 15000);
     auto result = call();
     EXPECT_TRUE(ran);

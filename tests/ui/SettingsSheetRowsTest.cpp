@@ -34,8 +34,7 @@ protected:
         });
         timer.StartOnce(150);
         ModalGuard guard([] {
-            for (wxWindow* w : wxTopLevelWindows)
-                if (auto* d = dynamic_cast<wxDialog*>(w); d && d->IsModal()) d->EndModal(wxID_CANCEL);
+            for (wxDialog* d : ModalDialogs()) d->EndModal(wxID_CANCEL);
         }, 15000);
         frame->RunCommand(command);
         EXPECT_FALSE(guard.Fired());
