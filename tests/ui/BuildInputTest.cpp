@@ -14,6 +14,7 @@
 #include "controls/ui/OutputLogEdit.h"
 #include "controls/ui/UiHelpers.h"
 #include "controls/ui/UiPump.h"
+#include "controls/ui/WxServices.h"
 #include "document/DesignDoc.h"
 #include "document/DocumentTestSupport.h"
 #include "examples/VersionFileEntry.h"
@@ -45,13 +46,23 @@ namespace pf = qv::platform;
 namespace {
 
 // The tests' recording prompts with the program's own pump in place of the
-// recording one.
+// recording one; with realPrompts the prompts are recorded and shown as the
+// program shows them.
 class RealPumpServices : public pf::RecordingServices {
 public:
     void Pump(pf::PumpMode mode) override {
         RecordingServices::Pump(mode);
         RunUiPump(mode);
     }
+    int Ask(const pf::PromptRequest& request) override {
+        if (!realPrompts) return RecordingServices::Ask(request);
+        prompts.push_back(request);
+        return m_wx.Ask(request);
+    }
+    bool realPrompts = false;
+
+private:
+    CWxServices m_wx;
 };
 
 // A program run beside the test and left running while the build goes on:
@@ -297,8 +308,8 @@ TEST_F(BuildInputTest, ARealClickOnTheWizardsCancelStopsTheBuild) {
     }
 }
 
-// Alt+B opens Publish, T chooses Stop Build; the question is answered as
-// the case says.
+// Alt+B opens Publish, T chooses Stop Build, and the question, shown as the
+// program shows it, is answered with Return (its default, Yes) or Escape.
 // Meanwhile Stop Build is enabled and Build is not, on the menu and on the
 // toolbar alike; after the build it is the other way round.
 TEST_F(BuildInputTest, StopBuildFromTheKeyboardStopsAnOutputPaneBuild) {
@@ -313,7 +324,7 @@ TEST_F(BuildInputTest, StopBuildFromTheKeyboardStopsAnOutputPaneBuild) {
         std::remove(PatchHost().c_str());
         RealPumpServices services;
         pf::ScopedServices scope(&services);
-        services.answers = {c.answer};
+        services.realPrompts = true;
         ProgramBeside input;
         bool held = false, stopOn = false, buildOn = true;
         std::vector<std::string> mismatches;
@@ -327,7 +338,8 @@ TEST_F(BuildInputTest, StopBuildFromTheKeyboardStopsAnOutputPaneBuild) {
             };
             builder->startInput = [&] {
                 input.Start({"xdotool", "windowfocus", "--sync", window, "key", "--clearmodifiers", "alt+b", "sleep",
-                             "0.5", "key", "t"});
+                             "0.5", "key", "t", "search", "--sync", "--onlyvisible", "--name", "^Confirm$",
+                             "windowfocus", "--sync", "key", yes ? "Return" : "Escape"});
             };
             builder->inputSent = [&] { return input.Ended(); };
             return std::unique_ptr<CPatchBuilder>(std::move(builder));
