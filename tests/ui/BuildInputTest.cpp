@@ -28,7 +28,7 @@
 #include <wx/button.h>
 #include <wx/menu.h>
 
-#include <signal.h>
+#include <dlfcn.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -110,6 +110,39 @@ public:
 
 private:
     std::string m_x, m_y;
+};
+
+// Leaves the keyboard as it was: the keys typed here released (one of them
+// was found still down after the question closed, repeating into the next
+// test's windows) and the focus given back (the display's own rule, the
+// focus following the pointer, unless a test set another).
+class KeyboardKept {
+public:
+    KeyboardKept() {
+        using OpenFn = void* (*)(const char*);
+        using GetFn = int (*)(void*, unsigned long*, int*);
+        static const auto open = reinterpret_cast<OpenFn>(dlsym(RTLD_DEFAULT, "XOpenDisplay"));
+        static const auto get = reinterpret_cast<GetFn>(dlsym(RTLD_DEFAULT, "XGetInputFocus"));
+        m_display = open ? open(nullptr) : nullptr;
+        if (m_display && get) get(m_display, &m_window, &m_revert);
+    }
+    ~KeyboardKept() {
+        Capture({"xdotool", "keyup", "Alt_L", "b", "t", "Return", "Escape"});
+        using SetFn = int (*)(void*, unsigned long, int, unsigned long);
+        using DisplayFn = int (*)(void*);
+        static const auto set = reinterpret_cast<SetFn>(dlsym(RTLD_DEFAULT, "XSetInputFocus"));
+        static const auto sync = reinterpret_cast<DisplayFn>(dlsym(RTLD_DEFAULT, "XFlush"));
+        static const auto close = reinterpret_cast<DisplayFn>(dlsym(RTLD_DEFAULT, "XCloseDisplay"));
+        if (!m_display) return;
+        if (set && m_window != 0) set(m_display, m_window, m_revert, 0);
+        if (sync) sync(m_display);
+        if (close) close(m_display);
+    }
+
+private:
+    void* m_display = nullptr;
+    unsigned long m_window = 0;
+    int m_revert = 0;
 };
 
 // A front-end held at its first pump of the diff stage: there it starts
@@ -314,6 +347,7 @@ TEST_F(BuildInputTest, ARealClickOnTheWizardsCancelStopsTheBuild) {
 // toolbar alike; after the build it is the other way round.
 TEST_F(BuildInputTest, StopBuildFromTheKeyboardStopsAnOutputPaneBuild) {
     Doc().Preferences.BuildWithWizard = 0;
+    KeyboardKept keyboard;
     PumpUi();
     const std::string window = FindWindow("^" + FromWx(frame->GetTitle()) + "$", WindowSearch::OnlyVisible);
     ASSERT_FALSE(window.empty());
