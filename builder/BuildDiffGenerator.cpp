@@ -31,7 +31,10 @@ bool CBuildDiffGenerator::Notify(const std::string& text, int kind) {
         m_builder->StepProgress();
         break;
     case kDiffError:
-        m_builder->Error(text, 3210);
+        // A diff stopped because the build was cancelled is the
+        // cancellation, which the step reports.
+        if (!m_builder->IsCancelled())
+            m_builder->Error(text, 3210);
         break;
     case kDiffWarning:
         m_builder->Warning(text, 7210);
@@ -78,7 +81,7 @@ int32_t RunBuildDiffStep(CPatchBuilder& builder, CZipArchiveWriter& writer, cons
     int32_t result = 0;
     if (!gen.GenerateAll(newest, project.CacheDiffFiles != 0, project.CacheCompFileSizes != 0, builder.DiffFiles,
                          cacheFolder))
-        result = 3210;
+        result = builder.IsCancelled() ? builder.PollCancel(0) : 3210;
     else if (verbose) {
         char line[128];
         std::snprintf(line, sizeof line, ">> Diff engine: %d diff files created in %.3f s", gen.EngineRuns(),

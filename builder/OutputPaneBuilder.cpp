@@ -11,4 +11,13 @@ void COutputPaneBuilder::Log(const std::string& text, int level) {
 
 bool COutputPaneBuilder::IsCancelled() { return Document && Document->BuildingFlag().load() == 0; }
 
-void COutputPaneBuilder::PumpMessages() { qv::platform::GetServices().Pump(qv::platform::PumpMode::OutputIdle); }
+// Every waiting message, then idle processing: the menus (Stop Build), the
+// keys and the main window stay alive between steps.
+void COutputPaneBuilder::PumpMessages() { qv::platform::GetServices().Pump(qv::platform::PumpMode::AllPending); }
+
+void COutputPaneBuilder::CEngineProgress::OnTotal() { SetStepPercent(1.0); }
+
+bool COutputPaneBuilder::CEngineProgress::OnProgress() {
+    m_builder.PumpMessages();
+    return !m_builder.IsCancelled();
+}

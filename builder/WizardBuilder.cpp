@@ -11,7 +11,9 @@ void CWizardBuilder::Log(const std::string& text, int level) {
 
 bool CWizardBuilder::IsCancelled() { return PageAbortFlag && *PageAbortFlag != 0; }
 
-void CWizardBuilder::PumpMessages() { qv::platform::GetServices().Pump(qv::platform::PumpMode::OutputIdle); }
+// Every waiting message, then idle processing: the Cancel button, the log
+// and the bars stay alive between steps.
+void CWizardBuilder::PumpMessages() { qv::platform::GetServices().Pump(qv::platform::PumpMode::AllPending); }
 
 void CWizardBuilder::SetProgressRange(int32_t steps) {
     if (Page) Page->SetMainRange(steps);

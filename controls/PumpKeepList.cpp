@@ -3,6 +3,7 @@
 using qv::platform::PumpMode;
 
 bool PumpKeeps(PumpMode mode, UiEventKind kind) {
+    if (kind == UiEventKind::Refresh) return true;
     switch (mode) {
     case PumpMode::AllPending:
         return true;
@@ -44,5 +45,6 @@ bool PumpKeeps(PumpMode mode, UiEventKind kind) {
 
 bool WorkingPumpKeeps(bool forTheDialog, UiEventKind kind) {
     if (forTheDialog) return true;
-    return kind == UiEventKind::Paint || kind == UiEventKind::Activate || kind == UiEventKind::ActivateApp;
+    return kind == UiEventKind::Paint || kind == UiEventKind::Activate || kind == UiEventKind::ActivateApp ||
+           kind == UiEventKind::Refresh;
 }

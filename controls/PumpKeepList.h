@@ -21,12 +21,14 @@ enum class UiEventKind {
     Close,
     Timer,
     Idle,
-    Other,  // sizing, focus and the rest
+    Refresh,  // update-UI and menu opening: they only bring states up to date
+    Other,    // sizing, focus and the rest
 };
 
-// True when the pump of that mode dispatches the kind.
+// True when the pump of that mode dispatches the kind. Refresh is kept by
+// every pump: a menu or button showing a stale state misleads the user.
 bool PumpKeeps(qv::platform::PumpMode mode, UiEventKind kind);
 
 // The Working dialog's own pump: everything for the dialog and its controls,
-// and for other windows paint and activation only.
+// and for other windows paint, activation and refresh only.
 bool WorkingPumpKeeps(bool forTheDialog, UiEventKind kind);

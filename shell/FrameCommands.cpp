@@ -201,8 +201,9 @@ int32_t RunInteractiveBuild(CDesignDoc& doc, const InteractiveBuildHooks& hooks)
 }
 
 bool StopBuild(CDesignDoc& doc) {
+    // Yes is the default button: Return on the question stops the build.
     if (Ask("Are you sure that you want to abort the build?", "Confirm", PromptButtons::YesNo, PromptIcon::Question,
-            qv::platform::kIdNo) != qv::platform::kIdYes)
+            qv::platform::kIdYes) != qv::platform::kIdYes)
         return false;
     doc.IsBuilding.store(0);
     return true;

@@ -24,7 +24,9 @@ UiEventKind ClassifyUiEvent(const wxEvent& event) {
     if (t == wxEVT_ACTIVATE_APP) return UiEventKind::ActivateApp;
     if (t == wxEVT_CLOSE_WINDOW) return UiEventKind::Close;
     if (t == wxEVT_TIMER) return UiEventKind::Timer;
-    if (t == wxEVT_IDLE || t == wxEVT_UPDATE_UI) return UiEventKind::Idle;
+    if (t == wxEVT_IDLE) return UiEventKind::Idle;
+    if (t == wxEVT_UPDATE_UI || t == wxEVT_MENU_OPEN || t == wxEVT_MENU_CLOSE || t == wxEVT_MENU_HIGHLIGHT)
+        return UiEventKind::Refresh;
     if (event.IsCommandEvent()) return UiEventKind::Command;
     return UiEventKind::Other;
 }

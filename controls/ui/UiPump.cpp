@@ -5,6 +5,7 @@
 #include <wx/app.h>
 #include <wx/apptrait.h>
 #include <wx/evtloop.h>
+#include <wx/menu.h>
 #include <wx/toplevel.h>
 #include <wx/weakref.h>
 
@@ -15,6 +16,10 @@ namespace {
 
 long g_dropped = 0;
 
+// A control's command (a button's click, a tool's, a menu item's choice) is
+// an event of its own here, sent by the control while it handles the input
+// that made it. A pump that let that input reach the control lets the
+// command through too, whatever its mode says of commands.
 class CPumpFilter : public wxEventFilter {
 public:
     using Keep = std::function<bool(const wxEvent&, UiEventKind)>;
@@ -26,16 +31,64 @@ public:
     int FilterEvent(wxEvent& event) override {
         // A modal loop opened by a handler (a prompt) gets all its events.
         if (wxEventLoopBase::GetActive() != m_loop) return Event_Skip;
-        if (!m_keep(event, ClassifyUiEvent(event))) {
-            ++g_dropped;
-            return Event_Processed;
+        const UiEventKind kind = ClassifyUiEvent(event);
+        if (m_keep(event, kind)) {
+            if (!m_queued) NoteInput(event, kind);
+            return Event_Skip;
         }
-        return Event_Skip;
+        if (kind == UiEventKind::Command && !m_queued && IsCommandOfReachedControl(event)) return Event_Skip;
+        ++g_dropped;
+        return Event_Processed;
+    }
+
+    // The events queued in the program itself run: they are no control's
+    // answer to input, whatever they say.
+    void RunQueuedEvents() {
+        m_queued = true;
+        m_reached = nullptr;
+        wxTheApp->ProcessPendingEvents();
+        m_queued = false;
     }
 
 private:
+    void NoteInput(const wxEvent& event, UiEventKind kind) {
+        const bool click = kind == UiEventKind::LeftDown || kind == UiEventKind::LeftUp;
+        const bool key = kind == UiEventKind::KeyDown || kind == UiEventKind::Char;
+        if (!click && !key) return;
+        if (auto* window = dynamic_cast<wxWindow*>(event.GetEventObject())) {
+            m_reached = window;
+            m_reachedByKey = key;
+        }
+    }
+
+    bool IsCommandOfReachedControl(const wxEvent& event) {
+        // Messages that windows post to each other are no control's command.
+        if (event.GetEventType() == QV_EVT_WINDOW_MESSAGE) return false;
+        wxObject* source = event.GetEventObject();
+        // A menu takes its clicks and keys itself, past this filter: its
+        // item's command passes where the mode lets a click or a key reach
+        // a window.
+        if (dynamic_cast<wxMenu*>(source))
+            return m_keep(event, UiEventKind::LeftUp) || m_keep(event, UiEventKind::KeyDown);
+        auto* control = dynamic_cast<wxWindow*>(source);
+        wxWindow* reached = m_reached.get();
+        if (!control || !reached) return false;
+        // A key may press the dialog's default button, anywhere in the
+        // window that got it.
+        if (m_reachedByKey) return wxGetTopLevelParent(control) == wxGetTopLevelParent(reached);
+        // A click: the control clicked, or the control it is a part of.
+        for (wxWindow* w = reached; w; w = w->GetParent()) {
+            if (w == control) return true;
+            if (w->IsTopLevel()) break;
+        }
+        return false;
+    }
+
     Keep m_keep;
     wxEventLoopBase* m_loop;
+    wxWeakRef<wxWindow> m_reached;
+    bool m_reachedByKey = false;
+    bool m_queued = false;
 };
 
 // Runs body on the active loop, or on a temporary one when none runs.
@@ -63,7 +116,7 @@ void RunFilteredPump(const std::function<bool(const wxEvent&, UiEventKind)>& kee
     WithLoop([&](wxEventLoopBase* loop) {
         CPumpFilter filter(keep, loop);
         loop->YieldFor(kNoIdle);
-        wxTheApp->ProcessPendingEvents();
+        filter.RunQueuedEvents();
     });
 }
 
@@ -78,11 +131,11 @@ void RunUiPump(qv::platform::PumpMode mode) {
             break;
         case PumpMode::OneMessage:
             if (loop->Pending()) loop->Dispatch();
-            wxTheApp->ProcessPendingEvents();
+            filter.RunQueuedEvents();
             break;
         default:
             loop->YieldFor(kNoIdle);
-            wxTheApp->ProcessPendingEvents();
+            filter.RunQueuedEvents();
             break;
         }
     });

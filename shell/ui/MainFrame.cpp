@@ -551,6 +551,18 @@ void CMainFrame::OnIdle(wxIdleEvent& event) {
     if (!IsMaximized() && !IsIconized() && IsShown()) m_normalRect = GetRect();
     UpdateStatusFields();
     UpdateTitle();
+    // The menu items take their states by the rules the toolbar's buttons
+    // take theirs by, at every idle pass and not only when their menu opens:
+    // the item's keys act only while it is enabled.
+    for (const auto& [id, entry] : m_menuItems) {
+        wxUpdateUIEvent update(ItemIdOfCommand(id));
+        update.SetEventObject(this);
+        if (!ProcessWindowEvent(update)) continue;
+        if (update.GetSetEnabled() && entry.item->IsEnabled() != update.GetEnabled())
+            entry.item->Enable(update.GetEnabled());
+        if (update.GetSetChecked() && entry.item->IsCheckable() && entry.item->IsChecked() != update.GetChecked())
+            entry.item->Check(update.GetChecked());
+    }
     event.Skip();
 }
 

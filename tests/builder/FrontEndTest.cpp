@@ -111,7 +111,7 @@ TEST_F(OutputPaneTest, EveryLineReachesThePaneAndMessagesArePumped) {
     EXPECT_EQ(pane.lines, SplitLines(b.LogText));
     EXPECT_EQ(pane.lines.back(), "Build failed - 1 Error(s), 0 Warning(s)");
     ASSERT_FALSE(services.pumps.empty());
-    for (auto mode : services.pumps) EXPECT_EQ(mode, qv::platform::PumpMode::OutputIdle);
+    for (auto mode : services.pumps) EXPECT_EQ(mode, qv::platform::PumpMode::AllPending);
     EXPECT_TRUE(ListHost(tmp.host()).empty());
 
     COutputPaneBuilder noPane(&doc, nullptr);

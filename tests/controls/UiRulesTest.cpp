@@ -16,7 +16,7 @@ namespace {
 
 const K kAllKinds[] = {K::Paint,   K::MouseMove, K::LeftDown, K::LeftUp,   K::OtherMouse, K::KeyDown,
                        K::KeyUp,   K::Char,      K::Command,  K::SetCursor, K::Activate,  K::ActivateApp,
-                       K::Close,   K::Timer,     K::Idle,     K::Other};
+                       K::Close,   K::Timer,     K::Idle,     K::Refresh, K::Other};
 
 std::set<K> Kept(PumpMode mode) {
     std::set<K> kept;
@@ -32,6 +32,8 @@ std::set<K> AllBut(std::set<K> dropped) {
     return kept;
 }
 
+// Refresh (update-UI, a menu opening) passes every pump: states are never
+// left stale.
 TEST(PumpKeepList, EachModeKeepsItsKindsAndDropsTheRest) {
     struct {
         PumpMode mode;
@@ -40,18 +42,19 @@ TEST(PumpKeepList, EachModeKeepsItsKindsAndDropsTheRest) {
         {PumpMode::AllPending, AllBut({})},
         {PumpMode::OneMessage,
          {K::LeftDown, K::LeftUp, K::Paint, K::MouseMove, K::KeyDown, K::KeyUp, K::Command, K::SetCursor,
-          K::Activate}},
-        {PumpMode::OutputIdle, {K::Activate, K::Paint, K::ActivateApp, K::MouseMove, K::LeftDown, K::LeftUp}},
+          K::Activate, K::Refresh}},
+        {PumpMode::OutputIdle,
+         {K::Activate, K::Paint, K::ActivateApp, K::MouseMove, K::LeftDown, K::LeftUp, K::Refresh}},
         {PumpMode::LauncherIdle, AllBut({K::MouseMove, K::LeftDown, K::LeftUp})},
-        {PumpMode::PaintOnly, {K::Paint, K::MouseMove}},
+        {PumpMode::PaintOnly, {K::Paint, K::MouseMove, K::Refresh}},
     };
     for (const auto& c : cases) EXPECT_EQ(Kept(c.mode), c.kept) << static_cast<int>(c.mode);
 }
 
-TEST(PumpKeepList, WorkingDialogPassesOnlyPaintAndActivationToOthers) {
+TEST(PumpKeepList, WorkingDialogPassesOnlyPaintActivationAndRefreshToOthers) {
     for (K k : kAllKinds) {
         EXPECT_TRUE(WorkingPumpKeeps(true, k));
-        const bool forOthers = k == K::Paint || k == K::Activate || k == K::ActivateApp;
+        const bool forOthers = k == K::Paint || k == K::Activate || k == K::ActivateApp || k == K::Refresh;
         EXPECT_EQ(WorkingPumpKeeps(false, k), forOthers) << static_cast<int>(k);
     }
 }

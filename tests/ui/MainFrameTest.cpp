@@ -663,7 +663,7 @@ TEST_F(MainFrameTest, FileOpenPaintsTheTasksCaptionAgain) {
     EXPECT_TRUE(WaitFor([&] { return watch.painted; }));
 }
 
-TEST_F(MainFrameTest, BuildIntoTheOutputPaneAndStopIt) {
+TEST_F(MainFrameTest, BuildIntoTheOutputPane) {
     // One version: the notice, nothing shown.
     while (Doc().Versions.size() > 1) Doc().RemoveVersion(Doc().Versions.back()->VersionName);
     frame->RunCommand(cmd::Build);
@@ -671,29 +671,21 @@ TEST_F(MainFrameTest, BuildIntoTheOutputPaneAndStopIt) {
     EXPECT_EQ(rec.prompts[0].text, "You must have at least two versions in your project to build a patch.");
     EXPECT_FALSE(frame->IsPaneShown(cmd::OutputPane));
 
-    // Two versions: the pane shows the build's lines; Stop Build from a
-    // line of the build ends it.
+    // Two versions: the pane shows the build's lines. (Stop Build during a
+    // build is chosen with real keys through the real pump:
+    // BuildInputTest.)
     Doc().AddVersion("2.0");
     Doc().Preferences.BuildConfirm = 0;
     Doc().Preferences.BuildWithWizard = 0;  // the Output pane road
     TempDir out;
     Doc().BuildConfigs.Configs[0]->OutputFolder = out.win();
     frame->GetOutputLog()->AppendLine("old text", false);
-    rec.answers = {qv::platform::kIdYes};
-    rec.onPump = [&](qv::platform::PumpMode) {
-        if (Doc().IsBuilding.load() && frame->GetOutputLog()->GetNumberOfLines() > 1)
-            frame->RunCommand(cmd::StopBuild);
-    };
     frame->RunCommand(cmd::Build);
-    rec.onPump = {};
     EXPECT_TRUE(frame->IsPaneShown(cmd::OutputPane));
     const std::string log = frame->GetOutputLog()->GetLogText();
     EXPECT_EQ(log.find("old text"), std::string::npos);
     EXPECT_FALSE(log.empty());
     EXPECT_EQ(Doc().IsBuilding.load(), 0);
-    bool asked = false;
-    for (const auto& p : rec.prompts) asked |= p.text == "Are you sure that you want to abort the build?";
-    EXPECT_TRUE(asked);
 }
 
 TEST_F(MainFrameTest, BuildsAFixtureProjectToAFinishedPatch) {

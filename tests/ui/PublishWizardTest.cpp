@@ -402,7 +402,7 @@ TEST_F(PublishWizardTest, AnExistingPatchIsAskedAboutAndKeptUntilReplaced) {
     EXPECT_GT(ReadHostFile(PatchHost()).size(), 1024u);  // replaced whole
 }
 
-TEST_F(PublishWizardTest, AFailedOrCancelledBuildShowsItsErrors) {
+TEST_F(PublishWizardTest, AFailedBuildShowsItsErrors) {
     // A file of the newest version is gone: the build fails.
     ASSERT_EQ(std::remove(dir.hostPath("2.0/readme.txt").c_str()), 0);
     ASSERT_TRUE(BuildWithWizard([&](CPublishWizard& w) {
@@ -422,34 +422,8 @@ TEST_F(PublishWizardTest, AFailedOrCancelledBuildShowsItsErrors) {
     EXPECT_EQ(Doc().Preferences.OpenFolderAfterBuild, 0);
     EXPECT_TRUE(rec.shellOpens.empty());
     ASSERT_TRUE(WriteHostFile(dir.hostPath("2.0/readme.txt"), "read me"));
-
-    // Cancel during the build: Yes stops it with 1000, No lets it go on.
-    for (int answer : {pf::kIdYes, pf::kIdNo}) {
-        rec.prompts.clear();
-        std::string finishedText;
-        ASSERT_TRUE(BuildWithWizard([&](CPublishWizard& w) {
-            w.PressNext();
-            bool pressed = false;
-            rec.answers.push_back(answer);
-            rec.onPump = [&](pf::PumpMode) {
-                if (pressed || !w.BuildingPage()->IsBuilding()) return;
-                pressed = true;
-                Press(w, wxID_CANCEL);
-                EXPECT_TRUE(w.IsModal());  // the wizard stays open
-            };
-            BuildToFinished(w);
-            rec.onPump = {};
-            finishedText = GetControlText(w.FinishedPage()->GetLog());
-            Press(w, wxID_CANCEL);  // Close
-        }));
-        ASSERT_FALSE(rec.prompts.empty());
-        EXPECT_EQ(rec.prompts[0].text, "Are you sure you want to abort the build?");
-        EXPECT_EQ(rec.prompts[0].caption, "Confirm");
-        const bool stopped = finishedText.find("Error 1000: Build cancelled by user") != std::string::npos;
-        EXPECT_EQ(stopped, answer == pf::kIdYes) << finishedText;
-        EXPECT_EQ(finishedText.find("Build completed successfully") != std::string::npos, answer == pf::kIdNo)
-            << finishedText;
-    }
+    // Cancel during the build is pressed with real input through the real
+    // pump: BuildInputTest.
 }
 
 } // namespace
