@@ -404,6 +404,39 @@ TEST_F(ScreensSheetTest, ADraggedRowMovesTheScreenAndOkTakesOneSnapshot) {
     EXPECT_EQ(doc->GetUndoCount(), undo + 1);
 }
 
+// Move Up and Remove mark the project modified at once; Cancel, by a real
+// Escape, puts the screens back and the project's mark as it was before.
+TEST_F(ScreensSheetTest, CancelLeavesTheProjectMarkedAsItWasBefore) {
+    for (const bool modifiedBefore : {false, true}) {
+        SCOPED_TRACE(modifiedBefore ? "modified before" : "unmodified before");
+        doc->SetModifiedFlag(modifiedBefore);
+        const std::string before = GroupBytes(*doc);
+        bool markedInside = false;
+        RunSheet(0, [&] {
+            auto* p = PageOf<CScreensManagerPage>(0);
+            ASSERT_TRUE(WaitFor([&] { return p->GetList()->IsShownOnScreen(); }));
+            PumpUi();
+            const auto click = [&](int id) {
+                wxWindow* button = p->GetButton(id);
+                ClickAt(button, button->GetSize().x / 2, button->GetSize().y / 2);
+            };
+            SelectRows(p, {1});
+            click(CScreensManagerPage::IDC_UP);
+            EXPECT_TRUE(WaitFor([&] { return NamesOf(doc->BeforeScreens).front() == "Options"; }));
+            SelectRows(p, {2});
+            click(CScreensManagerPage::IDC_REMOVE);
+            EXPECT_TRUE(WaitFor([&] { return doc->BeforeScreens.size() == 2; }));
+            markedInside = doc->IsModified();
+            FocusForKeys(p->GetList());
+            wxUIActionSimulator().Char(WXK_ESCAPE);
+        });
+        EXPECT_TRUE(markedInside);
+        EXPECT_EQ(GroupBytes(*doc), before);
+        EXPECT_EQ(NamesOf(doc->BeforeScreens), (Names{"Welcome", "Options", "Readme"}));
+        EXPECT_EQ(doc->IsModified(), modifiedBefore);
+    }
+}
+
 TEST_F(ScreensSheetTest, ExportAndImportGoThroughThePickers) {
     const std::string before = GroupBytes(*doc);
     const std::string file = folders.tmp.winPath("docs\\german.xml");
