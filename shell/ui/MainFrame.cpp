@@ -6,6 +6,7 @@
 #include "controls/ui/UiHelpers.h"
 #include "controls/ui/WorkingDialog.h"
 #include "core/SettingsStore.h"
+#include "platform/HostFile.h"
 #include "platform/Services.h"
 #include "platform/WinPath.h"
 #include "document/DesignDoc.h"
@@ -894,7 +895,16 @@ void CMainFrame::NewProject(bool runWizard) {
 }
 
 bool CMainFrame::OpenProjectFile(const std::string& path) {
-    if (!m_doc || !SaveModifiedProject(*m_doc)) return false;
+    if (!m_doc) return false;
+    // A path that names nothing is a new project of that name; one that
+    // names something other than a file (a folder, a named pipe, a device)
+    // is said so and opens nothing, the open project left as it is.
+    const std::string why = qv::platform::NonRegularFileReason(path);
+    if (!why.empty() && why != "does not exist") {
+        TellUser("Cannot open \"" + path + "\": it " + why + ".", "Error Loading Document", PromptIcon::Error);
+        return false;
+    }
+    if (!SaveModifiedProject(*m_doc)) return false;
     return m_doc->OnOpenDocument(path);
 }
 
