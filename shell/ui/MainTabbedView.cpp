@@ -7,6 +7,7 @@
 #include "document/DesignViewModel.h"
 #include "shell/ui/DesignView.h"
 
+#include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/wupdlock.h>
 
@@ -154,7 +155,11 @@ void CMainTabbedView::RebuildAllColumns() {
                 view->PushRows();
             }
         }
-        view->GetListCtrl()->Refresh();
+        // The list lays out its header and rows again for the new columns,
+        // as it does when its tab is shown, and draws every row.
+        wxListCtrl* list = view->GetListCtrl();
+        list->SendSizeEvent();
+        list->Refresh();
     }
 }
 
