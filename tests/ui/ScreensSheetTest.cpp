@@ -437,6 +437,28 @@ TEST_F(ScreensSheetTest, CancelLeavesTheProjectMarkedAsItWasBefore) {
     }
 }
 
+// Without a stored width the Screen ID column shows its longest name
+// whole in the list's font; a stored width stays as the user left it.
+TEST_F(ScreensSheetTest, TheScreenIdColumnShowsItsNamesUnlessAWidthIsStored) {
+    doc->BeforeScreens[1]->Name = "Cannot Locate Software";
+    GetSettingsStore().DeleteProfileKey("ScreenManager", "Col0");
+    int fitted = 0, needed = 0;
+    RunSheet(0, [&] {
+        wxListCtrl* list = PageOf<CScreensManagerPage>(0)->GetList();
+        fitted = list->GetColumnWidth(0);
+        needed = list->GetTextExtent("Cannot Locate Software").x + 8;
+        Press(Sheet(), wxID_CANCEL);
+    });
+    EXPECT_GE(fitted, needed);
+    GetSettingsStore().WriteProfileInt("ScreenManager", "Col0", 120);
+    int stored = 0;
+    RunSheet(0, [&] {
+        stored = PageOf<CScreensManagerPage>(0)->GetList()->GetColumnWidth(0);
+        Press(Sheet(), wxID_CANCEL);
+    });
+    EXPECT_EQ(stored, 120);
+}
+
 TEST_F(ScreensSheetTest, ExportAndImportGoThroughThePickers) {
     const std::string before = GroupBytes(*doc);
     const std::string file = folders.tmp.winPath("docs\\german.xml");
