@@ -419,8 +419,12 @@ bool CPublishWizardFinishedPage::OnValidatePage(wxWindow** field) {
     const bool open = m_openFolder->GetValue();
     doc->Preferences.OpenFolderAfterBuild = open ? 1 : 0;
     doc->Preferences.Save();
-    if (open && Config())
-        pf::GetServices().ShellOpen(doc->DesignTimeConstants.Expand(Config()->OutputFolder), "open");
+    if (open && Config()) {
+        const std::string folder = doc->DesignTimeConstants.Expand(Config()->OutputFolder);
+        if (pf::GetServices().ShellOpen(folder, "open") <= 32)
+            pf::ShowPrompt("Could not open the output folder:\n" + folder, "Open Error", pf::PromptButtons::Ok,
+                           pf::PromptIcon::Warning);
+    }
     return true;
 }
 

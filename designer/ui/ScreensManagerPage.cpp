@@ -19,6 +19,8 @@
 #include <wx/stattext.h>
 #include <wx/toplevel.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint32_t kKitButtonStyle = 0x1010;
@@ -29,6 +31,8 @@ struct ColumnSpec {
     int width;
 };
 constexpr ColumnSpec kColumns[] = {{"Screen ID", "Col0", 146}, {"Screen Type", "Col1", 125}};
+// What a row or the header draws around a text: its margins.
+constexpr int kTextRoom = 16;
 
 } // namespace
 
@@ -85,8 +89,16 @@ CScreensManagerPage::CScreensManagerPage(wxWindow* parent, CKLNScreenList* list,
     SetSizer(top);
 
     for (size_t c = 0; c < std::size(kColumns); ++c) {
-        int width = GetSettingsStore().GetProfileInt(kWidthSection, kColumns[c].key, kColumns[c].width);
-        if (width < 1) width = kColumns[c].width;
+        // Without a stored width a column shows its heading and the texts
+        // of the screens listed now whole, in the list's font.
+        int fit = kColumns[c].width;
+        const auto widen = [&](const wxString& text) { fit = std::max(fit, m_list->GetTextExtent(text).x + kTextRoom); };
+        widen(kColumns[c].heading);
+        if (list)
+            for (const auto& screen : *list)
+                if (screen) widen(ToWx(c == 0 ? screen->Name : screen->GetTypeName()));
+        int width = GetSettingsStore().GetProfileInt(kWidthSection, kColumns[c].key, fit);
+        if (width < 1) width = fit;
         m_list->InsertColumn(static_cast<long>(c), kColumns[c].heading, wxLIST_FORMAT_LEFT, width);
     }
 

@@ -16,6 +16,9 @@ constexpr int kPageCount = 3;
 
 int32_t RunScreensSheet(wxWindow* frame, CDesignDoc& doc, int32_t startPage) {
     CScreensSheetSession session(doc);
+    // Remove and the moves mark the project modified at once; Cancel puts
+    // the screens back and the mark with them.
+    const bool wasModified = doc.IsModified();
     if (!session.Begin()) return startPage;
     // The rows each list showed selected when the sheet last closed with
     // OK; a row past the end of a list that changed since is no row.
@@ -53,7 +56,7 @@ int32_t RunScreensSheet(wxWindow* frame, CDesignDoc& doc, int32_t startPage) {
         after = last->m_nRememberedRow;
     }
     if (code != wxID_OK) {
-        session.Cancel();
+        if (session.Cancel()) doc.SetModifiedFlag(wasModified);
         return startPage;
     }
     beforeRow = before;

@@ -23,6 +23,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+
 namespace pf = qv::platform;
 
 namespace {
@@ -39,12 +41,24 @@ constexpr uint32_t kKitButtonStyle = 0x1010;
 // The image button draws its caption as it is, so the mnemonic marks go.
 std::string ButtonCaption(const char* caption) { return FromWx(wxStripMenuCodes(wxString::FromUTF8(caption))); }
 
+// What a header draws around a heading's text: its margins and the
+// column's divider.
+constexpr int kHeadingMargins = 16;
+
 } // namespace
 
 // ---- CIncludeScriptListCtrl ------------------------------------------------------
 
 CIncludeScriptListCtrl::CIncludeScriptListCtrl(wxWindow* parent, wxWindowID id, CGlobalIncludeScriptList* list)
     : CReportListCtrl(parent, id, std::make_unique<CIncludeScriptListModel>(list)) {
+    // A default width shows its whole heading in the header's own font (a
+    // stored width stays as the user left it).
+    CIncludeScriptListModel& model = IncludeModel();
+    const wxWindow* header = GetHeaderWindow();
+    for (size_t i = 0; i < model.ColumnNames.size() && i < model.ColumnWidths.size(); ++i)
+        if (model.ColumnWidths[i] > 0)
+            model.ColumnWidths[i] = std::max(
+                model.ColumnWidths[i], header->GetTextExtent(wxString::FromUTF8(model.ColumnNames[i])).x + kHeadingMargins);
     IncludeModel().onListChanged = [this] { SendWindowMessage(GetParent(), kMsgIncludeListChanged); };
     IncludeModel().onItemDoubleClicked = [this](int row, CArchivable* record) {
         SendWindowMessage(GetParent(), kMsgIncludeItemDoubleClicked, static_cast<uintptr_t>(row),

@@ -176,7 +176,7 @@ std::unique_ptr<CDesignSession> StartDesignEnvironment(const CDesignAppOptions& 
     // File > New and the start-up handler run the project wizard.
     frame->Hooks().runProjectWizard = [frame, &doc] { RunProjectWizard(frame, doc); };
     if (!options.ProjectPath.empty()) {
-        if (!doc.OnOpenDocument(options.ProjectPath)) return nullptr;
+        if (!frame->OpenProjectFile(options.ProjectPath)) return nullptr;
     } else {
         frame->NewProject(false);
     }

@@ -54,7 +54,8 @@ bool CDesignDialogServices::ChooseBuildConfiguration(wxWindow* parent, const std
 
 void CDesignDialogServices::ShowAbout(wxWindow* parent) {
     CAboutDlg dlg(parent);
-    dlg.Version = ProgramVersion;
+    const CDesignDoc* doc = GetDesignDoc();
+    dlg.Version = doc ? doc->Paths.ProgramVersion : std::string(CDesignDoc::kProgramVersion);
     dlg.ShowModal();
 }
 

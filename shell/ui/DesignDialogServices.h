@@ -14,6 +14,7 @@ public:
     bool InsertValue(wxWindow* parent, const std::string& title, const std::vector<std::string>& values,
                      std::string& value) override;
     bool ChooseBuildConfiguration(wxWindow* parent, const std::vector<std::string>& names, int& index) override;
+    // The program's own version, as the open project's document reads it.
     void ShowAbout(wxWindow* parent) override;
     bool NewBuildConfiguration(wxWindow* parent, const std::vector<std::string>& names, std::string& name,
                                int& copyFrom) override;
@@ -23,6 +24,4 @@ public:
     // The Globals sheet over the caller's window (the main window when
     // null), on the session's project; nothing without one.
     void ShowGlobalFunctions(wxWindow* parent) override;
-    // The version text the About box shows.
-    std::string ProgramVersion = "3.0";
 };

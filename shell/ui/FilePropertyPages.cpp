@@ -118,6 +118,8 @@ CFilePropInfo::CFilePropInfo(wxWindow* parent, CDesignDoc& doc, FilePropertyValu
     folderRow->Add(m_browse, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, gap);
     m_localFolder = AddLabelledEdit(sbox, source, kLocalFolderEdit, "&Local folder:", 0, folderRow);
     m_localFolder->SetMaxLength(kMaxLocalFolder);
+    // The group's border runs below its last row, not through it.
+    source->AddSpacer(gap / 2);
 
     auto* dest = new wxStaticBoxSizer(wxVERTICAL, this, "Destination");
     dest->GetStaticBox()->SetId(kDestinationGroup);

@@ -6,6 +6,7 @@
 #include "controls/ui/UiHelpers.h"
 #include "controls/ui/WorkingDialog.h"
 #include "core/SettingsStore.h"
+#include "platform/HostFile.h"
 #include "platform/Services.h"
 #include "platform/WinPath.h"
 #include "document/DesignDoc.h"
@@ -29,13 +30,19 @@
 #include <wx/statusbr.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <memory>
 
 using qv::platform::PromptIcon;
 
 namespace {
 
 const char* const kOutputPaneName = "Output";
+constexpr int kOutputPaneLines = 10;
+// How far a window manager's frame may shift a window from where it asked.
+constexpr int kDecorationRoom = 40;
+constexpr int kOutputPaneMargins = 12;  // the log's frame and its text's margins
 const char* const kTasksPaneName = "Tasks";
 
 // One square image of a picture strip with its transparent colour; a blank
@@ -66,6 +73,22 @@ public:
         m_icons[2] = StripImage(kStatusBitmap, 1, 16, kStripGrey);
     }
     const wxBitmap& Icon(int field) const { return m_icons[field >= 0 && field < 3 ? field : 0]; }
+    // SIZE and ITEMS keep their 150 pixels, and grow to show their whole
+    // text after the icon.
+    void FitFieldsToTexts() {
+        int widths[3] = {-1, kFieldWidth, kFieldWidth};
+        for (int i = 1; i < 3; ++i) {
+            int room = GetTextExtent(GetStatusText(i)).x + kIconRoom + kTextMargins;
+            // The last field gives the size grip its square.
+            if (i == 2 && HasFlag(wxSTB_SIZEGRIP)) room += GetSize().y;
+            widths[i] = std::max(kFieldWidth, room);
+        }
+        if (widths[1] == m_widths[1] && widths[2] == m_widths[2]) return;
+        m_widths[1] = widths[1];
+        m_widths[2] = widths[2];
+        SetStatusWidths(3, widths);
+    }
+    static constexpr int kFieldWidth = 150;
 
 protected:
     void DrawFieldText(wxDC& dc, const wxRect& rc, int i, int textHeight) override {
@@ -75,13 +98,17 @@ protected:
         }
         dc.DrawBitmap(m_icons[i], rc.x + 2, rc.y + (rc.height - 16) / 2, true);
         wxRect rest = rc;
-        rest.x += 20;
-        rest.width -= 20;
+        rest.x += kIconRoom;
+        rest.width -= kIconRoom;
         wxStatusBar::DrawFieldText(dc, rest, i, textHeight);
     }
 
 private:
+    static constexpr int kIconRoom = 20;
+    // The status bar's own margins around a field's text.
+    static constexpr int kTextMargins = 12;
     wxBitmap m_icons[3];
+    int m_widths[3] = {-1, kFieldWidth, kFieldWidth};
 };
 
 // A picture shrunk to 16 x 16 by area averaging: a pixel is transparent
@@ -199,7 +226,7 @@ CMainFrame::CMainFrame(CDesignDoc* document)
     // the windows.
     SetStatusBar(new CFrameStatusBar(this));
     // The first field stretches from its 25 pixels; SIZE and ITEMS follow.
-    const int widths[] = {-1, 150, 150};
+    const int widths[] = {-1, CFrameStatusBar::kFieldWidth, CFrameStatusBar::kFieldWidth};
     GetStatusBar()->SetStatusWidths(3, widths);
     GetStatusBar()->SetMinHeight(20);
 
@@ -329,11 +356,13 @@ void CMainFrame::BuildTaskPanel() {
 
 void CMainFrame::BuildPanes() {
     m_aui.AddPane(m_tabs, wxAuiPaneInfo().Name("Versions View").CenterPane().PaneBorder(false));
+    // The Output pane opens showing ten lines of the log.
+    const int outputHeight = kOutputPaneLines * m_output->GetCharHeight() + kOutputPaneMargins;
     m_aui.AddPane(m_output, wxAuiPaneInfo()
                                 .Name(kOutputPaneName)
                                 .Caption("Output")
                                 .Bottom()
-                                .BestSize(200, 120)
+                                .BestSize(200, outputHeight)
                                 .MinSize(100, 60)
                                 .CloseButton(true)
                                 .Hide());
@@ -381,8 +410,34 @@ void CMainFrame::RestoreWindowPlacement() {
         const wxRect area = wxDisplay(static_cast<unsigned>(0)).GetClientArea();
         const PlacementRect r = DefaultFramePlacement({area.x, area.y, area.x + area.width, area.y + area.height});
         m_normalRect = wxRect(r.left, r.top, r.Width(), r.Height());
+        // Taller where the Tasks pane would cut off its last group, as far
+        // as the work area allows, and centred again.
+        SetSize(m_normalRect);
+        m_aui.Update();
+        const int missing = m_taskPanel->GetSizer()->GetMinSize().y - m_taskPanel->GetClientSize().y;
+        if (missing > 0 && m_normalRect.height < area.height) {
+            m_normalRect.height = std::min(area.height, m_normalRect.height + missing);
+            m_normalRect.y = area.y + (area.height - m_normalRect.height) / 2;
+        }
     }
     SetSize(m_normalRect);
+    if (!maximize) {
+        // A window manager may place a new window where it likes: in the
+        // first moments after the window shows, before anyone could drag
+        // it, a window found well away from its place (more than its frame's
+        // decorations) goes back there, once.
+        const auto shownAt = std::chrono::steady_clock::now();
+        auto moved = std::make_shared<bool>(false);
+        Bind(wxEVT_IDLE, [this, shownAt, moved, at = m_normalRect.GetPosition()](wxIdleEvent& event) {
+            event.Skip();
+            if (*moved || std::chrono::steady_clock::now() - shownAt > std::chrono::seconds(2)) return;
+            const wxPoint now = GetPosition();
+            if (std::abs(now.x - at.x) <= kDecorationRoom && std::abs(now.y - at.y) <= kDecorationRoom) return;
+            if (IsMaximized() || IsIconized()) return;
+            *moved = true;
+            Move(at);
+        });
+    }
     Show();
     if (maximize) Maximize();
 }
@@ -424,8 +479,11 @@ void CMainFrame::RefreshViews(bool rebuild, bool reload) {
             if (m_working && m_working->m_bCancelled) break;
         }
         ShowWorkingDialog(false);
-        // The Working window's pump keeps only what it needs; what the frame
-        // draws itself (the panes' captions) is drawn again afterwards.
+        // The Working window's pump keeps only what it needs: the panes are
+        // laid out again for the frame's size now (the window may have been
+        // maximised meanwhile), and what the frame draws itself (the panes'
+        // captions) is drawn again.
+        SendSizeEvent();
         Refresh();
     }
     RefreshFilterCombo();
@@ -540,6 +598,7 @@ void CMainFrame::UpdateStatusFields() {
     const std::string size = FormatSizeStatus(view != nullptr, total, selected > 0, selectedSize);
     if (items != m_itemsText) wxFrame::SetStatusText(wxString::FromUTF8(m_itemsText = items), 2);
     if (size != m_sizeText) wxFrame::SetStatusText(wxString::FromUTF8(m_sizeText = size), 1);
+    if (auto* bar = dynamic_cast<CFrameStatusBar*>(GetStatusBar())) bar->FitFieldsToTexts();
 }
 
 void CMainFrame::UpdateTitle() {
@@ -906,7 +965,16 @@ void CMainFrame::NewProject(bool runWizard) {
 }
 
 bool CMainFrame::OpenProjectFile(const std::string& path) {
-    if (!m_doc || !SaveModifiedProject(*m_doc)) return false;
+    if (!m_doc) return false;
+    // A path that names nothing is a new project of that name; one that
+    // names something other than a file (a folder, a named pipe, a device)
+    // is said so and opens nothing, the open project left as it is.
+    const std::string why = qv::platform::NonRegularFileReason(path);
+    if (!why.empty() && why != "does not exist") {
+        TellUser("Cannot open \"" + path + "\": it " + why + ".", "Error Loading Document", PromptIcon::Error);
+        return false;
+    }
+    if (!SaveModifiedProject(*m_doc)) return false;
     return m_doc->OnOpenDocument(path);
 }
 

@@ -4,12 +4,15 @@
 #include "controls/ui/UiApplication.h"
 #include "document/DesignDoc.h"
 #include "shell/CommandTable.h"
+#include "document/DesignViewModel.h"
 #include "shell/ui/DesignView.h"
 
+#include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/wupdlock.h>
 
 #include <algorithm>
+#include <set>
 
 CMainTabbedView::CMainTabbedView(wxWindow* parent, CDesignDoc* document)
     : wxAuiNotebook(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxAUI_NB_TOP | wxAUI_NB_SCROLL_BUTTONS),
@@ -128,9 +131,35 @@ void CMainTabbedView::OnUpdate() {
 
 void CMainTabbedView::RebuildAllColumns() {
     for (CDesignView* view : GetDesignViews()) {
-        wxWindowUpdateLocker noRedraw(view->GetListCtrl());
-        view->RebuildColumns();
-        view->ReloadList(true);
+        // The rows are read afresh: the entries that were selected, and the
+        // one with the focus, are so again afterwards.
+        std::set<const CSetupFileData*> selected;
+        const CSetupFileData* focused = nullptr;
+        CDesignViewModel* model = view->GetModel();
+        if (model) {
+            view->PullSelection();
+            for (int row : model->GetSelectedRows())
+                if (const CSetupFileData* entry = model->GetEntry(row)) selected.insert(entry);
+            focused = model->GetEntry(model->GetFocus());
+        }
+        {
+            wxWindowUpdateLocker noRedraw(view->GetListCtrl());
+            view->RebuildColumns();
+            view->ReloadList(true);
+            if (model) {
+                for (int row = 0; row < model->GetRowCount(); ++row) {
+                    const CSetupFileData* entry = model->GetEntry(row);
+                    if (entry && selected.count(entry)) model->Select(row, true);
+                    if (entry && entry == focused) model->SetFocus(row);
+                }
+                view->PushRows();
+            }
+        }
+        // The list lays out its header and rows again for the new columns,
+        // as it does when its tab is shown, and draws every row.
+        wxListCtrl* list = view->GetListCtrl();
+        list->SendSizeEvent();
+        list->Refresh();
     }
 }
 

@@ -78,8 +78,13 @@ protected:
 
 TEST_F(MainFrameTest, FirstStartLayoutHostAndIconLists) {
     EXPECT_TRUE(frame->IsShown());
-    // 800 x 600 centred in the 1280 x 1024 screen.
-    EXPECT_EQ(frame->GetRect(), wxRect(240, 212, 800, 600));
+    // 800 wide and at least 600 high (as high as the whole Tasks pane
+    // needs), centred in the 1280 x 1024 screen.
+    const wxRect first = frame->GetRect();
+    EXPECT_EQ(first.x, 240);
+    EXPECT_EQ(first.width, 800);
+    EXPECT_GE(first.height, 600);
+    EXPECT_EQ(first.y, (1024 - first.height) / 2);
     EXPECT_FALSE(frame->GetAuiManager().GetPane("Filters").IsShown());
     EXPECT_TRUE(frame->GetAuiManager().GetPane("Standard").IsShown());
     EXPECT_FALSE(frame->IsPaneShown(cmd::OutputPane));
@@ -124,7 +129,7 @@ TEST_F(MainFrameTest, FirstStartLayoutHostAndIconLists) {
     EXPECT_EQ(GetSettingsStore().GetProfileString("NormalLayout", "Perspective").rfind("layout2|", 0), 0u);
     WindowPlacementRecord placement;
     ASSERT_TRUE(LoadFramePlacement(placement));
-    EXPECT_EQ(placement.normal, (PlacementRect{240, 212, 1040, 812}));
+    EXPECT_EQ(placement.normal, (PlacementRect{first.x, first.y, first.GetRight() + 1, first.GetBottom() + 1}));
 
     // A damaged layout gives the default one; the groups come back.
     GetSettingsStore().WriteProfileString("NormalLayout", "Perspective", "layout2|garbage");

@@ -212,12 +212,13 @@ TEST_F(ProjectDialogsTest, AboutShowsTheVersionLine) {
         EXPECT_EQ(FromWx(dlg->GetTitle()), "About Quorvane");
         dlg->Destroy();
     }
+    // The program's set shows the document's version of the program.
     CDesignDialogServices services;
-    services.ProgramVersion = "9.9";
+    doc.Paths.ProgramVersion = "9.9.0.1";
     WhileModal([&] {
         auto* dlg = FindShown<CAboutDlg>();
         ASSERT_TRUE(dlg);
-        EXPECT_EQ(dlg->GetVersionLine(), "Version: 9.9");
+        EXPECT_EQ(dlg->GetVersionLine(), "Version: 9.9.0.1");
         Press(dlg, 1018);
     }, [&] {
         services.ShowAbout(nullptr);

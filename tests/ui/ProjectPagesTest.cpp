@@ -398,7 +398,9 @@ TEST_F(IncludeScriptsPageTest, OpensOnTheListWithUndoOffAndKeepsItsWidths) {
     EXPECT_EQ(list->GetItemText(0, 1), "All");
     EXPECT_EQ(list->GetItemText(1, 1), "Debug,Release");
     EXPECT_EQ(list->GetColumnWidth(0), 406);
-    EXPECT_EQ(list->GetColumnWidth(1), 108);
+    // The second column's 108 pixels grow to show its whole heading.
+    EXPECT_GE(list->GetColumnWidth(1), 108);
+    EXPECT_GE(list->GetColumnWidth(1), list->GetHeaderWindow()->GetTextExtent("Build Configurations").x + 16);
     for (int id : {P::IDC_REMOVE, P::IDC_EDIT, P::IDC_UP, P::IDC_DOWN, P::IDC_EDIT_SCRIPTS}) EXPECT_FALSE(On(id)) << id;
     Select({0}, 0);
     EXPECT_TRUE(On(P::IDC_EDIT));
@@ -420,11 +422,12 @@ TEST_F(IncludeScriptsPageTest, OpensOnTheListWithUndoOffAndKeepsItsWidths) {
 
     // The widths go to the settings at the end.
     list->SetColumnWidth(0, 300);
+    const int second = list->GetColumnWidth(1);
     sheet->Destroy();
     sheet = nullptr;
     PumpUi();
     EXPECT_EQ(GetSettingsStore().GetProfileInt("LuaIncludesList", "Filename", 0), 300);
-    EXPECT_EQ(GetSettingsStore().GetProfileInt("LuaIncludesList", "Build Configurations", 0), 108);
+    EXPECT_EQ(GetSettingsStore().GetProfileInt("LuaIncludesList", "Build Configurations", 0), second);
 }
 
 TEST_F(IncludeScriptsPageTest, LeavingIsRefusedWithBothDuplicateRowsSelected) {

@@ -15,6 +15,7 @@
 #include "examples/VersionFileEntry.h"
 #include "platform/HostFile.h"
 #include "platform/Services.h"
+#include "platform/ShellOpen.h"
 #include "project/BuildConfig.h"
 #include "shell/AppSettings.h"
 #include "shell/CommandTable.h"
@@ -333,6 +334,27 @@ TEST_F(PublishWizardTest, AWholeRunShowsTheBuildAndItsFinishedPage) {
     EXPECT_FALSE(Doc().IsModified());
     EXPECT_EQ(Config().OutputFolder, out.win());
     EXPECT_EQ(Doc().IsBuilding.load(), 0);
+}
+
+// With no program to show folders, Finish says that the output folder
+// could not be opened instead of closing as if it had been.
+TEST_F(PublishWizardTest, AFolderThatCannotBeShownIsSaidSoAtFinish) {
+    rec.shellOpenResult = pf::kShellNoAssociation;
+    ASSERT_TRUE(BuildWithWizard([&](CPublishWizard& w) {
+        w.PressNext();
+        BuildToFinished(w);
+        w.FinishedPage()->GetOpenFolderBox()->SetValue(true);
+        rec.shellOpens.clear();
+        rec.prompts.clear();
+        w.PressNext();  // Finish
+    }));
+    ASSERT_EQ(rec.shellOpens.size(), 1u);
+    EXPECT_EQ(rec.shellOpens[0].second, out.win());
+    ASSERT_EQ(rec.prompts.size(), 1u);
+    EXPECT_EQ(rec.prompts[0].text, "Could not open the output folder:\n" + out.win());
+    EXPECT_EQ(rec.prompts[0].caption, "Open Error");
+    EXPECT_EQ(rec.prompts[0].icon, pf::PromptIcon::Warning);
+    EXPECT_EQ(Doc().Preferences.OpenFolderAfterBuild, 1);
 }
 
 TEST_F(PublishWizardTest, ChangesMarkTheProjectModifiedHoweverTheWizardEnds) {

@@ -404,6 +404,61 @@ TEST_F(ScreensSheetTest, ADraggedRowMovesTheScreenAndOkTakesOneSnapshot) {
     EXPECT_EQ(doc->GetUndoCount(), undo + 1);
 }
 
+// Move Up and Remove mark the project modified at once; Cancel, by a real
+// Escape, puts the screens back and the project's mark as it was before.
+TEST_F(ScreensSheetTest, CancelLeavesTheProjectMarkedAsItWasBefore) {
+    for (const bool modifiedBefore : {false, true}) {
+        SCOPED_TRACE(modifiedBefore ? "modified before" : "unmodified before");
+        doc->SetModifiedFlag(modifiedBefore);
+        const std::string before = GroupBytes(*doc);
+        bool markedInside = false;
+        RunSheet(0, [&] {
+            auto* p = PageOf<CScreensManagerPage>(0);
+            ASSERT_TRUE(WaitFor([&] { return p->GetList()->IsShownOnScreen(); }));
+            PumpUi();
+            const auto click = [&](int id) {
+                wxWindow* button = p->GetButton(id);
+                ClickAt(button, button->GetSize().x / 2, button->GetSize().y / 2);
+            };
+            SelectRows(p, {1});
+            click(CScreensManagerPage::IDC_UP);
+            EXPECT_TRUE(WaitFor([&] { return NamesOf(doc->BeforeScreens).front() == "Options"; }));
+            SelectRows(p, {2});
+            click(CScreensManagerPage::IDC_REMOVE);
+            EXPECT_TRUE(WaitFor([&] { return doc->BeforeScreens.size() == 2; }));
+            markedInside = doc->IsModified();
+            FocusForKeys(p->GetList());
+            wxUIActionSimulator().Char(WXK_ESCAPE);
+        });
+        EXPECT_TRUE(markedInside);
+        EXPECT_EQ(GroupBytes(*doc), before);
+        EXPECT_EQ(NamesOf(doc->BeforeScreens), (Names{"Welcome", "Options", "Readme"}));
+        EXPECT_EQ(doc->IsModified(), modifiedBefore);
+    }
+}
+
+// Without a stored width the Screen ID column shows its longest name
+// whole in the list's font; a stored width stays as the user left it.
+TEST_F(ScreensSheetTest, TheScreenIdColumnShowsItsNamesUnlessAWidthIsStored) {
+    doc->BeforeScreens[1]->Name = "Cannot Locate Software";
+    GetSettingsStore().DeleteProfileKey("ScreenManager", "Col0");
+    int fitted = 0, needed = 0;
+    RunSheet(0, [&] {
+        wxListCtrl* list = PageOf<CScreensManagerPage>(0)->GetList();
+        fitted = list->GetColumnWidth(0);
+        needed = list->GetTextExtent("Cannot Locate Software").x + 8;
+        Press(Sheet(), wxID_CANCEL);
+    });
+    EXPECT_GE(fitted, needed);
+    GetSettingsStore().WriteProfileInt("ScreenManager", "Col0", 120);
+    int stored = 0;
+    RunSheet(0, [&] {
+        stored = PageOf<CScreensManagerPage>(0)->GetList()->GetColumnWidth(0);
+        Press(Sheet(), wxID_CANCEL);
+    });
+    EXPECT_EQ(stored, 120);
+}
+
 TEST_F(ScreensSheetTest, ExportAndImportGoThroughThePickers) {
     const std::string before = GroupBytes(*doc);
     const std::string file = folders.tmp.winPath("docs\\german.xml");

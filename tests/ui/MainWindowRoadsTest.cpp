@@ -1,0 +1,170 @@
+// Roads through the main window that used to end in silence or in a wrong
+// picture: a project path that names no file, the About box's version, and
+// the file lists after the Columns sheet's OK.
+#include "tests/ui/DesignSessionFixture.h"
+#include "tests/ui/DialogDriving.h"
+#include "tests/ui/UiTestSupport.h"
+
+#include "controls/ui/QXResizePropSheet.h"
+#include "controls/ui/UiApplication.h"
+#include "document/DesignDoc.h"
+#include "document/DesignViewModel.h"
+#include "document/DocumentTestSupport.h"
+#include "examples/VersionFileEntry.h"
+#include "platform/Services.h"
+#include "settings/ui/ProjectDialogs.h"
+#include "shell/CommandTable.h"
+#include "shell/ui/DesignApp.h"
+#include "shell/ui/DesignDialogServices.h"
+#include "shell/ui/DesignView.h"
+#include "shell/ui/MainFrame.h"
+#include "shell/ui/MainTabbedView.h"
+#include "support/TestSupport.h"
+
+#include <wx/listctrl.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace qvtest;
+namespace pf = qv::platform;
+
+namespace {
+
+class ProjectPathTest : public DesignSessionTest {};
+
+// A folder or a named pipe where a project is named: the user is told what
+// the path is and nothing is opened, from File > Open and from the command
+// line alike. The pipe is never opened for reading.
+TEST_F(ProjectPathTest, APathThatNamesNoFileIsSaidSoAndOpensNothing) {
+    TempDir dir;
+    ASSERT_TRUE(doctest::MakeHostDirs(dir.hostPath("folder.qv2")));
+    UnwrittenPipe pipe(dir.hostPath("pipe.qv2"));
+    struct Case {
+        const char* name;
+        const char* what;
+    };
+    const Case cases[] = {{"folder.qv2", "is a folder"}, {"pipe.qv2", "is a named pipe"}};
+    const auto expectTold = [&](const Case& c) {
+        ASSERT_EQ(rec.prompts.size(), 1u);
+        EXPECT_EQ(rec.prompts[0].text, "Cannot open \"" + dir.winPath(c.name) + "\": it " + c.what + ".");
+        EXPECT_EQ(rec.prompts[0].caption, "Error Loading Document");
+        EXPECT_EQ(rec.prompts[0].icon, pf::PromptIcon::Error);
+    };
+
+    Doc().ProjectData.ProjFileDesc = "the open project";
+    for (const Case& c : cases) {
+        pf::PickerAnswer chosen;
+        chosen.cancelled = false;
+        chosen.path = dir.winPath(c.name);
+        rec.pickerAnswers.push_back(chosen);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The changed project stays as it is: not asked about, not replaced.
+        Doc().SetModifiedFlag(true);
+        rec.prompts.clear();
+        frame->RunCommand(cmd::FileOpen);
+        expectTold(c);
+        EXPECT_TRUE(Doc().GetPathName().empty());
+        EXPECT_EQ(Doc().ProjectData.ProjFileDesc, "the open project");
+        EXPECT_TRUE(Doc().IsModified());
+        PumpUi();
+        EXPECT_EQ(frame->GetTitle(), "Untitled - Quorvane");
+    }
+
+    CloseSession();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("command line ") + c.name);
+        rec.prompts.clear();
+        CDesignAppOptions options;
+        options.ProjectPath = dir.winPath(c.name);
+        options.OpenedFromCommandLine = 1;
+        std::unique_ptr<CDesignSession> started = StartDesignEnvironment(options);
+        EXPECT_FALSE(started);
+        started.reset();
+        PumpUi();
+        expectTold(c);
+    }
+    EXPECT_FALSE(pipe.Opened());
+}
+
+// Help > About shows the version the program has, as the document reads it.
+class AboutBoxTest : public DesignSessionTest {
+protected:
+    // The program's own dialogs once the window is up (its start dialog
+    // stays the stand-in's).
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(DesignSessionTest::SetUp());
+        CUiApplication::Get()->SetDialogServices(std::make_unique<CDesignDialogServices>());
+    }
+    void TearDown() override {
+        CUiApplication::Get()->SetDialogServices(nullptr);
+        DesignSessionTest::TearDown();
+    }
+};
+
+TEST_F(AboutBoxTest, HelpAboutShowsTheProgramsVersion) {
+    ASSERT_EQ(Doc().Paths.ProgramVersion, "3.0.0.0");
+    std::string line;
+    WhileModal([&] {
+        auto* dlg = FindShown<CAboutDlg>();
+        ASSERT_TRUE(dlg);
+        line = dlg->GetVersionLine();
+        Press(dlg, 1018);
+    }, [&] {
+        frame->RunCommand(cmd::About);
+        return 0;
+    });
+    EXPECT_EQ(line, "Version: 3.0.0.0");
+}
+
+// After the Columns sheet's OK every view shows its rows again, under the
+// new columns, with the rows that were selected still selected.
+class ColumnsSheetRowsTest : public DesignSessionTest {
+protected:
+    ColumnsSheetRowsTest() : DesignSessionTest(Folders::Temporary) {}
+};
+
+TEST_F(ColumnsSheetRowsTest, OkShowsTheRowsAgainWithTheirSelection) {
+    TempDir dir;
+    CDesignView* view = frame->GetActiveDesignView();
+    ASSERT_TRUE(view && view->GetModel());
+    const std::string version = view->GetVersionName();
+    ASSERT_TRUE(Doc().DoSave(dir.winPath("p.qv2")));
+    ASSERT_TRUE(doctest::MakeHostDirs(dir.hostPath(version)));
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+        ASSERT_TRUE(WriteHostFile(dir.hostPath(version + "/" + name), name));
+        Doc().FindVersion(version)->Files.push_back(VersionFileEntry(Doc(), version, name, false));
+    }
+    view->ReloadList(true);
+    PumpUi();
+    wxListCtrl* list = view->GetListCtrl();
+    ASSERT_EQ(list->GetItemCount(), 3);
+    const auto selectedNames = [&] {
+        std::vector<std::string> names;
+        for (long row = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row >= 0;
+             row = list->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+            names.push_back(view->GetModel()->GetEntry(static_cast<int>(row))->FileName);
+        return names;
+    };
+    list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    list->SetItemState(2, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    PumpUi();
+    ASSERT_EQ(selectedNames(), (std::vector<std::string>{"a.txt", "c.txt"}));
+
+    wxTEST_DIALOG(frame->RunCommand(cmd::Columns),
+                  ExpectModalRun<CQXResizePropSheet>([](CQXResizePropSheet*) { return static_cast<int>(wxID_OK); }));
+    PumpUi();
+    EXPECT_EQ(list->GetItemCount(), 3);
+    EXPECT_EQ(selectedNames(), (std::vector<std::string>{"a.txt", "c.txt"}));
+    EXPECT_EQ(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED), 2);
+    // The rows are laid out below the header, where the list shows them.
+    wxRect first;
+    ASSERT_TRUE(list->GetItemRect(0, first));
+    EXPECT_GT(first.height, 0);
+    EXPECT_LT(first.y, list->GetClientSize().y);
+}
+
+} // namespace
