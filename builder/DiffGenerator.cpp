@@ -167,7 +167,7 @@ void CDiffGenerator::StartWorkers(CPatchVersion* version, const std::string& fol
             return RunWorkerDiff(engine, s, t, d);
         });
 
-    // What the stage will ask for, in its order, as far as it can be known
+    // What the stage will ask for, as far as it can be known
     // before: every target's size, every older form's diff or, for a diff in
     // the cache, its size. A guess that misses costs work, never a result.
     std::set<std::string> pairs;
@@ -208,6 +208,9 @@ void CDiffGenerator::StartWorkers(CPatchVersion* version, const std::string& fol
             m_workers->PlanDiff(rec->OldFilePath, f->FullName, folder);
         }
     }
+    // Everything is planned before any of it starts: the largest work goes
+    // first, whatever the file order.
+    m_workers->Start();
 }
 
 int CDiffGenerator::RunCheckMemory(uint64_t size, double* needMiB, double* freeMiB) {

@@ -123,7 +123,35 @@ void CDiffWorkers::PlanMeasure(const std::string& path, const std::string& key) 
         job->path = path;
         m_sizes[key] = job;
     }
-    m_pool->Submit([this, job](unsigned) { RunMeasure(*job); });
+    uint64_t bytes = 0;
+    qp::GetFileSize64(path, bytes);
+    Queue([this, job](unsigned) { RunMeasure(*job); }, bytes);
+}
+
+void CDiffWorkers::Queue(CWorkerPool::Task task, uint64_t bytes) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_started) {
+            m_planned.emplace_back(bytes, std::move(task));
+            return;
+        }
+    }
+    m_pool->Submit(std::move(task), bytes);
+}
+
+void CDiffWorkers::Start() {
+    std::vector<std::pair<uint64_t, CWorkerPool::Task>> planned;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_started = true;
+        planned.swap(m_planned);
+    }
+    // The pool orders what waits in it; a worker may take the first one
+    // before the second is queued, so the first one is the largest.
+    std::stable_sort(planned.begin(), planned.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (auto& [bytes, task] : planned)
+        m_pool->Submit(std::move(task), bytes);
 }
 
 void CDiffWorkers::PlanDiff(const std::string& source, const std::string& target, const std::string& folder) {
@@ -153,7 +181,10 @@ void CDiffWorkers::PlanDiff(const std::string& source, const std::string& target
         m_diffs[{source, target}] = job;
         m_allDiffs.push_back(job);
     }
-    m_pool->Submit([this, job](unsigned worker) { RunDiff(worker, *job); });
+    uint64_t sourceSize = 0, targetSize = 0;
+    qp::GetFileSize64(source, sourceSize);
+    qp::GetFileSize64(target, targetSize);
+    Queue([this, job](unsigned worker) { RunDiff(worker, *job); }, sourceSize + targetSize);
 }
 
 void CDiffWorkers::RunMeasure(SizeJob& job) {
@@ -237,6 +268,8 @@ bool CDiffWorkers::WaitFor(const std::function<bool()>& done, const TickFn& tick
 
 std::optional<int> CDiffWorkers::TakeDiff(const std::string& source, const std::string& target,
                                           const std::string& name, const TickFn& tick, double* seconds) {
+    if (!m_started)
+        Start();
     std::shared_ptr<DiffJob> job;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -271,6 +304,8 @@ std::optional<int> CDiffWorkers::TakeDiff(const std::string& source, const std::
 }
 
 std::optional<uint32_t> CDiffWorkers::TakeSize(const std::string& key, const TickFn& tick) {
+    if (!m_started)
+        Start();
     std::shared_ptr<SizeJob> job;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
