@@ -149,6 +149,10 @@ std::string CDeflateStreamCache::TempName(size_t index) const {
            std::to_string(run++) + "_" + std::to_string(index) + ".part";
 }
 
+bool CDeflateStreamCache::Has(const std::string& digest) const {
+    return IsDigest(digest) && access(NameFor(digest).c_str(), F_OK) == 0;
+}
+
 bool CDeflateStreamCache::Scan() {
     m_sizes.clear();
     if (m_folder.empty()) return false;
@@ -227,6 +231,71 @@ bool CDeflateStreamCache::Keep(const std::string& digest, DeflatedFile& file, in
     file.output = name;
     fd = f;
     return true;
+}
+
+bool CDeflateStreamCache::Make(int fd, const std::atomic<bool>* stop) {
+    if (lseek(fd, 0, SEEK_SET) != 0) return false;
+    DeflatedFile f;
+    f.output = TempName(0);
+    int out = open(f.output.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) return false;
+    CMd5Hasher md5;
+    md5.Reset();
+    // Each chunk primed with the window before it, as the threads make them.
+    std::vector<uint8_t> in(kDeflateWindow + m_chunk), next(m_chunk), packed;
+    uLong crc = crc32(0L, Z_NULL, 0);
+    size_t dict = 0, have = 0;
+    bool ok = true, last = false;
+    auto readChunk = [&](uint8_t* buf, size_t& got) {
+        got = 0;
+        while (got < m_chunk) {
+            ssize_t n = read(fd, buf + got, m_chunk - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return false;
+            if (n == 0) break;
+            got += static_cast<size_t>(n);
+        }
+        return true;
+    };
+    ok = readChunk(in.data() + kDeflateWindow, have);
+    while (ok) {
+        if (stop && stop->load()) {
+            ok = false;
+            break;
+        }
+        size_t nextHave = 0;
+        if (have == m_chunk) ok = readChunk(next.data(), nextHave);
+        last = nextHave == 0;
+        if (!ok) break;
+        const uint8_t* data = in.data() + kDeflateWindow;
+        md5.Update(data, have);
+        crc = crc32(crc, data, static_cast<uInt>(have));
+        packed.clear();
+        ok = DeflateChunk(data - dict, dict, data, have, last, m_level, packed);
+        for (size_t done = 0; ok && done < packed.size();) {
+            ssize_t n = write(out, packed.data() + done, packed.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) ok = false;
+            else done += static_cast<size_t>(n);
+        }
+        f.size += have;
+        f.compressedSize += packed.size();
+        if (!ok || last) break;
+        // The last window of this chunk primes the next one.
+        dict = std::min(kDeflateWindow, have);
+        std::memmove(in.data() + kDeflateWindow - dict, data + have - dict, dict);
+        std::memcpy(in.data() + kDeflateWindow, next.data(), nextHave);
+        have = nextHave;
+    }
+    close(out);
+    f.crc = static_cast<uint32_t>(crc);
+    int kept = -1;
+    if (ok && Keep(md5.GetDigestHex(), f, kept)) {
+        close(kept);
+        return true;
+    }
+    unlink(f.output.c_str());
+    return false;
 }
 
 void CDeflateStreamCache::Prune(const std::set<std::string>& keep) {

@@ -14,6 +14,7 @@
 //
 // All paths here are host paths; the folder is made by the diff cache.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -37,6 +38,8 @@ public:
     // stream (the caller closes it; the stream is read through it, so a
     // removal meanwhile does not matter).
     bool Find(const std::string& digest, uint64_t size, DeflatedFile& file, int& fd);
+    // True when a stream is kept under the digest (not checked).
+    bool Has(const std::string& digest) const;
     // A temporary name in the folder for entry index's new stream.
     std::string TempName(size_t index) const;
     // Seals the new stream in file.output (a TempName) under the digest:
@@ -44,6 +47,11 @@ public:
     // success file.output is the kept name; on failure the temporary file
     // is left for the caller and fd is -1.
     bool Keep(const std::string& digest, DeflatedFile& file, int& fd);
+    // Deflates the file read through fd (from its start) in the chunks of
+    // the archive's threads, on the calling thread, and keeps the stream
+    // under the digest of what was read; false when it was stopped or
+    // failed (nothing is left then).
+    bool Make(int fd, const std::atomic<bool>* stop);
     // Removes the kept streams other than those of the digests, and
     // temporary files an earlier run left.
     void Prune(const std::set<std::string>& keep);

@@ -160,6 +160,10 @@ void CDiffGenerator::StartWorkers(CPatchVersion* version, const std::string& fol
             budget = ms.total;
     }
     settings.memoryBudget = budget;
+    // A diff folder of the cache is where the archive keeps its streams.
+    std::string host;
+    if (!m_temporary && qp::WinToHostPath(qp::StripTrailingBackslashes(folder), host))
+        settings.streamCache = host;
     m_workers = std::make_unique<CDiffWorkers>(
         settings,
         [this](const std::string& path, const std::atomic<bool>& stop) { return MeasureCompressedSize(path, &stop); },
@@ -181,6 +185,13 @@ void CDiffGenerator::StartWorkers(CPatchVersion* version, const std::string& fol
             continue;
         if (!f->MD5.empty() && !sizeKnown(f->MD5))
             m_workers->PlanMeasure(f->FullName, f->MD5);
+        // Whole whatever the measurements say: forced, or missing from an
+        // older version.
+        const bool whole = f->ForceInstall ||
+                           std::any_of(f->Updates.begin(), f->Updates.end(),
+                                       [](const auto& rec) { return rec->OldFileMD5 == "0"; });
+        if (whole)
+            m_workers->PlanKeep(f->FullName, f->MD5);
         if (f->ForceInstall)
             continue;
         CFullFile* full = m_cacheDiffFiles ? m_cache.FindFullFile(f->MD5) : nullptr;

@@ -1,5 +1,7 @@
 #include "builder/DiffWorkers.h"
 
+#include "builder/DeflateStreamCache.h"
+#include "builder/ParallelDeflate.h"
 #include "builder/WorkerPool.h"
 #include "core/Md5Hasher.h"
 #include "platform/HostFile.h"
@@ -71,10 +73,19 @@ CDiffWorkers::CDiffWorkers(const DiffWorkerSettings& settings, MeasureFn measure
 
 CDiffWorkers::~CDiffWorkers() {
     Stop();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_closing = true;
+    }
     m_pool.reset();
     for (auto& job : m_allDiffs)
         if (!job->taken && !job->temp.empty())
             qp::RemoveFile(job->temp);
+}
+
+void CDiffWorkers::Drain() {
+    Start();
+    m_pool->Wait();
 }
 
 void CDiffWorkers::Stop() {
@@ -129,14 +140,43 @@ void CDiffWorkers::PlanMeasure(const std::string& path, const std::string& key) 
 }
 
 void CDiffWorkers::Queue(CWorkerPool::Task task, uint64_t bytes) {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_started) {
-            m_planned.emplace_back(bytes, std::move(task));
-            return;
-        }
+    // Under the lock: a worker queueing a stream while the workers are
+    // being ended leaves it.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_closing)
+        return;
+    if (!m_started) {
+        m_planned.emplace_back(bytes, std::move(task));
+        return;
     }
     m_pool->Submit(std::move(task), bytes);
+}
+
+void CDiffWorkers::QueueKeep(int fd) {
+    if (fd < 0)
+        return;
+    std::shared_ptr<int> file(new int(fd), [](int* p) {
+        close(*p);
+        delete p;
+    });
+    if (m_settings.streamCache.empty())
+        return;
+    // Last of all: the stage waits for everything else.
+    Queue(
+        [this, file](unsigned) {
+            if (m_stop)
+                return;
+            CDeflateStreamCache cache(m_settings.streamCache, m_settings.streamLevel, kDeflateChunk);
+            cache.Make(*file, &m_stop);
+        },
+        0);
+}
+
+void CDiffWorkers::PlanKeep(const std::string& path, const std::string& digest) {
+    if (m_settings.streamCache.empty() ||
+        CDeflateStreamCache(m_settings.streamCache, m_settings.streamLevel, kDeflateChunk).Has(digest))
+        return;
+    QueueKeep(qp::OpenFd(path, O_RDONLY | O_CLOEXEC));
 }
 
 void CDiffWorkers::Start() {
@@ -206,6 +246,7 @@ void CDiffWorkers::RunDiff(unsigned worker, DiffJob& job) {
     int code = kEngineAborted;
     double seconds = 0;
     std::string digest;
+    int keep = -1;
     if (!m_stop) {
         uint64_t sourceSize = 0, targetSize = 0;
         qp::GetFileSize64(job.source, sourceSize);
@@ -224,8 +265,13 @@ void CDiffWorkers::RunDiff(unsigned worker, DiffJob& job) {
             code = kEngineNoMemory;
         }
         ReleaseMemory(planned);
-        if (code == 0 && !m_stop)
+        if (code == 0 && !m_stop) {
             digest = CMd5Hasher().HashFile(job.temp);
+            // Open before the stage may rename it: the diff is likely an
+            // entry of the archive.
+            if (!m_settings.streamCache.empty())
+                keep = qp::OpenFd(job.temp, O_RDONLY | O_CLOEXEC);
+        }
     }
     std::shared_ptr<SizeJob> size;
     {
@@ -245,6 +291,7 @@ void CDiffWorkers::RunDiff(unsigned worker, DiffJob& job) {
     }
     if (size)
         RunMeasure(*size);
+    QueueKeep(keep);
 }
 
 bool CDiffWorkers::WaitFor(const std::function<bool()>& done, const TickFn& tick) {

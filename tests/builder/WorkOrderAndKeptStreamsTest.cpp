@@ -270,3 +270,49 @@ TEST(KeptStreams, ClearingTheCacheTakesTheStreamsToo) {
     for (const auto& c : cases)
         EXPECT_EQ(CBuildCacheCleaner::IsCacheFileName(c.name), c.cache) << c.name;
 }
+
+TEST(KeptStreams, StreamsTheDiffStageMakesAheadAreThoseTheArchiveMakes) {
+    // While the stage waits, idle workers deflate the files that will be
+    // entries: a diff as soon as it is written, a file that is whole
+    // whatever the measurements say. The archive then takes them as made.
+    qvtest::TempDir dir;
+    fs::create_directories(dir.hostPath("cache"));
+    const std::string whole = Text(2 * kDeflateChunk + 4321, 8), diff = Noise(70000, 9) + Text(kDeflateChunk, 10);
+    ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("new/whole.txt"), whole));
+    ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("new/t"), "target"));
+    ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("old/t"), "source"));
+    DiffWorkerSettings settings;
+    settings.threads = 2;
+    settings.streamCache = dir.hostPath("cache");
+    {
+        CDiffWorkers workers(
+            settings, [](const std::string&, const std::atomic<bool>&) { return 1u; },
+            [&](CDiffEngine&, const std::string&, const std::string&, const std::string& d) {
+                return qp::WriteFileAtomic(d, diff) ? 0 : 105;
+            });
+        workers.PlanKeep(dir.winPath("new/whole.txt"), "");
+        workers.PlanDiff(dir.winPath("old/t"), dir.winPath("new/t"), dir.winPath("cache") + "\\");
+        workers.Start();
+        ASSERT_EQ(workers.TakeDiff(dir.winPath("old/t"), dir.winPath("new/t"), dir.winPath("cache\\diff_000001.dif"),
+                                   nullptr),
+                  std::optional<int>(0));
+        workers.Drain();
+    }
+    EXPECT_EQ(Streams(dir.hostPath("cache")).size(), 2u);
+    auto write = [&](const std::string& archive, bool keep) {
+        CZipArchiveWriter w;
+        w.SetArchiveName(dir.winPath(archive));
+        w.SetCompressionLevel(9);
+        w.SetStartNew(true);
+        w.SetThreads(3);
+        if (keep)
+            w.SetStreamCache(dir.winPath("cache"));
+        w.AddFile(dir.winPath("new/whole.txt"));
+        w.AddFile(dir.winPath("cache\\diff_000001.dif"));
+        EXPECT_EQ(w.Create(), 0) << w.LastError();
+        return w.ReusedStreams();
+    };
+    EXPECT_EQ(write("plain.zip", false), 0u);
+    EXPECT_EQ(write("kept.zip", true), 2u);
+    EXPECT_TRUE(qvtest::ReadHostFile(dir.hostPath("kept.zip")) == qvtest::ReadHostFile(dir.hostPath("plain.zip")));
+}
