@@ -160,9 +160,10 @@ void CDiffGenerator::StartWorkers(CPatchVersion* version, const std::string& fol
             budget = ms.total;
     }
     settings.memoryBudget = budget;
-    // A diff folder of the cache is where the archive keeps its streams.
+    // The diff cache's folder is where the archive keeps its streams (the
+    // archive step keeps them only when diff files are cached).
     std::string host;
-    if (!m_temporary && qp::WinToHostPath(qp::StripTrailingBackslashes(folder), host))
+    if (!m_temporary && m_cacheDiffFiles && qp::WinToHostPath(qp::StripTrailingBackslashes(folder), host))
         settings.streamCache = host;
     m_workers = std::make_unique<CDiffWorkers>(
         settings,
@@ -171,9 +172,9 @@ void CDiffGenerator::StartWorkers(CPatchVersion* version, const std::string& fol
             return RunWorkerDiff(engine, s, t, d);
         });
 
-    // What the stage will ask for, as far as it can be known
-    // before: every target's size, every older form's diff or, for a diff in
-    // the cache, its size. A guess that misses costs work, never a result.
+    // What the stage will ask for, as far as it can be known before: every
+    // target's size, every older form's diff or, for a diff in the cache,
+    // its size. A guess that misses costs work, never a result.
     std::set<std::string> pairs;
     uint32_t known = 0;
     auto sizeKnown = [&](const std::string& key) {
