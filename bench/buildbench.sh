@@ -108,6 +108,11 @@ bench_shape() {
         newest=2.0
     fi
 
+    # The configuration file carries the files' access times: every file
+    # is read once, so that the first build measured sees the times the
+    # others see.
+    find -L "$product" -type f -exec cat {} + >/dev/null
+
     export XDG_CONFIG_HOME=$work/config TMPDIR=$work/tmp
     load_before=$(cut -d' ' -f1-3 /proc/loadavg)
     patch=$product/Output/BenchPatch.exe
