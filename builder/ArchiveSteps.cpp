@@ -28,6 +28,10 @@ int32_t CPatchBuilder::CompressArchive(CZipArchiveWriter* writer, const std::str
     // The entries are compressed on the build's threads; the front-end is
     // kept alive and asked for a cancellation on this one meanwhile.
     writer->SetThreads(BuildThreads);
+    // Beside the diff cache, the entries' streams are kept for the next
+    // build: an entry that did not change is not compressed again.
+    const CProjectData* project = ProjectData.get();
+    writer->SetStreamCache(project && project->CacheDiffFiles ? project->CacheFolder : std::string());
     writer->SetIdle([this] {
         PumpMessages();
         return !IsCancelled();

@@ -8,13 +8,20 @@
 #include "platform/WinPath.h"
 
 #include <cstdio>
+#include <cstring>
 
 bool CBuildCacheCleaner::IsCacheFileName(const std::string& name) {
     using qv::platform::ToLowerAscii;
     const std::string lower = ToLowerAscii(name);
     if (lower == "pc_arch.dat") return true;
     if (lower.rfind("pc_arch.dat.bad-", 0) == 0) return true;
-    return lower.size() > 9 && lower.rfind("diff_", 0) == 0 && lower.compare(lower.size() - 4, 4, ".dif") == 0;
+    auto endsWith = [&](const char* tail) {
+        const size_t n = std::strlen(tail);
+        return lower.size() > n && lower.compare(lower.size() - n, n, tail) == 0;
+    };
+    // The archive's kept entry streams and those left half written.
+    if (lower.rfind("deflate", 0) == 0 && (endsWith(".dfz") || endsWith(".part"))) return true;
+    return lower.size() > 9 && lower.rfind("diff_", 0) == 0 && endsWith(".dif");
 }
 
 std::vector<std::string> CBuildCacheCleaner::Clear(const std::string& folder) {

@@ -160,6 +160,11 @@ void CDiffGenerator::StartWorkers(CPatchVersion* version, const std::string& fol
             budget = ms.total;
     }
     settings.memoryBudget = budget;
+    // The diff cache's folder is where the archive keeps its streams (the
+    // archive step keeps them only when diff files are cached).
+    std::string host;
+    if (!m_temporary && m_cacheDiffFiles && qp::WinToHostPath(qp::StripTrailingBackslashes(folder), host))
+        settings.streamCache = host;
     m_workers = std::make_unique<CDiffWorkers>(
         settings,
         [this](const std::string& path, const std::atomic<bool>& stop) { return MeasureCompressedSize(path, &stop); },
@@ -167,9 +172,9 @@ void CDiffGenerator::StartWorkers(CPatchVersion* version, const std::string& fol
             return RunWorkerDiff(engine, s, t, d);
         });
 
-    // What the stage will ask for, in its order, as far as it can be known
-    // before: every target's size, every older form's diff or, for a diff in
-    // the cache, its size. A guess that misses costs work, never a result.
+    // What the stage will ask for, as far as it can be known before: every
+    // target's size, every older form's diff or, for a diff in the cache,
+    // its size. A guess that misses costs work, never a result.
     std::set<std::string> pairs;
     uint32_t known = 0;
     auto sizeKnown = [&](const std::string& key) {
@@ -181,6 +186,13 @@ void CDiffGenerator::StartWorkers(CPatchVersion* version, const std::string& fol
             continue;
         if (!f->MD5.empty() && !sizeKnown(f->MD5))
             m_workers->PlanMeasure(f->FullName, f->MD5);
+        // Whole whatever the measurements say: forced, or missing from an
+        // older version.
+        const bool whole = f->ForceInstall ||
+                           std::any_of(f->Updates.begin(), f->Updates.end(),
+                                       [](const auto& rec) { return rec->OldFileMD5 == "0"; });
+        if (whole)
+            m_workers->PlanKeep(f->FullName, f->MD5);
         if (f->ForceInstall)
             continue;
         CFullFile* full = m_cacheDiffFiles ? m_cache.FindFullFile(f->MD5) : nullptr;
@@ -208,6 +220,9 @@ void CDiffGenerator::StartWorkers(CPatchVersion* version, const std::string& fol
             m_workers->PlanDiff(rec->OldFilePath, f->FullName, folder);
         }
     }
+    // Everything is planned before any of it starts: the largest work goes
+    // first, whatever the file order.
+    m_workers->Start();
 }
 
 int CDiffGenerator::RunCheckMemory(uint64_t size, double* needMiB, double* freeMiB) {

@@ -1,5 +1,7 @@
 #include "builder/DiffWorkers.h"
 
+#include "builder/DeflateStreamCache.h"
+#include "builder/ParallelDeflate.h"
 #include "builder/WorkerPool.h"
 #include "core/Md5Hasher.h"
 #include "platform/HostFile.h"
@@ -71,10 +73,19 @@ CDiffWorkers::CDiffWorkers(const DiffWorkerSettings& settings, MeasureFn measure
 
 CDiffWorkers::~CDiffWorkers() {
     Stop();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_closing = true;
+    }
     m_pool.reset();
     for (auto& job : m_allDiffs)
         if (!job->taken && !job->temp.empty())
             qp::RemoveFile(job->temp);
+}
+
+void CDiffWorkers::Drain() {
+    Start();
+    m_pool->Wait();
 }
 
 void CDiffWorkers::Stop() {
@@ -123,7 +134,64 @@ void CDiffWorkers::PlanMeasure(const std::string& path, const std::string& key) 
         job->path = path;
         m_sizes[key] = job;
     }
-    m_pool->Submit([this, job](unsigned) { RunMeasure(*job); });
+    uint64_t bytes = 0;
+    qp::GetFileSize64(path, bytes);
+    Queue([this, job](unsigned) { RunMeasure(*job); }, bytes);
+}
+
+void CDiffWorkers::Queue(CWorkerPool::Task task, uint64_t bytes) {
+    // Under the lock: a worker queueing a stream while the workers are
+    // being ended leaves it.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_closing)
+        return;
+    if (!m_started) {
+        m_planned.emplace_back(bytes, std::move(task));
+        return;
+    }
+    m_pool->Submit(std::move(task), bytes);
+}
+
+void CDiffWorkers::QueueKeep(int fd) {
+    if (fd < 0)
+        return;
+    std::shared_ptr<int> file(new int(fd), [](int* p) {
+        close(*p);
+        delete p;
+    });
+    if (m_settings.streamCache.empty())
+        return;
+    // Last of all: the stage waits for everything else.
+    Queue(
+        [this, file](unsigned) {
+            if (m_stop)
+                return;
+            CDeflateStreamCache cache(m_settings.streamCache, m_settings.streamLevel, kDeflateChunk);
+            cache.Make(*file, &m_stop);
+        },
+        0);
+}
+
+void CDiffWorkers::PlanKeep(const std::string& path, const std::string& digest) {
+    if (m_settings.streamCache.empty() ||
+        CDeflateStreamCache(m_settings.streamCache, m_settings.streamLevel, kDeflateChunk).Has(digest))
+        return;
+    QueueKeep(qp::OpenFd(path, O_RDONLY | O_CLOEXEC));
+}
+
+void CDiffWorkers::Start() {
+    std::vector<std::pair<uint64_t, CWorkerPool::Task>> planned;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_started = true;
+        planned.swap(m_planned);
+    }
+    // The pool orders what waits in it; a worker may take the first one
+    // before the second is queued, so the first one is the largest.
+    std::stable_sort(planned.begin(), planned.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (auto& [bytes, task] : planned)
+        m_pool->Submit(std::move(task), bytes);
 }
 
 void CDiffWorkers::PlanDiff(const std::string& source, const std::string& target, const std::string& folder) {
@@ -153,7 +221,10 @@ void CDiffWorkers::PlanDiff(const std::string& source, const std::string& target
         m_diffs[{source, target}] = job;
         m_allDiffs.push_back(job);
     }
-    m_pool->Submit([this, job](unsigned worker) { RunDiff(worker, *job); });
+    uint64_t sourceSize = 0, targetSize = 0;
+    qp::GetFileSize64(source, sourceSize);
+    qp::GetFileSize64(target, targetSize);
+    Queue([this, job](unsigned worker) { RunDiff(worker, *job); }, sourceSize + targetSize);
 }
 
 void CDiffWorkers::RunMeasure(SizeJob& job) {
@@ -175,6 +246,7 @@ void CDiffWorkers::RunDiff(unsigned worker, DiffJob& job) {
     int code = kEngineAborted;
     double seconds = 0;
     std::string digest;
+    int keep = -1;
     if (!m_stop) {
         uint64_t sourceSize = 0, targetSize = 0;
         qp::GetFileSize64(job.source, sourceSize);
@@ -193,8 +265,13 @@ void CDiffWorkers::RunDiff(unsigned worker, DiffJob& job) {
             code = kEngineNoMemory;
         }
         ReleaseMemory(planned);
-        if (code == 0 && !m_stop)
+        if (code == 0 && !m_stop) {
             digest = CMd5Hasher().HashFile(job.temp);
+            // Open before the stage may rename it: the diff is likely an
+            // entry of the archive.
+            if (!m_settings.streamCache.empty())
+                keep = qp::OpenFd(job.temp, O_RDONLY | O_CLOEXEC);
+        }
     }
     std::shared_ptr<SizeJob> size;
     {
@@ -214,6 +291,7 @@ void CDiffWorkers::RunDiff(unsigned worker, DiffJob& job) {
     }
     if (size)
         RunMeasure(*size);
+    QueueKeep(keep);
 }
 
 bool CDiffWorkers::WaitFor(const std::function<bool()>& done, const TickFn& tick) {
@@ -237,6 +315,8 @@ bool CDiffWorkers::WaitFor(const std::function<bool()>& done, const TickFn& tick
 
 std::optional<int> CDiffWorkers::TakeDiff(const std::string& source, const std::string& target,
                                           const std::string& name, const TickFn& tick, double* seconds) {
+    if (!m_started)
+        Start();
     std::shared_ptr<DiffJob> job;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -271,6 +351,8 @@ std::optional<int> CDiffWorkers::TakeDiff(const std::string& source, const std::
 }
 
 std::optional<uint32_t> CDiffWorkers::TakeSize(const std::string& key, const TickFn& tick) {
+    if (!m_started)
+        Start();
     std::shared_ptr<SizeJob> job;
     {
         std::lock_guard<std::mutex> lock(m_mutex);

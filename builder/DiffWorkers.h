@@ -1,11 +1,13 @@
 #pragma once
 // The diff stage's work ahead of it: engine runs and compressed-size
-// measurements started on worker threads, in file order, while the stage
-// takes the results one by one as it reaches them. The stage decides
+// measurements started on worker threads, the longest first (by the bytes
+// each reads), while the stage takes the results one by one, in file
+// order, as it reaches them. The stage decides
 // everything itself, in its own order, on its own thread; what it asks for
 // and no worker has made, it makes itself. The workers never call the
 // front-end and never touch the diff cache.
 
+#include "builder/WorkerPool.h"
 #include "diff/DiffEngine.h"
 
 #include <atomic>
@@ -19,8 +21,6 @@
 #include <utility>
 #include <vector>
 
-class CWorkerPool;
-
 struct DiffWorkerSettings {
     unsigned threads = 2;
     // Every worker's engine is set up as the stage's own, limits included:
@@ -32,6 +32,12 @@ struct DiffWorkerSettings {
     uint32_t indexWorkers = 0;
     // The bytes all engines that run at once may plan together.
     uint64_t memoryBudget = 0;
+    // A host folder where the archive keeps its entries' streams (empty:
+    // none): what the workers have no other work for, they spend
+    // deflating there, at the archive's level, the files that will be
+    // entries, so that the archive finds them made.
+    std::string streamCache;
+    int streamLevel = 9;
 };
 
 class CDiffWorkers {
@@ -57,8 +63,18 @@ public:
     void PlanMeasure(const std::string& path, const std::string& key);
     // Runs the engine from source to target into a file of its own in
     // folder (a Windows path ending in a backslash), then measures the diff
-    // under its content digest.
+    // under its content digest: the diff's measurement starts as soon as
+    // the diff is written.
     void PlanDiff(const std::string& source, const std::string& target, const std::string& folder);
+    // Deflates the file into the stream cache once nothing else waits (a
+    // file the archive will hold whatever the stage decides); nothing when
+    // a stream is kept under digest, the content's digest as last taken.
+    void PlanKeep(const std::string& path, const std::string& digest);
+    // Hands what was planned so far to the workers, the work of the most
+    // bytes first (an engine run counts its source and its target, a
+    // measurement its file); what is planned later starts at once in its
+    // turn.
+    void Start();
 
     // The engine's code for source and target, the diff moved to name on
     // success; nothing when no worker was asked for that pair (or it was
@@ -68,6 +84,9 @@ public:
     // The measured size for the key; nothing when none was planned.
     std::optional<uint32_t> TakeSize(const std::string& key, const TickFn& tick);
 
+    // Waits until the workers have done everything planned, the streams
+    // too (the stage itself never waits for those).
+    void Drain();
     // Every worker stops at its next check (engine runs abort).
     void Stop();
     // The largest sum of planned engine memory that ran at once.
@@ -81,6 +100,9 @@ private:
     class StopProgress;
     void RunDiff(unsigned worker, DiffJob& job);
     void RunMeasure(SizeJob& job);
+    void Queue(CWorkerPool::Task task, uint64_t bytes);
+    // Queues the stream of the file open on fd (closed when done or dropped).
+    void QueueKeep(int fd);
     CDiffEngine& EngineFor(unsigned worker);
     void AcquireMemory(uint64_t bytes);
     void ReleaseMemory(uint64_t bytes);
@@ -99,6 +121,10 @@ private:
     std::map<std::string, std::shared_ptr<SizeJob>> m_sizes;
     std::vector<std::shared_ptr<DiffJob>> m_allDiffs;
     int m_tempCounter = 0;
+    // Planned before Start, with the bytes each reads.
+    std::vector<std::pair<uint64_t, CWorkerPool::Task>> m_planned;
+    bool m_started = false;
+    bool m_closing = false;  // the destructor runs: nothing more is queued
     uint64_t m_memoryUsed = 0;
     uint64_t m_peakPlanned = 0;
     std::vector<std::unique_ptr<CDiffEngine>> m_engines;

@@ -1,5 +1,6 @@
 #include "builder/ParallelDeflate.h"
 
+#include "builder/DeflateStreamCache.h"
 #include "builder/WorkerPool.h"
 
 #include <zlib.h>
@@ -119,12 +120,21 @@ CParallelDeflater::~CParallelDeflater() {
     m_pool.Wait();
 }
 
-size_t CParallelDeflater::Add(const std::string& sourceHost, const std::string& outputHost) {
+size_t CParallelDeflater::Add(const std::string& sourceHost, const std::string& outputHost, bool digest) {
     DeflatedFile f;
     f.source = sourceHost;
     f.output = outputHost;
     m_files.push_back(std::move(f));
+    m_wantDigest.push_back(digest ? 1 : 0);
     return m_files.size() - 1;
+}
+
+void CParallelDeflater::RunDigest(size_t file) {
+    if (!m_cancel)
+        m_files[file].digest = HashHostFile(m_files[file].source);
+    --m_digestsLeft;
+    std::lock_guard<std::mutex> lock(m_waitMutex);
+    m_waitCv.notify_all();
 }
 
 namespace {
@@ -248,11 +258,27 @@ bool CParallelDeflater::Run(const std::function<bool(double)>& tick, std::string
         job->lengths.assign(job->chunks, 0);
         m_jobs.push_back(std::move(job));
     }
-    // Chunk tasks in file order: the files finish roughly one after another
-    // and few chunks wait in memory for an earlier one.
-    for (size_t i = 0; i < m_files.size(); ++i)
+    // The largest files first, so that no worker is left alone with a
+    // large file at the end; a file's chunks in order, so that the files
+    // finish roughly one after another and few chunks wait in memory for an
+    // earlier one. A digest asked for goes before its file's chunks, on a
+    // worker of its own.
+    std::vector<size_t> order(m_files.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [this](size_t a, size_t b) { return m_files[a].size > m_files[b].size; });
+    m_digestsLeft = 0;
+    for (size_t i : order)
+        if (m_wantDigest[i])
+            ++m_digestsLeft;
+    for (size_t i : order) {
+        const uint64_t priority = m_files[i].size;
+        if (m_wantDigest[i])
+            m_pool.Submit([this, i](unsigned) { RunDigest(i); }, priority);
         for (size_t c = 0; c < m_jobs[i]->chunks; ++c)
-            m_pool.Submit([this, i, c](unsigned) { RunChunk(i, c); });
+            m_pool.Submit([this, i, c](unsigned) { RunChunk(i, c); }, priority);
+    }
 
     for (;;) {
         if (tick && !tick(total ? static_cast<double>(m_done.load()) / static_cast<double>(total) : 1.0)) {
@@ -268,7 +294,7 @@ bool CParallelDeflater::Run(const std::function<bool(double)>& tick, std::string
                 break;
             }
         }
-        if (all || m_cancel)
+        if ((all && m_digestsLeft.load() == 0) || m_cancel)
             break;
         std::unique_lock<std::mutex> lock(m_waitMutex);
         m_waitCv.wait_for(lock, std::chrono::milliseconds(100));

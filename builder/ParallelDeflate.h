@@ -39,6 +39,11 @@ struct DeflatedFile {
     uint64_t size = 0;    // uncompressed
     uint64_t compressedSize = 0;
     uint32_t crc = 0;
+    // The MD5 digest of the source's content, when it was asked for.
+    std::string digest;
+    // When not -1, the stream is read through this descriptor (a stream
+    // kept from an earlier build, owned by whoever filled it in).
+    int fd = -1;
 };
 
 class CParallelDeflater {
@@ -48,8 +53,10 @@ public:
     CParallelDeflater(const CParallelDeflater&) = delete;
     CParallelDeflater& operator=(const CParallelDeflater&) = delete;
 
-    // Compresses the file at source into output (made anew). Returns its index.
-    size_t Add(const std::string& sourceHost, const std::string& outputHost);
+    // Compresses the file at source into output (made anew); with digest,
+    // also takes the MD5 digest of its content, beside the compression.
+    // Returns its index. The largest files' chunks start first.
+    size_t Add(const std::string& sourceHost, const std::string& outputHost, bool digest = false);
     // Compresses everything; tick is called about every 100 ms on the
     // calling thread with the share done (0 to 1) and stops the work when it
     // answers false. Returns false on a failure or a stop (error says which;
@@ -62,6 +69,7 @@ public:
 private:
     struct Job;
     void RunChunk(size_t file, size_t chunk);
+    void RunDigest(size_t file);
 
     CWorkerPool& m_pool;
     int m_level;
@@ -70,6 +78,8 @@ private:
     std::vector<std::unique_ptr<Job>> m_jobs;
     std::atomic<bool> m_cancel{false};
     std::atomic<uint64_t> m_done{0};
+    std::vector<char> m_wantDigest;
+    std::atomic<size_t> m_digestsLeft{0};
     bool m_stopped = false;
     std::mutex m_waitMutex;
     std::condition_variable m_waitCv;

@@ -21,10 +21,10 @@ CWorkerPool::~CWorkerPool() {
         t.join();
 }
 
-void CWorkerPool::Submit(Task task) {
+void CWorkerPool::Submit(Task task, uint64_t priority) {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_queue.push_back(std::move(task));
+        m_queue.emplace(std::make_pair(~priority, m_submitted++), std::move(task));
     }
     m_wake.notify_one();
 }
@@ -47,8 +47,9 @@ void CWorkerPool::Run(unsigned worker) {
         m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
         if (m_stop)
             return;
-        Task task = std::move(m_queue.front());
-        m_queue.pop_front();
+        auto first = m_queue.begin();
+        Task task = std::move(first->second);
+        m_queue.erase(first);
         ++m_running;
         lock.unlock();
         task(worker);

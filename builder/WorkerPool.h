@@ -1,13 +1,14 @@
 #pragma once
-// A fixed set of worker threads taking tasks in the order they were
-// submitted. The pool is the build's: its threads never call the front-end,
+// A fixed set of worker threads taking the queued task of the highest
+// priority first, tasks of equal priority in the order they were submitted. The pool is the build's: its threads never call the front-end,
 // and none of them outlives the pool (the destructor drops what is queued
 // and joins).
 
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -22,7 +23,9 @@ public:
     CWorkerPool(const CWorkerPool&) = delete;
     CWorkerPool& operator=(const CWorkerPool&) = delete;
 
-    void Submit(Task task);
+    // priority: the larger, the sooner (callers give the work's size, so
+    // that the longest work starts first and nothing waits on the shortest).
+    void Submit(Task task, uint64_t priority = 0);
     // Drops the tasks not started yet; running ones finish.
     void DropQueued();
     // Waits until nothing is queued or running.
@@ -35,7 +38,9 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_idle;
-    std::deque<Task> m_queue;
+    // Keyed by (highest priority first, then submission order).
+    std::map<std::pair<uint64_t, uint64_t>, Task> m_queue;
+    uint64_t m_submitted = 0;
     size_t m_running = 0;
     bool m_stop = false;
     std::vector<std::thread> m_threads;

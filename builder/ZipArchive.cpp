@@ -1,10 +1,12 @@
 #include "builder/ZipArchive.h"
 
+#include "builder/DeflateStreamCache.h"
 #include "builder/ParallelDeflate.h"
 #include "builder/WorkerPool.h"
 #include "core/WindowSinks.h"
 #include "platform/HostFile.h"
 #include "platform/WinPath.h"
+#include "platform/WinPathString.h"
 
 #include <zip.h>
 
@@ -14,7 +16,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <unordered_map>
 
 using qv::platform::EqualsNoCase;
@@ -97,7 +103,9 @@ struct RawDeflateSource {
     time_t mtime = 0;
     uint32_t mode = 0;      // of the original file
     uint16_t levelBits = 0; // the deflate level's general purpose bits
+    int keptFd = -1;        // a kept stream's descriptor (not owned), else -1
     int fd = -1;
+    uint64_t position = 0;
     zip_error_t error;
 };
 
@@ -105,21 +113,29 @@ zip_int64_t RawDeflateCallback(void* state, void* data, zip_uint64_t length, zip
     auto* s = static_cast<RawDeflateSource*>(state);
     switch (cmd) {
     case ZIP_SOURCE_OPEN:
-        s->fd = open(s->path.c_str(), O_RDONLY | O_CLOEXEC);
+        // A kept stream is read through the descriptor it was checked on.
+        s->fd = s->keptFd >= 0 ? fcntl(s->keptFd, F_DUPFD_CLOEXEC, 0) : open(s->path.c_str(), O_RDONLY | O_CLOEXEC);
         if (s->fd < 0) {
             zip_error_set(&s->error, ZIP_ER_OPEN, errno);
             return -1;
         }
+        s->position = 0;
         return 0;
     case ZIP_SOURCE_READ: {
+        // The stream alone: a kept one is followed by its trailer.
+        const uint64_t left = s->compressedSize - std::min(s->position, s->compressedSize);
+        length = std::min<zip_uint64_t>(length, left);
+        if (length == 0)
+            return 0;
         for (;;) {
-            ssize_t n = read(s->fd, data, length);
+            ssize_t n = pread(s->fd, data, length, static_cast<off_t>(s->position));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0) {
                 zip_error_set(&s->error, ZIP_ER_READ, errno);
                 return -1;
             }
+            s->position += static_cast<uint64_t>(n);
             return n;
         }
     }
@@ -178,6 +194,7 @@ zip_source_t* RawDeflateSourceFor(zip_t* za, const DeflatedFile& f, const std::s
     // Levels 1 and 2 mark the entry super fast, 8 and 9 maximum.
     s->levelBits = level < 3 ? 0x0006 : level > 7 ? 0x0002 : 0;
     s->path = f.output;
+    s->keptFd = f.fd;
     s->size = f.size;
     s->compressedSize = f.compressedSize;
     s->crc = f.crc;
@@ -217,6 +234,7 @@ void CZipArchiveWriter::Reset() {
     m_storePaths = false;
     m_startNew = false;
     m_level = 5;
+    m_streamCache.clear();
     SetProgressWindows(nullptr, nullptr, nullptr);
 }
 
@@ -357,10 +375,15 @@ int CZipArchiveWriter::Create() {
     struct RemoveStreams {
         std::vector<DeflatedFile>& files;
         ~RemoveStreams() {
-            for (auto& f : files)
-                unlink(f.output.c_str());
+            for (auto& f : files) {
+                if (f.fd >= 0)
+                    close(f.fd);
+                else
+                    unlink(f.output.c_str());
+            }
         }
     } removeStreams{compressed};
+    m_reusedStreams = 0;
     if (m_threads > 1 && m_level > 0) {
         if (int code = CompressAhead(hosts, compressed); code != 0)
             return fail(code);
@@ -419,22 +442,117 @@ int CZipArchiveWriter::Create() {
 int CZipArchiveWriter::CompressAhead(const std::vector<std::string>& hosts, std::vector<DeflatedFile>& compressed) {
     std::string archiveHost;
     WinToHostPath(m_archiveName, archiveHost);
+    std::unique_ptr<CDeflateStreamCache> cache;
+    std::string cacheHost;
+    if (!m_streamCache.empty() && WinToHostPath(qv::platform::StripTrailingBackslashes(m_streamCache), cacheHost)) {
+        cache = std::make_unique<CDeflateStreamCache>(cacheHost, m_level, kDeflateChunk);
+        if (!cache->Scan())
+            cache.reset();
+    }
     CWorkerPool pool(m_threads);
+    const size_t n = hosts.size();
+    compressed.assign(n, DeflatedFile{});
+    std::vector<uint64_t> sizes(n, 0);
+    std::vector<std::string> digests(n);
+    std::vector<char> found(n, 0);
+    auto ticks = [this](double share) {
+        if (Aborted() || (m_idle && !m_idle()))
+            return false;
+        // The compression is most of the work: it fills the bar to 90 %.
+        OnMajorProgress(static_cast<int>(share * 90.0));
+        return true;
+    };
+    if (cache) {
+        // The content of an entry that may have been kept is known by its
+        // digest before it is compressed; the largest first, side by side.
+        std::mutex mutex;
+        std::condition_variable changed;
+        size_t left = 0;
+        for (size_t i = 0; i < n; ++i) {
+            struct stat st;
+            if (stat(hosts[i].c_str(), &st) == 0)
+                sizes[i] = static_cast<uint64_t>(st.st_size);
+            if (!cache->MayHold(sizes[i]))
+                continue;
+            ++left;
+            pool.Submit(
+                [&, i](unsigned) {
+                    std::string digest = HashHostFile(hosts[i]);
+                    std::lock_guard<std::mutex> lock(mutex);
+                    digests[i] = std::move(digest);
+                    --left;
+                    changed.notify_all();
+                },
+                sizes[i]);
+        }
+        bool go_on = true;
+        for (;;) {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (left == 0)
+                break;
+            changed.wait_for(lock, std::chrono::milliseconds(100));
+            if (left == 0)
+                break;
+            lock.unlock();
+            if (!ticks(0.0)) {
+                // What no worker has started is dropped; the rest ends below.
+                go_on = false;
+                pool.DropQueued();
+                break;
+            }
+        }
+        pool.Wait();
+        if (!go_on) {
+            m_lastError = LibzipText(ZIP_ER_CANCELLED);
+            return ZIP_ER_CANCELLED;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            int fd = -1;
+            if (!digests[i].empty() && cache->Find(digests[i], sizes[i], compressed[i], fd)) {
+                compressed[i].source = hosts[i];
+                compressed[i].digest = digests[i];
+                compressed[i].fd = fd;
+                found[i] = 1;
+                ++m_reusedStreams;
+            }
+        }
+    }
+
     CParallelDeflater deflater(pool, m_level);
-    for (size_t i = 0; i < hosts.size(); ++i)
-        deflater.Add(hosts[i], archiveHost + ".part" + std::to_string(i));
+    std::vector<size_t> index;  // deflater's file -> entry
+    for (size_t i = 0; i < n; ++i) {
+        if (found[i])
+            continue;
+        // A stream headed for the cache is written there, and its digest is
+        // taken beside the compression when not known yet.
+        deflater.Add(hosts[i], cache ? cache->TempName(i) : archiveHost + ".part" + std::to_string(i),
+                     cache && digests[i].empty());
+        index.push_back(i);
+    }
     std::string error;
-    bool ok = deflater.Run(
-        [this](double share) {
-            if (Aborted() || (m_idle && !m_idle()))
-                return false;
-            // The compression is most of the work: it fills the bar to 90 %.
-            OnMajorProgress(static_cast<int>(share * 90.0));
-            return true;
-        },
-        error);
-    for (size_t i = 0; i < deflater.Count(); ++i)
-        compressed.push_back(deflater.Result(i));
+    bool ok = index.empty() || deflater.Run([&](double share) { return ticks(share); }, error);
+    for (size_t k = 0; k < deflater.Count(); ++k) {
+        DeflatedFile f = deflater.Result(k);
+        if (f.digest.empty())
+            f.digest = digests[index[k]];
+        compressed[index[k]] = std::move(f);
+    }
+    if (ok && cache) {
+        std::set<std::string> used;
+        for (size_t i = 0; i < n; ++i) {
+            DeflatedFile& f = compressed[i];
+            if (!found[i] && !f.digest.empty()) {
+                int fd = -1;
+                if (cache->Keep(f.digest, f, fd))
+                    f.fd = fd;
+            }
+            if (f.fd >= 0)
+                used.insert(f.digest);
+        }
+        // Streams are read through their descriptors: pruning cannot take
+        // one that this archive uses.
+        cache->Prune(used);
+    }
     if (ok)
         return 0;
     if (deflater.Stopped() && error == "cancelled") {

@@ -47,6 +47,14 @@ public:
     // deflated first, large ones in chunks side by side, and libzip copies
     // the compressed data into the archive, encrypting it when asked.
     void SetThreads(unsigned threads) { m_threads = threads ? threads : 1; }
+    // A folder (Windows form; empty: none) where the deflated entries of
+    // several threads are kept for the next Create: an entry whose content
+    // is byte for byte that of a kept stream is copied from it, not
+    // compressed again, and gives the same archive bytes. After a Create
+    // the folder holds the streams of that Create's entries only.
+    void SetStreamCache(const std::string& folder) { m_streamCache = folder; }
+    // The entries of the last Create that came from kept streams.
+    size_t ReusedStreams() const { return m_reusedStreams; }
     // Called on the calling thread about every 100 ms while the entries are
     // compressed on other threads; false stops Create with a failure.
     void SetIdle(std::function<bool()> idle) { m_idle = std::move(idle); }
@@ -78,7 +86,8 @@ private:
     bool Aborted() const { return (m_abortFlag && *m_abortFlag != 0) || (m_stopFlag && m_stopFlag->load()); }
     std::string EntryName(const std::string& path) const;
     // Deflates every input on m_threads threads into files beside the
-    // archive; their host paths in compressed, removed by the caller.
+    // archive or in the stream cache, or finds it kept there; their host
+    // paths in compressed, removed (or, when kept, closed) by the caller.
     int CompressAhead(const std::vector<std::string>& hosts, std::vector<DeflatedFile>& compressed);
 
     const int32_t* m_abortFlag = nullptr;
@@ -91,6 +100,8 @@ private:
     bool m_startNew = false;
     int m_level = 5;
     unsigned m_threads = 1;
+    std::string m_streamCache;
+    size_t m_reusedStreams = 0;
     std::function<bool()> m_idle;
     std::string m_lastError;
     // Entry names of the current Create, for the status text.

@@ -5,6 +5,7 @@
 //
 //   qv-buildbench-project ROOT LIST [SEED]
 //   qv-buildbench-project --versions ROOT KEY
+//   qv-buildbench-project --large ROOT MIB FILES [SEED]
 //
 // LIST holds one host path a line. ROOT/<version>/ receives the files,
 // ROOT/Bench.qv2 the project; its "Release" configuration writes
@@ -17,6 +18,14 @@
 // With --versions the product is ready: every sub-folder of ROOT is a
 // version (oldest first by name, the last the newest), holding its files in
 // any depth of folders; KEY is the key file's path inside a version folder.
+//
+// With --large the product is made here, with nothing read from outside: two
+// releases (1.0, 2.0) of a program folder whose size sits in one library
+// of MIB MiB beside FILES small files (4 KiB to 1.5 MiB), all of generated
+// machine-code-like content (see MachineLike), the large
+// library changed in 2.0 by a few hundred scattered edits, the small files
+// falling into the classes above; the project is then the one --versions
+// writes, the first small file its key file.
 
 #include "examples/VersionFileEntry.h"
 #include "platform/Services.h"
@@ -29,6 +38,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -129,6 +139,58 @@ bool WriteAll(const fs::path& path, const std::vector<char>& data) {
     return static_cast<bool>(out);
 }
 
+// Content that deflate and the diff engine treat about as they treat a
+// compiled library: instructions of a skewed set of opcodes with their
+// operand bytes, call targets that do not repeat, function prologues and
+// epilogues with padding, and short runs repeated from the code nearby.
+std::vector<char> MachineLike(size_t size, CSeeded& rng) {
+    static const uint8_t kOps[] = {0x89, 0x8b, 0x8d, 0xe8, 0x83, 0x85, 0x0f, 0x74, 0x75, 0xeb,
+                                   0x31, 0x39, 0x3b, 0xc7, 0xff, 0x41, 0x44, 0x4c, 0x01, 0x29};
+    static const int kWeights[] = {40, 38, 20, 15, 14, 8, 10, 7, 7, 5, 5, 4, 4, 6, 5, 5, 3, 3, 2, 2};
+    static const uint8_t kModrm[] = {0x45, 0x44, 0x47, 0x5d, 0x7d, 0xc7, 0xc0, 0xf8, 0x05, 0x24, 0x4c, 0x54, 0x84, 0x85};
+    int total = 0;
+    for (int w : kWeights) total += w;
+    std::vector<char> out;
+    out.reserve(size + 64);
+    auto put = [&](std::initializer_list<int> bytes) {
+        for (int b : bytes) out.push_back(static_cast<char>(b));
+    };
+    while (out.size() < size) {
+        const uint64_t x = rng.Below(1000);
+        if (x >= 800 && out.size() > 40000) {
+            const size_t from = out.size() - static_cast<size_t>(100 + rng.Below(31900));
+            const size_t len = static_cast<size_t>(4 + rng.Below(20));
+            for (size_t i = 0; i < len; ++i) out.push_back(out[from + i]);
+        } else if (x < 20) {
+            put({0x55, 0x48, 0x89, 0xe5, 0x41, 0x57, 0x41, 0x56, 0x53, 0x48, 0x83, 0xec});
+            put({static_cast<int>(0x18 + 0x10 * rng.Below(4))});
+        } else if (x < 30) {
+            put({0x48, 0x83, 0xc4, static_cast<int>(0x18 + 0x10 * rng.Below(3)), 0x5b, 0x41, 0x5e, 0x41, 0x5f, 0x5d, 0xc3});
+            for (uint64_t i = rng.Below(16); i > 0; --i) out.push_back(static_cast<char>(0xcc));
+        } else {
+            if (rng.Below(2)) out.push_back(0x48);
+            int pick = static_cast<int>(rng.Below(static_cast<uint64_t>(total)));
+            size_t op = 0;
+            while (pick >= kWeights[op]) pick -= kWeights[op++];
+            out.push_back(static_cast<char>(kOps[op]));
+            if (kOps[op] == 0xe8) {
+                const uint64_t target = rng.Next();
+                for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(target >> (8 * i)));
+                continue;
+            }
+            out.push_back(static_cast<char>(kModrm[rng.Below(sizeof kModrm)]));
+            const uint64_t y = rng.Below(10);
+            if (y < 5) {
+                out.push_back(static_cast<char>(8 * rng.Below(16)));
+            } else if (y < 6) {
+                const uint64_t imm = rng.Next();
+                put({static_cast<int>(imm & 0xff), static_cast<int>((imm >> 8) & 0xff), 0, 0});
+            }
+        }
+    }
+    out.resize(size);
+    return out;
+}
 
 } // namespace
 
@@ -199,7 +261,39 @@ int ReadyVersions(const fs::path& root, const std::string& key) {
     return 0;
 }
 
+// The --large product: ROOT/1.0 and ROOT/2.0, then the project.
+int LargeProduct(const fs::path& root, uint64_t mib, size_t files, uint64_t seed) {
+    std::error_code ec;
+    fs::create_directories(root / "1.0", ec);
+    fs::create_directories(root / "2.0", ec);
+    CSeeded rng(seed);
+    {
+        std::vector<char> lib = MachineLike(static_cast<size_t>(mib << 20), rng);
+        if (!WriteAll(root / "1.0" / "libbig.so", lib)) return 1;
+        const uint64_t edits = 200 + rng.Below(200);
+        for (uint64_t e = 0; e < edits / 8; ++e) Edit(lib, rng);
+        if (!WriteAll(root / "2.0" / "libbig.so", lib)) return 1;
+    }
+    for (size_t i = 0; i < files; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "part%03zu.bin", i);
+        const size_t size = static_cast<size_t>(4096 + rng.Below(1536u << 10));
+        std::vector<char> data = MachineLike(size, rng);
+        Plan p = PlanFile(i, rng);
+        // Two releases: a file changes between them, is new or is gone.
+        const bool in10 = p.kind != Kind::NewIn20 && p.kind != Kind::NewIn11;
+        const bool in20 = p.kind != Kind::GoneIn20;
+        if (in10 && !WriteAll(root / "1.0" / name, data)) return 1;
+        if (p.kind == Kind::Changed) Edit(data, rng);
+        if (in20 && !WriteAll(root / "2.0" / name, data)) return 1;
+    }
+    return ReadyVersions(root, "part000.bin");
+}
+
 int main(int argc, char** argv) {
+    if ((argc == 5 || argc == 6) && std::string(argv[1]) == "--large")
+        return LargeProduct(fs::absolute(argv[2]), std::stoull(argv[3]), std::stoul(argv[4]),
+                            argc == 6 ? std::stoull(argv[5]) : 25);
     if (argc == 4 && std::string(argv[1]) == "--versions") return ReadyVersions(fs::absolute(argv[2]), argv[3]);
     if (argc < 3 || argc > 4) {
         std::fputs("usage: qv-buildbench-project ROOT LIST [SEED]\n", stderr);

@@ -348,7 +348,9 @@ protected:
         std::string folder;
         qp::WinToHostPath(qp::StripTrailingBackslashes(gen.DiffFolder()), folder);
         for (const auto& name : ListHost(folder))
-            if (name != "pc_arch.dat")
+            // The archive's streams kept beside the diffs are made while
+            // workers are idle: not part of the stage's outcome.
+            if (name != "pc_arch.dat" && name.rfind("deflate", 0) != 0)
                 out.diffs[name] = qvtest::ReadHostFile(folder + "/" + name);
         for (const auto& full : gen.Cache().GetFullFiles())
             for (const auto& d : full->m_diffs)

@@ -1,0 +1,322 @@
+#include "builder/DeflateStreamCache.h"
+
+#include "builder/ParallelDeflate.h"
+#include "core/Md5Hasher.h"
+
+#include <zlib.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+constexpr char kMagic[8] = {'Q', 'V', 'D', 'F', 'Z', '1', 0, 0};
+constexpr size_t kTrailer = 48;
+constexpr const char* kSuffix = ".dfz";
+
+struct Trailer {
+    uint32_t level = 0;
+    uint32_t chunk = 0;
+    uint64_t size = 0;
+    uint32_t crc = 0;
+    uint32_t streamCrc = 0;
+    uint64_t streamLength = 0;
+};
+
+void Put32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+void Put64(uint8_t* p, uint64_t v) {
+    for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+uint32_t Get32(const uint8_t* p) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+}
+uint64_t Get64(const uint8_t* p) {
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+}
+
+void Encode(const Trailer& t, uint8_t* out) {
+    std::memset(out, 0, kTrailer);
+    std::memcpy(out, kMagic, sizeof kMagic);
+    Put32(out + 8, t.level);
+    Put32(out + 12, t.chunk);
+    Put64(out + 16, t.size);
+    Put32(out + 24, t.crc);
+    Put32(out + 28, t.streamCrc);
+    Put64(out + 32, t.streamLength);
+}
+
+bool PreadAll(int fd, uint8_t* buf, size_t length, uint64_t offset) {
+    while (length > 0) {
+        ssize_t n = pread(fd, buf, length, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        buf += n;
+        length -= static_cast<size_t>(n);
+        offset += static_cast<uint64_t>(n);
+    }
+    return true;
+}
+
+// The trailer of the stream file on fd, when the file ends in one that
+// fits its length.
+bool ReadTrailer(int fd, Trailer& t) {
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) < kTrailer) return false;
+    const uint64_t length = static_cast<uint64_t>(st.st_size) - kTrailer;
+    uint8_t raw[kTrailer];
+    if (!PreadAll(fd, raw, kTrailer, length) || std::memcmp(raw, kMagic, sizeof kMagic) != 0) return false;
+    t.level = Get32(raw + 8);
+    t.chunk = Get32(raw + 12);
+    t.size = Get64(raw + 16);
+    t.crc = Get32(raw + 24);
+    t.streamCrc = Get32(raw + 28);
+    t.streamLength = Get64(raw + 32);
+    return t.streamLength == length;
+}
+
+// The CRC-32 of the first length bytes on fd.
+bool CrcOf(int fd, uint64_t length, uint32_t& crc) {
+    std::vector<uint8_t> buf(1u << 20);
+    uLong c = crc32(0L, Z_NULL, 0);
+    uint64_t offset = 0;
+    while (offset < length) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(buf.size(), length - offset));
+        if (!PreadAll(fd, buf.data(), n, offset)) return false;
+        c = crc32(c, buf.data(), static_cast<uInt>(n));
+        offset += n;
+    }
+    crc = static_cast<uint32_t>(c);
+    return true;
+}
+
+bool IsDigest(const std::string& text) {
+    if (text.size() != 32) return false;
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+} // namespace
+
+std::string HashHostFile(const std::string& hostPath) {
+    int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    CMd5Hasher md5;
+    md5.Reset();
+    std::vector<uint8_t> buf(1u << 20);
+    for (;;) {
+        ssize_t n = read(fd, buf.data(), buf.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            close(fd);
+            return {};
+        }
+        if (n == 0) break;
+        md5.Update(buf.data(), static_cast<size_t>(n));
+    }
+    close(fd);
+    return md5.GetDigestHex();
+}
+
+CDeflateStreamCache::CDeflateStreamCache(std::string folderHost, int level, size_t chunk)
+    : m_folder(std::move(folderHost)), m_level(level), m_chunk(chunk) {
+    if (!m_folder.empty() && m_folder.back() != '/') m_folder += '/';
+}
+
+std::string CDeflateStreamCache::NameFor(const std::string& digest) const {
+    return m_folder + "deflate" + std::to_string(m_level) + "_" + digest + kSuffix;
+}
+
+std::string CDeflateStreamCache::TempName(size_t index) const {
+    static std::atomic<unsigned> run{0};
+    return m_folder + "deflate" + std::to_string(m_level) + "_tmp_" + std::to_string(getpid()) + "_" +
+           std::to_string(run++) + "_" + std::to_string(index) + ".part";
+}
+
+bool CDeflateStreamCache::Has(const std::string& digest) const {
+    return IsDigest(digest) && access(NameFor(digest).c_str(), F_OK) == 0;
+}
+
+bool CDeflateStreamCache::Scan() {
+    m_sizes.clear();
+    if (m_folder.empty()) return false;
+    DIR* dir = opendir(m_folder.c_str());
+    if (!dir) return false;
+    const std::string prefix = "deflate" + std::to_string(m_level) + "_";
+    while (dirent* e = readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name.rfind(prefix, 0) != 0 || name.size() != prefix.size() + 32 + 4 ||
+            name.compare(name.size() - 4, 4, kSuffix) != 0)
+            continue;
+        int fd = open((m_folder + name).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        Trailer t;
+        if (ReadTrailer(fd, t) && t.level == static_cast<uint32_t>(m_level) && t.chunk == m_chunk)
+            m_sizes.insert(t.size);
+        close(fd);
+    }
+    closedir(dir);
+    return true;
+}
+
+bool CDeflateStreamCache::Find(const std::string& digest, uint64_t size, DeflatedFile& file, int& fd) {
+    fd = -1;
+    if (!IsDigest(digest) || !MayHold(size)) return false;
+    const std::string path = NameFor(digest);
+    int f = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (f < 0) return false;
+    Trailer t;
+    uint32_t streamCrc = 0;
+    if (!ReadTrailer(f, t) || t.level != static_cast<uint32_t>(m_level) || t.chunk != m_chunk || t.size != size ||
+        !CrcOf(f, t.streamLength, streamCrc) || streamCrc != t.streamCrc) {
+        close(f);
+        return false;
+    }
+    file.output = path;
+    file.size = t.size;
+    file.crc = t.crc;
+    file.compressedSize = t.streamLength;
+    fd = f;
+    return true;
+}
+
+bool CDeflateStreamCache::Keep(const std::string& digest, DeflatedFile& file, int& fd) {
+    fd = -1;
+    if (!IsDigest(digest)) return false;
+    int f = open(file.output.c_str(), O_RDWR | O_CLOEXEC);
+    if (f < 0) return false;
+    Trailer t;
+    t.level = static_cast<uint32_t>(m_level);
+    t.chunk = static_cast<uint32_t>(m_chunk);
+    t.size = file.size;
+    t.crc = file.crc;
+    t.streamLength = file.compressedSize;
+    struct stat st;
+    bool ok = fstat(f, &st) == 0 && static_cast<uint64_t>(st.st_size) == file.compressedSize &&
+              CrcOf(f, t.streamLength, t.streamCrc);
+    if (ok) {
+        uint8_t raw[kTrailer];
+        Encode(t, raw);
+        ssize_t n;
+        do {
+            n = pwrite(f, raw, kTrailer, static_cast<off_t>(t.streamLength));
+        } while (n < 0 && errno == EINTR);
+        ok = n == static_cast<ssize_t>(kTrailer);
+    }
+    const std::string name = NameFor(digest);
+    if (!ok || rename(file.output.c_str(), name.c_str()) != 0) {
+        if (ok && ftruncate(f, static_cast<off_t>(t.streamLength)) != 0) {
+            // The temporary file still ends in the trailer; the stream is
+            // read by its length.
+        }
+        close(f);
+        return false;
+    }
+    file.output = name;
+    fd = f;
+    return true;
+}
+
+bool CDeflateStreamCache::Make(int fd, const std::atomic<bool>* stop) {
+    if (lseek(fd, 0, SEEK_SET) != 0) return false;
+    DeflatedFile f;
+    f.output = TempName(0);
+    int out = open(f.output.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) return false;
+    CMd5Hasher md5;
+    md5.Reset();
+    // Each chunk primed with the window before it, as the threads make them.
+    std::vector<uint8_t> in(kDeflateWindow + m_chunk), next(m_chunk), packed;
+    uLong crc = crc32(0L, Z_NULL, 0);
+    size_t dict = 0, have = 0;
+    bool ok = true, last = false;
+    auto readChunk = [&](uint8_t* buf, size_t& got) {
+        got = 0;
+        while (got < m_chunk) {
+            ssize_t n = read(fd, buf + got, m_chunk - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return false;
+            if (n == 0) break;
+            got += static_cast<size_t>(n);
+        }
+        return true;
+    };
+    ok = readChunk(in.data() + kDeflateWindow, have);
+    while (ok) {
+        if (stop && stop->load()) {
+            ok = false;
+            break;
+        }
+        size_t nextHave = 0;
+        if (have == m_chunk) ok = readChunk(next.data(), nextHave);
+        last = nextHave == 0;
+        if (!ok) break;
+        const uint8_t* data = in.data() + kDeflateWindow;
+        md5.Update(data, have);
+        crc = crc32(crc, data, static_cast<uInt>(have));
+        packed.clear();
+        ok = DeflateChunk(data - dict, dict, data, have, last, m_level, packed);
+        for (size_t done = 0; ok && done < packed.size();) {
+            ssize_t n = write(out, packed.data() + done, packed.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) ok = false;
+            else done += static_cast<size_t>(n);
+        }
+        f.size += have;
+        f.compressedSize += packed.size();
+        if (!ok || last) break;
+        // The last window of this chunk primes the next one.
+        dict = std::min(kDeflateWindow, have);
+        std::memmove(in.data() + kDeflateWindow - dict, data + have - dict, dict);
+        std::memcpy(in.data() + kDeflateWindow, next.data(), nextHave);
+        have = nextHave;
+    }
+    close(out);
+    f.crc = static_cast<uint32_t>(crc);
+    int kept = -1;
+    if (ok && Keep(md5.GetDigestHex(), f, kept)) {
+        close(kept);
+        return true;
+    }
+    unlink(f.output.c_str());
+    return false;
+}
+
+void CDeflateStreamCache::Prune(const std::set<std::string>& keep) {
+    if (m_folder.empty()) return;
+    DIR* dir = opendir(m_folder.c_str());
+    if (!dir) return;
+    const std::string prefix = "deflate" + std::to_string(m_level) + "_";
+    const time_t now = time(nullptr);
+    std::vector<std::string> doomed;
+    while (dirent* e = readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name.rfind(prefix, 0) != 0) continue;
+        const std::string rest = name.substr(prefix.size());
+        if (rest.size() == 32 + 4 && rest.compare(32, 4, kSuffix) == 0) {
+            if (!keep.count(rest.substr(0, 32))) doomed.push_back(name);
+        } else if (rest.rfind("tmp_", 0) == 0) {
+            // Another build's stream being written is younger than this.
+            struct stat st;
+            if (stat((m_folder + name).c_str(), &st) == 0 && now - st.st_mtime > 3600) doomed.push_back(name);
+        }
+    }
+    closedir(dir);
+    for (const auto& name : doomed) unlink((m_folder + name).c_str());
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The archive's deflated entries kept between builds beside the diff
+// cache: a stream is found again by the MD5 digest and the size of the
+// content it was made from, and only with the level and the chunk size it
+// was made at, so an entry whose content is byte for byte the same as in an
+// earlier build is copied into the archive as it was deflated then, not
+// compressed again. Each stream is one file "deflate9_<digest>.dfz" (the
+// level in the name): the raw deflate stream, then a trailer with the
+// content's size and CRC-32, the stream's length and the stream's own
+// CRC-32, which is checked before a stream is used. A stream is written
+// under a temporary name and renamed when whole; a stream that does not
+// check out is never used. After a build the streams it did not use are
+// removed, so the folder holds the last build's.
+//
+// All paths here are host paths; the folder is made by the diff cache.
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+
+struct DeflatedFile;
+
+class CDeflateStreamCache {
+public:
+    CDeflateStreamCache(std::string folderHost, int level, size_t chunk);
+
+    const std::string& Folder() const { return m_folder; }
+    // Reads the trailers of the kept streams; false when the folder is not
+    // usable (nothing is kept then).
+    bool Scan();
+    // True when a kept stream was made from content of this size: only then
+    // is the content's digest worth taking before it is compressed.
+    bool MayHold(uint64_t size) const { return m_sizes.count(size) != 0; }
+    // A kept stream of that content: its trailer and stream check out. Fills
+    // file's size, crc, compressedSize and output, and opens fd on the
+    // stream (the caller closes it; the stream is read through it, so a
+    // removal meanwhile does not matter).
+    bool Find(const std::string& digest, uint64_t size, DeflatedFile& file, int& fd);
+    // True when a stream is kept under the digest (not checked).
+    bool Has(const std::string& digest) const;
+    // A temporary name in the folder for entry index's new stream.
+    std::string TempName(size_t index) const;
+    // Seals the new stream in file.output (a TempName) under the digest:
+    // the trailer appended, renamed to its own name, opened into fd. On
+    // success file.output is the kept name; on failure the temporary file
+    // is left for the caller and fd is -1.
+    bool Keep(const std::string& digest, DeflatedFile& file, int& fd);
+    // Deflates the file read through fd (from its start) in the chunks of
+    // the archive's threads, on the calling thread, and keeps the stream
+    // under the digest of what was read; false when it was stopped or
+    // failed (nothing is left then).
+    bool Make(int fd, const std::atomic<bool>* stop);
+    // Removes the kept streams other than those of the digests, and
+    // temporary files an earlier run left.
+    void Prune(const std::set<std::string>& keep);
+
+private:
+    std::string NameFor(const std::string& digest) const;
+
+    std::string m_folder;  // ends in '/'
+    int m_level;
+    size_t m_chunk;
+    std::set<uint64_t> m_sizes;
+};
+
+// The MD5 digest of a file's content as 32 lowercase hex digits; empty when
+// it cannot be read.
+std::string HashHostFile(const std::string& hostPath);

@@ -1,0 +1,187 @@
+// A whole build of a small product on one thread and on several, cold and
+// warm with the diff cache: every patch has the same entries (the inspector
+// compares them uncompressed, the configuration file's password and build
+// time aside), and the builds log the same lines.
+
+#include "BuilderFixtures.h"
+
+#include "builder/BuildRequest.h"
+#include "builder/ConsoleBuilder.h"
+#include "builder/DesignDocBuildDocument.h"
+#include "document/DesignDoc.h"
+#include "examples/VersionFileEntry.h"
+#include "platform/Services.h"
+#include "platform/WinPath.h"
+#include "project/BuildConfigList.h"
+#include "project/PatchVersion.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using buildtest::ListHost;
+
+namespace {
+
+std::string Text(size_t n, int seed) {
+    std::string s;
+    for (int i = 0; s.size() < n; ++i)
+        s += "entry " + std::to_string((i * 29 + seed) % 2011) + " of a listing that repeats\n";
+    s.resize(n);
+    return s;
+}
+
+std::string Noise(size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string s(n, '\0');
+    for (auto& c : s)
+        c = static_cast<char>(rng());
+    return s;
+}
+
+// The log without the lines that name a time or a size of the patch.
+std::string Steady(const std::string& log) {
+    std::string out;
+    for (const auto& line : buildtest::SplitLines(log)) {
+        if (line.find("Total build time") != std::string::npos || line.find("BenchPatch.exe - ") != std::string::npos ||
+            line.find(">> Diff engine:") != std::string::npos || line.find(" PM") != std::string::npos ||
+            line.find(" AM") != std::string::npos)
+            continue;
+        out += line + "\n";
+    }
+    return out;
+}
+
+class WholeBuildThreadsTest : public ::testing::Test {
+protected:
+    qvtest::TempDir dir;
+
+    void SetUp() override {
+        // The largest file last in file order; a file new in 2.0 (whole
+        // whatever is measured), one whose diff loses to the whole file,
+        // unchanged ones.
+        const std::string big = Text(3u << 20, 1);
+        std::string bigNew = big;
+        bigNew.replace(1000, 40, Noise(40, 2));
+        bigNew.replace(2000000, 10, "ten bytes!");
+        Put("1.0/key.txt", Text(5000, 3));
+        Put("2.0/key.txt", Text(5000, 4));
+        Put("1.0/same.txt", Text(40000, 5));
+        Put("2.0/same.txt", Text(40000, 5));
+        Put("1.0/noise.bin", Noise(200000, 6));
+        Put("2.0/noise.bin", Noise(200000, 7));
+        Put("2.0/added.txt", Text(300000, 8));
+        Put("1.0/zbig.txt", big);
+        Put("2.0/zbig.txt", bigNew);
+        MakeProject();
+    }
+    void Put(const std::string& rel, const std::string& bytes) {
+        ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("product/" + rel), bytes));
+    }
+    void MakeProject() {
+        CDesignDoc doc;
+        doc.SetUnattendedBuild(true);
+        doc.OnNewDocument();
+        doc.SetPathName(dir.winPath("product\\Bench.qv2"));
+        while (!doc.Versions.empty())
+            doc.RemoveVersion(doc.Versions.front()->VersionName);
+        for (auto& config : doc.BuildConfigs.Configs)
+            config->VersionsInBuild.clear();
+        for (const char* v : {"1.0", "2.0"}) {
+            CPatchVersion* version = doc.AddVersion(v);
+            for (const auto& name : ListHost(dir.hostPath(std::string("product/") + v)))
+                version->Files.push_back(VersionFileEntry(doc, v, name, name == "key.txt"));
+        }
+        doc.ProjectData.CacheDiffFiles = 1;
+        doc.ProjectData.CacheCompFileSizes = 1;
+        doc.ProjectData.CacheFolder = dir.winPath("product\\Cache");
+        CBuildConfig* release = doc.BuildConfigs.Configs.empty() ? doc.BuildConfigs.AddConfig("Release")
+                                                                 : doc.BuildConfigs.Configs.front().get();
+        release->Name = "Release";
+        release->OutputFolder = "#PROJECTFILEDIR#\\Output";
+        release->Filename = "BenchPatch.exe";
+        release->VersionsInBuild = {"1.0", "2.0"};
+        doc.SelectedBuildConfig = "Release";
+        ASSERT_TRUE(doc.DoSave(dir.winPath("product\\Bench.qv2"), true));
+    }
+    // One build on threads threads; its log, the patch kept as name.
+    std::string Build(unsigned threads, const std::string& name) {
+        CDesignDoc doc;
+        doc.SetUnattendedBuild(true);
+        EXPECT_TRUE(doc.OnOpenDocument(dir.winPath("product\\Bench.qv2")));
+        CDesignDocBuildDocument document(doc);
+        CBuildRequest request;
+        request.BuildConfig = document.GetBuildConfigurations().FindByName("Release");
+        CConsoleBuilder builder(&document);
+        std::FILE* out = std::tmpfile();
+        builder.Output = out;
+        builder.WriteToStdout = false;
+        builder.Unattended.BuildMode = true;
+        builder.BuildThreads = threads;
+        builder.LogFilePath = dir.winPath(name + ".log");
+        document.BuildingFlag().store(1);
+        EXPECT_EQ(builder.Build(&request), 0);
+        document.BuildingFlag().store(0);
+        std::fclose(out);
+        fs::rename(dir.hostPath("product/Output/BenchPatch.exe"), dir.hostPath(name + ".exe"));
+        return qvtest::ReadHostFile(dir.hostPath(name + ".log"));
+    }
+    std::string Compare(const std::string& a, const std::string& b, int& rc) {
+        const std::string out = dir.hostPath("compare.txt");
+        const std::string command = std::string("'") + QV_BIN_DIR + "/qv-inspect' --compare '" +
+                                    dir.hostPath(a + ".exe") + "' '" + dir.hostPath(b + ".exe") + "' >'" + out +
+                                    "' 2>&1";
+        const int status = std::system(command.c_str());
+        rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return qvtest::ReadHostFile(out);
+    }
+};
+
+} // namespace
+
+TEST_F(WholeBuildThreadsTest, OneAndFourThreadsColdAndWarmGiveTheSameEntriesAndLog) {
+    qvtest::ScopedEnv config("XDG_CONFIG_HOME", dir.hostPath("config").c_str());
+    qvtest::ScopedEnv tmp("TMPDIR", dir.host().c_str());
+    qv::platform::ConsoleServices console;
+    qv::platform::ScopedServices services(&console);
+    // Every file read once, so that all builds see the same access times.
+    Build(1, "warm-up");
+    struct Run {
+        unsigned threads;
+        const char* name;
+        bool cold;
+    } runs[] = {{1, "cold-1", true}, {1, "warm-1", false}, {4, "cold-4", true}, {4, "warm-4", false}};
+    std::vector<std::string> logs;
+    for (const auto& r : runs) {
+        if (r.cold)
+            fs::remove_all(dir.hostPath("product/Cache"));
+        logs.push_back(Build(r.threads, r.name));
+    }
+    EXPECT_NE(logs[0].find("Diff file created"), std::string::npos) << logs[0];
+    EXPECT_NE(logs[1].find("Diff file found in cache"), std::string::npos) << logs[1];
+    EXPECT_NE(logs[0].find("File does not exist in all old versions"), std::string::npos) << logs[0];
+    EXPECT_NE(logs[0].find("Sum of comressed diff sizes exceeds"), std::string::npos) << logs[0];
+    EXPECT_EQ(Steady(logs[2]), Steady(logs[0]));
+    EXPECT_EQ(Steady(logs[3]), Steady(logs[1]));
+    // The warm build at four threads kept the cold one's streams.
+    bool kept = false;
+    for (const auto& name : ListHost(dir.hostPath("product/Cache")))
+        kept |= name.rfind("deflate9_", 0) == 0;
+    EXPECT_TRUE(kept);
+    for (const char* other : {"warm-1", "cold-4", "warm-4"}) {
+        SCOPED_TRACE(other);
+        int rc = -1;
+        const std::string compared = Compare("cold-1", other, rc);
+        EXPECT_EQ(rc, 0) << compared;
+        EXPECT_NE(compared.find("same _qx_qv2_patchbindata.dat\n"), std::string::npos) << compared;
+        EXPECT_EQ(compared.find("FAIL"), std::string::npos) << compared;
+    }
+}
