@@ -185,9 +185,14 @@ void CDesignViewModel::RefreshAllItems() {
     m_cancel = 0;
     if (m_working) m_working->SetCancelFlag(&m_cancel);
     for (int i = 0; i < n && !m_cancel; ++i) {
-        char text[64];
-        std::snprintf(text, sizeof text, " - File %d of %d...", i + 1, n);
-        SetWorkingText("Refreshing \"" + m_versionName + "\"" + text);
+        // The window shows the first and the last row and some between, a
+        // few times a second: drawing and pumping for every row took longer
+        // than reading it. Cancel is seen each time.
+        if (i == 0 || i + 1 == n || WorkingTextDue()) {
+            char text[64];
+            std::snprintf(text, sizeof text, " - File %d of %d...", i + 1, n);
+            SetWorkingText("Refreshing \"" + m_versionName + "\"" + text);
+        }
         RefreshItem(i, false, true);
     }
     m_cancel = 0;
@@ -254,7 +259,13 @@ void CDesignViewModel::ShowWorkingDialog(bool show) {
 }
 
 void CDesignViewModel::SetWorkingText(const std::string& text) {
-    if (m_working) m_working->SetText(text);
+    if (!m_working) return;
+    m_working->SetText(text);
+    m_workingShown = std::chrono::steady_clock::now();
+}
+
+bool CDesignViewModel::WorkingTextDue() const {
+    return std::chrono::steady_clock::now() - m_workingShown >= std::chrono::milliseconds(50);
 }
 
 void CDesignViewModel::CheckpointAndModify() {
@@ -270,7 +281,7 @@ CSetupFileData* CDesignViewModel::AddFileToList(const std::string& path, bool se
     std::string dest, rtSource;
     if (GetDefaultsForNewFile(path, dest, rtSource)) return nullptr;
     if (!IsExistingFile(path)) return nullptr;
-    if (m_working) SetWorkingText("Adding file to project...\n" + CompactPathText(path, 50));
+    if (m_working && WorkingTextDue()) SetWorkingText("Adding file to project...\n" + CompactPathText(path, 50));
 
     auto entry = std::make_unique<CSetupFileData>();
     const size_t slash = path.rfind('\\');

@@ -22,6 +22,7 @@
 #include "platform/Services.h"
 #include "project/PatchVersion.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -193,6 +194,9 @@ private:
     void ComputeIcon(Row& row) const;
     void ShowWorkingDialog(bool show);
     void SetWorkingText(const std::string& text);
+    // Whether the working window's text was last set long enough ago to be
+    // set again for the next of many items.
+    bool WorkingTextDue() const;
     void CheckpointAndModify();
     void WalkSubfolders(const std::string& folder, bool select, qv::platform::CFolderWalkGuard& guard);
     void AddFolderContents(const std::string& folder, const std::string& parent, bool select);
@@ -231,6 +235,7 @@ private:
     int m_focus = -1;
     int32_t m_cancel = 0;
     std::unique_ptr<qv::platform::IWorkingWindow> m_working;
+    std::chrono::steady_clock::time_point m_workingShown{};
 };
 
 // Where the files of a folder go: the folder with its Windows or System
