@@ -65,13 +65,16 @@ EOF
 }
 
 # run_ui NAME ENTRIES ARGS...: RUNS runs of qv-uibench ARGS, each step's
-# median into the table.
+# median into the table; with pristine set, each run first copies that
+# project to $pristine.run.qv2.
 run_ui() {
     local name=$1 entries=$2
     shift 2
     : >"$work/times.txt"
     for ((r = 1; r <= runs; r++)); do
         rm -f "$work/saved.qv2"
+        # Each run starts from the project as generated (the steps save it).
+        if [ -n "$pristine" ]; then cp "$pristine" "$pristine.run.qv2"; fi
         if ! xvfb-run -a -s "-screen 0 1280x1024x24" "$bin/qv-uibench" "$@" \
             >"$work/out.txt" 2>"$work/err.txt"; then
             echo "$name: qv-uibench failed:" >&2
@@ -101,11 +104,14 @@ for n in $sizes; do
     # Three versions of N entries each: the steps work on the first.
     mkdir -p "$work/files-$n"
     "$bin/qv-projectbench-project" "$work/files-$n/files-$n.qv2" --files $((3 * n)) >/dev/null
-    run_ui "files-$n" "$n" files "$work/files-$n/files-$n.qv2"
+    pristine=$work/files-$n/files-$n.qv2
+    run_ui "files-$n" "$n" files "$pristine.run.qv2"
+    pristine=
 done
 "$bin/qv-projectbench-project" "$work/screens-1000.qv2" --screens 1000 >/dev/null
 run_ui screens-1000 1000 screens "$work/screens-1000.qv2"
 
+pristine=
 largest=0
 for n in $sizes; do
     make_files "$work/flat-$n" "$n" 1
