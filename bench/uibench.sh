@@ -17,9 +17,9 @@
 #   picked, all files in the folder, the folder and its subfolders) of
 #   1,000, 10,000 and 50,000 files, then Refresh; Add Folder Reference of
 #   a tree of 50,000 files, then Refresh;
-# - the unattended build (quorvane /BUILD) of that folder reference's
-#   project (every version the same reference), with its stage 1
-#   (QUORVANE_BUILD_TIMES).
+# - the unattended build (quorvane /BUILD) of a project whose versions are
+#   each one folder reference of those trees (and a key file), with the
+#   builder's own times of its stages (QUORVANE_BUILD_TIMES).
 # The table shows the median of RUNS runs (default 3) and the time per
 # 1,000 entries, which stays flat while a step grows linearly. The last
 # line gives the load average, as the machine may be shared.
@@ -112,34 +112,34 @@ done
 run_ui screens-1000 1000 screens "$work/screens-1000.qv2"
 
 pristine=
-largest=0
 for n in $sizes; do
     make_files "$work/flat-$n" "$n" 1
     make_files "$work/tree-$n" "$n" 0
     for mode in 0 1; do run_ui "add-$mode-$n" "$n" add "$mode" "$work/flat-$n"; done
     run_ui "add-2-$n" "$n" add 2 "$work/tree-$n"
-    largest=$n
+    run_ui "reference-$n" "$n" reference "$work/tree-$n" "$work/saved.qv2"
 done
 
-# The largest tree as one folder reference, kept for the build.
-run_ui "reference-$largest" "$largest" reference "$work/tree-$largest" "$work/saved.qv2"
-xvfb-run -a -s "-screen 0 1280x1024x24" "$bin/qv-uibench" reference "$work/tree-$largest" "$work/reference.qv2" \
-    >/dev/null 2>"$work/err.txt" || { cat "$work/err.txt" >&2; exit 1; }
-walls=() stage1=()
-for ((r = 1; r <= runs; r++)); do
-    rm -rf "$work/build-out" "$work/stages.txt"
-    if ! QUORVANE_BUILD_TIMES=$work/stages.txt /usr/bin/time -f '%e' -o "$work/time.txt" \
-        "$bin/quorvane" /BUILD "$work/reference.qv2" /LOG:"$work/build.log" >"$work/build-out.txt" 2>&1; then
-        echo "the build of reference.qv2 failed:" >&2
-        tail -n 20 "$work/build-out.txt" "$work/build.log" >&2 || true
-        exit 1
-    fi
-    walls+=("$(tail -1 "$work/time.txt")")
-    stage1+=("$(awk '$1 == "stage" && $2 == 1 {print $3}' "$work/stages.txt" 2>/dev/null || true)")
+# Each tree as the folder reference of every version, built unattended;
+# the build's stages as the builder times them.
+for n in $sizes; do
+    xvfb-run -a -s "-screen 0 1280x1024x24" "$bin/qv-uibench" reference "$work/tree-$n" "$work/reference-$n.qv2" \
+        >/dev/null 2>"$work/err.txt" || { cat "$work/err.txt" >&2; exit 1; }
+    : >"$work/stages-all.txt"
+    for ((r = 1; r <= runs; r++)); do
+        rm -f "$work/stages.txt"
+        if ! QUORVANE_BUILD_TIMES=$work/stages.txt /usr/bin/time -f '%e' -o "$work/time.txt" \
+            "$bin/quorvane" /BUILD "$work/reference-$n.qv2" /LOG:"$work/build.log" >"$work/build-out.txt" 2>&1; then
+            echo "the build of reference-$n.qv2 failed:" >&2
+            tail -n 20 "$work/build-out.txt" "$work/build.log" >&2 || true
+            exit 1
+        fi
+        echo "/BUILD $(tail -1 "$work/time.txt")" >>"$work/stages-all.txt"
+        awk '$1 == "stage" {print "stage-" $2, $3}' "$work/stages.txt" >>"$work/stages-all.txt"
+    done
+    for step in $(awk '!seen[$1]++ {print $1}' "$work/stages-all.txt"); do
+        row "build-reference-$n" "$step" "$n" "$(awk -v s="$step" '$1 == s {print $2}' "$work/stages-all.txt" | median)"
+    done
 done
-row "build-reference-$largest" "/BUILD" "$largest" "$(printf '%s\n' "${walls[@]}" | median)"
-if [ -n "${stage1[0]}" ]; then
-    row "build-reference-$largest" "stage 1" "$largest" "$(printf '%s\n' "${stage1[@]}" | median)"
-fi
 echo
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores"
