@@ -731,8 +731,12 @@ void CDesignViewModel::OnCut(IClipboard& clip) {
 bool CDesignViewModel::CanPaste(IClipboard& clip) const { return ClipboardHasXmlRoot(clip, kClipboardRoot); }
 
 void CDesignViewModel::OnPaste(IClipboard& clip) {
-    if (!CanPaste(clip)) return;
-    PasteFromText(GetClipboardText(clip));
+    // The clipboard is read once: its head tells whether it holds copied
+    // files (as CanPaste asks), the whole text is what is pasted.
+    const std::string text = GetClipboardText(clip);
+    const std::string tag = "<" + qv::platform::ToUpperAscii(kClipboardRoot) + ">";
+    if (qv::platform::ToUpperAscii(text.substr(0, kXmlRootSearchLength)).find(tag) == std::string::npos) return;
+    PasteFromText(text);
 }
 
 bool CDesignViewModel::PasteFromText(const std::string& text) {

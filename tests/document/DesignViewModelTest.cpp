@@ -472,6 +472,9 @@ TEST_F(FileList, ClipboardTextsThatAreNotCopiedFiles) {
         {"plain text", "hello", false, false, 0},
         {"claims the root but does not parse", "<KLN7_CB_FILES><FileData>", true, false, 0},
         {"root past the first 72 characters", std::string(80, ' ') + "<KLN7_CB_FILES></KLN7_CB_FILES>", false, true, 0},
+        {"a file past the first 72 characters",
+         std::string(80, ' ') + "<KLN7_CB_FILES><FileData><FileName>late.txt</FileName></FileData></KLN7_CB_FILES>",
+         false, true, 1},
         {"one element without a name is skipped",
          "<KLN7_CB_FILES><FileData><Source>C:\\a</Source></FileData>"
          "<FileData><FileName>ok.txt</FileName><Source>C:\\a</Source></FileData></KLN7_CB_FILES>",
@@ -484,6 +487,10 @@ TEST_F(FileList, ClipboardTextsThatAreNotCopiedFiles) {
         EXPECT_EQ(model.CanPaste(clip), c.canPaste);
         EXPECT_EQ(model.PasteFromText(c.text), c.parses);
         EXPECT_EQ(Version("1.0").Files.size(), c.added);
+        // Paste takes the clipboard only where it may paste.
+        Version("1.0").Files.clear();
+        model.OnPaste(clip);
+        EXPECT_EQ(Version("1.0").Files.size(), c.canPaste ? c.added : 0u);
     }
     EXPECT_EQ(Version("1.0").Files.at(0)->FullName, "C:\\a\\ok.txt");
     EXPECT_EQ(Version("1.0").Files.at(0)->RTSource, "Archive");
