@@ -6,6 +6,7 @@
 #include "platform/WinPath.h"
 #include "platform/WinPathString.h"
 
+#include <algorithm>
 #include <climits>
 #include <ctime>
 #include <vector>
@@ -53,28 +54,49 @@ bool GetFullPathWithVolumeCase(std::string& buffer, const std::string& path) {
     return IsDirectory(root);
 }
 
+namespace {
+void FillStatus(CFileStatus& status, const FileInfo& info) {
+    status.m_attribute = static_cast<uint8_t>(info.attributes & 0x7F);
+    status.m_size = info.size;
+    status.m_mtime = FileTimeToTime32(info.lastWriteTime);
+    status.m_ctime = info.creationTime ? FileTimeToTime32(info.creationTime) : status.m_mtime;
+    status.m_atime = info.lastAccessTime ? FileTimeToTime32(info.lastAccessTime) : status.m_mtime;
+}
+} // namespace
+
 bool GetFileStatus(const std::string& path, CFileStatus& status) {
     if (!GetFullPathWithVolumeCase(status.m_szFullName, path)) {
         status.m_szFullName.clear();
         return false;
     }
-    if (GetFileAttributes(path) == kInvalidFileAttributes) {
+    std::string root;
+    GetPathRoot(path, root);
+    const bool bareDrive = path == StripTrailingBackslashes(root);
+    // One look at the file itself: the name is matched exactly, and only
+    // when that is missing is its folder read for the name in another case;
+    // the folder's other entries are never looked at. A path that ends in a
+    // separator, "." or "..", whose name holds a wildcard or another
+    // character a Windows name cannot hold, or that has no folder at all,
+    // names no entry of a folder.
+    FileInfo info;
+    if (!GetFileInfo(path, info)) {
         status.m_szFullName.clear();
         return false;
     }
     status.m_szFullName = path;
     std::string pattern = path;
-    std::string root;
-    GetPathRoot(path, root);
-    root = StripTrailingBackslashes(root);
-    if (pattern == root) pattern += "\\*";
-    std::vector<FindData> found;
-    if (!FindFiles(pattern, found) || found.empty()) return false;
-    const FindData& e = found.front();
-    status.m_attribute = static_cast<uint8_t>(e.attributes & 0x7F);
-    status.m_size = e.size;
-    status.m_mtime = FileTimeToTime32(e.lastWriteTime);
-    status.m_ctime = e.creationTime ? FileTimeToTime32(e.creationTime) : status.m_mtime;
-    status.m_atime = e.lastAccessTime ? FileTimeToTime32(e.lastAccessTime) : status.m_mtime;
+    std::replace(pattern.begin(), pattern.end(), '/', '\\');
+    const std::string name = WinPathName(pattern);
+    if (!bareDrive && (pattern.find('\\') == std::string::npos || name.empty() || name == "." ||
+                       name == ".." || !IsWindowsSafeName(name)))
+        return false;
+    if (bareDrive) {
+        // A bare drive reports the first entry of its root.
+        std::vector<FindData> found;
+        if (!FindFiles(path + "\\*", found) || found.empty()) return false;
+        FillStatus(status, found.front());
+        return true;
+    }
+    FillStatus(status, info);
     return true;
 }

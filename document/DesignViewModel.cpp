@@ -185,9 +185,14 @@ void CDesignViewModel::RefreshAllItems() {
     m_cancel = 0;
     if (m_working) m_working->SetCancelFlag(&m_cancel);
     for (int i = 0; i < n && !m_cancel; ++i) {
-        char text[64];
-        std::snprintf(text, sizeof text, " - File %d of %d...", i + 1, n);
-        SetWorkingText("Refreshing \"" + m_versionName + "\"" + text);
+        // The window shows the first and the last row and some between, a
+        // few times a second: drawing and pumping for every row took longer
+        // than reading it. Cancel is seen each time.
+        if (i == 0 || i + 1 == n || WorkingTextDue()) {
+            char text[64];
+            std::snprintf(text, sizeof text, " - File %d of %d...", i + 1, n);
+            SetWorkingText("Refreshing \"" + m_versionName + "\"" + text);
+        }
         RefreshItem(i, false, true);
     }
     m_cancel = 0;
@@ -254,7 +259,13 @@ void CDesignViewModel::ShowWorkingDialog(bool show) {
 }
 
 void CDesignViewModel::SetWorkingText(const std::string& text) {
-    if (m_working) m_working->SetText(text);
+    if (!m_working) return;
+    m_working->SetText(text);
+    m_workingShown = std::chrono::steady_clock::now();
+}
+
+bool CDesignViewModel::WorkingTextDue() const {
+    return std::chrono::steady_clock::now() - m_workingShown >= std::chrono::milliseconds(50);
 }
 
 void CDesignViewModel::CheckpointAndModify() {
@@ -270,24 +281,18 @@ CSetupFileData* CDesignViewModel::AddFileToList(const std::string& path, bool se
     std::string dest, rtSource;
     if (GetDefaultsForNewFile(path, dest, rtSource)) return nullptr;
     if (!IsExistingFile(path)) return nullptr;
-    if (m_working) SetWorkingText("Adding file to project...\n" + CompactPathText(path, 50));
+    if (m_working && WorkingTextDue()) SetWorkingText("Adding file to project...\n" + CompactPathText(path, 50));
 
     auto entry = std::make_unique<CSetupFileData>();
     const size_t slash = path.rfind('\\');
     const std::string fileName = path.substr(slash + 1);
 
     bool copied = false;
-    if (const CPatchVersion* previous = m_doc.GetPreviousVersion(version)) {
-        CPatchVersion::ListPos pos = 0;
-        while (const CSetupFileData* other = previous->FindNextFileByName(fileName, pos)) {
-            if (qv::platform::EqualsNoCase(other->Dest, dest)) {
-                entry->CopyFrom(*other);
-                copied = true;
-                break;
-            }
-            if (pos == 0) break;
+    if (const CPatchVersion* previous = m_doc.GetPreviousVersion(version))
+        if (const CSetupFileData* other = FindPreviousSettings(*previous, fileName, dest)) {
+            entry->CopyFrom(*other);
+            copied = true;
         }
-    }
     entry->FullName = path;
     entry->FileName = fileName;
     entry->Source = path.substr(0, slash);
@@ -302,6 +307,44 @@ CSetupFileData* CDesignViewModel::AddFileToList(const std::string& path, bool se
     InsertFileItem(added, false, select);
     m_doc.SetModifiedFlag(true);
     return added;
+}
+
+namespace {
+std::string DestAndNameKey(const std::string& dest, const std::string& fileName) {
+    return std::to_string(dest.size()) + ':' + qv::platform::ToUpperAscii(dest) + qv::platform::ToUpperAscii(fileName);
+}
+} // namespace
+
+CDesignViewModel::AddBatch::AddBatch(CDesignViewModel& model) : m_model(model) {
+    if (m_model.m_batchDepth++ > 0) return;
+    m_model.m_previousIndexed = nullptr;
+    m_model.m_previousByDestAndName.clear();
+    const CPatchVersion* version = m_model.GetVersion();
+    const CPatchVersion* previous = version ? m_model.m_doc.GetPreviousVersion(version) : nullptr;
+    if (!previous) return;
+    for (const auto& f : previous->Files)
+        if (f && !f->FileName.empty()) m_model.m_previousByDestAndName.emplace(DestAndNameKey(f->Dest, f->FileName), f.get());
+    m_model.m_previousIndexed = previous;
+}
+
+CDesignViewModel::AddBatch::~AddBatch() {
+    if (--m_model.m_batchDepth > 0) return;
+    m_model.m_previousIndexed = nullptr;
+    m_model.m_previousByDestAndName.clear();
+}
+
+const CSetupFileData* CDesignViewModel::FindPreviousSettings(const CPatchVersion& previous,
+                                                             const std::string& fileName,
+                                                             const std::string& dest) const {
+    if (fileName.empty()) return nullptr;
+    if (&previous == m_previousIndexed) {
+        auto it = m_previousByDestAndName.find(DestAndNameKey(dest, fileName));
+        return it == m_previousByDestAndName.end() ? nullptr : it->second;
+    }
+    for (const auto& f : previous.Files)
+        if (f && qv::platform::EqualsNoCase(f->FileName, fileName) && qv::platform::EqualsNoCase(f->Dest, dest))
+            return f.get();
+    return nullptr;
 }
 
 void CDesignViewModel::AddFolderReferenceToList(std::unique_ptr<CSetupFileData> entry, bool select) {
@@ -327,6 +370,7 @@ void CDesignViewModel::AddFolderReferenceToList(std::unique_ptr<CSetupFileData> 
 void CDesignViewModel::AddFolderFiles(const std::string& folder, bool toggleRedraw, bool rebuildGroups,
                                       bool select) {
     (void)toggleRedraw;  // the view turns its redrawing off around a batch
+    AddBatch batch(*this);
     if (rebuildGroups) RebuildGroups();
     std::vector<qv::platform::FindData> items;
     if (!qv::platform::FindFiles(WithoutTrailingBackslashes(folder), "*.*", items)) {
@@ -342,6 +386,7 @@ void CDesignViewModel::AddFolderFiles(const std::string& folder, bool toggleRedr
 }
 
 void CDesignViewModel::AddSubfolderFiles(const std::string& folder, bool rebuildGroups, bool select) {
+    AddBatch batch(*this);
     if (rebuildGroups) RebuildGroups();
     qv::platform::CFolderWalkGuard guard;
     qv::platform::CFolderWalkGuard::Scope top(guard, WithoutTrailingBackslashes(folder));
@@ -455,12 +500,14 @@ void CDesignViewModel::AddFilesFromDialog(int mode, const std::vector<std::strin
 
     DeselectAll();
     RebuildGroups();
+    AddBatch batch(*this);
     const bool select = !version->Files.empty();
     if (mode == 0) {
         for (const std::string& path : paths) {
             if (m_cancel) break;
-            RebuildGroups();
-            AddFileToList(path, select);
+            // Each picked file finds the groups as the files before it left
+            // them: its own entry then sets its group's destination and type.
+            if (const CSetupFileData* added = AddFileToList(path, select)) m_groups.NoteAddedEntry(*added);
         }
     } else if (mode == 1) {
         AddFolderFiles(folder + "\\", true, false, select);
@@ -505,6 +552,7 @@ CDesignViewModel::DropResult CDesignViewModel::OnDropFiles(const std::vector<std
     RebuildGroups();
     ShowWorkingDialog(true);
     DeselectAll();
+    AddBatch batch(*this);
     const bool select = !version->Files.empty();
 
     for (const std::string& path : paths) {
@@ -683,8 +731,12 @@ void CDesignViewModel::OnCut(IClipboard& clip) {
 bool CDesignViewModel::CanPaste(IClipboard& clip) const { return ClipboardHasXmlRoot(clip, kClipboardRoot); }
 
 void CDesignViewModel::OnPaste(IClipboard& clip) {
-    if (!CanPaste(clip)) return;
-    PasteFromText(GetClipboardText(clip));
+    // The clipboard is read once: its head tells whether it holds copied
+    // files (as CanPaste asks), the whole text is what is pasted.
+    const std::string text = GetClipboardText(clip);
+    const std::string tag = "<" + qv::platform::ToUpperAscii(kClipboardRoot) + ">";
+    if (qv::platform::ToUpperAscii(text.substr(0, kXmlRootSearchLength)).find(tag) == std::string::npos) return;
+    PasteFromText(text);
 }
 
 bool CDesignViewModel::PasteFromText(const std::string& text) {
@@ -692,18 +744,24 @@ bool CDesignViewModel::PasteFromText(const std::string& text) {
     if (!version) return false;
     CXmlDocument xml;
     if (!xml.SetDocument(text) || !xml.FindElement(kClipboardRoot)) return false;
-    RebuildGroups();
+    RebuildGroups();  // builds the design-time constants the names are expanded with
     GetServices().ShowWaitCursor(true);
+    // Each pasted row is selected alone: the rows before the first pasted
+    // one, then each pasted one, lose their selection as the next comes.
+    bool first = true;
+    int lastRow = -1;
     while (xml.FindChildElement("FileData")) {
         auto entry = std::make_unique<CSetupFileData>();
         // An element that gives no name is nothing a list can show.
         if (!entry->ReadXml(xml) || entry->FileName.empty()) continue;
-        DeselectAll();
-        MakePastedNameUnique(*entry);
+        if (first) DeselectAll();
+        else if (lastRow >= 0) m_rows[lastRow].selected = false;
+        first = false;
+        MakeNameUnique(*entry);
         entry->RTSource = "Archive";
         CSetupFileData* added = entry.get();
         version->Files.push_back(std::move(entry));
-        InsertFileItem(added, true, true);
+        lastRow = InsertFileItem(added, true, true);
     }
     GetServices().ShowWaitCursor(false);
     CheckpointAndModify();
@@ -712,6 +770,10 @@ bool CDesignViewModel::PasteFromText(const std::string& text) {
 
 void CDesignViewModel::MakePastedNameUnique(CSetupFileData& entry) {
     m_doc.BuildDesignTimeConstants();
+    MakeNameUnique(entry);
+}
+
+void CDesignViewModel::MakeNameUnique(CSetupFileData& entry) {
     const std::string folder = WithoutTrailingBackslashes(m_doc.DesignTimeConstants.Expand(entry.Source));
     std::string name = entry.FileName;
     std::string candidate = folder + "\\" + m_doc.DesignTimeConstants.Expand(name);

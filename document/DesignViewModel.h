@@ -22,10 +22,12 @@
 #include "platform/Services.h"
 #include "project/PatchVersion.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CDesignDoc;
@@ -192,10 +194,37 @@ private:
     void ComputeIcon(Row& row) const;
     void ShowWorkingDialog(bool show);
     void SetWorkingText(const std::string& text);
+    // Whether the working window's text was last set long enough ago to be
+    // set again for the next of many items.
+    bool WorkingTextDue() const;
     void CheckpointAndModify();
     void WalkSubfolders(const std::string& folder, bool select, qv::platform::CFolderWalkGuard& guard);
     void AddFolderContents(const std::string& folder, const std::string& parent, bool select);
     std::string ExpandWithVersionName(const std::string& text);
+    // MakePastedNameUnique with the design-time constants already built.
+    void MakeNameUnique(CSetupFileData& entry);
+    // The previous version's entry whose name and destination equal these,
+    // ignoring case, first in its list; null when none.
+    const CSetupFileData* FindPreviousSettings(const CPatchVersion& previous, const std::string& fileName,
+                                               const std::string& dest) const;
+
+    // While a batch of files is added, the previous version's entries by
+    // folded destination and name, so that each file finds its settings at
+    // once. Nothing changes the previous version during a batch.
+    class AddBatch {
+    public:
+        explicit AddBatch(CDesignViewModel& model);
+        ~AddBatch();
+        AddBatch(const AddBatch&) = delete;
+        AddBatch& operator=(const AddBatch&) = delete;
+
+    private:
+        CDesignViewModel& m_model;
+    };
+    int m_batchDepth = 0;
+    const CPatchVersion* m_previousIndexed = nullptr;
+    std::unordered_map<std::string, const CSetupFileData*> m_previousByDestAndName;
+
     int ShowMessage(const std::string& text, const std::string& caption, qv::platform::PromptIcon icon,
                     qv::platform::PromptButtons buttons = qv::platform::PromptButtons::Ok) const;
 
@@ -206,6 +235,7 @@ private:
     int m_focus = -1;
     int32_t m_cancel = 0;
     std::unique_ptr<qv::platform::IWorkingWindow> m_working;
+    std::chrono::steady_clock::time_point m_workingShown{};
 };
 
 // Where the files of a folder go: the folder with its Windows or System

@@ -4,7 +4,7 @@
 #include "platform/WinPath.h"
 #include "project/FolderPaths.h"
 
-using qv::platform::EqualsNoCase;
+using qv::platform::ToUpperAscii;
 
 std::string WithoutTrailingBackslashes(std::string text) {
     while (!text.empty() && text.back() == '\\') text.pop_back();
@@ -12,13 +12,11 @@ std::string WithoutTrailingBackslashes(std::string text) {
 }
 
 bool CSourceFolderGroup::HasFileName(const std::string& name) const {
-    for (const std::string& n : FileNames)
-        if (EqualsNoCase(n, name)) return true;
-    return false;
+    return m_folded.count(ToUpperAscii(name)) != 0;
 }
 
 bool CSourceFolderGroup::AddFileName(const std::string& name) {
-    if (HasFileName(name)) return false;
+    if (!m_folded.insert(ToUpperAscii(name)).second) return false;
     FileNames.push_back(name);
     return true;
 }
@@ -29,25 +27,29 @@ std::string CSourceFolderGroups::Expand(const std::string& text) const {
 
 void CSourceFolderGroups::Rebuild(const CPatchVersion::FileList* files) {
     m_groups.clear();
+    m_byFolder.clear();
     if (!files) return;
     if (m_doc) m_doc->BuildDesignTimeConstants();
     for (const auto& entry : *files) {
         if (!entry) continue;
         const std::string key = GetEntryFolderKey(*entry);
         CSourceFolderGroup* group = FindGroup(key);
-        if (!group) {
-            m_groups.push_back(std::make_unique<CSourceFolderGroup>());
-            group = m_groups.back().get();
-            group->Folder = key;
-        }
+        if (!group) group = NewGroup(key);
         AddEntryToGroup(*entry, *group);
     }
 }
 
+CSourceFolderGroup* CSourceFolderGroups::NewGroup(const std::string& folder) {
+    m_groups.push_back(std::make_unique<CSourceFolderGroup>());
+    CSourceFolderGroup* group = m_groups.back().get();
+    group->Folder = folder;
+    m_byFolder.emplace(ToUpperAscii(folder), group);
+    return group;
+}
+
 CSourceFolderGroup* CSourceFolderGroups::FindGroup(const std::string& folder) const {
-    for (const auto& g : m_groups)
-        if (EqualsNoCase(g->Folder, folder)) return g.get();
-    return nullptr;
+    auto it = m_byFolder.find(ToUpperAscii(folder));
+    return it == m_byFolder.end() ? nullptr : it->second;
 }
 
 std::string CSourceFolderGroups::GetEntryFolderKey(const CSetupFileData& entry) const {
@@ -58,6 +60,16 @@ void CSourceFolderGroups::AddEntryToGroup(const CSetupFileData& entry, CSourceFo
     if (!group.AddFileName(Expand(entry.FileName))) return;
     group.Destination = entry.Dest;
     group.Type = entry.RTSource;
+}
+
+void CSourceFolderGroups::NoteAddedEntry(const CSetupFileData& entry) {
+    CSourceFolderGroup* group = FindGroup(GetEntryFolderKey(entry));
+    if (!group) {
+        group = NewGroup(GetEntryFolderKey(entry));
+        group->AddFileName(Expand(entry.FileName));
+    }
+    group->Destination = entry.Dest;
+    group->Type = entry.RTSource;
 }
 
 bool CSourceFolderGroups::GetDefaultsForNewFile(const std::string& path, const std::string& baseFolder,
@@ -75,8 +87,7 @@ bool CSourceFolderGroups::GetDefaultsForNewFile(const std::string& path, const s
         return false;
     }
 
-    auto group = std::make_unique<CSourceFolderGroup>();
-    group->Folder = folder;
+    CSourceFolderGroup* group = NewGroup(folder);
     group->AddFileName(name);
     if (m_doc && m_doc->IsInWindowsOrSystemFolder(folder))
         group->Destination = m_doc->SubstituteSystemFolders(folder);
@@ -87,6 +98,5 @@ bool CSourceFolderGroups::GetDefaultsForNewFile(const std::string& path, const s
     group->Type = "Archive";
     dest = group->Destination;
     rtSource = group->Type;
-    m_groups.push_back(std::move(group));
     return false;
 }

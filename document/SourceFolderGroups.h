@@ -13,6 +13,8 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class CDesignDoc;
@@ -26,8 +28,11 @@ public:
 
     std::string Folder;  // expanded, without trailing backslashes
     std::string Type;    // the RTSource of new files
-    std::vector<std::string> FileNames;
+    std::vector<std::string> FileNames;  // in the order they were added
     std::string Destination;
+
+private:
+    std::unordered_set<std::string> m_folded;  // FileNames folded to upper case
 };
 
 class CSourceFolderGroups {
@@ -48,6 +53,10 @@ public:
     // backslash answers false and leaves the outputs alone.
     bool GetDefaultsForNewFile(const std::string& path, const std::string& baseFolder, std::string& dest,
                                std::string& rtSource);
+    // After an entry whose name GetDefaultsForNewFile recorded was added:
+    // its group takes the entry's destination and type, as a Rebuild would
+    // give it.
+    void NoteAddedEntry(const CSetupFileData& entry);
     CSourceFolderGroup* FindGroup(const std::string& folder) const;
     std::string GetEntryFolderKey(const CSetupFileData& entry) const;
     void AddEntryToGroup(const CSetupFileData& entry, CSourceFolderGroup& group) const;
@@ -56,9 +65,11 @@ public:
 
 private:
     std::string Expand(const std::string& text) const;
+    CSourceFolderGroup* NewGroup(const std::string& folder);
 
     CDesignDoc* m_doc;
     std::vector<std::unique_ptr<CSourceFolderGroup>> m_groups;
+    std::unordered_map<std::string, CSourceFolderGroup*> m_byFolder;  // folded folder -> first group
 };
 
 // The text without its trailing backslashes.

@@ -50,9 +50,20 @@ bool ListHasName(const std::vector<std::string>& list, const std::string& name) 
 // ---------------------------------------------------------------- text
 
 bool CModifyModeText::AddValue(const std::string& value) {
-    for (const std::string& v : OriginalValues)
-        if (CaseSensitive ? v == value : qv::platform::EqualsNoCase(v, value)) return false;
+    auto key = [this](const std::string& v) { return CaseSensitive ? v : qv::platform::ToUpperAscii(v); };
+    // The list may have been given whole since the last value was added.
+    if (m_seenCase != CaseSensitive || m_seenCount > OriginalValues.size() ||
+        (m_seenCount > 0 && OriginalValues[m_seenCount - 1] != m_seenLast)) {
+        m_seen.clear();
+        m_seenCount = 0;
+        m_seenCase = CaseSensitive;
+    }
+    for (; m_seenCount < OriginalValues.size(); ++m_seenCount) m_seen.insert(key(OriginalValues[m_seenCount]));
+    if (m_seenCount > 0) m_seenLast = OriginalValues[m_seenCount - 1];
+    if (!m_seen.insert(key(value)).second) return false;
     OriginalValues.push_back(value);
+    ++m_seenCount;
+    m_seenLast = value;
     return true;
 }
 
@@ -62,6 +73,8 @@ void CModifyModeText::Reset(const std::vector<std::string>& values) {
     Text.clear();
     Replacement.clear();
     OriginalValues = values;
+    m_seen.clear();
+    m_seenCount = 0;
 }
 
 std::string CModifyModeText::GetOriginalText() const {
@@ -127,10 +140,15 @@ std::string CModifyModeNumber::GetPreviewText() const {
     if (Mode == 4) {
         int32_t current = Value;
         const bool append = KeepOrder || Step > 0;
+        std::vector<std::string> lines;
+        lines.reserve(ItemCount > 0 ? static_cast<size_t>(ItemCount) : 0);
         for (int32_t i = 0; i < ItemCount; ++i) {
             if (i > 0) current = Saturate(int64_t(current) + Step);
-            out = append ? out + NumberLine(current) : NumberLine(current) + out;
+            lines.push_back(NumberLine(current));
         }
+        // A descending renumbering lists the last number first.
+        if (!append) std::reverse(lines.begin(), lines.end());
+        for (const std::string& line : lines) out += line;
         return out;
     }
     CModifyModeNumber copy = *this;

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class CBuildConfigList;
@@ -37,6 +38,15 @@ public:
     std::string Replacement;
     int32_t CaseSensitive = 0;
     std::vector<std::string> OriginalValues;
+
+private:
+    // OriginalValues as AddValue compares them (folded unless case counts),
+    // for the first m_seenCount values, the last of them m_seenLast; remade
+    // when the list or the case rule changed behind it.
+    std::unordered_set<std::string> m_seen;
+    size_t m_seenCount = 0;
+    std::string m_seenLast;
+    int32_t m_seenCase = 0;
 };
 
 // The install order: keep (0), change all (1), add (2), subtract (3),

@@ -348,7 +348,9 @@ void CDesignView::RunCommand(int32_t id) {
     if (!m_model) return;
     // A command works on the rows selected now, read in full.
     PullSelection();
-    if (!IsCommandEnabled(id)) return;
+    // Paste looks at the clipboard's text itself: reading a large one a
+    // second time here cost as much as the paste.
+    if (id == cmd::Paste ? !(m_doc && !m_doc->IsBuildRunning()) : !IsCommandEnabled(id)) return;
     switch (id) {
     case cmd::AddFiles: OnAddFiles(); return;
     case cmd::AddReference: m_model->OnEditAddFolderReference(); break;

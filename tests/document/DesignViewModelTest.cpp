@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,55 @@ TEST_F(FileList, SettingsComeFromThePreviousVersionUnderBothOrders) {
         EXPECT_EQ(added->FullName, newPath);
         EXPECT_EQ(added->Source, Win("new"));
     }
+}
+
+TEST_F(FileList, EachAddedFileFindsThePreviousEntryOfItsNameAndDestination) {
+    // The older version lists app.exe three times: for another destination,
+    // then twice for the application folder (the first of those counts), and
+    // README.TXT in another case.
+    auto entry = [](const char* name, const char* dest, const char* notes, const char* rtSource) {
+        auto e = std::make_unique<CSetupFileData>();
+        e->FileName = name;
+        e->Dest = dest;
+        e->Notes = notes;
+        e->RTSource = rtSource;
+        return e;
+    };
+    Version("1.0").Files.push_back(entry("app.exe", "%AppFolder%\\bin", "other folder", "Archive"));
+    Version("1.0").Files.push_back(entry("APP.EXE", "%APPFOLDER%", "first", "Archive"));
+    Version("1.0").Files.push_back(entry("app.exe", "%AppFolder%", "second", "Archive"));
+    Version("1.0").Files.push_back(entry("README.TXT", "%AppFolder%", "readme", "Archive"));
+    Make("pick/app.exe");
+    Make("pick/readme.txt");
+    Make("pick/new.dll");
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        Version("2.0").Files.clear();
+        CDesignViewModel model(doc, "2.0");
+        if (mode == 0) model.AddFilesFromDialog(0, {Win("pick") + "\\app.exe", Win("pick") + "\\new.dll", Win("pick") + "\\readme.txt"});
+        else model.AddFilesFromDialog(1, {Win("pick") + "\\All Files in Folder"});
+        std::vector<std::string> notes;
+        for (const auto& e : Version("2.0").Files) notes.push_back(e->FileName + ": " + e->Notes);
+        std::sort(notes.begin(), notes.end());
+        EXPECT_EQ(notes, (std::vector<std::string>{"app.exe: first", "new.dll: ", "readme.txt: readme"}));
+    }
+}
+
+TEST_F(FileList, PickedFilesTakeTheTypeThatTheFileBeforeThemLeftInTheirFolder) {
+    // The first picked file takes its settings, a run-time source among
+    // them, from the older version; the next file of its folder follows it.
+    auto old = std::make_unique<CSetupFileData>();
+    old->FileName = "a.dll";
+    old->Dest = "%AppFolder%";
+    old->RTSource = "Original";
+    Version("1.0").Files.push_back(std::move(old));
+    const std::string a = Make("same/a.dll"), b = Make("same/b.dll");
+    CDesignViewModel model(doc, "2.0");
+    model.AddFilesFromDialog(0, {a, b});
+    ASSERT_EQ(Version("2.0").Files.size(), 2u);
+    EXPECT_EQ(Version("2.0").Files[0]->RTSource, "Original");
+    EXPECT_EQ(Version("2.0").Files[1]->RTSource, "Original");
+    EXPECT_EQ(Version("2.0").Files[1]->Dest, "%AppFolder%");
 }
 
 TEST_F(FileList, FolderReferencesOfTheDropAndOfAddReference) {
@@ -422,6 +472,9 @@ TEST_F(FileList, ClipboardTextsThatAreNotCopiedFiles) {
         {"plain text", "hello", false, false, 0},
         {"claims the root but does not parse", "<KLN7_CB_FILES><FileData>", true, false, 0},
         {"root past the first 72 characters", std::string(80, ' ') + "<KLN7_CB_FILES></KLN7_CB_FILES>", false, true, 0},
+        {"a file past the first 72 characters",
+         std::string(80, ' ') + "<KLN7_CB_FILES><FileData><FileName>late.txt</FileName></FileData></KLN7_CB_FILES>",
+         false, true, 1},
         {"one element without a name is skipped",
          "<KLN7_CB_FILES><FileData><Source>C:\\a</Source></FileData>"
          "<FileData><FileName>ok.txt</FileName><Source>C:\\a</Source></FileData></KLN7_CB_FILES>",
@@ -434,6 +487,10 @@ TEST_F(FileList, ClipboardTextsThatAreNotCopiedFiles) {
         EXPECT_EQ(model.CanPaste(clip), c.canPaste);
         EXPECT_EQ(model.PasteFromText(c.text), c.parses);
         EXPECT_EQ(Version("1.0").Files.size(), c.added);
+        // Paste takes the clipboard only where it may paste.
+        Version("1.0").Files.clear();
+        model.OnPaste(clip);
+        EXPECT_EQ(Version("1.0").Files.size(), c.canPaste ? c.added : 0u);
     }
     EXPECT_EQ(Version("1.0").Files.at(0)->FullName, "C:\\a\\ok.txt");
     EXPECT_EQ(Version("1.0").Files.at(0)->RTSource, "Archive");

@@ -88,4 +88,7 @@ TEST(SourceFolderGroups, RebuildTakesTheLastNewNameOfEachFolderAndExpandsConstan
 
     groups.Rebuild(nullptr);
     EXPECT_TRUE(groups.Groups().empty());
+    EXPECT_EQ(groups.FindGroup("c:\\app"), nullptr);
+    std::string again;
+    EXPECT_FALSE(groups.GetDefaultsForNewFile("C:\\App\\a.dll", "C:\\App", again, rt));  // new once more
 }

@@ -24,6 +24,32 @@ TEST(ModifyModeText, CollectsDistinctValuesIgnoringCase) {
     EXPECT_EQ(r.CaseSensitive, 0);
 }
 
+TEST(ModifyModeText, DuplicatesFollowTheCaseRuleInForceAndTheListAsItIsNow) {
+    CModifyModeText r;
+    r.OriginalValues = {"Alpha"};  // a list given whole, not value by value
+    struct Step {
+        int caseSensitive;
+        const char* value;
+        bool added;
+    } steps[] = {
+        {0, "ALPHA", false}, {1, "ALPHA", true}, {1, "Alpha", false}, {1, "alpha", true},
+        {0, "aLpHa", false}, {0, "beta", true},  {1, "BETA", true},   {1, "beta", false},
+    };
+    for (const Step& s : steps) {
+        r.CaseSensitive = s.caseSensitive;
+        EXPECT_EQ(r.AddValue(s.value), s.added) << s.value << " case " << s.caseSensitive;
+    }
+    EXPECT_EQ(r.OriginalValues, (std::vector<std::string>{"Alpha", "ALPHA", "alpha", "beta", "BETA"}));
+    r.Reset({"x"});
+    EXPECT_FALSE(r.AddValue("X"));
+    EXPECT_TRUE(r.AddValue("Alpha"));
+    r.OriginalValues.clear();
+    EXPECT_TRUE(r.AddValue("x"));
+    r.OriginalValues = {"y"};  // replaced by one of the same length
+    EXPECT_TRUE(r.AddValue("x"));
+    EXPECT_FALSE(r.AddValue("Y"));
+}
+
 TEST(ModifyModeText, ModesApplyAndDescribe) {
     struct Case {
         int mode;
