@@ -205,6 +205,7 @@ TEST_F(ScriptPagesTest, VariablesLineLabelAndHiddenToolbarAsLaidOut) {
     e->SetEvent(&withArgs);
     e->Layout();
     EXPECT_EQ(label->GetSize().x, labelWidth + 200);
+    Screenshot(frame, "embedded-editor-global-functions");
     EXPECT_EQ(RectOf(e->GetEditorWindow()).GetTop(), refEditor.GetTop());
 
     // Neither: the editor moves up to the line's top.
