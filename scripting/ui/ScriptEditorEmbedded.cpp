@@ -22,6 +22,15 @@
 #include <algorithm>
 #include <vector>
 
+namespace {
+
+// The label shown in place of the variables line is as wide as the label
+// beside the variables and this much more, whatever its text and however
+// often it is set.
+constexpr int kLabelWidening = 200;
+
+} // namespace
+
 // What the change list and the pages read of the editor; answers "gone"
 // once the widget or the dialog is.
 class CScriptEditorEmbedded::EditorState : public IScriptEditorState {
@@ -180,7 +189,7 @@ void CScriptEditorEmbedded::ApplyVariablesLine() {
         return;
     }
     m_variablesLabel->SetLabel(wxString::FromUTF8(VariablesLabel));
-    m_variablesLabel->SetMinSize(wxSize(m_variablesLabel->GetBestSize().x + 200, -1));
+    m_variablesLabel->SetMinSize(wxSize(m_labelWidth + kLabelWidening, -1));
 }
 
 void CScriptEditorEmbedded::InitDialog() {
@@ -244,7 +253,7 @@ void CScriptEditorEmbedded::SetEvent(CQXEvent* event) {
     } else {
         m_variables->Hide();
         m_variablesLabel->SetLabel(wxString::FromUTF8(VariablesLabel));
-        m_variablesLabel->SetMinSize(wxSize(m_variablesLabel->GetBestSize().x + 200, -1));
+        m_variablesLabel->SetMinSize(wxSize(m_labelWidth + kLabelWidening, -1));
     }
     if (m_state->IsAlive()) {
         ScriptText = event ? event->Script : std::string();

@@ -720,11 +720,10 @@ TEST(BuildCacheCleaner, ReportsFilesThatCouldNotBeDeleted) {
     EXPECT_EQ(folders.services.prompts[0].caption, "Status");
     EXPECT_EQ(folders.services.prompts[0].icon, qv::platform::PromptIcon::Warning);
 
-    // A folder that cannot be written (not for the superuser, who can).
-    if (geteuid() != 0) {
-        CBuildCacheCleaner plain;
-        chmod(dir.c_str(), 0555);
-        EXPECT_EQ(plain.Clear(win).size(), 1u);
-        chmod(dir.c_str(), 0755);
-    }
+    // A delete that answers done while the file stays (it is still open
+    // elsewhere, say) is no delete: the file counts as left.
+    Touch(dir + "/diff_000002.dif");
+    CBuildCacheCleaner lying;
+    lying.RemoveFile = [](const std::string&) { return true; };
+    EXPECT_EQ(lying.Clear(win), (Names{win + "\\diff_000002.dif", win + "\\pc_arch.dat"}));
 }

@@ -22,9 +22,14 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <random>
 #include <string>
 #include <vector>
@@ -430,44 +435,100 @@ TEST_F(ThreadedDiffStageTest, ACancelledStageEndsItsWorkersAndTheirFiles) {
         EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
 }
 
+// A run that needs half the budget or more is counted with all of it, so
+// it runs alone, while small runs share the budget side by side. The
+// engine stand-in logs every run's start ("+name") and end ("-name"). The
+// first two small runs wait inside for each other, and then for a marker
+// measurement queued behind the big run, so that the big run is asked for
+// while they still hold their share.
 TEST(DiffWorkersMemory, RunsThatNeedMostOfTheBudgetRunAlone) {
     const uint64_t budget = 1000u << 20;
     EXPECT_EQ(CDiffWorkers::PlannedBytes(400u << 20, 400u << 20, budget), budget);
-    EXPECT_LT(CDiffWorkers::PlannedBytes(10u << 20, 10u << 20, budget), budget / 2);
-    EXPECT_GE(CDiffWorkers::PlannedBytes(10u << 20, 10u << 20, budget), 20u << 20);
+    EXPECT_EQ(CDiffWorkers::PlannedBytes(10u << 20, 10u << 20, budget), (36u << 20) + (10u << 18));
+    EXPECT_EQ(CDiffWorkers::PlannedBytes(1000, 1000, 0), (16u << 20) + 2250);
 
-    // Small runs side by side, never more planned at once than the budget.
     qvtest::TempDir dir;
     DiffWorkerSettings settings;
     settings.threads = 4;
-    settings.memoryBudget = 3 * CDiffWorkers::PlannedBytes(1000, 1000, 0);
-    std::atomic<int> running{0}, most{0};
+    // Three small runs fit (16 MiB and 2250 bytes each); the big pair, 4 MiB
+    // each, needs 25 MiB, more than half.
+    settings.memoryBudget = 3 * ((16u << 20) + 2250) + 1000;
+    const std::string source = dir.winPath("a"), folder = dir.win() + "\\";
+    ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("a"), std::string(1000, 'a')));
+    const std::vector<std::string> smalls = {"t0", "t1", "t2", "t3", "t4", "t5"};
+    for (const std::string& t : smalls) ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath(t), std::string(1000, 'b')));
+    for (const char* name : {"big", "bigger"}) {
+        ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath(name), ""));
+        fs::resize_file(dir.hostPath(name), 4u << 20);
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> log;
+    int firstTwoIn = 0;
+    bool markerRan = false, firstTwoMet = true, markerSeen = true;
+    // A bound against a hang only: the waits end as soon as their condition holds.
+    const auto wait = [&](std::unique_lock<std::mutex>& lock, const std::function<bool()>& until) {
+        return changed.wait_for(lock, std::chrono::seconds(30), until);
+    };
     {
         CDiffWorkers workers(
-            settings, [](const std::string&, const std::atomic<bool>&) { return 1u; },
-            [&](CDiffEngine&, const std::string&, const std::string&, const std::string& d) {
-                int now = ++running;
-                for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {
+            settings,
+            [&](const std::string& path, const std::atomic<bool>&) {
+                if (path == dir.winPath("marker")) {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    markerRan = true;
+                    changed.notify_all();
                 }
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                --running;
-                return qp::WriteFileAtomic(d, "diff") ? 0 : 105;
+                return 1u;
+            },
+            [&](CDiffEngine&, const std::string&, const std::string& target, const std::string& d) {
+                const std::string name = target.substr(target.rfind('\\') + 1);
+                {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    log.push_back("+" + name);
+                    if (name == "t0" || name == "t1") {
+                        ++firstTwoIn;
+                        changed.notify_all();
+                        firstTwoMet &= wait(lock, [&] { return firstTwoIn == 2; });
+                        markerSeen &= wait(lock, [&] { return markerRan; });
+                    }
+                }
+                const int code = qp::WriteFileAtomic(d, "diff") ? 0 : 105;
+                std::lock_guard<std::mutex> lock(mutex);
+                log.push_back("-" + name);
+                return code;
             });
-        std::string a = dir.winPath("a"), folder = dir.win() + "\\";
-        qvtest::WriteHostFile(dir.hostPath("a"), std::string(1000, 'a'));
-        for (int i = 0; i < 12; ++i) {
-            qvtest::WriteHostFile(dir.hostPath("t" + std::to_string(i)), std::string(1000, 'b'));
-            workers.PlanDiff(a, dir.winPath("t" + std::to_string(i)), folder);
-        }
-        for (int i = 0; i < 12; ++i)
-            EXPECT_EQ(workers.TakeDiff(a, dir.winPath("t" + std::to_string(i)),
-                                       dir.winPath("d" + std::to_string(i)), nullptr),
-                      std::optional<int>(0));
-        EXPECT_LE(workers.PeakPlannedMemory(), settings.memoryBudget);
-        EXPECT_EQ(workers.TakeDiff(a, dir.winPath("t0"), dir.winPath("again"), nullptr), std::nullopt);
+        workers.PlanDiff(source, dir.winPath("t0"), folder);
+        workers.PlanDiff(source, dir.winPath("t1"), folder);
+        workers.PlanDiff(dir.winPath("big"), dir.winPath("bigger"), folder);
+        workers.PlanMeasure(dir.winPath("marker"), "marker");
+        for (size_t i = 2; i < smalls.size(); ++i) workers.PlanDiff(source, dir.winPath(smalls[i]), folder);
+
+        EXPECT_EQ(workers.TakeDiff(dir.winPath("big"), dir.winPath("bigger"), dir.winPath("dbig"), nullptr),
+                  std::optional<int>(0));
+        for (const std::string& t : smalls)
+            EXPECT_EQ(workers.TakeDiff(source, dir.winPath(t), dir.winPath("d" + t), nullptr), std::optional<int>(0))
+                << t;
+        // The big run held the whole budget; no small ones ever came to it.
+        EXPECT_EQ(workers.PeakPlannedMemory(), settings.memoryBudget);
+        EXPECT_EQ(workers.TakeDiff(source, dir.winPath("t0"), dir.winPath("again"), nullptr), std::nullopt);
     }
-    EXPECT_LE(most.load(), 3);
-    EXPECT_GE(most.load(), 1);
+    EXPECT_TRUE(firstTwoMet) << "the first two small runs never ran at once";
+    EXPECT_TRUE(markerSeen);
+    ASSERT_EQ(log.size(), 2 * (smalls.size() + 1));
+    // The first two small runs overlap: both start before either ends.
+    std::vector<std::string> firstTwo(log.begin(), log.begin() + 2);
+    std::sort(firstTwo.begin(), firstTwo.end());
+    EXPECT_EQ(firstTwo, (std::vector<std::string>{"+t0", "+t1"}));
+    // Nothing runs beside the big one: every run before it has ended when it
+    // starts, and its end is the next entry.
+    const auto at = std::find(log.begin(), log.end(), "+bigger");
+    ASSERT_NE(at, log.end());
+    EXPECT_EQ(std::count_if(log.begin(), at, [](const std::string& e) { return e[0] == '+'; }),
+              std::count_if(log.begin(), at, [](const std::string& e) { return e[0] == '-'; }));
+    ASSERT_NE(at + 1, log.end());
+    EXPECT_EQ(*(at + 1), "-bigger");
 }
 
 TEST(DiffStageMeasurement, CountedSizeEqualsTheLevelFiveEntry) {

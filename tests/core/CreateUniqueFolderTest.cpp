@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <string>
 #include <sys/stat.h>
-#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -40,11 +42,29 @@ TEST(CreateUniqueFolder, FailsWhereNothingCanBeCreated) {
     // The parent is a file.
     ASSERT_TRUE(qvtest::WriteHostFile(tmp.hostPath("plain"), "x"));
     EXPECT_EQ(CreateUniqueFolder(tmp.winPath("plain"), "Blue"), "");
-    // A read-only parent: the create fails for another reason than a taken name.
-    if (geteuid() != 0) {
-        ASSERT_EQ(mkdir(tmp.hostPath("ro").c_str(), 0555), 0);
-        EXPECT_EQ(CreateUniqueFolder(tmp.winPath("ro"), "Blue"), "");
-        chmod(tmp.hostPath("ro").c_str(), 0755);
+}
+
+// Only a taken name moves on to the next number; a create that fails for
+// another reason (a parent the user may not write, a full disk) ends the
+// search at once with nothing, whatever number it had reached.
+TEST(CreateUniqueFolder, StopsAtTheFirstFailureThatIsNoTakenName) {
+    TempDir tmp;
+    struct Case {
+        int takenBefore;  // names answered "exists" before the failure
+        int error;
+    };
+    const Case cases[] = {{0, EACCES}, {2, EACCES}, {0, ENOSPC}, {1, EROFS}};
+    for (const auto& c : cases) {
+        std::vector<std::string> tried;
+        const auto failing = [&](const std::string& path) {
+            tried.push_back(path);
+            if (tried.size() > 8) return true;  // a search that went on past the failure ends here
+            errno = static_cast<int>(tried.size()) <= c.takenBefore ? EEXIST : c.error;
+            return false;
+        };
+        EXPECT_EQ(CreateUniqueFolder(tmp.win(), "Blue", failing), "") << c.error;
+        ASSERT_EQ(tried.size(), static_cast<size_t>(c.takenBefore + 1)) << c.error;
+        EXPECT_EQ(tried.back(), tmp.winPath("Blue_" + std::to_string(c.takenBefore)));
     }
 }
 

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -41,11 +44,48 @@ TEST(FileToolValue, CrcSpansManyBlocksAndUnreadableFilesGiveNothing) {
     ASSERT_TRUE(crc);
     EXPECT_EQ(*crc, 0x13CECE26u);
     EXPECT_FALSE(FileCrc32(dir.win()));  // a folder cannot be read
+}
+
+// A file the user may not read gives empty values, while a readable file
+// beside it still gives its own. The superuser reads every file, so where
+// the test runs as root these run in a child that has become an ordinary
+// user.
+TEST(FileToolValue, AFileTheUserMayNotReadGivesNothing) {
+    qvtest::TempDir dir;
+    ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("locked.bin"), "123456789"));
+    ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("open.bin"), "123456789"));
+    ASSERT_EQ(chmod(dir.hostPath("locked.bin").c_str(), 0), 0);
+    ASSERT_EQ(chmod(dir.hostPath("open.bin").c_str(), 0644), 0);
+    ASSERT_EQ(chmod(dir.host().c_str(), 0755), 0);
+    const std::string locked = dir.winPath("locked.bin"), open = dir.winPath("open.bin");
+    const auto check = [&] {
+        // 1: the readable file is not read; 2, 3: the locked one gives a value.
+        if (ComputeFileToolValue(FileToolMode::Crc, open) != "3421780262") return 1;
+        if (ComputeFileToolValue(FileToolMode::Crc, locked) != "") return 2;
+        if (ComputeFileToolValue(FileToolMode::Md5, locked) != "") return 3;
+        return 0;
+    };
     if (geteuid() != 0) {
-        ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("locked.bin"), "x"));
-        ASSERT_EQ(chmod(dir.hostPath("locked.bin").c_str(), 0), 0);
-        EXPECT_EQ(ComputeFileToolValue(FileToolMode::Crc, dir.winPath("locked.bin")), "");
+        EXPECT_EQ(check(), 0);
+        return;
     }
+    const passwd* user = getpwnam("nobody");
+    if (!user) GTEST_SKIP() << "this machine has no unprivileged user to read as";
+    const uid_t uid = user->pw_uid;
+    const gid_t gid = user->pw_gid;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) _exit(10);
+        // 11: the child cannot reach the folder, so the case would prove nothing.
+        if (access(dir.host().c_str(), X_OK) != 0) _exit(11);
+        _exit(check());
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 11) GTEST_SKIP() << "user nobody cannot reach " << dir.host();
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: could not become nobody; 1-3: see the check";
 }
 
 TEST(FileToolValue, TextsPerMode) {

@@ -91,18 +91,28 @@ TEST(ScreensListModel, DragReorderSelectsTheMovedRow) {
     EXPECT_EQ(bad.Names(), (std::vector<std::string>{"A", "B"}));
 }
 
+// Each change leaves a list of its own, so the steps show where they lead:
+// back to the list after the fifth change, and forward again to the last.
 TEST(ScreensListModel, ThirtyChangesUndoTwentyFiveSteps) {
     ScreensPage p({"A", "B"});
-    for (int k = 0; k < 30; ++k) {
-        p.model->SelectOnly(0);
-        p.model->MoveDown();
-    }
+    p.model->SelectOnly(0);
+    p.model->MoveDown();  // B A
+    for (int k = 1; k < 30; ++k) ASSERT_TRUE(p.model->NewScreen(kScreenStaticText, "N" + std::to_string(k)));
+    ASSERT_EQ(p.list.size(), 31u);
     int steps = 0;
     while (p.model->CanUndo()) {
         p.model->Undo();
         ++steps;
     }
     EXPECT_EQ(steps, 25);
+    EXPECT_EQ(p.Names(), (std::vector<std::string>{"B", "A", "N1", "N2", "N3", "N4"}));
+    p.model->Undo();  // nothing further back
+    EXPECT_EQ(p.list.size(), 6u);
+    for (int k = 0; k < 25; ++k) p.model->Redo();
+    EXPECT_FALSE(p.model->CanRedo());
+    ASSERT_EQ(p.list.size(), 31u);
+    EXPECT_EQ(p.Names()[0], "B");
+    EXPECT_EQ(p.Names().back(), "N29");
 }
 
 TEST(ScreensListModel, UndoAfterNewTakesBackOnlyTheNewScreen) {

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 using namespace screentest;
 
 namespace {
@@ -20,6 +23,22 @@ std::unique_ptr<CKLNScreenBase> MakeScreen(uint32_t type, const std::string& nam
     auto s = CreateScreenByType(type);
     s->Name = name;
     return s;
+}
+
+// The archive form of a screen's style as a new screen has it: its colours,
+// five Arial fonts, no pictures, the control areas' offsets and the size.
+std::string DefaultStyleBytes() {
+    std::string bytes = D(1) + D(0);
+    for (uint32_t c : {0xFFFFFFu, 0xC8D0D4u, 0xC8D0D4u, 0u, 0u, 0xFFFFFFu, 0xC8D0D4u, 0xC8D0D4u, 0xFFFFFFu, 0x808080u,
+                       0u, 0u, 0x808080u, 0x6A240Au, 0x404040u})
+        bytes += D(c);
+    bytes += D(0);
+    for (auto [height, weight] : {std::pair{-13, 700}, {-13, 700}, {-24, 700}, {-13, 400}, {-13, 400}})
+        bytes += D(1) + D(static_cast<uint32_t>(height)) + D(static_cast<uint32_t>(weight)) + B(0) + B(0) + B(0) + B(0) +
+                 T("Arial") + D(1);
+    bytes += T("") + T("") + T("") + D(0) + D(1) + D(1);
+    for (uint32_t area = 0; area < 3; ++area) bytes += D(1) + D(area) + D(15) + D(15) + D(15) + D(15);
+    return bytes + D(10) + D(10) + D(497) + D(362);
 }
 
 // Reads the project-file text whose root holds the element.
@@ -42,11 +61,18 @@ TEST(DuringInstallingScreenData, GoldenArchiveBytes) {
 
     data.Screens.push_back(MakeScreen(kScreenStaticText, "Progress"));
     data.Screens.push_back(MakeScreen(kScreenStaticText, "Done"));
-    // The screens follow as an object list: the first one class-tagged,
-    // then its own form (version word, type, name, ...).
-    const std::string expected = Store(data);
-    const std::string head = D(1) + D(1) + W(2) + NewClass("CKLNScreenStaticText") + D(1) + D(100) + T("Progress");
-    EXPECT_EQ(expected.substr(0, head.size()), head);
+    // Screens without controls and events, so that their own forms stay short.
+    for (auto& s : data.Screens) s->Controls.clear(), s->Events.clear();
+    // The screens follow as an object list: the first one class-tagged, the
+    // second by a reference to that class (index 1), each in its own form:
+    // version word, type, name, banner style, template, theme override, the
+    // two page indexes, the control, event and language lists, the style.
+    const auto screen = [](const std::string& name) {
+        return D(1) + D(100) + T(name) + D(2) + T("") + D(0) + D(0) + D(0) + W(0) + W(0) + W(0) + DefaultStyleBytes();
+    };
+    const std::string expected =
+        D(1) + D(1) + W(2) + NewClass("CKLNScreenStaticText") + screen("Progress") + W(0x8001) + screen("Done");
+    EXPECT_EQ(Store(data), expected);
 
     CDuringInstallingScreenData back;
     back.Screens.push_back(MakeScreen(kScreenStaticText, "Stale"));

@@ -40,15 +40,22 @@ struct Machine {
     }
     std::string SettingsFolder() const { return Config() + "/Zendrow/Quorvane/3.0"; }
 
-    // Preferences.xml with these Updates values.
-    void WritePreferences(int32_t enabled, uint32_t lastDay) const {
+    // Preferences.xml with these Updates values and start-up choice.
+    void WritePreferences(int32_t enabled, uint32_t lastDay, int32_t startupOption = 0) const {
         qvtest::ScopedEnv env("XDG_CONFIG_HOME", Config().c_str());
         PreferencesData p;
         p.Load();
         p.UpdateEnabled = enabled;
         p.Frequency = 10;
         p.JulianLastUpdateDate = lastDay;
+        p.StartupOption = startupOption;
         ASSERT_NE(p.Save(), 0);
+    }
+    // The project as the first of the recent files.
+    void WriteLastProject(const std::string& project) const {
+        std::filesystem::create_directories(SettingsFolder());
+        ASSERT_TRUE(qvtest::WriteHostFile(SettingsFolder() + "/AppData.ini",
+                                          "[Recent File List]\r\nFile1=" + qv::platform::HostToWinPath(project) + "\r\n"));
     }
     // A project whose every version lists two files.
     std::string MakeProject() const {
@@ -63,11 +70,14 @@ struct Machine {
             Capture({tool, "--unattended", "add-files", project, v, "--mode", "1", dir.hostPath("files"), "--save", project}, Env());
         return project;
     }
+    // The program, given the project (none when empty).
     pid_t Start(const std::string& project) const {
         const std::string program = std::string(QV_BIN_DIR) + "/quorvane";
         std::vector<std::string> drop;
         for (const std::string& e : Env()) drop.push_back(e.substr(0, e.find('=')));
-        qvtest::ChildCommand command(program, {project}, drop, Env());
+        std::vector<std::string> args;
+        if (!project.empty()) args.push_back(project);
+        qvtest::ChildCommand command(program, args, drop, Env());
         pid_t pid = -1;
         if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, command.argv(), command.envp()) != 0) return -1;
         return pid;
@@ -121,16 +131,29 @@ TEST(FileListOutsideTest, CopiedRowsColumnsAndTheUpdateDayOutliveTheSession) {
     EXPECT_EQ(LastUpdateDay(ReadHostFile(m.SettingsFolder() + "/Preferences.xml")), GetTodayJulianDay());
 }
 
+// The update check runs first in the window's start-up, before the last
+// project opens: the window showing that project is the sign that the check
+// was made. A due check (the other case) moves the day by then; a disabled
+// one never does.
 TEST(FileListOutsideTest, ADisabledUpdateCheckLeavesTheLastDay) {
-    Machine m;
-    m.WritePreferences(0, 2451545);
-    const std::string project = m.MakeProject();
-    const pid_t pid = m.Start(project);
-    ASSERT_GT(pid, 0);
-    ASSERT_FALSE(FindWindow("p.qv2 - Quorvane", WindowSearch::OnlyVisible).empty());
-    usleep(500000);
-    EXPECT_EQ(EndWithSigterm(pid), 0);
-    EXPECT_EQ(LastUpdateDay(ReadHostFile(m.SettingsFolder() + "/Preferences.xml")), 2451545u);
+    const struct {
+        int32_t enabled;
+        uint32_t day;
+    } cases[] = {{0, 2451545u}, {1, GetTodayJulianDay()}};
+    for (const auto& c : cases) {
+        Machine m;
+        m.WritePreferences(c.enabled, 2451545, 1);  // start-up: open the last project
+        const std::string project = m.MakeProject();
+        m.WriteLastProject(project);
+        const pid_t pid = m.Start("");
+        ASSERT_GT(pid, 0);
+        EXPECT_FALSE(FindWindow("p.qv2 - Quorvane", WindowSearch::OnlyVisible).empty()) << c.enabled;
+        const uint32_t during = LastUpdateDay(ReadHostFile(m.SettingsFolder() + "/Preferences.xml"));
+        EXPECT_EQ(EndWithSigterm(pid), 0);
+        EXPECT_EQ(during, c.day) << "while the program ran, enabled " << c.enabled;
+        EXPECT_EQ(LastUpdateDay(ReadHostFile(m.SettingsFolder() + "/Preferences.xml")), c.day)
+            << "after its end, enabled " << c.enabled;
+    }
 }
 
 }  // namespace

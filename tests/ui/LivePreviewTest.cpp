@@ -7,8 +7,10 @@
 
 #include "controls/ui/UiApplication.h"
 #include "controls/ui/WxServices.h"
+#include "core/ProjectContext.h"
 #include "screens/KLNCtrlButton.h"
 #include "screens/KLNCtrlCheckBox.h"
+#include "screens/KLNLanguageFile.h"
 #include "screens/KLNScreenBase.h"
 #include "screens/KLNScreenCheckBoxes.h"
 #include "screens/ui/LivePreviewHost.h"
@@ -40,7 +42,24 @@ protected:
 };
 
 TEST_F(LivePreviewTest, OpensWithTheScreensClientSizeAndTitle) {
+    // The title is the screen's window title with the project's session
+    // variables expanded.
+    struct Project : IProjectContext {
+        std::string ExpandSessionVars(const std::string& text) override {
+            std::string out = text;
+            for (size_t at; (at = out.find("%ProductName%")) != std::string::npos;) out.replace(at, 13, "Fixture Tool");
+            return out;
+        }
+    } project;
+    ScopedProjectContext scoped(&project);
     auto screen = NewScreen(kScreenButtons);
+    auto english = std::make_unique<CKLNLanguageFile>();
+    english->Language.Name = "English";
+    english->Language.Primary = 9;
+    english->Messages.push_back(std::make_unique<CKLNMessageID>("IDS_WINDOW_TITLE", "%ProductName% Buttons"));
+    screen->Languages.push_back(std::move(english));
+    screen->MsgStore.SetLanguageList(&screen->Languages);
+    ASSERT_TRUE(screen->MsgStore.SelectLanguage(9, {}, false));
     std::vector<CKLNScreenBase*> screens{screen.get()};
     CScreenPreviewSession session;
     ASSERT_EQ(session.Run(&screens, parent_, "", true), 0);
@@ -48,7 +67,7 @@ TEST_F(LivePreviewTest, OpensWithTheScreensClientSizeAndTitle) {
     ASSERT_NE(canvas, nullptr);
     ASSERT_TRUE(WaitFor([&] { return canvas->IsShownOnScreen(); }));
     EXPECT_EQ(canvas->GetClientSize(), wxSize(520, 380));
-    EXPECT_EQ(canvas->GetTitle().utf8_string(), ExpandScreenText(screen->MsgStore.GetMessage("IDS_WINDOW_TITLE")));
+    EXPECT_EQ(canvas->GetTitle().utf8_string(), "Fixture Tool Buttons");
     wxWindow* next = WindowOf(*screen, 100);
     ASSERT_NE(next, nullptr);
     EXPECT_TRUE(next->IsShown());

@@ -32,11 +32,34 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <sstream>
 
 using namespace qv::platform;
 using namespace qvtest;
 
 namespace {
+
+// Whether a child of this process runs the program (a script: its command
+// line names it). A child that has ended has no command line left.
+bool ChildRuns(const std::string& program) {
+    const std::string self = std::to_string(getpid());
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        // "pid (name) state ppid ...": the name may hold blanks and brackets.
+        const std::string stat = ReadHostFile("/proc/" + pid + "/stat");
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream rest(stat.substr(close + 1));
+        std::string state, parent;
+        rest >> state >> parent;
+        if (parent != self) continue;
+        if (ReadHostFile("/proc/" + pid + "/cmdline").find(program) != std::string::npos) return true;
+    }
+    return false;
+}
 
 struct RecordingDialogs : CStandInDialogServices {
     struct Edit {
@@ -489,18 +512,19 @@ TEST_F(IncludeScriptsPageTest, EditScriptsStartsTheEditorOnceWithOneArgumentPerR
     chmod(program.c_str(), 0755);
     doc->GlobalIncludes.Files[2]->Filename = "C:\\My \"odd\" scripts\\b c.lua";
     Select({0, 2});
+    // The click is handled when Click returns, so every editor it starts
+    // runs by then; once none runs any more, each has written its lines.
     Click(page->GetButton(P::IDC_EDIT_SCRIPTS));
-    ASSERT_TRUE(WaitFor([&] { return HostExists(out + ".runs"); }));
-    wxMilliSleep(100);
+    ASSERT_TRUE(WaitFor([&] { return !ChildRuns(program); })) << "the editor did not end";
     EXPECT_EQ(ReadHostFile(out + ".runs"), "run\n");
     // The program folder's own path reaches the editor as a host path.
     EXPECT_EQ(ReadHostFile(out), folders.programHost + "/Includes/Scripts/_Global_Functions.lua\n"
                                  "C:\\My \"odd\" scripts\\b c.lua\n");
 
-    // No editor: nothing happens.
+    // No editor: nothing is started.
     unlink(program.c_str());
     Click(page->GetButton(P::IDC_EDIT_SCRIPTS));
-    wxMilliSleep(100);
+    EXPECT_FALSE(ChildRuns(program));
     EXPECT_EQ(ReadHostFile(out + ".runs"), "run\n");
 }
 

@@ -13,6 +13,7 @@
 #include "document/DesignDoc.h"
 #include "document/DocumentTestSupport.h"
 #include "examples/VersionFileEntry.h"
+#include "platform/FileFind.h"
 #include "platform/HostFile.h"
 #include "platform/Services.h"
 #include "platform/ShellOpen.h"
@@ -36,6 +37,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <regex>
 
 using namespace qvtest;
 namespace pf = qv::platform;
@@ -306,13 +308,6 @@ TEST_F(PublishWizardTest, AWholeRunShowsTheBuildAndItsFinishedPage) {
         const std::string text = GetControlText(finished->GetLog());
         EXPECT_NE(live.find("Build completed successfully - 0 Error(s), 0 Warning(s)"), std::string::npos) << live;
         EXPECT_EQ(text, live + "\r\n");  // no errors or warnings block
-        // Build Log opens the log file when there is one.
-        const std::string logFile = w.Context().request->LogFilePath;
-        const bool haveLog = !logFile.empty() && pf::IsExistingFile(logFile);
-        EXPECT_EQ(finished->GetBuildLogButton()->IsEnabled(), haveLog);
-        rec.shellOpens.clear();
-        finished->OnBuildLog();
-        EXPECT_EQ(rec.shellOpens.size(), haveLog ? 1u : 0u);
         EXPECT_FALSE(finished->GetOpenFolderBox()->GetValue());
 
         finished->GetOpenFolderBox()->SetValue(true);
@@ -321,7 +316,7 @@ TEST_F(PublishWizardTest, AWholeRunShowsTheBuildAndItsFinishedPage) {
     }));
     EXPECT_EQ(seen, (std::vector<std::string>{"Publish Wizard - Building Patch", "no buttons", "no help", "cancel"}));
     EXPECT_GE(logTopHidden, 0);
-    EXPECT_EQ(logTopShown - logTopHidden, CPublishWizardBuildingStatus::kSecondBarRoom);
+    EXPECT_EQ(logTopShown - logTopHidden, 20);
     EXPECT_TRUE(bottomKept);
     ASSERT_TRUE(HostExists(PatchHost()));
     EXPECT_GT(ReadHostFile(PatchHost()).size(), 1024u);
@@ -355,6 +350,42 @@ TEST_F(PublishWizardTest, AFolderThatCannotBeShownIsSaidSoAtFinish) {
     EXPECT_EQ(rec.prompts[0].caption, "Open Error");
     EXPECT_EQ(rec.prompts[0].icon, pf::PromptIcon::Warning);
     EXPECT_EQ(Doc().Preferences.OpenFolderAfterBuild, 1);
+}
+
+// Build Log is there only when the build wrote its log file (the log mode
+// of the preferences), and opens that file.
+TEST_F(PublishWizardTest, BuildLogOpensTheLogFileWhenTheBuildWroteOne) {
+    for (const int mode : {0, 1}) {
+        Doc().Preferences.BuildLogMode = mode;
+        std::remove(PatchHost().c_str());
+        bool enabled = !mode;
+        std::vector<std::pair<std::string, std::string>> opened;
+        ASSERT_TRUE(BuildWithWizard([&](CPublishWizard& w) {
+            w.PressNext();
+            BuildToFinished(w);
+            enabled = w.FinishedPage()->GetBuildLogButton()->IsEnabled();
+            rec.shellOpens.clear();
+            w.FinishedPage()->OnBuildLog();
+            opened = rec.shellOpens;
+            Press(w, wxID_CANCEL);
+        }));
+        // The log files in the output folder: "Fixture_<day-month-year_time>.txt".
+        std::vector<pf::FindData> logs;
+        pf::FindFiles(out.win(), "Fixture_*.txt", logs);
+        if (mode == 0) {
+            EXPECT_FALSE(enabled);
+            EXPECT_TRUE(opened.empty());
+            EXPECT_TRUE(logs.empty());
+            continue;
+        }
+        EXPECT_TRUE(enabled);
+        ASSERT_EQ(logs.size(), 1u);
+        EXPECT_TRUE(std::regex_match(logs[0].name, std::regex(R"(Fixture_\d\d-\d\d-\d{4}_\d\d-\d\d-\d\d\.txt)")))
+            << logs[0].name;
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0], (std::pair<std::string, std::string>{"open", out.winPath(logs[0].name)}));
+        EXPECT_NE(ReadHostFile(out.hostPath(logs[0].name)).find("Build completed successfully"), std::string::npos);
+    }
 }
 
 TEST_F(PublishWizardTest, ChangesMarkTheProjectModifiedHoweverTheWizardEnds) {

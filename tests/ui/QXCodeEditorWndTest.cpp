@@ -12,6 +12,7 @@
 #include "scripting/ui/WxScriptEditorServices.h"
 #include "support/TestSupport.h"
 
+#include <wx/eventfilter.h>
 #include <wx/frame.h>
 #include <wx/stc/stc.h>
 #include <wx/timer.h>
@@ -48,6 +49,20 @@ void Screenshot(wxWindow* w, const char* name, wxSize extra = wxSize(0, 0)) {
     save(pixbuf, path.c_str(), "png", nullptr, nullptr);
     unref(pixbuf);
 }
+
+// Counts the left-button releases that reach the application, before any
+// window handles them. Once a double click's second release has come, its
+// presses have been handled and what they posted is queued.
+class LeftReleases : public wxEventFilter {
+public:
+    LeftReleases() { wxEvtHandler::AddFilter(this); }
+    ~LeftReleases() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override {
+        if (event.GetEventType() == wxEVT_LEFT_UP) ++count;
+        return Event_Skip;
+    }
+    int count = 0;
+};
 
 struct Recorder : CNullScriptEditorServices {
     std::vector<std::string> log;
@@ -228,8 +243,13 @@ TEST_F(QXCodeEditorWndTest, MouseAndHelp) {
     const wxPoint at = stc->ClientToScreen(stc->PointFromPosition(pos)) + wxPoint(2, 4);
     sim.MouseMove(at);
     PumpUi();
-    sim.MouseDblClick();
-    PumpUi();
+    {
+        LeftReleases released;
+        sim.MouseDblClick();
+        ASSERT_TRUE(WaitFor([&] { return released.count >= 2; })) << "the double click never arrived";
+        PumpUi();  // the edit the double click posts
+    }
+    EXPECT_EQ(stc->GetSelectedText().utf8_string(), "Dialog");  // the double click selected the word under it
     EXPECT_TRUE(recorder.log.empty());
     // Past the double-click time, so that the next clicks make a pair of their own.
     for (int i = 0; i < 10; ++i) {

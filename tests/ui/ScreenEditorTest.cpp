@@ -405,21 +405,22 @@ TEST_F(ScreenEditorTest, ScrollingKeepsHitsTrackersAndTheReadoutInPlace) {
     }
     PumpUi();
     EXPECT_EQ(editor->GetScrollPosition(), (QVPoint{60, 120}));
-    // The stand-in sits at its place minus the scroll position.
+    // The stand-in sits at its place (400, 300) minus the scroll position,
+    // behind the screen's frame (3) and caption (19): (343, 202).
     bool found = false;
     for (CDrawnPreviewWindow* w : editor->DrawnHost().Windows())
         if (w->Id() == c->ID) {
             found = true;
-            EXPECT_EQ(w->Rect(), c->GetDisplayRect({-60, -120}));
+            EXPECT_EQ(w->Rect(), (QVRect{343, 202, 423, 242}));
         }
     EXPECT_TRUE(found);
     editor->DeselectAll();
     Click(At(440, 320));
     ASSERT_TRUE(c->IsSelected());
+    // The tracker is on the control as the window shows it.
     const CScreenEditorTracker t = editor->Model().ControlTracker(*c);
-    const wxPoint at = editor->WindowPointOf(400, 300);
-    EXPECT_EQ(t.Rect.left, at.x);
-    EXPECT_EQ(t.Rect.top, at.y);
+    EXPECT_EQ(t.Rect, (QVRect{343, 202, 423, 242}));
+    EXPECT_EQ(editor->WindowPointOf(400, 300), wxPoint(343, 202));
     Drag(At(440, 320), At(460, 330));
     EXPECT_EQ(c->GetRect(), (QVRect{420, 310, 500, 350}));
     EXPECT_TRUE(WaitFor([&] { return ReadoutAll() == "X: 420 Y: 310 W: 80 H: 40"; })) << ReadoutAll();

@@ -22,6 +22,7 @@
 
 #include <wx/frame.h>
 #include <wx/bookctrl.h>
+#include <wx/eventfilter.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
 #include <wx/stc/stc.h>
@@ -54,6 +55,20 @@ void Screenshot(wxWindow* w, const char* name) {
                             folder + "/" + name + ".png'";
     if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << "no picture taken";
 }
+
+// Counts the key releases that reach the application, before any window
+// handles them. A key's press is handled by the time its release comes, so
+// once the count moves, what the key did has been done.
+class KeyReleases : public wxEventFilter {
+public:
+    KeyReleases() { wxEvtHandler::AddFilter(this); }
+    ~KeyReleases() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override {
+        if (event.GetEventType() == wxEVT_KEY_UP) ++count;
+        return Event_Skip;
+    }
+    int count = 0;
+};
 
 struct Recorder : CNullScriptEditorServices {
     std::vector<std::string> log;
@@ -183,8 +198,14 @@ TEST_F(ScriptPagesTest, VariablesLineLabelAndHiddenToolbarAsLaidOut) {
     label = dynamic_cast<wxStaticText*>(e->FindWindow(kIdEventVariablesLabel));
     EXPECT_FALSE(e->FindWindow(kIdEventVariables)->IsShown());
     EXPECT_EQ(label->GetLabel(), "Global functions:");
-    EXPECT_GE(label->GetSize().x, label->GetTextExtent("Global functions:").x + 200);
-    EXPECT_GT(label->GetSize().x, labelWidth + 150);
+    // The width of the label beside the variables and 200 pixels, whatever
+    // the width of its new text; setting the event again widens it no more.
+    EXPECT_EQ(label->GetSize().x, labelWidth + 200);
+    e->SetEvent(&noArgs);
+    e->SetEvent(&withArgs);
+    e->Layout();
+    EXPECT_EQ(label->GetSize().x, labelWidth + 200);
+    Screenshot(frame, "embedded-editor-global-functions");
     EXPECT_EQ(RectOf(e->GetEditorWindow()).GetTop(), refEditor.GetTop());
 
     // Neither: the editor moves up to the line's top.
@@ -294,8 +315,10 @@ TEST_F(ScriptPagesTest, EnterAndEscapeOutsideTheEditorNeverEndTheSheet) {
     for (int key : {WXK_ESCAPE, WXK_RETURN}) {
         ClickInto(e.FindWindow(kIdEventVariables));
         ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == e.FindWindow(kIdEventVariables); }));
+        KeyReleases released;
         sim.Char(key);
-        for (int i = 0; i < 10; ++i) PumpUi();
+        ASSERT_TRUE(WaitFor([&] { return released.count > 0; })) << "the key never arrived: " << key;
+        PumpUi();  // what the key posted
         EXPECT_TRUE(sheet->IsShown()) << key;
     }
     // In the editor Escape closes its list, not the sheet.
@@ -303,9 +326,12 @@ TEST_F(ScriptPagesTest, EnterAndEscapeOutsideTheEditorNeverEndTheSheet) {
     ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == e.GetEditorWindow(); }));
     Control(e).ShowList({{"Message", 0}, {"Input", 0}}, 0);
     ASSERT_TRUE(WaitFor([&] { return Control(e).IsListShown(); }));
-    sim.Char(WXK_ESCAPE);
-    EXPECT_TRUE(WaitFor([&] { return !Control(e).IsListShown(); }));
-    for (int i = 0; i < 10; ++i) PumpUi();
+    {
+        KeyReleases released;
+        sim.Char(WXK_ESCAPE);
+        EXPECT_TRUE(WaitFor([&] { return !Control(e).IsListShown() && released.count > 0; }));
+        PumpUi();
+    }
     EXPECT_TRUE(sheet->IsShown());
     // Enter in the editor is a line break.
     sim.Char(WXK_RETURN);
@@ -436,7 +462,7 @@ TEST_F(MultiTabsTest, OneNamedTabPerEventWithTheCurrentOneSelected) {
     ASSERT_EQ(tabs->GetPageCount(), 3u);
     for (size_t i = 0; i < 3; ++i) EXPECT_EQ(tabs->GetPageText(i).utf8_string(), "On Event " + std::to_string(i));
     EXPECT_EQ(tabs->GetSelection(), 1);
-    EXPECT_EQ(tabs->GetId(), CScriptMultiTabsPage::kTabControlId);
+    EXPECT_EQ(tabs->GetId(), 1465);
     EXPECT_EQ(page->ChangeList.GetCount(), 3);
     EXPECT_EQ(Control(Editor(1)).GetText(), "x1 = 1\r\ny = 2\r\n");
     EXPECT_EQ(dynamic_cast<wxTextCtrl*>(Editor(1).FindWindow(kIdEventVariables))->GetValue(), "None");

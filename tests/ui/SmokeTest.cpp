@@ -1,4 +1,5 @@
-// Every window class opens, shows, closes and is destroyed.
+// Every window class opens, shows one fact of its own (its title, its first
+// control or its number of pages), closes and is destroyed.
 
 #include "builder/BuildSettingsRun.h"
 #include "builder/ui/BuildSettingsSheet.h"
@@ -75,8 +76,14 @@
 #include "screens/ControlTypes.h"
 #include "screens/KLNScreenCustom.h"
 
+#include <wx/bookctrl.h>
 #include <wx/frame.h>
+#include <wx/stc/stc.h>
 #include <wx/weakref.h>
+
+#include <functional>
+#include <string>
+#include <utility>
 
 using namespace qvtest;
 
@@ -84,12 +91,63 @@ namespace {
 
 class SmokeTest : public UiTest {};
 
+// One fact of a shown window: what it is, how it is read, what it must be.
+struct Fact {
+    std::string what;
+    std::function<std::string(wxWindow*)> read;
+    std::string expected;
+};
+
+Fact Title(const std::string& title) {
+    return {"title", [](wxWindow* w) { return w->GetLabel().utf8_string(); }, title};
+}
+
+// The pages of the first book control inside the window.
+Fact Pages(size_t count) {
+    return {"pages",
+            [](wxWindow* w) {
+                std::function<wxBookCtrlBase*(wxWindow*)> find = [&](wxWindow* at) -> wxBookCtrlBase* {
+                    if (auto* book = dynamic_cast<wxBookCtrlBase*>(at)) return book;
+                    for (wxWindow* child : at->GetChildren())
+                        if (wxBookCtrlBase* book = find(child)) return book;
+                    return nullptr;
+                };
+                wxBookCtrlBase* book = find(w);
+                return book ? std::to_string(book->GetPageCount()) : std::string("no book");
+            },
+            std::to_string(count)};
+}
+
+wxWindow* FirstChild(wxWindow* w) { return w->GetChildren().empty() ? nullptr : w->GetChildren().front(); }
+
+// The first control's window ID.
+Fact FirstId(int id) {
+    return {"first control",
+            [](wxWindow* w) { return FirstChild(w) ? std::to_string(FirstChild(w)->GetId()) : std::string("none"); },
+            std::to_string(id)};
+}
+
+// The first control's label.
+Fact FirstLabel(const std::string& label) {
+    return {"first control",
+            [](wxWindow* w) { return FirstChild(w) ? FirstChild(w)->GetLabel().utf8_string() : std::string("none"); },
+            label};
+}
+
+// The first control is of the class.
+template <typename C>
+Fact FirstIs(const std::string& name) {
+    return {"first control", [name](wxWindow* w) { return dynamic_cast<C*>(FirstChild(w)) ? name : std::string("other"); },
+            name};
+}
+
 template <typename T>
-void ShowCloseDestroy(T* window) {
+void ShowCloseDestroy(T* window, const Fact& fact) {
     wxWeakRef<wxWindow> ref(window);
     window->Show();
     PumpUi();
     EXPECT_TRUE(window->IsShown());
+    EXPECT_EQ(fact.read(window), fact.expected) << fact.what;
     window->Destroy();
     PumpUi();
     EXPECT_FALSE(ref) << "not destroyed";
@@ -102,18 +160,18 @@ TEST_F(SmokeTest, EveryWindowOpensShowsAndGoes) {
         auto* sheet = new CQXResizePropSheet("Smoke Sheet", nullptr);
         sheet->AddSheetPage(new CQVPage(sheet->GetBookCtrl(), wxID_ANY), "One");
         sheet->LayoutSheet();
-        ShowCloseDestroy(sheet);
+        ShowCloseDestroy(sheet, Pages(1));
     }
     {
         auto* working = new CWorkingDialog(nullptr);
         ASSERT_TRUE(working->Create(nullptr));
-        ShowCloseDestroy(working);
+        ShowCloseDestroy(working, Title("Working..."));
     }
-    ShowCloseDestroy(new CWarningListDlg(nullptr));
-    ShowCloseDestroy(new CFileReferenceDlg(nullptr));
-    ShowCloseDestroy(new CCalCRCDlg(nullptr));
-    ShowCloseDestroy(new CImportRegistryDlg(nullptr));
-    ShowCloseDestroy(new CInsertFileReferenceDlg(nullptr));
+    ShowCloseDestroy(new CWarningListDlg(nullptr), FirstId(1474));  // the warning picture; the caller gives the title
+    ShowCloseDestroy(new CFileReferenceDlg(nullptr), Title("File or Folder Reference"));
+    ShowCloseDestroy(new CCalCRCDlg(nullptr), Title("Calculate File CRC"));
+    ShowCloseDestroy(new CImportRegistryDlg(nullptr), Title("Import Registry Key/Values"));
+    ShowCloseDestroy(new CInsertFileReferenceDlg(nullptr), Title("Insert File Reference"));
     {
         CActionTemplateList list;
         auto t = std::make_unique<CActionTemplate>();
@@ -126,18 +184,18 @@ TEST_F(SmokeTest, EveryWindowOpensShowsAndGoes) {
         auto* sheet = new CQXResizePropSheet("Smoke Properties", nullptr);
         sheet->AddSheetPage(new CKLNActionSettingsPage(sheet->GetBookCtrl(), &call, tmpl, nullptr, {}), "Settings");
         sheet->LayoutSheet(false);
-        ShowCloseDestroy(sheet);
+        ShowCloseDestroy(sheet, Pages(1));
         auto* wizard = new CQXResizePropSheet("Smoke Wizard", nullptr, 0, 0, -1, -1, true);
         wizard->AddSheetPage(new CActWizSelectActionPage(wizard->GetBookCtrl(), &call, &list, "", {}, &last), "1");
         wizard->AddSheetPage(new CActWizSettingsPage(wizard->GetBookCtrl(), &call, &list, nullptr, "", {}), "2");
         wizard->LayoutSheet();
-        ShowCloseDestroy(wizard);
+        ShowCloseDestroy(wizard, Pages(2));
     }
     {
         auto* frame = new wxFrame(nullptr, wxID_ANY, "Script");
         auto editor = std::make_unique<CQXCodeEditorWnd>(frame);
         editor->SetUpLua();
-        ShowCloseDestroy(frame);
+        ShowCloseDestroy(frame, FirstIs<wxStyledTextCtrl>("the editor"));
         EXPECT_EQ(editor->GetWindow(), nullptr);
     }
     {
@@ -147,7 +205,7 @@ TEST_F(SmokeTest, EveryWindowOpensShowsAndGoes) {
         sheet->AddSheetPage(new CGenDesignOptions(sheet->GetBookCtrl()), "Advanced");
         sheet->AddSheetPage(new CGlobalIncludesScriptFilesPage(sheet->GetBookCtrl(), nullptr), "Includes");
         sheet->LayoutSheet();
-        ShowCloseDestroy(sheet);
+        ShowCloseDestroy(sheet, Pages(3));
     }
     {
         // The file lists' pages over an empty column set and filter list.
@@ -158,9 +216,9 @@ TEST_F(SmokeTest, EveryWindowOpensShowsAndGoes) {
         sheet->AddSheetPage(new CFilterManagerPage(sheet->GetBookCtrl(), &filters), "Filters");
         sheet->AddSheetPage(new CFilterManagerPage(sheet->GetBookCtrl(), nullptr), "None");
         sheet->LayoutSheet(false);
-        ShowCloseDestroy(sheet);
+        ShowCloseDestroy(sheet, Pages(3));
     }
-    ShowCloseDestroy(new CFilterPropertiesDlg(nullptr));
+    ShowCloseDestroy(new CFilterPropertiesDlg(nullptr), Title("Filter Properties"));
     {
         // The script pages and their editor, without a document.
         CQXEventList events;
@@ -171,18 +229,18 @@ TEST_F(SmokeTest, EveryWindowOpensShowsAndGoes) {
         tabs->EventList = &events;
         sheet->AddSheetPage(tabs, "Actions");
         sheet->LayoutSheet();
-        ShowCloseDestroy(sheet);
+        ShowCloseDestroy(sheet, Pages(2));
         auto* frame = new wxFrame(nullptr, wxID_ANY, "Embedded");
         auto* embedded = new CScriptEditorEmbedded();
         ASSERT_TRUE(embedded->Create(frame));
-        ShowCloseDestroy(frame);
+        ShowCloseDestroy(frame, FirstIs<CScriptEditorEmbedded>("the embedded editor"));
     }
-    ShowCloseDestroy(new CRenameSessionVarDlg(nullptr, "%Name%"));
-    ShowCloseDestroy(new CGlobalScriptFilePropDlg(nullptr, nullptr));
+    ShowCloseDestroy(new CRenameSessionVarDlg(nullptr, "%Name%"), Title("Rename Session Variable"));
+    ShowCloseDestroy(new CGlobalScriptFilePropDlg(nullptr, nullptr), Title("Global Script File Properties"));
     {
         auto* frame = new wxFrame(nullptr, wxID_ANY, "Thumbnail");
         new ScreenPreviewCtrl(frame, wxID_ANY, wxDefaultPosition, wxSize(160, 120));
-        ShowCloseDestroy(frame);
+        ShowCloseDestroy(frame, FirstIs<ScreenPreviewCtrl>("the thumbnail"));
     }
 }
 
@@ -202,12 +260,14 @@ TEST_F(SmokeTest, TheFilePropertyWindowsOpenShowAndGo) {
     list.ReloadList(false);
     list.SelectAll();
     CMultiItemPropertiesModel multi(list);
-    for (auto& e : doc.Versions[0]->Files) ShowCloseDestroy(new CFilePropertiesSheet(nullptr, doc, "1.0", *e));
-    ShowCloseDestroy(new CMultiPropertiesSheet(nullptr, multi, false));
-    ShowCloseDestroy(new CMultiPropertiesSheet(nullptr, multi, true));
-    ShowCloseDestroy(new EditMultipleValuesDlg(nullptr, CModifyModeText()));
-    ShowCloseDestroy(new EditMultipleNumbersDlg(nullptr, CModifyModeNumber()));
-    ShowCloseDestroy(new CFileInfoDlg(nullptr, FileInfoTexts()));
+    for (auto& e : doc.Versions[0]->Files)
+        ShowCloseDestroy(new CFilePropertiesSheet(nullptr, doc, "1.0", *e),
+                         Title(e->FldRef ? "Folder Reference Properties" : "a.txt Properties"));
+    ShowCloseDestroy(new CMultiPropertiesSheet(nullptr, multi, false), Title("Multiple File Properties"));
+    ShowCloseDestroy(new CMultiPropertiesSheet(nullptr, multi, true), Title("Multiple Folder Reference Properties"));
+    ShowCloseDestroy(new EditMultipleValuesDlg(nullptr, CModifyModeText()), Title("Edit Multiple Values"));
+    ShowCloseDestroy(new EditMultipleNumbersDlg(nullptr, CModifyModeNumber()), Title("Edit Multiple Install Order Values"));
+    ShowCloseDestroy(new CFileInfoDlg(nullptr, FileInfoTexts()), FirstLabel("Name:"));
 }
 
 TEST_F(SmokeTest, TheFileListViewOpensShowsAndGoes) {
@@ -225,7 +285,7 @@ TEST_F(SmokeTest, TheFileListViewOpensShowsAndGoes) {
     view->InitializeView();
     view->ReloadList(false);
     EXPECT_EQ(view->GetRowCount(), 1u);
-    ShowCloseDestroy(frame);
+    ShowCloseDestroy(frame, FirstIs<CDesignView>("the file list view"));
 }
 
 TEST_F(SmokeTest, TheScreenPagesAndTheirDialogsOpenShowAndGo) {
@@ -240,13 +300,13 @@ TEST_F(SmokeTest, TheScreenPagesAndTheirDialogsOpenShowAndGo) {
     style->m_pScreen = screen.get();
     sheet->AddSheetPage(style, "Style");
     sheet->LayoutSheet();
-    ShowCloseDestroy(sheet);
-    ShowCloseDestroy(new CheckBoxItemDlg(nullptr, screen.get(), 0, &doc));
-    ShowCloseDestroy(new CNewThemeNameDlg(nullptr, "C:\\Themes", "C:\\Shared"));
+    ShowCloseDestroy(sheet, Pages(3));
+    ShowCloseDestroy(new CheckBoxItemDlg(nullptr, screen.get(), 0, &doc), Title("Check Box Properties"));
+    ShowCloseDestroy(new CNewThemeNameDlg(nullptr, "C:\\Themes", "C:\\Shared"), Title("New Theme Name"));
     auto* frame = new wxFrame(nullptr, wxID_ANY, "Smoke");
     new CLanguageComboBox(frame, 1276, &doc);
     new CImagePreviewPanel(frame);
-    ShowCloseDestroy(frame);
+    ShowCloseDestroy(frame, FirstId(1276));
 }
 
 TEST_F(SmokeTest, TheCustomScreenPageOpensShowsAndGoes) {
@@ -261,7 +321,7 @@ TEST_F(SmokeTest, TheCustomScreenPageOpensShowsAndGoes) {
         sheet->LayoutSheet();
         if (filled)
             for (int32_t type = 1; type <= 13; ++type) page->GetEditor()->InsertControl({type * 10, type * 10, 0, 0}, type);
-        ShowCloseDestroy(sheet);
+        ShowCloseDestroy(sheet, Pages(1));
     }
 }
 
@@ -275,7 +335,7 @@ TEST_F(SmokeTest, TheBuildSettingsSheetOpensShowsAndGoes) {
         for (int i = 0; i < configs; ++i) doc.BuildConfigs.AddConfig(i ? "Beta" : "Main");
         CBuildSettingsRun run(doc);
         for (int page : {0, 1, 5})
-            ShowCloseDestroy(new CBuildSettingsPropertySheet("Build Settings", nullptr, page, run));
+            ShowCloseDestroy(new CBuildSettingsPropertySheet("Build Settings", nullptr, page, run), Pages(6));
     }
 }
 
@@ -284,22 +344,23 @@ namespace {
 TEST_F(SmokeTest, TheSettingsWindowsOpenShowAndGo) {
     doctest::DocumentFolders folders(false);
     CDesignDoc doc;
-    ShowCloseDestroy(new CVersionNameDlg(nullptr));
-    ShowCloseDestroy(new CInsertValueDlg(nullptr));
-    ShowCloseDestroy(new CAboutDlg(nullptr));
-    ShowCloseDestroy(new CNewScreenDlg(nullptr));
-    ShowCloseDestroy(new CAddToGalleryDlg(nullptr));
-    ShowCloseDestroy(new CNewBuildConfigDlg(nullptr, {"Default"}));
-    ShowCloseDestroy(new CSelectBuildConfigDlg("Default", {"Default"}, nullptr));
-    ShowCloseDestroy(new CSessionVarDlg(nullptr));
-    ShowCloseDestroy(new COrganizeVersionsDlg(nullptr, doc));
-    ShowCloseDestroy(new CAddLanguageDialog(nullptr, doc.LanguageMap.Entries, doc.ProjectLanguages, false));
+    ShowCloseDestroy(new CVersionNameDlg(nullptr), Title("New Version"));
+    ShowCloseDestroy(new CInsertValueDlg(nullptr), Title("Insert Value"));
+    ShowCloseDestroy(new CAboutDlg(nullptr), Title("About Quorvane"));
+    ShowCloseDestroy(new CNewScreenDlg(nullptr), Title("Create New Screen File"));
+    ShowCloseDestroy(new CAddToGalleryDlg(nullptr), Title("Add to Gallery"));
+    ShowCloseDestroy(new CNewBuildConfigDlg(nullptr, {"Default"}), Title("New Build Configuration"));
+    ShowCloseDestroy(new CSelectBuildConfigDlg("Default", {"Default"}, nullptr), Title("Select Build Configuration"));
+    ShowCloseDestroy(new CSessionVarDlg(nullptr), Title("New Session Variable"));
+    ShowCloseDestroy(new COrganizeVersionsDlg(nullptr, doc), Title("Organize Versions"));
+    ShowCloseDestroy(new CAddLanguageDialog(nullptr, doc.LanguageMap.Entries, doc.ProjectLanguages, false),
+                     Title("Add New Language"));
     {
         PreferencesPageValues values;
         CPreferencesCommit::Open(doc, values);
         auto* dlg = new CPreferencesDialog(nullptr, values, 0);
         for (int i = 0; i < dlg->GetPageCount(); ++i) dlg->SelectPage(i);
-        ShowCloseDestroy(dlg);
+        ShowCloseDestroy(dlg, Title("Preferences"));
     }
     {
         auto* sheet = new CQXResizePropSheet("Project File Properties", nullptr);
@@ -307,12 +368,12 @@ TEST_F(SmokeTest, TheSettingsWindowsOpenShowAndGo) {
         sheet->AddSheetPage(new CProjFilePropsStats(sheet->GetBookCtrl()), "Statistics");
         sheet->AddSheetPage(new CLanguageManager(sheet->GetBookCtrl(), doc), "Settings");
         sheet->LayoutSheet(false);
-        ShowCloseDestroy(sheet);
+        ShowCloseDestroy(sheet, Pages(3));
     }
     {
         auto* progress = new BuildProgressDialog();
         ASSERT_EQ(progress->Create(nullptr), 1);
-        ShowCloseDestroy(progress);
+        ShowCloseDestroy(progress, Title("Operation Status"));
     }
 }
 
@@ -321,23 +382,27 @@ TEST_F(SmokeTest, TheBuildWindowsOpenShowAndGo) {
     qv::platform::ScopedServices scope(&rec);
     doctest::DocumentFolders folders(false);
     CDesignDoc doc;
-    ShowCloseDestroy(new CProjectReportDlg(nullptr, &doc, GetSettingsStore()));
+    ShowCloseDestroy(new CProjectReportDlg(nullptr, &doc, GetSettingsStore()), Title("Generate Project Report"));
     CPublishRequest request;
     auto* wizard = new CPublishWizard(nullptr, {&doc, nullptr, &request, {}});
     wizard->ShowPage(wizard->OutputPage());
-    ShowCloseDestroy(wizard);
+    ShowCloseDestroy(wizard, Title("Publish Wizard - Output"));
 }
 
 TEST_F(SmokeTest, TheControlDialogsAndTheScreenPropertiesSheetOpenShowAndGo) {
     doctest::DocumentFolders folders(false);
     CDesignDoc doc;
     CKLNScreenCustom custom;
-    for (int32_t type : {kCtrlButton, kCtrlStaticText, kCtrlScrollingText, kCtrlComboBox, kCtrlEditField,
-                         kCtrlProgressBar, kCtrlCheckBox, kCtrlListBox}) {
+    const std::pair<int32_t, const char*> dialogs[] = {
+        {kCtrlButton, "Button Properties"},        {kCtrlStaticText, "Text Properties"},
+        {kCtrlScrollingText, "Scrollable Text Properties"}, {kCtrlComboBox, "Combo Box Properties"},
+        {kCtrlEditField, "Edit Properties"},       {kCtrlProgressBar, "Progress Bar Properties"},
+        {kCtrlCheckBox, "Check Box Properties"},   {kCtrlListBox, "List Box Properties"}};
+    for (const auto& [type, title] : dialogs) {
         CKLNCtrlBase* control = custom.AddControl(CreateControlOfType(type));
         auto model = CreateControlDialogModel(*control, custom);
         ASSERT_TRUE(model) << type;
-        ShowCloseDestroy(CreateControlDialog(nullptr, *model, &doc));
+        ShowCloseDestroy(CreateControlDialog(nullptr, *model, &doc), Title(title));
     }
     for (uint32_t type : {100u, 130u, 170u}) {
         auto screen = CreateScreenByType(type);
@@ -362,8 +427,8 @@ TEST_F(SmokeTest, TheProjectWizardWindowsOpenShowAndGo) {
     for (int id : {kWizPageGeneralInfo, kWizPageWindowSettings, kWizPageTheme, kWizPageDefineVersions,
                    kWizPageOptions})
         sheet->ShowPage(sheet->PageById(id));
-    ShowCloseDestroy(sheet);
-    ShowCloseDestroy(new CVersionPropertiesDlg(nullptr, model.BeginAddVersion()));
+    ShowCloseDestroy(sheet, Title("Project Wizard - Optional Features"));  // the last page shown
+    ShowCloseDestroy(new CVersionPropertiesDlg(nullptr, model.BeginAddVersion()), Title("Version Properties"));
 }
 
 TEST_F(SmokeTest, TheStartDialogAndTheCustomizeSheetOpenShowAndGo) {
@@ -378,10 +443,11 @@ TEST_F(SmokeTest, TheStartDialogAndTheCustomizeSheetOpenShowAndGo) {
     const size_t before = folders.services.prompts.size();
     for (const char* archive : {"/Data/intro.izp", "/Data/none.izp"})
         ShowCloseDestroy(new CStartDialog(frame, qv::platform::HostToWinPath(std::string(QV_BIN_DIR) + archive),
-                                          "C:\\p.qv2"));
+                                          "C:\\p.qv2"),
+                         FirstId(1018));
     ASSERT_EQ(folders.services.prompts.size(), before + 1);
     EXPECT_EQ(folders.services.prompts.back().text, "Failed to init archive image: bg.png");
-    ShowCloseDestroy(new CCustomizeDialog(frame, CShortcutMap::Defaults()));
+    ShowCloseDestroy(new CCustomizeDialog(frame, CShortcutMap::Defaults()), Pages(2));
     frame->Destroy();
     PumpUi();
 }
@@ -403,13 +469,13 @@ TEST_F(SmokeTest, TheProjectSheetsOpenShowAndGo) {
         s->AddSheetPage(new CAppearanceBGWindowPage(s->GetBookCtrl()), "Background");
         s->AddSheetPage(new CGenDesignOptions(s->GetBookCtrl()), "Advanced");
         s->LayoutSheet(false);
-        ShowCloseDestroy(s);
+        ShowCloseDestroy(s, Pages(4));
     }
     {
         auto* s = sheet(CProjectPropertySheet::kActions);
         for (const char* title : {"On Startup", "On Pre Patch", "On Post Patch", "On Shutdown"}) script(s, title);
         s->LayoutSheet(false);
-        ShowCloseDestroy(s);
+        ShowCloseDestroy(s, Pages(4));
     }
     {
         auto* s = sheet(CProjectPropertySheet::kResources);
@@ -418,13 +484,13 @@ TEST_F(SmokeTest, TheProjectSheetsOpenShowAndGo) {
         s->AddSheetPage(new CGlobalIncludesScriptFilesPage(s->GetBookCtrl(), &doc), "Includes");
         s->AddSheetPage(new CPluginsPage(s->GetBookCtrl(), doc), "Plugins");
         s->LayoutSheet(false);
-        ShowCloseDestroy(s);
+        ShowCloseDestroy(s, Pages(4));
     }
     {
         auto* s = sheet(CProjectPropertySheet::kGlobals);
         script(s, "Global Functions");
         s->LayoutSheet(false);
-        ShowCloseDestroy(s);
+        ShowCloseDestroy(s, Title("Globals"));
     }
 }
 
@@ -442,7 +508,7 @@ TEST_F(SmokeTest, TheLookPagesOpenShowAndGo) {
         sheet->AddSheetPage(theme, "Theme");
         sheet->AddSheetPage(new CAppearanceBGWindowPage(sheet->GetBookCtrl()), "Background");
         sheet->LayoutSheet();
-        ShowCloseDestroy(sheet);
+        ShowCloseDestroy(sheet, Pages(2));
     }
 }
 
@@ -463,7 +529,7 @@ TEST_F(SmokeTest, TheScreensPagesAndTheGalleryOpenShowAndGo) {
         sheet->AddSheetPage(new CScreensWhileInstallingPage(sheet->GetBookCtrl(), &doc.DuringScreens, &doc),
                             "While Patching");
         sheet->LayoutSheet(false);
-        ShowCloseDestroy(sheet);
-        ShowCloseDestroy(new CScreenGalleryDlg(nullptr, doc));
+        ShowCloseDestroy(sheet, Pages(3));
+        ShowCloseDestroy(new CScreenGalleryDlg(nullptr, doc), Title("Screen Gallery"));
     }
 }

@@ -1,0 +1,4 @@
+#pragma once
+#include <string>
+#include "low/Gui.h"
+#include "high/High.h"
