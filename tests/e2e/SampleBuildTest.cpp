@@ -7,6 +7,8 @@
 #include "platform/WinPath.h"
 #include "project/PreferencesData.h"
 #include "document/DesignDoc.h"
+#include "screens/KLNCtrlBase.h"
+#include "screens/KLNScreenBase.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +117,28 @@ TEST(SampleProject, OpeningAndSavingAgainGivesEqualBytes) {
     EXPECT_EQ(at, original.size()) << "differs at " << at << ": " << original.substr(at > 200 ? at - 200 : 0, 400)
                                    << "\n---- saved again ----\n" << resaved.substr(at > 200 ? at - 200 : 0, 400);
     EXPECT_EQ(resaved.size(), original.size());
+}
+
+TEST(SampleProject, EachItemScreenShowsItsItems) {
+    qvtest::TempDir dir;
+    qvtest::ScopedEnv config("XDG_CONFIG_HOME", dir.hostPath("config").c_str());
+    CDesignDoc doc;
+    doc.SetUnattendedBuild(true);
+    ASSERT_TRUE(doc.OnOpenDocument(qv::platform::HostToWinPath(DemoFolder() + "/Sample.qv2")));
+    // Screen, then the controls its items show: each visible and enabled.
+    const std::pair<const char*, std::vector<int32_t>> screens[] = {
+        {"Options", {1300, 1301}}, {"Patch Mode", {604, 605}}, {"User Details", {211, 821}}};
+    for (const auto& [name, ids] : screens) {
+        const CKLNScreenBase* screen = nullptr;
+        for (const auto& s : doc.BeforeScreens)
+            if (s && s->Name == name) screen = s.get();
+        ASSERT_NE(screen, nullptr) << name;
+        for (int32_t id : ids) {
+            const CKLNCtrlBase* control = screen->FindControlById(id);
+            ASSERT_NE(control, nullptr) << name << " " << id;
+            EXPECT_TRUE(control->Visible && control->Enabled) << name << " " << id;
+        }
+    }
 }
 
 TEST(SampleBuild, BuildsWithoutErrorsOrWarningsAndTheInspectorApplies) {
