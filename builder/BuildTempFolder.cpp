@@ -100,12 +100,14 @@ bool CBuildTempFolder::Create(const std::string& areaWin) {
                                ? open(host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
                                : -1;
             if (fd >= 0 && LockFd(fd, LOCK_EX | LOCK_NB) == 0) {
-                m_path = path;
                 m_fd = fd;
-            } else {
-                if (fd >= 0) close(fd);
-                rmdir(host.c_str());
+            } else if (fd >= 0) {
+                // A file system without locks: the folder serves unlocked,
+                // and no build there can take it for an ended one's (the
+                // lock a sweep needs fails the same way).
+                close(fd);
             }
+            m_path = path;
         }
     }
 
@@ -119,7 +121,7 @@ bool CBuildTempFolder::Create(const std::string& areaWin) {
         if (!ec) m_removed.push_back(qv::platform::HostToWinPath(host));
         close(fd);
     }
-    return m_fd >= 0;
+    return !m_path.empty();
 }
 
 void CBuildTempFolder::Release() {

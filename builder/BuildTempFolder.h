@@ -9,7 +9,8 @@
 // whose lock it can take: the folder of a build that is no longer running.
 // The folder of a running build is never touched. Making a folder and
 // looking over the area both happen under a lock on the area itself, so no
-// build sees another's folder between its making and its lock.
+// build sees another's folder between its making and its lock. Where the
+// file system takes no locks, nothing is removed.
 
 #include <string>
 #include <vector>
