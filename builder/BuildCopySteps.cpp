@@ -99,6 +99,17 @@ int32_t CPatchBuilder::LoadBuildCopy(CMemFile& memFile) {
         ar.ObjectList(Languages);
         ar.Close();
     }
+    // A screen language's messages-file path belongs to the project only
+    // when the project's own text gave it (HasMsgFile); a path the session
+    // took from the program's language folder is never saved, so a build
+    // from the saved project has none. The build copy keeps what the
+    // project keeps, so the patch is the same however the project was
+    // reached.
+    for (std::vector<std::unique_ptr<CKLNScreenBase>>* list : {&BeforeScreens, &DuringScreens.Screens, &AfterScreens})
+        for (const auto& screen : *list)
+            if (screen)
+                for (const auto& file : screen->Languages)
+                    if (file && !file->Language.HasMsgFile) file->Language.MsgFile.clear();
     if (Document) ProjectData->UserPrivilegeLevel = Document->GetUserPrivilegeLevel();
     // The build works on its own copy of the configuration, so the
     // document's keeps its constants and texts.

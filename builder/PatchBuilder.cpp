@@ -242,17 +242,21 @@ void CPatchBuilder::WriteStageTimes(double total) const {
 }
 
 int32_t CPatchBuilder::MakeTempFolder() {
-    // One private folder per build, made exclusively, in the preferred
-    // temporary folder or else the system's.
+    // One private folder per build, made exclusively and held for the run,
+    // in the preferred temporary folder or else the system's; what ended
+    // builds left in that area goes first.
     const std::string preferred = qv::platform::StripTrailingBackslashes(Document->GetPreferences().TempFilesFolder);
+    m_tempFolder.clear();
+    bool made = false;
     if (!preferred.empty()) {
         CreateDirectoryPath(preferred);
-        if (IsDirectory(preferred) && CreateTempFolder(preferred, "qvbuild_", m_tempFolder)) return 0;
+        made = IsDirectory(preferred) && m_tempArea.Create(preferred);
     }
     const std::string system = qv::platform::StripTrailingBackslashes(qv::platform::GetTempFolder());
-    if (!system.empty() && CreateTempFolder(system, "qvbuild_", m_tempFolder)) return 0;
-    m_tempFolder.clear();
-    return Report(BuildMessage::NoTempPath);
+    if (!made) made = !system.empty() && m_tempArea.Create(system);
+    if (!made) return Report(BuildMessage::NoTempPath);
+    m_tempFolder = m_tempArea.Path();
+    return 0;
 }
 
 int32_t CPatchBuilder::RunSteps(CMemFile& memFile, std::time_t startTime) {
@@ -267,6 +271,8 @@ int32_t CPatchBuilder::RunSteps(CMemFile& memFile, std::time_t startTime) {
     Log(FormatLocalTimeC("%d-%b-%y  %I:%M:%S %p", CurrentTime()), kLogDetail);
     const std::string projectPath = Document->GetPathName();
     Log(projectPath.empty() ? std::string("Unsaved Document") : "Project file: " + projectPath, kLogDetail);
+    for (const std::string& folder : m_tempArea.Removed())
+        Log("Removed the temporary folder of an ended build: " + folder, kLogDetail);
     Log("", kLogDetail);
 
     if (!m_tempFolder.empty()) {
@@ -416,6 +422,7 @@ void CPatchBuilder::CleanUp() {
     }
     for (const std::string& folder : folders) RemoveEmptyDirectory(folder);
     if (!m_tempFolder.empty()) RemoveEmptyDirectory(m_tempFolder);
+    m_tempArea.Release();
 }
 
 // ---- The build log -------------------------------------------------------------

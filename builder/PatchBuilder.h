@@ -12,6 +12,7 @@
 
 #include "builder/BuildErrors.h"
 #include "builder/BuildRequest.h"
+#include "builder/BuildTempFolder.h"
 #include "builder/EmbeddedFontCollection.h"
 #include "builder/VersionResourceInfo.h"
 #include "builder/WorkerPool.h"
@@ -301,6 +302,7 @@ private:
     std::string m_launcherPath;
     std::string m_runtimePath;
     std::string m_tempFolder;
+    CBuildTempFolder m_tempArea;  // holds m_tempFolder's lock while the build runs
     std::string m_stubPath, m_archivePath, m_configPath, m_outputPath;
     // The archive writer of stage 1, made by Build for the run.
     std::unique_ptr<CZipArchiveWriter> m_firstWriter;

@@ -204,7 +204,7 @@ void CProjectReportGenerator::WriteFileEntry(const CSetupFileData& e) {
     if (!folder) {
         AddLine("Description:", e.Desc, K::GroupLine);
         char size[32];
-        std::snprintf(size, sizeof size, "%u bytes", static_cast<unsigned>(e.Size));
+        std::snprintf(size, sizeof size, "%llu bytes", static_cast<unsigned long long>(e.Size));
         AddLine("File size:", size, K::GroupLine);
         std::string attributes = "____";
         if (e.Attrib & qv::platform::kFileAttributeReadOnly) attributes[0] = 'R';

@@ -5,6 +5,7 @@
 #include "platform/WinPath.h"
 
 #include <cstdint>
+#include <unordered_map>
 
 namespace qv::ini {
 
@@ -281,19 +282,19 @@ bool ReadSectionLines(const std::string& path, const std::string& section, std::
     return FitsBuffer(out, bufferSize);
 }
 
-bool WriteString(const std::string& path, const std::string& section, const std::string& key,
-                 const std::string& value) {
-    if (path.empty() || !ValidSection(section) || !ValidKey(key) || value.find_first_of("\r\n") != std::string::npos)
-        return false;
-    File f;
-    if (!f.Load(path)) return false;
+namespace {
+
+bool ValidValue(const std::string& value) { return value.find_first_of("\r\n") == std::string::npos; }
+
+// The write of one key on the lines; false when nothing changed.
+bool ApplyWrite(File& f, const std::string& section, const std::string& key, const std::string& value) {
     const std::string sec = Trim(section), k = Trim(key);
     size_t h = f.FindSection(sec);
     if (h == std::string::npos) {
         if (!f.lines.empty() && !Trim(f.lines.back()).empty()) f.Insert(f.lines.size(), "");
         f.Insert(f.lines.size(), "[" + sec + "]");
         f.Insert(f.lines.size(), k + "=" + value);
-        return f.Save(path);
+        return true;
     }
     size_t end = f.SectionEnd(h);
     size_t lastKey = h;
@@ -303,27 +304,29 @@ bool WriteString(const std::string& path, const std::string& section, const std:
         lastKey = i;
         if (!qv::platform::EqualsNoCase(p.name, k)) continue;
         std::string& line = f.lines[i];
+        std::string changed;
         size_t eq = line.find('=');
         if (eq == std::string::npos) {
             size_t e = line.size();
             while (e > 0 && IsBlank(line[e - 1])) --e;
-            line = line.substr(0, e) + "=" + value;
+            changed = line.substr(0, e) + "=" + value;
         } else {
             size_t v = eq + 1;
             while (v < line.size() && IsBlank(line[v])) ++v;
-            line = line.substr(0, v) + value;
+            changed = line.substr(0, v) + value;
         }
-        return f.Save(path);
+        if (changed == line) return false;
+        line = std::move(changed);
+        return true;
     }
     f.Insert(lastKey + 1, k + "=" + value);
-    return f.Save(path);
+    return true;
 }
 
-bool DeleteKey(const std::string& path, const std::string& section, const std::string& key) {
-    File f;
-    if (path.empty() || !f.Load(path)) return false;
+// Removes every line of the key in the section; false when there was none.
+bool ApplyDeleteKey(File& f, const std::string& section, const std::string& key) {
     size_t h = f.FindSection(section);
-    if (h == std::string::npos) return true;
+    if (h == std::string::npos) return false;
     bool changed = false;
     for (size_t i = f.SectionEnd(h); i-- > h + 1;) {
         Parsed p = Classify(f.lines[i]);
@@ -332,7 +335,24 @@ bool DeleteKey(const std::string& path, const std::string& section, const std::s
             changed = true;
         }
     }
-    return !changed || f.Save(path);
+    return changed;
+}
+
+} // namespace
+
+bool WriteString(const std::string& path, const std::string& section, const std::string& key,
+                 const std::string& value) {
+    if (path.empty() || !ValidSection(section) || !ValidKey(key) || !ValidValue(value)) return false;
+    File f;
+    if (!f.Load(path)) return false;
+    ApplyWrite(f, section, key, value);
+    return f.Save(path);
+}
+
+bool DeleteKey(const std::string& path, const std::string& section, const std::string& key) {
+    File f;
+    if (path.empty() || !f.Load(path)) return false;
+    return !ApplyDeleteKey(f, section, key) || f.Save(path);
 }
 
 bool DeleteSection(const std::string& path, const std::string& section) {
@@ -347,6 +367,118 @@ bool DeleteSection(const std::string& path, const std::string& section) {
         changed = true;
     }
     return !changed || f.Save(path);
+}
+
+// ---------------------------------------------------------------- Document
+
+namespace {
+
+uint64_t HashName(const std::string& upperSection, const std::string& upperKey) {
+    // FNV-1a over both names and a separator no name holds.
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const std::string& s) {
+        for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+    };
+    mix(upperSection);
+    h = (h ^ 0x0Au) * 1099511628211ull;
+    mix(upperKey);
+    return h;
+}
+
+constexpr uint32_t kNoSection = 0xFFFFFFFFu;
+
+} // namespace
+
+struct Document::Impl {
+    File file;
+    // Upper-cased section name -> the line of the first header of it.
+    std::unordered_map<std::string, uint32_t> sections;
+    // Per line: the header line of the first-of-its-name section it lies
+    // in, kNoSection elsewhere.
+    std::vector<uint32_t> lineSection;
+    // Hash of section and key -> the lines of the first key of that name
+    // in each such section (collisions are told apart by the line).
+    std::unordered_multimap<uint64_t, uint32_t> keys;
+
+    void Index() {
+        sections.clear();
+        keys.clear();
+        lineSection.assign(file.lines.size(), kNoSection);
+        uint32_t current = kNoSection;
+        std::string currentUpper;
+        for (size_t i = 0; i < file.lines.size(); ++i) {
+            Parsed p = Classify(file.lines[i]);
+            if (p.kind == Kind::Section) {
+                currentUpper = UpperAscii(p.name);
+                auto [it, added] = sections.try_emplace(currentUpper, static_cast<uint32_t>(i));
+                current = added ? it->second : kNoSection;
+                continue;
+            }
+            lineSection[i] = current;
+            if (p.kind != Kind::Key || current == kNoSection) continue;
+            if (!Find(currentUpper, current, p.name)) keys.emplace(HashName(currentUpper, UpperAscii(p.name)), static_cast<uint32_t>(i));
+        }
+    }
+
+    // The line of the first key of that name in the first section of that
+    // name, or null.
+    const std::string* Find(const std::string& upperSection, uint32_t header, const std::string& key) const {
+        auto [from, to] = keys.equal_range(HashName(upperSection, UpperAscii(key)));
+        for (auto it = from; it != to; ++it) {
+            const uint32_t line = it->second;
+            if (lineSection[line] != header) continue;
+            if (qv::platform::EqualsNoCase(Classify(file.lines[line]).name, key)) return &file.lines[line];
+        }
+        return nullptr;
+    }
+
+    bool Lookup(const std::string& section, const std::string& key, std::string& value) const {
+        const std::string upper = UpperAscii(section);
+        auto s = sections.find(upper);
+        if (s == sections.end()) return false;
+        const std::string* line = Find(upper, s->second, key);
+        if (!line) return false;
+        value = Classify(*line).value;
+        return true;
+    }
+};
+
+Document::Document() : m_impl(std::make_unique<Impl>()) {}
+Document::~Document() = default;
+
+bool Document::Load(const std::string& path) {
+    const bool ok = m_impl->file.Load(path);
+    if (!ok) m_impl->file = File();
+    m_impl->Index();
+    return ok;
+}
+
+bool Document::Save(const std::string& path) const { return !path.empty() && m_impl->file.Save(path); }
+
+std::string Document::ReadString(const std::string& section, const std::string& key, const std::string& defaultValue,
+                                 size_t bufferSize) const {
+    std::string value;
+    if (!m_impl->Lookup(section, key, value)) return defaultValue;
+    return StringValue(std::move(value), bufferSize);
+}
+
+int Document::ReadInt(const std::string& section, const std::string& key, int defaultValue) const {
+    return IntValue(ReadString(section, key, std::string()), defaultValue);
+}
+
+bool Document::WriteString(const std::string& section, const std::string& key, const std::string& value,
+                           bool& changed) {
+    changed = false;
+    if (!ValidSection(section) || !ValidKey(key) || !ValidValue(value)) return false;
+    changed = ApplyWrite(m_impl->file, section, key, value);
+    if (changed) m_impl->Index();
+    return true;
+}
+
+bool Document::DeleteKey(const std::string& section, const std::string& key, bool& changed) {
+    changed = ApplyDeleteKey(m_impl->file, section, key);
+    if (changed) m_impl->Index();
+    return true;
 }
 
 } // namespace qv::ini

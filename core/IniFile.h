@@ -56,6 +56,7 @@
 //   Such texts would change the structure of the file.
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,34 @@ private:
     // Upper-cased section name (first section of a name) to upper-cased
     // key (first key of a name) to its raw value.
     std::map<std::string, std::map<std::string, std::string>> m_values;
+};
+
+// The file held in memory for many reads and writes: read once by Load,
+// each lookup answered from an index, each change made to the lines in
+// memory with the writing rules above and written out whole (atomically)
+// by Save. The object knows nothing of the file's later changes on disk.
+class Document {
+public:
+    Document();
+    ~Document();
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    // False when the file exists but cannot be read; it then holds nothing.
+    bool Load(const std::string& path);
+    bool Save(const std::string& path) const;
+
+    std::string ReadString(const std::string& section, const std::string& key, const std::string& defaultValue,
+                           size_t bufferSize = kValueBufferSize) const;
+    int ReadInt(const std::string& section, const std::string& key, int defaultValue) const;
+    // False (nothing changed) for refused texts. `changed` says whether a
+    // line changed: writing the value a key has already changes nothing.
+    bool WriteString(const std::string& section, const std::string& key, const std::string& value, bool& changed);
+    bool DeleteKey(const std::string& section, const std::string& key, bool& changed);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
 };
 
 bool WriteString(const std::string& path, const std::string& section, const std::string& key,

@@ -728,16 +728,19 @@ void CDesignViewModel::OnCut(IClipboard& clip) {
     if (GetSelectedCount() > 0) DeleteSelected();
 }
 
-bool CDesignViewModel::CanPaste(IClipboard& clip) const { return ClipboardHasXmlRoot(clip, kClipboardRoot); }
-
-void CDesignViewModel::OnPaste(IClipboard& clip) {
-    // The clipboard is read once: its head tells whether it holds copied
-    // files (as CanPaste asks), the whole text is what is pasted.
-    const std::string text = GetClipboardText(clip);
-    const std::string tag = "<" + qv::platform::ToUpperAscii(kClipboardRoot) + ">";
-    if (qv::platform::ToUpperAscii(text.substr(0, kXmlRootSearchLength)).find(tag) == std::string::npos) return;
-    PasteFromText(text);
+bool CDesignViewModel::IsCopiedFilesText(const std::string& text) {
+    const std::string head = qv::platform::ToUpperAscii(text.substr(0, kXmlRootSearchLength));
+    return head.find("<" + qv::platform::ToUpperAscii(kClipboardRoot) + ">") != std::string::npos;
 }
+
+CDesignViewModel::PasteResult CDesignViewModel::PasteText(const std::string& text) {
+    if (!IsCopiedFilesText(text)) return PasteResult::NotCopiedFiles;
+    return PasteFromText(text) ? PasteResult::Pasted : PasteResult::Damaged;
+}
+
+bool CDesignViewModel::CanPaste(IClipboard& clip) const { return IsCopiedFilesText(GetClipboardText(clip)); }
+
+void CDesignViewModel::OnPaste(IClipboard& clip) { PasteText(GetClipboardText(clip)); }
 
 bool CDesignViewModel::PasteFromText(const std::string& text) {
     CPatchVersion* version = GetVersion();

@@ -182,6 +182,15 @@ public:
     // Appends the entries of a clipboard text; false when the text is not
     // such a document (nothing changes).
     bool PasteFromText(const std::string& text);
+    // True when a text is copied files as Paste takes them: "<KLN7_CB_FILES>"
+    // (any case) within its first 72 characters. Paste's state and every
+    // paste of a text ask this one test.
+    static bool IsCopiedFilesText(const std::string& text);
+    enum class PasteResult { NotCopiedFiles, Damaged, Pasted };
+    // Paste of a text, as Paste takes the clipboard's: a text that fails the
+    // test above is no paste and changes nothing; one that passes it but
+    // does not read is damaged and changes nothing.
+    PasteResult PasteText(const std::string& text);
     bool CanPaste(IClipboard& clip) const;
     void OnPaste(IClipboard& clip);
     void MakePastedNameUnique(CSetupFileData& entry);

@@ -12,6 +12,7 @@
 #include "platform/WinPath.h"
 #include "project/SetupFileData.h"
 #include "document/DesignDoc.h"
+#include "screens/KLNCtrlCheckBox.h"
 #include "screens/KLNCtrlScrollingText.h"
 #include "screens/KLNScreenCheckBoxes.h"
 #include "screens/KLNScreenEditFields.h"
@@ -20,6 +21,7 @@
 #include "screens/KLNScreenScrollingText.h"
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,6 +53,15 @@ Screen* AddScreen(CDesignDoc& doc, CKLNScreenList& list, const std::string& name
     SetTexts(*added, 12, {{"IDS_HEADER_TEXT", frenchHeader}});
     list.push_back(std::move(screen));
     return added;
+}
+
+// The controls of an item made visible and enabled.
+void ShowControls(CKLNScreenBase& screen, std::initializer_list<int32_t> ids) {
+    for (int32_t id : ids)
+        if (CKLNCtrlBase* control = screen.FindControlById(id)) {
+            control->Visible = 1;
+            control->Enabled = 1;
+        }
 }
 
 // Every look of the screen taken from the project theme but for what the
@@ -161,19 +172,49 @@ int main(int argc, char** argv) {
     SetTexts(*notes, 12,
              {{"IDS_CTRL_SCROLLTEXT_BODY", "Ce correctif met l'application d'exemple à jour en version 2.0."}});
 
+    // The screens of items show theirs, as the screen's Add button leaves
+    // them: listed, visible and enabled, with their own texts.
     auto* options = AddScreen<CKLNScreenCheckBoxes>(doc, doc.BeforeScreens, "Options", "Options", "Options");
-    options->AddItem(1);
-    options->AddItem(2);
+    for (int32_t item : {0, 1}) {
+        options->AddItem(item);
+        ShowControls(*options, {1300 + item});
+    }
+    if (auto* box = dynamic_cast<CKLNCtrlCheckBox*>(options->FindControlById(1300))) box->Checked = 1;
+    options->Cols = 1;  // one long option a row
     options->EnsureItemMessages();
+    SetTexts(*options, 9, {{"IDS_SUBHEADER_TEXT", "Choose what the patch does besides updating."},
+                           {"IDS_CTRL_CHECK_BOX_01", "Keep a backup of the files the patch replaces"},
+                           {"IDS_CTRL_CHECK_BOX_02", "Show the release notes when the patch is done"}});
+    SetTexts(*options, 12, {{"IDS_SUBHEADER_TEXT", "Choisissez ce que fait le correctif en plus de la mise à jour."},
+                            {"IDS_CTRL_CHECK_BOX_01", "Garder une copie des fichiers remplacés"},
+                            {"IDS_CTRL_CHECK_BOX_02", "Afficher les notes de version à la fin"}});
+
     auto* mode = AddScreen<CKLNScreenRadioButtons>(doc, doc.BeforeScreens, "Patch Mode", "Patch Mode",
                                                     "Mode de mise à jour");
-    mode->AddItem(1);
-    mode->AddItem(2);
+    for (int32_t item : {0, 1}) {
+        mode->AddItem(item);
+        ShowControls(*mode, {CKLNScreenRadioButtons::kFirstId + item});
+    }
+    mode->Cols = 1;
+    mode->Variable = "%PatchMode%";
+    mode->DefaultSelection = CKLNScreenRadioButtons::kFirstId;
     mode->EnsureItemMessages();
+    SetTexts(*mode, 9, {{"IDS_SUBHEADER_TEXT", "Choose how much the patch updates."},
+                        {"IDS_CTRL_RADIO_BUTTON_01", "Typical: update every file"},
+                        {"IDS_CTRL_RADIO_BUTTON_02", "Minimal: update the program only"}});
+    SetTexts(*mode, 12, {{"IDS_SUBHEADER_TEXT", "Choisissez l'étendue de la mise à jour."},
+                         {"IDS_CTRL_RADIO_BUTTON_01", "Standard : mettre à jour tous les fichiers"},
+                         {"IDS_CTRL_RADIO_BUTTON_02", "Minimal : mettre à jour le programme seul"}});
+
     auto* details = AddScreen<CKLNScreenEditFields>(doc, doc.BeforeScreens, "User Details", "User Details",
                                                      "Coordonnées");
-    details->AddItem(1);
+    details->AddItem(0);
+    ShowControls(*details, {211, 821});  // the label and the field; the browse button stays hidden
     details->EnsureItemMessages();
+    SetTexts(*details, 9, {{"IDS_SUBHEADER_TEXT", "Tell the patch who is installing it."},
+                           {"IDS_CTRL_STATICTEXT_LABEL_01", "Your name:"}});
+    SetTexts(*details, 12, {{"IDS_SUBHEADER_TEXT", "Indiquez qui installe le correctif."},
+                            {"IDS_CTRL_STATICTEXT_LABEL_01", "Votre nom :"}});
     doc.SyncScreenLanguages();
     // The new screens take the project theme, as opening the project gives it them.
     doc.Themes.ApplyProjectTheme(true, std::string());

@@ -975,6 +975,14 @@ bool CStcCodeEditorControl::IsListTipShown() const { return m_listTip && m_listT
 void CStcCodeEditorControl::ShowTip(const std::string& text, int kind) {
     if (!m_stc) return;
     m_tipKind = kind;
+    // The widget closes an open list to show its tip without a word to
+    // anyone (and so does its own cancel): the listener is told here, or it
+    // would take the next list for that list's members.
+    if (m_stc->AutoCompActive()) {
+        m_stc->AutoCompCancel();
+        ShowListTip({});
+        if (m_listener) m_listener->OnListClosed();
+    }
     m_stc->CallTipSetBackground(wxColour(0xFF, 0xFF, 0xE1));
     m_stc->CallTipSetForeground(*wxBLACK);
     m_stc->CallTipShow(m_stc->GetCurrentPos(), FromBytes(text));

@@ -929,6 +929,32 @@ TEST(PatchBuild, ApplyingProvesTheWholeTreeOfTheNewestVersion) {
     }
 }
 
+TEST(PatchBuild, ApplyingTakesLinksAsTheBuildDoes) {
+    // A program folder of a real product: a link to a system file that this
+    // machine lacks, and a link back to the folder itself. The build's walk
+    // leaves the first out and does not enter the second; so does the proof.
+    Rig rig;
+    BuildCopy copy;
+    copy.Fill(rig.builder, rig.dir);
+    copy.AddLegacyFile(rig.builder, rig.dir);
+    for (const char* v : {"v1", "v2"}) {
+        std::filesystem::create_directories(rig.dir.hostPath(std::string(v) + "/defaults"));
+        std::filesystem::create_symlink("/nonexistent/qv-test/syspref",
+                                        rig.dir.hostPath(std::string(v) + "/defaults/syspref"));
+    }
+    std::filesystem::create_directory_symlink("..", rig.dir.hostPath("v2/defaults/up"));
+    MakeDirectory(rig.dir.winPath("out"));
+    ASSERT_EQ(BuildPatch(rig, copy, "", rig.dir.winPath("out\\p.exe")), 0) << rig.builder.GetLogText();
+    const auto r = Inspect(rig.dir.hostPath("out/p.exe"), true);
+    EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+    for (const char* line :
+         {"apply 1.0: defaults/syspref left out of the copy as the build leaves it out: a link whose target is missing",
+          "apply 1.0 newest folder: defaults/syspref left out as the build leaves it out: a link whose target is missing",
+          "apply 1.0 newest folder: defaults/up left out as the build leaves it out: a link back to a folder above it",
+          "apply 1.0: 2 files equal the newest version's folder"})
+        EXPECT_TRUE(HasLine(r.out, line)) << line << "\n" << r.out;
+}
+
 TEST(PatchBuild, InspectorFailsOnADamagedPatch) {
     Rig rig;
     BuildCopy copy;

@@ -243,6 +243,13 @@ TEST(ProjectReport, FileEntries) {
     ASSERT_NE(from, std::string::npos);
     EXPECT_EQ(report.substr(from, report.size() - from), Golden("files.html"));
 
+    // Sizes past 4 GiB are printed whole.
+    auto big = Entry("disk.img", 0);
+    big->Size = 5ull << 30;
+    fx.doc.Versions[1]->Files.push_back(std::move(big));
+    EXPECT_NE(fx.Generate(o).find("<b>File size:</b>  5368709120 bytes<br>"), std::string::npos);
+    fx.doc.Versions[1]->Files.clear();
+
     o.VerboseFileProperties = 1;
     const std::string verbose = fx.Generate(o);
     EXPECT_NE(verbose.find("<b>Build configurations:</b>  Release, Debug<br>\r\n"

@@ -113,6 +113,65 @@ TEST(IniFile, ASnapshotReadsAsTheProfileFunctions) {
     EXPECT_FALSE(qv::ini::Snapshot(f.dir.winPath("missing.ini")).HasSection("s"));
 }
 
+TEST(IniFile, ADocumentReadsAndWritesAsTheProfileFunctions) {
+    // Each step is done to the document in memory and to a second file by
+    // the profile functions; every lookup, and the bytes saved, must agree.
+    const std::string start = "; top\nloose=1\n[S]\nKey = \"q\" \nkey=second\nnum= 0x10\nbare\nempty=\n"
+                              "[other]\nx=1\n[s]\nlate=never\n[ Spaced ]\ny='2'\n";
+    Ini f(start), g(start);
+    const std::string docPath = f.dir.winPath("f.ini"), path = g.dir.winPath("f.ini");
+    qv::ini::Document doc;
+    ASSERT_TRUE(doc.Load(docPath));
+    struct Step {
+        char op;  // w write, d delete
+        const char* section;
+        const char* key;
+        const char* value;
+        bool changes;
+    } steps[] = {
+        {'w', "S", "NUM", "0x10", false},     // the value it has, in its own line
+        {'w', "s", "KEY", "\"q\"", true},    // the same value, but its trailing blank goes
+        {'w', "s", "late", "now", true},     // the first section of the name takes it
+        {'w', "Other", "y", "3", true},
+        {'w', "bare", "k", "v", true},       // a new section at the end
+        {'w', "s", "bare", "", true},        // a key without '=' gets one
+        {'d', "s", "key", nullptr, true},    // both lines of the key go
+        {'d', "none", "x", nullptr, false},
+        {'w', "S", "num", "7", true},
+    };
+    const char* const lookups[][2] = {{"S", "key"},    {"s", "num"},    {"s", "bare"},  {"s", "empty"},
+                                      {"s", "late"},   {"OTHER", "x"},  {"other", "y"}, {"Spaced", "y"},
+                                      {"bare", "K"},   {"", "loose"},   {"none", "x"},  {"s", "none"}};
+    for (size_t n = 0; n <= std::size(steps); ++n) {
+        SCOPED_TRACE("after step " + std::to_string(n));
+        if (n > 0) {
+            const Step& st = steps[n - 1];
+            bool changed = !st.changes;
+            if (st.op == 'w') {
+                ASSERT_TRUE(doc.WriteString(st.section, st.key, st.value, changed));
+                ASSERT_TRUE(qv::ini::WriteString(path, st.section, st.key, st.value));
+            } else {
+                ASSERT_TRUE(doc.DeleteKey(st.section, st.key, changed));
+                ASSERT_TRUE(qv::ini::DeleteKey(path, st.section, st.key));
+            }
+            EXPECT_EQ(changed, st.changes);
+        }
+        for (const auto& l : lookups) {
+            SCOPED_TRACE(std::string(l[0]) + "/" + l[1]);
+            EXPECT_EQ(doc.ReadString(l[0], l[1], "dflt"), qv::ini::ReadString(path, l[0], l[1], "dflt"));
+            EXPECT_EQ(doc.ReadInt(l[0], l[1], -7), qv::ini::ReadInt(path, l[0], l[1], -7));
+        }
+    }
+    ASSERT_TRUE(doc.Save(docPath));
+    EXPECT_EQ(f.Bytes(), g.Bytes());
+    bool changed = true;
+    EXPECT_FALSE(doc.WriteString("s", "k=", "v", changed));
+    EXPECT_FALSE(changed);
+    // A missing file loads as empty; one that cannot be read is no file.
+    EXPECT_TRUE(doc.Load(f.dir.winPath("missing.ini")));
+    EXPECT_EQ(doc.ReadString("s", "num", "dflt"), "dflt");
+}
+
 TEST(IniFile, SectionLists) {
     Ini f("[S]\na=1\nb = 2\n; note\n\nc\n[T]\n");
     std::vector<std::string> keys{"kept"}, lines{"kept"};

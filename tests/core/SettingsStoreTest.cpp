@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -100,6 +101,74 @@ TEST_F(SettingsStoreTest, WritesReplaceTheFileWholeAndKeepOtherLines) {
         });
     for (auto& th : threads) th.join();
     for (int k = 0; k < 32; ++k) EXPECT_EQ(store_.GetProfileInt("T", "k" + std::to_string(k), -1), k % 8) << k;
+}
+
+TEST_F(SettingsStoreTest, TheFileIsReadOnceAndEachChangeIsOnDiskWhenTheWriteReturns) {
+    // A large file, last changed well before this session.
+    std::string text = "; settings\r\n[Big]\r\n";
+    for (int i = 0; i < 20000; ++i) text += "key" + std::to_string(i) + "=" + std::to_string(i * 7) + "\r\n";
+    text += "[Window]\r\nLeft=5\r\n";
+    ASSERT_TRUE(WriteHostFile(FileHost(), text));
+    auto backdate = [this] {
+        const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, FileHost().c_str(), old, 0), 0);
+    };
+    backdate();
+
+    const int before = store_.LoadCount();
+    for (int i = 0; i < 20000; i += 7) ASSERT_EQ(store_.GetProfileInt("big", "KEY" + std::to_string(i), -1), i * 7) << i;
+    EXPECT_EQ(store_.GetProfileString("Window", "Missing", "none"), "none");
+    EXPECT_EQ(store_.LoadCount(), before + 1);
+
+    // A change is on disk when the call returns, the file replaced whole;
+    // the store goes on from its copy without reading the file again.
+    ASSERT_TRUE(store_.WriteProfileInt("Window", "Left", 6));
+    ASSERT_TRUE(store_.WriteProfileString("New", "Key", "v"));
+    std::string expected = text;
+    expected.replace(expected.find("Left=5"), 6, "Left=6");
+    expected += "\r\n[New]\r\nKey=v\r\n";
+    EXPECT_EQ(ReadHostFile(FileHost()), expected);
+    EXPECT_EQ(store_.GetProfileInt("Window", "Left", 0), 6);
+    EXPECT_EQ(store_.GetProfileString("Big", "key19999", ""), "139993");
+    EXPECT_EQ(store_.LoadCount(), before + 1);
+
+    // Writing what is there already, or deleting what is not, writes nothing.
+    struct stat st {};
+    ASSERT_EQ(::stat(FileHost().c_str(), &st), 0);
+    const ino_t inode = st.st_ino;
+    EXPECT_TRUE(store_.WriteProfileInt("Window", "Left", 6));
+    EXPECT_TRUE(store_.DeleteProfileKey("Window", "Nothing"));
+    EXPECT_FALSE(store_.WriteProfileString("Bad]", "Key", "v"));
+    ASSERT_EQ(::stat(FileHost().c_str(), &st), 0);
+    EXPECT_EQ(st.st_ino, inode);
+    ASSERT_TRUE(store_.DeleteProfileKey("New", "Key"));
+    EXPECT_EQ(ReadHostFile(FileHost()).find("Key=v"), std::string::npos);
+
+    // Another writer between two calls: the next call reads its file.
+    ASSERT_TRUE(WriteHostFile(FileHost(), "[Window]\r\nLeft=7\r\n"));
+    backdate();
+    EXPECT_EQ(store_.GetProfileInt("Window", "Left", 0), 7);
+    EXPECT_EQ(store_.GetProfileInt("Big", "key1", -1), -1);
+    EXPECT_EQ(store_.LoadCount(), before + 2);
+    // Also one that keeps the size and the time stamp but replaces the file.
+    ASSERT_TRUE(WriteHostFile(FolderHost() + "/other.ini", "[Window]\r\nLeft=8\r\n"));
+    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (FolderHost() + "/other.ini").c_str(), old, 0), 0);
+    ASSERT_EQ(::rename((FolderHost() + "/other.ini").c_str(), FileHost().c_str()), 0);
+    EXPECT_EQ(store_.GetProfileInt("Window", "Left", 0), 8);
+}
+
+TEST_F(SettingsStoreTest, AFileThatCannotBeReadIsNeverReplaced) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    ASSERT_TRUE(WriteHostFile(FileHost(), "[Keep]\r\nA=1\r\n"));
+    ASSERT_EQ(::chmod(FileHost().c_str(), 0200), 0);
+    EXPECT_EQ(store_.GetProfileInt("Keep", "A", -1), -1);
+    EXPECT_FALSE(store_.WriteProfileInt("Keep", "B", 2));
+    EXPECT_FALSE(store_.DeleteProfileKey("Keep", "A"));
+    ASSERT_EQ(::chmod(FileHost().c_str(), 0600), 0);
+    EXPECT_EQ(ReadHostFile(FileHost()), "[Keep]\r\nA=1\r\n");
+    // Readable again, it is read again.
+    EXPECT_EQ(store_.GetProfileInt("Keep", "A", -1), 1);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -154,9 +155,9 @@ TEST(ScreenGallery, TheProgramsTemplatesAreListedByGroup) {
     doc.OnNewDocument();
     const std::vector<std::string> roots{qv::platform::HostToWinPath(std::string(QV_BIN_DIR) + "/Screens") + "\\"};
     const std::pair<int32_t, std::vector<std::string>> cases[] = {
-        {kGalleryBefore, {"Cannot Locate Software", "Ready to Patch", "Software is Current"}},
+        {kGalleryBefore, {"Cannot Locate Software", "Custom", "Ready to Patch", "Software is Current"}},
         {kGalleryWhile, {"Patching"}},
-        {kGalleryAfter, {"Patch Complete"}},
+        {kGalleryAfter, {"Custom", "Patch Complete"}},
     };
     for (const auto& [mask, expected] : cases) {
         std::vector<std::string> names;
@@ -167,4 +168,13 @@ TEST(ScreenGallery, TheProgramsTemplatesAreListedByGroup) {
         }
         EXPECT_EQ(names, expected) << mask;
     }
+    // A fresh install's gallery gives a custom screen, whose properties
+    // sheet is the custom-screen editor.
+    const auto before = ScanGallery(roots, kGalleryBefore, doc);
+    const auto custom = std::find_if(before.begin(), before.end(), [](const auto& e) { return e.Name == "Custom"; });
+    ASSERT_NE(custom, before.end());
+    ASSERT_TRUE(doc.LoadScreenFile(&doc.BeforeScreens, custom->Path));
+    EXPECT_EQ(doc.BeforeScreens.back()->Type, kScreenCustom);
+    EXPECT_EQ(doc.BeforeScreens.back()->TemplateName, "Custom");
+    EXPECT_NE(doc.BeforeScreens.back()->FindControlById(100), nullptr);  // Next
 }

@@ -146,6 +146,25 @@ TEST_F(FileListTool, CopyPasteTwiceIntoAnotherVersionAndIntoTheSameOne) {
     EXPECT_EQ(Run({"paste-files", project, "1.0", Host("bad.xml"), "--save", project}).exitCode, 1u);
     EXPECT_EQ(Saved(), before);
     EXPECT_EQ(Run({"paste-files", project, "9.9", Host("clip.xml"), "--save", project}).exitCode, 1u);
+
+    // The root test of the window's Paste: the root must start within the
+    // first 72 characters. Past them, or in a text of no copied files,
+    // nothing is pasted and nothing fails.
+    const std::string late = std::string(49, ' ') + "<!-- -->" + copied.out;   // the tag's last character is the 72nd
+    const std::string later = std::string(50, ' ') + "<!-- -->" + copied.out;  // one character later
+    ASSERT_TRUE(qvtest::WriteHostFile(Host("late.xml"), late));
+    ASSERT_TRUE(qvtest::WriteHostFile(Host("later.xml"), later));
+    ASSERT_TRUE(qvtest::WriteHostFile(Host("none.txt"), "just some text\n"));
+    const std::string rows = List("1.0", {"Filename"});
+    for (const char* file : {"later.xml", "none.txt"}) {
+        const qvtest::ToolRun r = Run({"paste-files", project, "1.0", Host(file), "--save", project});
+        EXPECT_EQ(r.exitCode, 0u) << file << r.err;
+        EXPECT_EQ(r.out, "nothing pasted: the text holds no copied files\n") << file;
+        EXPECT_EQ(List("1.0", {"Filename"}), rows) << file;
+    }
+    Edit({"paste-files", "1.0", Host("late.xml")});
+    EXPECT_EQ(List("1.0", {"Filename"}),
+              "Filename\nsetup.exe\nread.me\n*.*\nsetup.exe[1]\n*.*[1]\nsetup.exe[2]\n*.*[2]\n");
     EXPECT_EQ(Run({"paste-files", project, "1.0", Host("clip.xml")}).exitCode, 64u);
 }
 

@@ -154,7 +154,13 @@ TEST(NewProject, TheShippedDefaultScreensAreWhatTheGeneratorWrites) {
     CStyleData style;
     ASSERT_TRUE(qvdata::ReadThemeStyle(ReadHostFile(bin + "/Themes/Quorvane Default/Quorvane Default.xml"), style));
     const auto files = qvdata::MakeDefaultScreenFiles(style);
-    EXPECT_EQ(files.size(), 6u);
+    EXPECT_EQ(files.size(), 7u);
+    // The blank custom screen is in the gallery for before and after
+    // patching, and no new project starts with it.
+    const std::string custom = files.at("Screens\\Custom\\Custom.dat");
+    EXPECT_NE(custom.find("<Type>170</Type>"), std::string::npos) << custom;
+    EXPECT_NE(custom.find("<GalleryVisiblity>3</GalleryVisiblity>"), std::string::npos) << custom;
+    EXPECT_EQ(files.at("Data\\_DefaultScreens.xml").find("Custom"), std::string::npos);
     for (const auto& [rel, bytes] : files) {
         std::string host = rel;
         std::replace(host.begin(), host.end(), '\\', '/');

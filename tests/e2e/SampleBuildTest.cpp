@@ -1,8 +1,14 @@
 // The bundled sample project built from outside, as `make demo` builds it:
 // no display, a private settings and temporary folder per test.
+#include "builder/BuildRequest.h"
+#include "builder/ConsoleBuilder.h"
+#include "builder/DesignDocBuildDocument.h"
+#include "platform/Services.h"
 #include "platform/WinPath.h"
 #include "project/PreferencesData.h"
 #include "document/DesignDoc.h"
+#include "screens/KLNCtrlBase.h"
+#include "screens/KLNScreenBase.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +117,28 @@ TEST(SampleProject, OpeningAndSavingAgainGivesEqualBytes) {
     EXPECT_EQ(at, original.size()) << "differs at " << at << ": " << original.substr(at > 200 ? at - 200 : 0, 400)
                                    << "\n---- saved again ----\n" << resaved.substr(at > 200 ? at - 200 : 0, 400);
     EXPECT_EQ(resaved.size(), original.size());
+}
+
+TEST(SampleProject, EachItemScreenShowsItsItems) {
+    qvtest::TempDir dir;
+    qvtest::ScopedEnv config("XDG_CONFIG_HOME", dir.hostPath("config").c_str());
+    CDesignDoc doc;
+    doc.SetUnattendedBuild(true);
+    ASSERT_TRUE(doc.OnOpenDocument(qv::platform::HostToWinPath(DemoFolder() + "/Sample.qv2")));
+    // Screen, then the controls its items show: each visible and enabled.
+    const std::pair<const char*, std::vector<int32_t>> screens[] = {
+        {"Options", {1300, 1301}}, {"Patch Mode", {604, 605}}, {"User Details", {211, 821}}};
+    for (const auto& [name, ids] : screens) {
+        const CKLNScreenBase* screen = nullptr;
+        for (const auto& s : doc.BeforeScreens)
+            if (s && s->Name == name) screen = s.get();
+        ASSERT_NE(screen, nullptr) << name;
+        for (int32_t id : ids) {
+            const CKLNCtrlBase* control = screen->FindControlById(id);
+            ASSERT_NE(control, nullptr) << name << " " << id;
+            EXPECT_TRUE(control->Visible && control->Enabled) << name << " " << id;
+        }
+    }
 }
 
 TEST(SampleBuild, BuildsWithoutErrorsOrWarningsAndTheInspectorApplies) {
@@ -234,6 +262,68 @@ TEST(SampleBuild, OneAndFourThreadsGiveTheSameEntriesAndTheInspectorSaysSo) {
     EXPECT_EQ(differs, 1);
     EXPECT_NE(qvtest::ReadHostFile(out).find("FAIL differs _qx_qv2_patchbindata.dat"), std::string::npos)
         << qvtest::ReadHostFile(out);
+}
+
+TEST(SampleBuild, ABuildInTheSessionEqualsTheBuildOfTheSavedProject) {
+    qvtest::TempDir dir;
+    SampleCopy sample(dir);
+    const std::string patch = sample.folder + "/Output/SamplePatch.exe";
+    // The configuration file carries the files' access times: a first
+    // build reads every file of the fresh copy.
+    std::string printed;
+    ASSERT_EQ(sample.Build("/STDOUT", printed), 0) << printed;
+    {
+        // The design session: the project opened, a screen added from the
+        // gallery, the project saved and built, all in one document.
+        qvtest::ScopedEnv config("XDG_CONFIG_HOME", sample.config.c_str());
+        qvtest::ScopedEnv tmp("TMPDIR", sample.tmp.c_str());
+        qvtest::ScopedEnv program("QUORVANE_PROGRAM_FOLDER", QV_BIN_DIR);
+        qv::platform::RecordingServices services;
+        qv::platform::ScopedServices scope(&services);
+        CDesignDoc doc;
+        const std::string project = qv::platform::HostToWinPath(sample.Project());
+        ASSERT_TRUE(doc.OnOpenDocument(project));
+        // The session is the program's, which this test stands in for.
+        doc.SessionVars.Set("%SourceFilename%", qv::platform::HostToWinPath(std::string(QV_BIN_DIR) + "/quorvane"),
+                            CSessionVar::kTypeBuiltin);
+        ASSERT_TRUE(doc.LoadScreenFile(&doc.AfterScreens, qv::platform::HostToWinPath(std::string(QV_BIN_DIR) +
+                                                                                    "/Screens/Patch Complete/Patch Complete.dat")));
+        doc.Themes.ApplyProjectTheme(true, std::string());
+        ASSERT_TRUE(doc.DoSave(project, true));
+        CDesignDocBuildDocument build(doc);
+        CConsoleBuilder builder(&build);
+        CBuildRequest request;
+        ASSERT_FALSE(doc.BuildConfigs.Configs.empty());
+        request.BuildConfig = doc.BuildConfigs.Configs.front().get();
+        doc.IsBuilding.store(1);
+        const int32_t result = builder.Build(&request);
+        doc.IsBuilding.store(0);
+        ASSERT_EQ(result, 0) << builder.GetLogText();
+        fs::rename(patch, dir.hostPath("session.exe"));
+    }
+    // The saved project built from outside.
+    ASSERT_EQ(sample.Build("/STDOUT", printed), 0) << printed;
+    const std::string out = dir.hostPath("compare.txt");
+    const int rc = Shell(Bin("qv-inspect") + " --compare " + Quote(dir.hostPath("session.exe")) + " " + Quote(patch) +
+                         " >" + Quote(out) + " 2>&1");
+    const std::string compared = qvtest::ReadHostFile(out);
+    EXPECT_EQ(rc, 0) << compared;
+    EXPECT_NE(compared.find("same _qx_qv2_patchbindata.dat\n"), std::string::npos) << compared;
+}
+
+TEST(SampleBuild, TheNextBuildRemovesWhatAKilledBuildLeftInTheTemporaryFolder) {
+    qvtest::TempDir dir;
+    SampleCopy sample(dir);
+    // What a build ended by SIGKILL leaves: its private folder, half full.
+    fs::create_directories(sample.tmp + "/qvbuild_Killed");
+    ASSERT_TRUE(qvtest::WriteHostFile(sample.tmp + "/qvbuild_Killed/_qx_qv2_patcharchive.dat", std::string(65536, 'x')));
+    ASSERT_TRUE(qvtest::WriteHostFile(sample.tmp + "/unrelated.txt", "kept"));
+    std::string printed;
+    ASSERT_EQ(sample.Build("/STDOUT", printed), 0) << printed;
+    EXPECT_FALSE(fs::exists(sample.tmp + "/qvbuild_Killed"));
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(sample.tmp)) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"unrelated.txt"});
 }
 
 TEST(SampleBuild, TwoCopiesBuiltAtOnceEachDecodeToTheirOwnFiles) {

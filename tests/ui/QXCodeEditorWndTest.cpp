@@ -212,6 +212,45 @@ TEST_F(QXCodeEditorWndTest, ListsAndTipsWhileTyping) {
     EXPECT_EQ(control().GetLine(1), "File.Copy(\"a\",\"b\")");
 }
 
+TEST_F(QXCodeEditorWndTest, AListTheCompletionTipClosesLeavesNoMembersBehind) {
+    ASSERT_NO_FATAL_FAILURE(ShowAndFocus());
+    // "File." has one member, which is also the one name the word can still
+    // become: the tip takes the list's place, and the list is gone for the
+    // editor too.
+    Type("File.");
+    ASSERT_TRUE(WaitFor([&] { return control().IsTipShown(); }));
+    EXPECT_EQ(control().GetTipKind(), kTipCompletion);
+    EXPECT_FALSE(control().IsListShown());
+    EXPECT_FALSE(wnd->Editor().MemberListMode());
+    Key(WXK_ESCAPE);
+    ASSERT_TRUE(WaitFor([&] { return !control().IsTipShown(); }));
+
+    // A typed prefix: Ctrl+Space lists the whole catalogue, the first name
+    // of the prefix selected.
+    Key(WXK_RETURN);
+    Type("Fil");
+    Key(WXK_ESCAPE);  // the completion tip goes; Ctrl+Space then lists
+    Key(WXK_SPACE, wxMOD_CONTROL);
+    ASSERT_TRUE(WaitFor([&] { return control().IsListShown(); }));
+    EXPECT_FALSE(wnd->Editor().MemberListMode());
+    EXPECT_EQ(stc->AutoCompGetCurrentText(), "File.Copy");
+    Screenshot(frame, "script-editor-prefix-list");
+    Key(WXK_ESCAPE);
+    ASSERT_TRUE(WaitFor([&] { return !control().IsListShown(); }));
+
+    // An object name: Ctrl+Space lists its members.
+    Key(WXK_RETURN);
+    Type("Dialog.");
+    ASSERT_TRUE(WaitFor([&] { return control().IsListShown(); }));
+    Key(WXK_ESCAPE);
+    ASSERT_TRUE(WaitFor([&] { return !control().IsListShown(); }));
+    Key(WXK_SPACE, wxMOD_CONTROL);
+    ASSERT_TRUE(WaitFor([&] { return control().IsListShown(); }));
+    EXPECT_TRUE(wnd->Editor().MemberListMode());
+    EXPECT_EQ(stc->AutoCompGetCurrentText(), "Message");
+    Key(WXK_ESCAPE);
+}
+
 TEST_F(QXCodeEditorWndTest, SyntaxCheckKeyShowsTheErrorAndMovesTheCaret) {
     control().SetText("local a = 1\r\nif then\r\nend\r\n");
     ASSERT_NO_FATAL_FAILURE(ShowAndFocus());

@@ -1,6 +1,8 @@
 #pragma once
 // The default screens that ship in data/: the screen files of the screens
-// a new project starts with and the list that names them, written with the
+// a new project starts with and the list that names them, and the gallery's
+// other templates (a blank custom screen, the one road to the custom-screen
+// editor, since New Screen offers the fixed types only), written with the
 // screen model's own writers and carrying the style of the default theme.
 // qv-default-screens writes them into data/; test_document checks that the
 // shipped files are exactly what this gives.
@@ -18,7 +20,7 @@
 namespace qvdata {
 
 struct DefaultScreen {
-    const char* group;  // BeforePatching, WhilePatching, AfterPatching
+    const char* group;  // BeforePatching, WhilePatching, AfterPatching; nullptr: in the gallery only
     const char* name;
     uint32_t type;
     const char* description;  // the gallery's text
@@ -34,6 +36,10 @@ inline const std::vector<DefaultScreen>& DefaultScreenList() {
          "Tells the user the software to patch was not found.", 1},
         {"WhilePatching", "Patching", kScreenProgressBars, "Shows the progress of the patch.", 16},
         {"AfterPatching", "Patch Complete", kScreenStaticText, "Tells the user the patch has finished.", 2},
+        {nullptr, "Custom", kScreenCustom,
+         "A blank screen with the navigation buttons, laid out by hand: place text, fields, lists, pictures and "
+         "buttons wherever they belong.",
+         3},
     };
     return list;
 }
@@ -69,6 +75,7 @@ inline std::map<std::string, std::string> MakeDefaultScreenFiles(const CStyleDat
         screen->WriteXml(file, false);
         files[std::string("Screens\\") + entry.name + "\\" + entry.name + ".dat"] = file.GetDocument();
 
+        if (!entry.group) continue;
         if (openGroup != entry.group) {
             if (!openGroup.empty()) list.LeaveElement();
             list.AddElement(entry.group, nullptr, false, true);

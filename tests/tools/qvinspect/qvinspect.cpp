@@ -5,7 +5,10 @@
 // With --apply the patch is applied to a copy of each older version's folder
 // as the runtime applies it (install paths, diffs or whole files, legacy
 // deletions) and the result compared with the newest version's folder:
-// every name and byte, nothing extra, nothing missing. A failed check prints
+// every name and byte, nothing extra, nothing missing. Both folders are taken
+// as the build's folder walk takes them: links followed, and an entry that is
+// then no file or folder (a link whose target is missing) left out, with a
+// line that says so. A failed check prints
 // "FAIL ..." and the exit status is 1; bad usage is 64. PATCH is a host path
 // or a Windows-form path.
 // qv-inspect --compare PATCH1 PATCH2: the two patches' entries, uncompressed,
@@ -32,6 +35,7 @@
 #include "screens/KLNLanguageMap.h"
 #include "screens/KLNScreenBase.h"
 
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -39,6 +43,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -231,22 +236,97 @@ std::string VersionFolder(const CPatchVersion& version) {
     return std::string();
 }
 
-// Every file below a host folder: its path relative to it ('/' between
-// folders) and its MD5. False when the folder cannot be read.
-bool ListTree(const std::string& host, std::map<std::string, std::string>& files) {
-    std::error_code ec;
+// The files below a host folder as the build's folder walk takes them:
+// links are followed, a folder already on the walk's path is not entered
+// again, and an entry that is no file or folder once its links are
+// followed (a link whose target is missing, a device, a pipe) is left out.
+// Each file is given with its path relative to the folder ('/' between
+// folders) and its host path; each entry left out with its relative path
+// and why. False when a folder cannot be read.
+bool WalkAsBuilt(const std::string& host, const std::string& rel, std::vector<std::pair<dev_t, ino_t>>& path,
+                 const std::function<void(const std::string&, const std::string&)>& file,
+                 const std::function<void(const std::string&, const std::string&)>& leftOut) {
     namespace fs = std::filesystem;
-    fs::recursive_directory_iterator it(host, ec), end;
+    std::error_code ec;
+    std::vector<std::string> names;
+    for (fs::directory_iterator it(host, ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(it->path().filename().string());
     if (ec) return false;
-    CMd5Hasher md5;
-    for (; it != end; it.increment(ec)) {
-        if (ec) return false;
-        if (!it->is_regular_file(ec)) continue;
-        std::string bytes;
-        if (!ReadWholeFile(HostToWinPath(it->path().string()), bytes)) return false;
-        files[fs::relative(it->path(), host, ec).generic_string()] = Hex(bytes);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        const std::string entryHost = host + "/" + name, entryRel = rel.empty() ? name : rel + "/" + name;
+        struct stat st, lst;
+        if (::stat(entryHost.c_str(), &st) != 0) {
+            const bool link = ::lstat(entryHost.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
+            leftOut(entryRel, link ? "a link whose target is missing" : "unreadable");
+            continue;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
+            if (std::find(path.begin(), path.end(), id) != path.end()) {
+                leftOut(entryRel, "a link back to a folder above it");
+                continue;
+            }
+            path.push_back(id);
+            const bool ok = WalkAsBuilt(entryHost, entryRel, path, file, leftOut);
+            path.pop_back();
+            if (!ok) return false;
+        } else if (S_ISREG(st.st_mode)) {
+            file(entryRel, entryHost);
+        } else {
+            leftOut(entryRel, "neither a file nor a folder");
+        }
     }
     return true;
+}
+
+bool WalkAsBuilt(const std::string& host, const std::function<void(const std::string&, const std::string&)>& file,
+                 const std::function<void(const std::string&, const std::string&)>& leftOut) {
+    struct stat st;
+    if (::stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    std::vector<std::pair<dev_t, ino_t>> path{{st.st_dev, st.st_ino}};
+    return WalkAsBuilt(host, std::string(), path, file, leftOut);
+}
+
+// Every file below a host folder as the build takes it: its relative path
+// and its MD5. Each entry the build leaves out is said on a line of its
+// own. False when a folder or a file cannot be read.
+bool ListTree(const std::string& host, const std::string& label, std::map<std::string, std::string>& files) {
+    bool ok = true;
+    const bool walked = WalkAsBuilt(
+        host,
+        [&](const std::string& rel, const std::string& fileHost) {
+            std::string bytes;
+            if (ReadWholeFile(HostToWinPath(fileHost), bytes)) files[rel] = Hex(bytes);
+            else ok = false;
+        },
+        [&](const std::string& rel, const std::string& why) {
+            Line(label + ": " + rel + " left out as the build leaves it out: " + why);
+        });
+    return walked && ok;
+}
+
+// A copy of a host folder as the build takes it: the files the walk above
+// gives, their links resolved; the error of the first that fails.
+bool CopyAsBuilt(const std::string& fromHost, const std::string& toHost, const std::string& label, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(toHost, ec);
+    if (ec) return error = ec.message(), false;
+    const bool walked = WalkAsBuilt(
+        fromHost,
+        [&](const std::string& rel, const std::string& fileHost) {
+            if (!error.empty()) return;
+            const fs::path to = fs::path(toHost) / rel;
+            fs::create_directories(to.parent_path(), ec);
+            if (!ec) fs::copy_file(fileHost, to, ec);
+            if (ec) error = rel + ": " + ec.message();
+        },
+        [&](const std::string& rel, const std::string& why) {
+            Line(label + ": " + rel + " left out of the copy as the build leaves it out: " + why);
+        });
+    if (!walked && error.empty()) error = "the folder cannot be read";
+    return error.empty();
 }
 
 // One older version: a copy of its folder with every entry of the newest
@@ -264,9 +344,9 @@ void ApplyToVersion(Archive& archive, PatchConfigurationParts& parts, const CPat
     }
     WinToHostPath(scratchWin, scratchHost);
     std::error_code ec;
-    std::filesystem::copy(folderHost, scratchHost, std::filesystem::copy_options::recursive, ec);
-    if (ec) {
-        Fail(label + ": cannot copy " + folder + ": " + ec.message());
+    std::string copyError;
+    if (!CopyAsBuilt(folderHost, scratchHost, label, copyError)) {
+        Fail(label + ": cannot copy " + folder + ": " + copyError);
         return;
     }
     CMd5Hasher md5;
@@ -341,7 +421,7 @@ void ApplyToVersion(Archive& archive, PatchConfigurationParts& parts, const CPat
 
     // The whole tree: the same names and bytes as the newest version's folder.
     std::map<std::string, std::string> got, want;
-    if (!ListTree(scratchHost, got) || !ListTree(newestHost, want)) {
+    if (!ListTree(scratchHost, label + " patched copy", got) || !ListTree(newestHost, label + " newest folder", want)) {
         Fail(label + ": cannot list the folders");
         return;
     }

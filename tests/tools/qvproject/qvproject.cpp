@@ -25,6 +25,8 @@
 //   qv-project delete-files IN VERSION NAME... --save OUT         the rows whose FileName is NAME
 //   qv-project copy-files IN VERSION NAME...                      their clipboard text, to stdout
 //   qv-project paste-files IN VERSION FILE --save OUT             pastes the clipboard text in FILE
+//       as the window's Paste takes it: without the copied files' root in its first 72
+//       characters it pastes nothing (and says so); damaged copied files fail
 //   qv-project list-files IN VERSION [--columns FILE] [--filter NAME] [--sort TEXT]...
 //       reloads and refreshes the rows, prints the visible column texts, then one
 //       tab-separated line per row; --columns names the user's column file (without it the
@@ -347,7 +349,14 @@ int PasteFiles(CDesignDoc& doc, const std::vector<std::string>& args) {
         if (rest.size() != 1) return Usage();
         std::string text;
         if (!qv::platform::ReadWholeFile(Win(rest[0]), text)) return Failed("cannot read " + rest[0]);
-        if (!model.PasteFromText(text)) return Failed("the text holds no copied files");
+        switch (model.PasteText(text)) {
+        case CDesignViewModel::PasteResult::NotCopiedFiles:
+            // As the window's Paste, which such a clipboard leaves disabled.
+            Print("nothing pasted: the text holds no copied files\n");
+            return 0;
+        case CDesignViewModel::PasteResult::Damaged: return Failed("the copied files in the text do not read");
+        case CDesignViewModel::PasteResult::Pasted: break;
+        }
         return 0;
     });
 }
