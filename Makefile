@@ -1,7 +1,8 @@
 # make          release build in build-rel/
 # make demo     builds a patch of the sample project in build-rel/demo/
 # make test     installs what is missing, builds with the sanitizers in
-#               build-asan/ and runs every test, then builds the Release
+#               build-asan/ (line tables only: -g1 is all a sanitizer's
+#               report needs) and runs every test, then builds the Release
 #               configuration with the tests and warnings as errors in
 #               build-release/ and runs every test there too
 # make fuzz     libFuzzer programs of the input readers in build-fuzz/bin
@@ -27,7 +28,8 @@ demo: build
 	@bash tools/demo.sh build-rel
 
 test-build: deps
-	@cmake -S . -B build-asan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON >/dev/null
+	@cmake -S . -B build-asan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON \
+		-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 >/dev/null
 	@cmake --build build-asan -j $(JOBS)
 
 test-release-build: deps

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Runs the tests of a build tree: the ones labelled gui under xvfb-run, the
-# rest with no display. Any sanitizer report fails the run.
+# Runs the tests of a build tree: the model tests with no display, then the
+# window tests (label gui), each on a display of its own. Any sanitizer
+# report fails the run. A window test that fails is run once more; one that
+# passes then is named "flaky: NAME" in the summary, and one that fails
+# again fails the run.
 set -euo pipefail
 dir=${1:-build-asan}
 jobs=$(nproc)
@@ -12,9 +15,20 @@ cd "$dir"
 export XDG_CONFIG_HOME="$PWD/test-settings"
 status=0
 ctest --output-on-failure --no-tests=error -j "$jobs" -LE gui || status=$?
-# The window tests drive real input and another program's clipboard on the
-# display: one that fails is run once more, its first output kept above.
+
+failed_log=Testing/Temporary/LastTestsFailed.log
+names() { [ -f "$failed_log" ] && sed 's/^[0-9]*://' "$failed_log" | sort; true; }
 if ctest -N -L gui 2>/dev/null | grep -q "Total Tests: [1-9]"; then
-  xvfb-run -a ctest --output-on-failure -j "$jobs" -L gui --repeat until-pass:2 || status=$?
+  rm -f "$failed_log"
+  if ! ctest --output-on-failure -j "$jobs" -L gui; then
+    first=$(names)
+    echo "Running the failed window tests once more:"
+    again=""
+    ctest --output-on-failure -L gui --rerun-failed || again=$(names)
+    [ -z "$again" ] || status=1
+    echo
+    for t in $(comm -23 <(echo "$first") <(echo "$again")); do echo "flaky: $t"; done
+    for t in $again; do echo "failed twice: $t"; done
+  fi
 fi
 exit $status

@@ -110,6 +110,8 @@ private:
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    // Listing the tests (CTest's discovery) needs no display.
+    if (testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
     char pattern[] = "/tmp/qv-ui-XXXXXX";
     const char* root = mkdtemp(pattern);
     if (!root) return 1;
