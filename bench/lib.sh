@@ -13,13 +13,16 @@ bench_need() {
 }
 
 # bench_tree TESTS TARGET...: the Release tree, configured when missing
-# (QV_BUILD_TESTS=TESTS), with the targets built; sets bin.
+# (QV_BUILD_TESTS=TESTS), with the benchmark programs and the targets
+# built; sets bin.
 bench_tree() {
     local tests=$1
     shift
     if [ ! -f "$tree/build.ninja" ]; then
         cmake -S "$here" -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS="$tests" >/dev/null
     fi
+    # A tree with tests leaves the benchmark programs out unless asked.
+    cmake -S "$here" -B "$tree" -DQV_BUILD_BENCH=ON >/dev/null
     ninja -C "$tree" -j3 "$@" >/dev/null
     bin=$tree/bin
 }
