@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     CThemeManager again;
     again.LoadThemes({folder});
-    if (again.Themes.size() != 1 || again.Themes[0]->Name != name)
-        qvfuzz::Fail("a saved theme does not read back");
+    if (again.Themes.size() != 1) qvfuzz::Fail("a saved theme does not read back");
+    if (again.Themes[0]->Name != name)
+        qvfuzz::Fail("a saved theme reads back as \"" + again.Themes[0]->Name + "\", not \"" + name + "\"");
     return 0;
 }
