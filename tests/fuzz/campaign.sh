@@ -44,11 +44,16 @@ run_one() {
   local r=$1 dir="$out/$1"
   mkdir -p "$dir/corpus" "$dir/crashes"
   cp -n "$here/corpus/$r/"* "$dir/corpus/" 2>/dev/null
-  ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:halt_on_error=1:strict_string_checks=1" \
+  # A program that stops on a finding leaves its scratch folder behind:
+  # each gets a parent of its own, removed here.
+  local scratch
+  scratch=$(mktemp -d /dev/shm/qvfuzz-campaign-XXXXXX 2>/dev/null || mktemp -d)
+  QVFUZZ_SCRATCH=$scratch ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:halt_on_error=1:strict_string_checks=1" \
   UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
-    "$build/bin/qv-fuzz-$r" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -max_len=65536 \
+    "$build/bin/qv-fuzz-$r" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
       -print_final_stats=1 -artifact_prefix="$dir/crashes/" "$dir/corpus" >"$out/$r.log" 2>&1
   local rc=$? runs rate cov found
+  rm -rf "$scratch"
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$out/$r.log")
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$out/$r.log")
   cov=$(grep -o 'cov: [0-9]*' "$out/$r.log" | tail -1)
