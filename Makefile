@@ -43,7 +43,8 @@ test: test-build
 	@$(MAKE) --no-print-directory test-release-build
 	@bash tools/run-tests.sh build-release
 
-fuzz: deps
+fuzz:
+	@bash tools/install-deps.sh --fuzz
 	@cmake -S . -B build-fuzz $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
 		-DCMAKE_CXX_COMPILER=clang++ -DQV_SANITIZE=ON -DQV_FUZZ=ON >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target fuzz

@@ -642,7 +642,8 @@ bool CXmlDocument::SetDataAt(int i, const std::string& text, bool asCData) {
     return true;
 }
 
-bool CXmlDocument::AddElement(const std::string& name, const char* value, bool insertBefore, bool asChild) {
+bool CXmlDocument::AddElementWithText(const std::string& name, std::string_view value, bool insertBefore,
+                                      bool asChild) {
     if (insertBefore || name.empty()) return false;
     if (asChild) {
         if (!Valid(m_current)) return false;
@@ -655,7 +656,7 @@ bool CXmlDocument::AddElement(const std::string& name, const char* value, bool i
     if (E != 0 && !Valid(E)) return false;
     if (S != 0 && (!Valid(S) || m_pos[S].parent != E)) return false;
 
-    const bool hasValue = value && *value;
+    const bool hasValue = !value.empty();
     const std::string esc = hasValue ? EscapeText(value, false) : std::string();
     const std::string elem = hasValue ? "<" + name + ">" + esc + "</" + name + ">\r\n" : "<" + name + "/>\r\n";
     const std::string parentName = E ? GetTagNameAt(E) : std::string();

@@ -110,12 +110,16 @@ public:
     // the current child; otherwise behind the current element at the
     // current level, becoming current (at the document level only while
     // there is no root). A null or empty value gives an empty-element tag.
-    // Only the insert-behind mode exists: insertBefore = true fails.
+    // A string value is written whole, zero bytes too, as the text reads
+    // them back. Only the insert-behind mode exists: insertBefore = true
+    // fails.
     bool AddElement(const std::string& name, const char* value = nullptr, bool insertBefore = false,
-                    bool asChild = false);
+                    bool asChild = false) {
+        return AddElementWithText(name, value ? std::string_view(value) : std::string_view(), insertBefore, asChild);
+    }
     bool AddElement(const std::string& name, const std::string& value, bool insertBefore = false,
                     bool asChild = false) {
-        return AddElement(name, value.c_str(), insertBefore, asChild);
+        return AddElementWithText(name, value, insertBefore, asChild);
     }
 
     // The current child's text from its '<' to the end of its end tag, plus
@@ -134,6 +138,8 @@ public:
     static std::string EscapeText(std::string_view text, bool forAttribute);
 
 private:
+    bool AddElementWithText(const std::string& name, std::string_view value, bool insertBefore, bool asChild);
+
     struct Token {
         int start = 0, end = 0, next = 0;
         bool quoted = false;

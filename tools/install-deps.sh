@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only when some
-# are missing. Safe to run again.
+# are missing. Safe to run again. With --fuzz, also what the libFuzzer
+# programs need (clang and its runtime libraries, libFuzzer among them).
 set -euo pipefail
 
 PACKAGES=(
@@ -15,6 +16,9 @@ PACKAGES=(
   xvfb xauth xclip xdotool
   libwxgtk3.2-dev
 )
+if [ "${1:-}" = "--fuzz" ]; then
+  PACKAGES+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -219,6 +219,26 @@ TEST(XmlDocument, EntitiesAndCharacterReferences) {
     }
 }
 
+// A text may hold a zero byte (markup may not); what reads so is written
+// whole, so a saved file reads back the same.
+TEST(XmlDocument, ZeroByteInTextIsWrittenWhole) {
+    static const char kText[] = "A\0B &";
+    static const char kDoc[] = "<r><t>A\0B &amp;</t></r>";
+    const std::string text(kText, sizeof kText - 1);
+    CXmlDocument read;
+    ASSERT_TRUE(read.SetDocument(std::string(kDoc, sizeof kDoc - 1)));
+    ASSERT_TRUE(read.FindChildElement("t"));
+    ASSERT_EQ(read.GetChildText(), text);
+
+    CXmlDocument written;
+    ASSERT_TRUE(written.AddElement("r"));
+    ASSERT_TRUE(written.AddElement("t", read.GetChildText(), false, true));
+    CXmlDocument back;
+    ASSERT_TRUE(back.SetDocument(written.GetDocument()));
+    ASSERT_TRUE(back.FindChildElement("t"));
+    EXPECT_EQ(back.GetChildText(), text);
+}
+
 TEST(XmlDocument, ElementData) {
     CXmlDocument doc;
     ASSERT_TRUE(doc.SetDocument("<r><c> \r\n <![CDATA[<b>&amp;]]>tail</c><d><![CDATA[]]></d>"

@@ -24,7 +24,15 @@ void RemoveScratch() {
 
 const std::string& ScratchHost() {
     static const std::string folder = [] {
-        std::string tmpl = (fs::temp_directory_path() / "qvfuzz-XXXXXX").string();
+        // In memory where the machine has it (QVFUZZ_SCRATCH names another
+        // parent): the readers' saves sync every file they write, and a
+        // synced write to a disk costs more than the reading that is fuzzed.
+        std::error_code ec;
+        const char* chosen = std::getenv("QVFUZZ_SCRATCH");
+        const fs::path base = chosen && *chosen                        ? fs::path(chosen)
+                              : fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm")
+                                                                 : fs::temp_directory_path();
+        std::string tmpl = (base / "qvfuzz-XXXXXX").string();
         std::vector<char> buf(tmpl.begin(), tmpl.end());
         buf.push_back('\0');
         if (!mkdtemp(buf.data())) Fail("cannot make a scratch folder");

@@ -14,7 +14,8 @@ inline std::string Bytes(const uint8_t* data, size_t size) {
     return std::string(reinterpret_cast<const char*>(data), size);
 }
 
-// A folder of this process, made at first use and removed at exit.
+// A folder of this process, made at first use and removed at exit: in
+// /dev/shm when there is one, or under $QVFUZZ_SCRATCH when that is set.
 const std::string& ScratchHost();
 // A name inside it, as a host and as a Windows-form path.
 std::string ScratchHostPath(const std::string& name);

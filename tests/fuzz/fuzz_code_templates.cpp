@@ -1,6 +1,7 @@
 // The code templates file: the input is the file the project context names.
-// Every template read has its name and top text, and the command ids run
-// on from 20000 without a gap.
+// Loading asks nothing, and the command ids of the templates read run on
+// from 20000 without a gap. (A Name or Top element must be there; its text
+// may be empty, so an empty name is no fault.)
 #include "FuzzSupport.h"
 
 #include "core/ProjectContext.h"
@@ -25,7 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     list.Load();
     int32_t id = CCodeTemplateList::kFirstCommandId;
     for (const auto& t : list.GetTemplates()) {
-        if (t->Name.empty()) qvfuzz::Fail("a template without a name");
         if (t->CommandId != id++) qvfuzz::Fail("command ids out of step");
     }
     if (!quiet.prompts.empty()) qvfuzz::Fail("loading templates asked a question");

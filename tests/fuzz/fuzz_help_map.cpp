@@ -6,6 +6,8 @@
 #include "platform/Services.h"
 #include "scripting/HelpTopicMap.h"
 
+#include <cctype>
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qv::platform::RecordingServices quiet;
     qv::platform::ScopedServices scoped(&quiet);
@@ -14,8 +16,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     HelpTopicMap map;
     const int ok = map.Load(path, "help.chm", qvfuzz::ScratchWinPath("help.chm"));
     if (!ok && !map.Topics.empty()) qvfuzz::Fail("a failed load kept entries");
+    // The parser, like those it replaces, lets white space stand between
+    // "<" and the name.
     size_t elements = 0;
-    for (size_t at = bytes.find("<Topic"); at != std::string::npos; at = bytes.find("<Topic", at + 1)) ++elements;
+    for (size_t at = bytes.find("Topic"); at != std::string::npos; at = bytes.find("Topic", at + 1)) {
+        size_t before = at;
+        while (before > 0 && std::isspace(static_cast<unsigned char>(bytes[before - 1]))) --before;
+        if (before > 0 && bytes[before - 1] == '<') ++elements;
+    }
     if (map.Topics.size() > elements) qvfuzz::Fail("more entries than Topic elements");
     int budget = 50;
     for (const auto& t : map.Topics) {

@@ -1,6 +1,7 @@
 // The INI engine: the input is an INI file. Every section and line is
-// listed, each key read, then one key written and one deleted; the file
-// written must read back with the new value.
+// listed, the first keys read (every read parses the whole file again, so
+// a few dozen reach every way a key is found), then one key written and
+// one deleted; the file written must read back with the new value.
 #include "FuzzSupport.h"
 
 #include "core/IniFile.h"
@@ -12,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = qvfuzz::WriteScratch("input.ini", qvfuzz::Bytes(data, size));
     std::vector<std::string> sections;
     qv::ini::ReadSectionNames(path, sections);
-    int budget = 200;
+    int budget = 32;
     for (const std::string& section : sections) {
         if (!qv::text::IsValidUtf8(section)) qvfuzz::Fail("section name is not UTF-8");
         std::vector<std::string> lines;

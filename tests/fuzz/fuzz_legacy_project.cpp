@@ -8,7 +8,17 @@
 #include "document/DesignDoc.h"
 #include "document/LegacyProjectImporter.h"
 
+#include <cstdlib>
+#include <filesystem>
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // Every document writes its settings as it opens: into the scratch
+    // folder, in memory, not the user's.
+    static const bool once = [] {
+        setenv("XDG_CONFIG_HOME", qvfuzz::ScratchHostPath("config").c_str(), 1);
+        return true;
+    }();
+    (void)once;
     // A recorder of this input only: what it records goes with it.
     qv::platform::RecordingServices services;
     qv::platform::ScopedServices scoped(&services);
@@ -25,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CLegacyProjectImporter importer(doc);
     const int result = importer.Import(qvfuzz::WriteScratch("in.qv1", bytes));
     if (result != (readable ? 0 : 2)) qvfuzz::Fail("import result " + std::to_string(result));
-    qvfuzz::ClearScratch();
+    std::error_code ec;
+    std::filesystem::remove(qvfuzz::ScratchHostPath("in.qv1"), ec);
     return 0;
 }

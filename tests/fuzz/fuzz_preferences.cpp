@@ -1,11 +1,14 @@
 // The preferences file: the input is Preferences.xml in a settings folder
 // of its own; loading reads it over the defaults (and saves them back).
+// The folders the defaults make stay from one input to the next; only the
+// file and the copy kept of a damaged one are new each time.
 #include "FuzzSupport.h"
 
 #include "platform/Services.h"
 #include "project/PreferencesData.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool once = [] {
@@ -16,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)once;
     qv::platform::RecordingServices quiet;
     qv::platform::ScopedServices scoped(&quiet);
-    qvfuzz::ClearScratch();
+    std::error_code ec;
+    std::filesystem::remove(qvfuzz::ScratchHostPath("config/Zendrow/Quorvane/3.0/Preferences.xml.bad"), ec);
     qvfuzz::WriteScratch("config/Zendrow/Quorvane/3.0/Preferences.xml", qvfuzz::Bytes(data, size));
     {
         PreferencesData prefs;
