@@ -11,7 +11,6 @@
 #include <wx/button.h>
 #include <wx/dcscreen.h>
 #include <wx/display.h>
-#include <wx/evtloop.h>
 #include <wx/imaglist.h>
 #include <wx/simplebook.h>
 #include <wx/sizer.h>
@@ -221,40 +220,7 @@ CQVPage* CQXResizePropSheet::GetActiveSheetPage() const {
 
 int CQXResizePropSheet::ShowModal() {
     InitSheet();
-    // The first call processed once the sheet is modal runs in its loop.
-    m_modalLoop = nullptr;
-    m_endPending = false;
-    CallAfter([this] {
-        if (IsModal()) m_modalLoop = wxEventLoopBase::GetActive();
-    });
-    const int result = wxPropertySheetDialog::ShowModal();
-    m_modalLoop = nullptr;
-    m_endPending = false;
-    return result;
-}
-
-void CQXResizePropSheet::EndModal(int retCode) {
-    if (IsModal() && m_modalLoop && wxEventLoopBase::GetActive() != m_modalLoop) {
-        SetReturnCode(retCode);
-        if (m_endPending) return;
-        m_endPending = true;
-        // Tried again each time the events are handled, until the loop above
-        // has returned.
-        struct Retry {
-            static void After(CQXResizePropSheet* sheet, int code) {
-                sheet->CallAfter([sheet, code] {
-                    if (!sheet->IsModal() || !sheet->m_endPending) return;
-                    if (wxEventLoopBase::GetActive() != sheet->m_modalLoop) return After(sheet, code);
-                    sheet->m_endPending = false;
-                    sheet->EndModal(code);
-                });
-            }
-        };
-        Retry::After(this, retCode);
-        return;
-    }
-    m_endPending = false;
-    wxPropertySheetDialog::EndModal(retCode);
+    return wxPropertySheetDialog::ShowModal();
 }
 
 bool CQXResizePropSheet::Show(bool show) {

@@ -56,11 +56,6 @@ public:
     void RelayoutSheet();
 
     int ShowModal() override;
-    // Ends the sheet's loop. While a window opened from the sheet runs a
-    // loop of its own above the sheet's, ending at once would leave the
-    // sheet's loop running under a hidden sheet (and every other window
-    // refusing input): the end waits until that loop has returned.
-    void EndModal(int retCode) override;
     bool Show(bool show = true) override;
     // The set-up that opening runs once: placement, size, tab images, icon,
     // Apply text, eyedropper timer.
@@ -110,10 +105,6 @@ private:
     bool m_initialised = false;
     bool m_closedSaved = false;
     bool m_cancelQueried = false;  // the close box asked already
-    // The loop that runs the sheet while it is modal; the end waiting for
-    // it.
-    class wxEventLoopBase* m_modalLoop = nullptr;
-    bool m_endPending = false;
     std::unique_ptr<wxImageList> m_tabImages;
     uint8_t m_bEyedropperOn = 0;
     uint8_t m_bCapturing = 0;
