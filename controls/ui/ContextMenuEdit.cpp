@@ -209,7 +209,11 @@ void CContextMenuEdit::NoteChange(CEditUndoRecord::Change kind) {
 void CContextMenuEdit::SelectAllText() {
     if (wxTextEntry* entry = GetTextEntry()) {
         entry->SelectAll();
-        if (auto* text = dynamic_cast<wxTextCtrl*>(GetControl())) text->ShowPosition(text->GetLastPosition());
+        // Only a multi-line field is scrolled to the end: a single-line
+        // field's "show position" moves its caret there and drops the
+        // selection, and it shows the selection's end by itself.
+        if (auto* text = dynamic_cast<wxTextCtrl*>(GetControl()); text && text->IsMultiLine())
+            text->ShowPosition(text->GetLastPosition());
     }
     m_undo.EndTypingRun();
 }
@@ -400,7 +404,7 @@ bool CGLX50Edit::RunCommand(int id) {
         return true;
     case kGlxSelectAll:
         m_control->SelectAll();
-        m_control->ShowPosition(m_control->GetLastPosition());
+        if (m_control->IsMultiLine()) m_control->ShowPosition(m_control->GetLastPosition());
         return true;
     case kGlxClearText:
         note(CEditUndoRecord::Change::Delete);
@@ -422,7 +426,7 @@ void CGLX50Edit::OnRightDown(wxMouseEvent& e) {
     if (m_control && wxWindow::FindFocus() != m_control) {
         m_control->SetFocus();
         m_control->SelectAll();
-        m_control->ShowPosition(m_control->GetLastPosition());
+        if (m_control->IsMultiLine()) m_control->ShowPosition(m_control->GetLastPosition());
     }
     e.Skip();
 }
@@ -430,7 +434,7 @@ void CGLX50Edit::OnRightDown(wxMouseEvent& e) {
 void CGLX50Edit::OnKeyDown(wxKeyEvent& e) {
     if (m_control && e.ControlDown() && e.GetKeyCode() == 'A') {
         m_control->SelectAll();
-        m_control->ShowPosition(m_control->GetLastPosition());
+        if (m_control->IsMultiLine()) m_control->ShowPosition(m_control->GetLastPosition());
     }
     e.Skip();
 }

@@ -18,6 +18,11 @@
 #include <wx/evtloop.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -40,6 +45,29 @@ bool IsInside(const wxWindow* w, const wxWindow* top) {
     return false;
 }
 
+// The sessions whose loops run, innermost last.
+std::vector<CScreenPreviewSession*>& RunningSessions() {
+    static std::vector<CScreenPreviewSession*> running;
+    return running;
+}
+
+// The preview runs its loop on the stack of the window that opened it
+// (often a modal sheet): it takes the input of the whole program while it
+// runs, as a modal window does, so neither a key pressed in it nor a click
+// elsewhere can end that window under it. The toolkit's modal grab is set
+// through GTK, which the windows library has loaded.
+void SetToolkitModal(wxWindow* window, bool modal) {
+    using SetModal = void (*)(void*, int);
+    static const auto setModal = reinterpret_cast<SetModal>(dlsym(RTLD_DEFAULT, "gtk_window_set_modal"));
+    if (setModal && window && window->GetHandle()) setModal(window->GetHandle(), modal ? 1 : 0);
+}
+
+// The window that opened the preview is still up.
+bool IsOpenerShown(wxWindow* opener) {
+    wxWindow* top = opener ? wxGetTopLevelParent(opener) : nullptr;
+    return top && !top->IsBeingDeleted() && top->IsShown();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- canvas
@@ -50,6 +78,11 @@ CScreenPreviewCanvas::CScreenPreviewCanvas(CScreenPreviewSession& session, wxWin
               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxCLIP_CHILDREN | wxFRAME_FLOAT_ON_PARENT |
                   wxTAB_TRAVERSAL),
       m_session(session) {
+    // The preview's keys and commands are its own: none goes on to the
+    // window that opened it (Escape would cancel a sheet below). And the
+    // toolkit ignores the close box of a frame while a modal dialog is
+    // open; the preview is closed by its box whatever opened it.
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_BLOCK_EVENTS | wxTOPLEVEL_EX_DIALOG);
     RegisterLivePreviewWindow(this);
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &CScreenPreviewCanvas::OnPaint, this);
@@ -138,7 +171,9 @@ void CScreenPreviewCanvas::OnSelectAll() {
     while (focus && !dynamic_cast<wxTextCtrl*>(focus) && focus != this) focus = focus->GetParent();
     if (auto* text = dynamic_cast<wxTextCtrl*>(focus)) {
         text->SetSelection(-1, -1);
-        text->ShowPosition(text->GetLastPosition());
+        // A single-line field's "show position" moves its caret and drops
+        // the selection; it shows the selection's end by itself.
+        if (text->IsMultiLine()) text->ShowPosition(text->GetLastPosition());
     }
 }
 
@@ -162,6 +197,8 @@ void CScreenPreviewCanvas::UpdateBrowserControls(int32_t code) {
 CScreenPreviewSession::CScreenPreviewSession() = default;
 
 CScreenPreviewSession::~CScreenPreviewSession() {
+    auto& running = RunningSessions();
+    running.erase(std::remove(running.begin(), running.end(), this), running.end());
     if (m_filtering) wxEvtHandler::RemoveFilter(this);
     if (CScreenPreviewCanvas* canvas = GetCanvas()) {
         if (m_current) m_current->DestroyControlWindows();
@@ -292,9 +329,18 @@ int CScreenPreviewSession::Run(const std::vector<CKLNScreenBase*>* screens, wxWi
 
     wxEvtHandler::AddFilter(this);
     m_filtering = true;
+    if (CScreenPreviewCanvas* canvas = GetCanvas()) SetToolkitModal(canvas, true);
+    RunningSessions().push_back(this);
+    wxWeakRef<wxWindow> opener(parent);
     wxGUIEventLoop loop;
     wxEventLoopActivator activate(&loop);
     while (!m_ended && GetCanvas()) {
+        // The window that opened the preview went or was hidden: the
+        // preview goes with it, so the loops below return.
+        if (!IsOpenerShown(opener.get())) {
+            Close();
+            break;
+        }
         if (loop.Pending()) {
             loop.Dispatch();
             continue;
@@ -305,8 +351,17 @@ int CScreenPreviewSession::Run(const std::vector<CKLNScreenBase*>* screens, wxWi
             wxMilliSleep(10);
         }
     }
+    auto& running = RunningSessions();
+    running.erase(std::remove(running.begin(), running.end(), this), running.end());
     wxEvtHandler::RemoveFilter(this);
     m_filtering = false;
     if (wxTheApp) wxTheApp->ProcessPendingEvents();
     return m_result;
+}
+
+bool CScreenPreviewSession::EndInnermostSession() {
+    auto& running = RunningSessions();
+    if (running.empty()) return false;
+    running.back()->End(-1);
+    return true;
 }

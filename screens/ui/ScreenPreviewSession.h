@@ -1,9 +1,10 @@
 #pragma once
 // The screen preview: one top-level window with the wizard's frame,
 // caption and size, holding a screen's painted areas and its live
-// controls. The session runs a nested event loop until the window closes,
-// its parent goes, or the preview is ended; it runs no scripts (the
-// screen's events end at the preview host's script hook).
+// controls. The session runs a nested event loop, modal to the whole
+// program, until the window closes, its parent goes or is hidden, or the
+// preview is ended; it runs no scripts (the screen's events end at the
+// preview host's script hook).
 
 #include <wx/eventfilter.h>
 #include <wx/frame.h>
@@ -66,6 +67,9 @@ public:
     void Close();
     // Ends the preview with that result (a negative one keeps 0).
     void End(int result);
+    // Ends the innermost preview whose loop runs (the end of the session
+    // unwinds the loops one by one); false when none runs.
+    static bool EndInnermostSession();
 
     CScreenPreviewCanvas* GetCanvas() const;
     CKLNScreenBase* GetCurrentScreen() const { return m_current; }

@@ -167,7 +167,14 @@ bool CImportRegistryDlg::TryOk() {
     Recurse = m_recurse->GetValue() ? 1 : 0;
     RegistryKeyNode* node = NodeOf(m_tree->GetSelection());
     if (!node) {
+        // The notice belongs to the window that has the focus: the tree
+        // takes it first, so the notice stands over this dialog (not over
+        // the window that opened it), and the dialog is in front again once
+        // the notice is answered.
+        m_tree->SetFocus();
         pf::ShowPrompt("Please select a key.", "Notice", pf::PromptButtons::Ok, pf::PromptIcon::Warning);
+        Raise();
+        m_tree->SetFocus();
         return false;
     }
     int32_t root = 0;

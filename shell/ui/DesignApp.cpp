@@ -9,12 +9,14 @@
 #include "controls/ui/UiApplication.h"
 #include "controls/ui/WxServices.h"
 #include "screens/ui/LivePreviewHost.h"
+#include "screens/ui/ScreenPreviewSession.h"
 #include "shell/ui/DesignView.h"
 #include "shell/ui/MainFrame.h"
 #include "shell/ui/SheetCommands.h"
 #include "settings/ui/ProjectWizard.h"
 
 #include <wx/dialog.h>
+#include <wx/evtloop.h>
 #include <wx/toplevel.h>
 
 #include <dlfcn.h>
@@ -27,8 +29,64 @@ namespace {
 
 CDesignSession* g_session = nullptr;
 volatile std::sig_atomic_t g_endSession = 0;
+// Set by the first signal and never cleared: the session is ending.
+volatile std::sig_atomic_t g_sessionEnding = 0;
 
-void OnEndSignal(int) { g_endSession = 1; }
+void OnEndSignal(int) {
+    g_endSession = 1;
+    g_sessionEnding = 1;
+}
+
+} // namespace
+
+// While the session ends nobody is there to answer: what would be asked
+// takes its unattended answer and is written to standard error (as on the
+// unattended road), and a picker is cancelled. A question already shown
+// when the session ended is taken away and answered so too. Everything else
+// goes to the program's own services.
+class CSessionEndServices : public qv::platform::Services {
+public:
+    explicit CSessionEndServices(qv::platform::Services& inner) : m_inner(inner) {}
+
+    int Ask(const qv::platform::PromptRequest& request) override {
+        if (g_sessionEnding) return m_console.Ask(request);
+        const int answer = m_inner.Ask(request);
+        return g_sessionEnding ? m_console.Ask(request) : answer;
+    }
+    qv::platform::PickerAnswer Pick(const qv::platform::PickerRequest& request) override {
+        if (g_sessionEnding) return {};
+        qv::platform::PickerAnswer answer = m_inner.Pick(request);
+        if (g_sessionEnding) return {};
+        return answer;
+    }
+    std::unique_ptr<qv::platform::IProgressWindow> OpenProgressWindow(const std::string& caption) override {
+        return m_inner.OpenProgressWindow(caption);
+    }
+    std::unique_ptr<qv::platform::IWorkingWindow> OpenWorkingWindow(
+        const qv::platform::WorkingRequest& request) override {
+        return m_inner.OpenWorkingWindow(request);
+    }
+    void ShowWaitCursor(bool show) override { m_inner.ShowWaitCursor(show); }
+    void Pump(qv::platform::PumpMode mode) override { m_inner.Pump(mode); }
+    uint32_t ShellOpen(const std::string& target, const std::string& verb) override {
+        return m_inner.ShellOpen(target, verb);
+    }
+    bool PrintHtml(const std::string& winPath) override { return m_inner.PrintHtml(winPath); }
+    bool MoveToRecycleBin(const std::string& winPath) override { return m_inner.MoveToRecycleBin(winPath); }
+    bool ShowHelp(const qv::platform::HelpRequest& request) override {
+        return !g_sessionEnding && m_inner.ShowHelp(request);
+    }
+    void Warn(const std::string& text) override { m_inner.Warn(text); }
+    IImageDrawServices* ImageDrawing() override { return m_inner.ImageDrawing(); }
+    IFontServices* Fonts() override { return m_inner.Fonts(); }
+    IPreviewHost* PreviewHost() override { return m_inner.PreviewHost(); }
+
+private:
+    qv::platform::Services& m_inner;
+    qv::platform::ConsoleServices m_console;
+};
+
+namespace {
 
 // The toolkit runs some modal windows itself (message boxes): they are no
 // windows of ours and are found and answered through GTK, whose functions
@@ -71,35 +129,38 @@ struct GtkModalCalls {
 
 constexpr int kGtkResponseDeleteEvent = -4;
 
-// Ends every modal window as its close box would: our dialogs with Cancel,
-// the toolkit's own dialogs with their delete answer. True when one was
-// open; their loops unwind once this returns.
-bool EndModalWindows() {
-    bool found = false;
+// Ends the innermost window that runs a loop of its own, as its close box
+// would: the toolkit's own dialogs with their delete answer, then a screen
+// preview, then the newest of our modal dialogs with Cancel. True when one
+// was open. One at a time: a loop can end only while it is the one running,
+// so the others wait for the next poll, once the inner loop has returned.
+bool EndInnermostModalWindow() {
     std::set<void*> ours;
-    for (wxWindow* window : wxTopLevelWindows) {
-        ours.insert(window->GetHandle());
-        auto* dialog = dynamic_cast<wxDialog*>(window);
+    for (wxWindow* window : wxTopLevelWindows) ours.insert(window->GetHandle());
+    static const GtkModalCalls gtk;
+    if (gtk.Usable()) {
+        std::vector<void*> native;
+        GtkModalCalls::List* all = gtk.listToplevels();
+        for (GtkModalCalls::List* at = all; at; at = at->next)
+            if (at->data && !ours.count(at->data) && gtk.isVisible(at->data) && gtk.isModal(at->data) &&
+                gtk.isA(at->data, gtk.dialogType()))
+                native.push_back(gtk.ref(at->data));
+        gtk.freeList(all);
+        for (void* dialog : native) {
+            gtk.respond(dialog, kGtkResponseDeleteEvent);
+            gtk.unref(dialog);
+        }
+        if (!native.empty()) return true;
+    }
+    if (CScreenPreviewSession::EndInnermostSession()) return true;
+    for (auto at = wxTopLevelWindows.rbegin(); at != wxTopLevelWindows.rend(); ++at) {
+        auto* dialog = dynamic_cast<wxDialog*>(*at);
         if (dialog && dialog->IsModal()) {
             dialog->EndModal(wxID_CANCEL);
-            found = true;
+            return true;
         }
     }
-    static const GtkModalCalls gtk;
-    if (!gtk.Usable()) return found;
-    std::vector<void*> native;
-    GtkModalCalls::List* all = gtk.listToplevels();
-    for (GtkModalCalls::List* at = all; at; at = at->next)
-        if (at->data && !ours.count(at->data) && gtk.isVisible(at->data) && gtk.isModal(at->data) &&
-            gtk.isA(at->data, gtk.dialogType()))
-            native.push_back(gtk.ref(at->data));
-    gtk.freeList(all);
-    for (void* dialog : native) {
-        gtk.respond(dialog, kGtkResponseDeleteEvent);
-        gtk.unref(dialog);
-        found = true;
-    }
-    return found;
+    return false;
 }
 
 } // namespace
@@ -193,23 +254,44 @@ std::unique_ptr<CDesignSession> StartDesignEnvironment(const CDesignAppOptions& 
     return session;
 }
 
+CDesignApp::CDesignApp(CDesignAppOptions options) : m_options(std::move(options)) {}
+
+CDesignApp::~CDesignApp() = default;
+
 bool CDesignApp::OnInit() {
     if (!CUiApplication::OnInit()) return false;
     SetDialogServices(std::make_unique<CDesignDialogServices>());
-    m_session = StartDesignEnvironment(m_options);
-    if (!m_session) return false;
+    m_previousServices = &qv::platform::GetServices();
+    m_sessionServices = std::make_unique<CSessionEndServices>(*m_previousServices);
+    qv::platform::InstallServices(m_sessionServices.get());
+    // The signal is heard from the start: the start-up's own boxes (a
+    // project that cannot be read, a read-only project) are ended too.
     m_signalPoll.SetOwner(this);
     Bind(wxEVT_TIMER, &CDesignApp::OnSignalPoll, this);
     m_signalPoll.Start(100);
+    m_session = StartDesignEnvironment(m_options);
+    if (!m_session) {
+        // A session that ended during the start-up ends the program as any
+        // other end does.
+        if (g_sessionEnding) {
+            m_endedAtStartUp = true;
+            return true;
+        }
+        return false;
+    }
+    m_started = true;
     return true;
 }
 
 void CDesignApp::OnSignalPoll(wxTimerEvent&) {
     if (!g_endSession) return;
-    // A modal window runs a loop of its own inside the main window's code:
-    // it is ended first, and the session ends at a later poll, once every
-    // such loop has returned (so no dialog outlives the window it is on).
-    if (EndModalWindows()) return;
+    // A window with a loop of its own runs inside the main window's code:
+    // the loops are ended from the innermost out, and the session ends at a
+    // later poll, once the start-up has returned and only the main loop
+    // runs (so no window is destroyed under a loop that still uses it).
+    if (EndInnermostModalWindow()) return;
+    if (!m_started) return;
+    if (wxEventLoopBase::GetActive() != GetMainLoop()) return;
     g_endSession = 0;
     if (CMainFrame* frame = m_session ? m_session->Frame() : nullptr) frame->EndSession();
     ExitMainLoop();
@@ -218,6 +300,10 @@ void CDesignApp::OnSignalPoll(wxTimerEvent&) {
 int CDesignApp::OnExit() {
     m_signalPoll.Stop();
     m_session.reset();
+    if (m_sessionServices) {
+        qv::platform::InstallServices(m_previousServices);
+        m_sessionServices.reset();
+    }
     return CUiApplication::OnExit();
 }
 
@@ -236,6 +322,8 @@ int RunDesignEnvironment(const std::vector<std::string>& args, CDesignAppOptions
         // The toolkit's own run: it ends the loop when the main window goes
         // (Exit, the close box). A signal before the loop ran still ends
         // the session.
+        auto* app = dynamic_cast<CDesignApp*>(wxTheApp);
+        if (app && app->EndedAtStartUp()) return 0;
         wxTheApp->OnRun();
         return 0;
     });

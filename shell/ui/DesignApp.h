@@ -16,6 +16,7 @@
 
 class CDesignDoc;
 class CFileIconCache;
+class CSessionEndServices;
 class CMainFrame;
 class CWxFileIconSource;
 class wxImageList;
@@ -57,11 +58,15 @@ wxImageList* GetSmallFileImageList();
 
 class CDesignApp : public CUiApplication {
 public:
-    explicit CDesignApp(CDesignAppOptions options) : m_options(std::move(options)) {}
+    explicit CDesignApp(CDesignAppOptions options);
+    ~CDesignApp() override;
     bool OnInit() override;
     int OnExit() override;
 
     CDesignAppOptions& Options() { return m_options; }
+    // The session ended while the start-up was opening the project, which
+    // did not open: the program ends without running.
+    bool EndedAtStartUp() const { return m_endedAtStartUp; }
 
 private:
     void OnSignalPoll(wxTimerEvent& event);
@@ -69,9 +74,14 @@ private:
     CDesignAppOptions m_options;
     std::unique_ptr<CDesignSession> m_session;
     wxTimer m_signalPoll;
+    bool m_started = false;
+    bool m_endedAtStartUp = false;
+    qv::platform::Services* m_previousServices = nullptr;
+    std::unique_ptr<CSessionEndServices> m_sessionServices;
 };
 
 // The interactive road of main(): the windows until the main window closes
-// or SIGTERM ends the session. 0 then; 1 without a display or when the
-// project named could not be opened.
+// or SIGTERM ends the session, whatever is open then (start-up boxes
+// included). 0 then; 1 without a display or when the project named could
+// not be opened.
 int RunDesignEnvironment(const std::vector<std::string>& args, CDesignAppOptions& options);

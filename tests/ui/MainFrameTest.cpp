@@ -40,10 +40,13 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <sstream>
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -785,11 +788,18 @@ struct Spawned {
     pid_t pid = -1;
 };
 
-Spawned StartProgram(const std::string& config, const std::vector<std::string>& args) {
+// The program's standard error goes to errorFile when one is named.
+Spawned StartProgram(const std::string& config, const std::vector<std::string>& args,
+                     const std::string& errorFile = {}) {
     const std::string program = std::string(QV_BIN_DIR) + "/quorvane";
     ChildCommand command(program, args, {"XDG_CONFIG_HOME"}, {"XDG_CONFIG_HOME=" + config});
     Spawned s;
-    if (posix_spawn(&s.pid, program.c_str(), nullptr, nullptr, command.argv(), command.envp()) != 0) s.pid = -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!errorFile.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (posix_spawn(&s.pid, program.c_str(), &actions, nullptr, command.argv(), command.envp()) != 0) s.pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
     return s;
 }
 
@@ -818,10 +828,19 @@ int WaitForEnd(pid_t pid) {
 
 // Every road out of the program ends it with status 0: Exit and the close
 // box (after the save question when the project changed), and the end of
-// the session with any modal window open (a changed project with a path
-// is then saved without asking).
+// the session with any window open (a changed project with a path is then
+// saved without asking): a modal window, a window opened from one (the
+// screen preview, a sheet over a sheet, the script editor's find dialog),
+// the start-up's own boxes, and a save that fails (reported on standard
+// error; nobody is asked).
 TEST(ProgramWindowTest, EveryRoadOutEndsTheProgram) {
     enum class End { Exit, CloseBox, Sigterm };
+    enum class Start { Project, Damaged, ReadOnly };
+    struct Stage {
+        std::vector<std::string> keys;  // typed into the last window opened
+        const char* title;              // the window they open from it
+        int clickX = -1, clickY = 0;    // a click into that window first (from its bottom when negative)
+    };
     struct Road {
         const char* trace;
         bool change;                    // Versions > Duplicate first
@@ -831,6 +850,9 @@ TEST(ProgramWindowTest, EveryRoadOutEndsTheProgram) {
         std::vector<std::string> answer;  // keys typed into it
         bool sigtermAfter;              // then the session ends
         bool saved;
+        std::vector<Stage> then = {};          // windows opened from the modal window, one from the other
+        Start start = Start::Project;          // the modal window is then the start-up's box
+        bool saveFails = false;                // the project's folder is gone when the session ends
     };
     const Road roads[] = {
         {"File > Exit", false, End::Exit, {}, nullptr, {}, false, false},
@@ -843,12 +865,29 @@ TEST(ProgramWindowTest, EveryRoadOutEndsTheProgram) {
         {"the session ends with Customize open", false, End::Sigterm, {"alt+t", "u"}, "Customize", {}, false,
          false},
         {"the session ends with About open", true, End::Sigterm, {"alt+h", "a"}, "About Quorvane", {}, false, true},
+        {"the session ends with a screen preview open from the Screens sheet", true, End::Sigterm,
+         {"alt+p", "n"}, "Screens", {}, false, true, {{{"ctrl+t"}, "Your Product Setup"}}},
+        {"the session ends with the screen properties over the Screens sheet", true, End::Sigterm,
+         {"alt+p", "n"}, "Screens", {}, false, true, {{{"ctrl+p"}, "Screen Properties"}}},
+        {"the session ends with a preview over the screen properties over the Screens sheet", false,
+         End::Sigterm, {"alt+p", "n"}, "Screens", {}, false, false,
+         {{{"ctrl+p"}, "Screen Properties"}, {{}, "Your Product Setup", 49, -26}}},
+        {"the session ends with the script editor's find dialog open", false, End::Sigterm, {"alt+p", "t"},
+         "Actions", {}, false, false, {{{"ctrl+f"}, "Find", 300, 300}}},
+        {"the session ends during the start-up's error box", false, End::Sigterm, {}, "Error Loading Document",
+         {}, false, false, {}, Start::Damaged},
+        {"the session ends during the start-up's read-only question", false, End::Sigterm, {},
+         "File is Read-Only", {}, false, false, {}, Start::ReadOnly},
+        {"the session ends with a changed project that cannot be saved", true, End::Sigterm, {}, nullptr, {},
+         false, false, {}, Start::Project, true},
     };
     for (const Road& road : roads) {
         SCOPED_TRACE(road.trace);
         TempDir dir;
         const std::string config = dir.hostPath("config");
-        const std::string project = dir.hostPath("p.qv2");
+        const std::string folder = dir.hostPath("work");
+        const std::string project = folder + "/p.qv2";
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
         {
             const std::string tool = std::string(QV_BIN_DIR) + "/qv-project";
             ChildCommand command(tool, {"new", project}, {"XDG_CONFIG_HOME"}, {"XDG_CONFIG_HOME=" + config});
@@ -858,6 +897,12 @@ TEST(ProgramWindowTest, EveryRoadOutEndsTheProgram) {
             waitpid(pid, &status, 0);
             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         }
+        if (road.start == Start::Damaged) {
+            ASSERT_TRUE(qvtest::WriteHostFile(project, "<KLNProject><Broken"));
+        }
+        if (road.start == Start::ReadOnly) {
+            ASSERT_EQ(chmod(project.c_str(), 0444), 0);
+        }
         const std::string before = ReadHostFile(project);
         const auto versions = [](const std::string& text) {
             size_t n = 0;
@@ -866,37 +911,75 @@ TEST(ProgramWindowTest, EveryRoadOutEndsTheProgram) {
                 ++n;
             return n;
         };
-        ASSERT_EQ(versions(before), 3u);
+        if (road.start != Start::Damaged) {
+            ASSERT_EQ(versions(before), 3u);
+        }
 
-        Spawned program = StartProgram(config, {project});
+        const std::string errors = dir.hostPath("stderr.txt");
+        Spawned program = StartProgram(config, {project}, errors);
         ASSERT_GT(program.pid, 0);
-        const std::string window = FindWindow("p.qv2 - Quorvane");
-        ASSERT_FALSE(window.empty());
-        if (road.change) TypeKeys(window, {"alt+s", "d"});
-        if (road.end == End::Sigterm) {
-            if (!road.open.empty()) {
-                TypeKeys(window, road.open);
-                EXPECT_FALSE(FindShownWindow(road.modal).empty()) << road.modal;
-            }
+        std::string kept = project;
+        if (road.start != Start::Project) {
+            // The start-up's box is up before the main window.
+            EXPECT_FALSE(FindShownWindow(road.modal).empty()) << road.modal;
             kill(program.pid, SIGTERM);
         } else {
-            if (road.end == End::Exit) {
-                TypeKeys(window, {"alt+f", "x"});
+            const std::string window = FindWindow("p.qv2 - Quorvane");
+            ASSERT_FALSE(window.empty());
+            if (road.change) TypeKeys(window, {"alt+s", "d"});
+            if (road.end == End::Sigterm) {
+                if (!road.open.empty()) {
+                    TypeKeys(window, road.open);
+                    std::string last = FindShownWindow(road.modal);
+                    EXPECT_FALSE(last.empty()) << road.modal;
+                    for (const Stage& stage : road.then) {
+                        if (last.empty()) break;
+                        if (stage.clickX >= 0) {
+                            int y = stage.clickY;
+                            if (y < 0) {
+                                const std::string shape = Capture({"xdotool", "getwindowgeometry", "--shell", last});
+                                const size_t at = shape.find("HEIGHT=");
+                                y += at == std::string::npos ? 0 : std::atoi(shape.c_str() + at + 7);
+                            }
+                            Capture({"xdotool", "mousemove", "--window", last, std::to_string(stage.clickX),
+                                     std::to_string(y), "click", "1"});
+                            usleep(300000);
+                        }
+                        if (!stage.keys.empty()) TypeKeys(last, stage.keys);
+                        last = FindShownWindow(stage.title);
+                        EXPECT_FALSE(last.empty()) << stage.title;
+                    }
+                }
+                if (road.saveFails) {
+                    kept = dir.hostPath("kept") + "/p.qv2";
+                    ASSERT_EQ(rename(folder.c_str(), dir.hostPath("kept").c_str()), 0);
+                }
+                kill(program.pid, SIGTERM);
             } else {
-                EXPECT_TRUE(SendCloseRequest(window));
+                if (road.end == End::Exit) {
+                    TypeKeys(window, {"alt+f", "x"});
+                } else {
+                    EXPECT_TRUE(SendCloseRequest(window));
+                }
+                if (road.modal) {
+                    const std::string question = FindShownWindow(road.modal);
+                    EXPECT_FALSE(question.empty()) << road.modal;
+                    if (!road.answer.empty()) TypeKeys(question, road.answer);
+                }
+                if (road.sigtermAfter) kill(program.pid, SIGTERM);
             }
-            if (road.modal) {
-                const std::string question = FindShownWindow(road.modal);
-                EXPECT_FALSE(question.empty()) << road.modal;
-                if (!road.answer.empty()) TypeKeys(question, road.answer);
-            }
-            if (road.sigtermAfter) kill(program.pid, SIGTERM);
         }
         EXPECT_EQ(WaitForEnd(program.pid), 0);
-        const std::string after = ReadHostFile(project);
-        EXPECT_EQ(versions(after), road.saved ? 4u : 3u);
+        const std::string after = ReadHostFile(kept);
+        if (road.start != Start::Damaged) {
+            EXPECT_EQ(versions(after), road.saved ? 4u : 3u);
+        }
         if (!road.saved) {
             EXPECT_EQ(after, before);
+        }
+        if (road.saveFails) {
+            const std::string said = ReadHostFile(errors);
+            EXPECT_NE(said.find("Error Saving Document"), std::string::npos) << said;
         }
     }
 }
