@@ -60,11 +60,11 @@ CScriptPage* ScriptPageAt(CProjectPropertySheet* s, size_t index) {
 
 class ProjectSheetsTest : public DesignSessionTest {
 protected:
-    void BeforeStart() override {
-        CUiApplication::Get()->SetDialogServices(std::make_unique<CDesignDialogServices>());
-    }
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(DesignSessionTest::SetUp());
+        // The program's dialogs from here on: at the start they would offer
+        // a fresh session's start dialog, which no one answers.
+        CUiApplication::Get()->SetDialogServices(std::make_unique<CDesignDialogServices>());
         CProjectData& data = Doc().ProjectData;
         data.FindEvent("On Startup")->Script = "a = 1\r\n";
         data.FindEvent("Global Functions")->Script = "function F()\r\nend\r\n";
