@@ -16,6 +16,8 @@
 #include "project/SetupFileData.h"
 
 #include <new>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace pf = qv::platform;
@@ -80,24 +82,41 @@ int32_t CBuildTimeFolderRefExpander::Expand(CPatchVersion::FileList* files, CPat
         return true;
     };
 
-    for (size_t i = 0; i < files->size() && !error;) {
+    // How many entries of the list hold each full name, folded; the
+    // reference being expanded leaves it, the entries made for it join it.
+    std::unordered_map<std::string, size_t> listed;
+    listed.reserve(files->size());
+    for (const auto& entry : *files)
+        if (entry) ++listed[pf::ToUpperAscii(entry->FullName)];
+    auto unlist = [&](const std::string& fullName) {
+        auto it = listed.find(pf::ToUpperAscii(fullName));
+        if (it != listed.end() && --it->second == 0) listed.erase(it);
+    };
+
+    // The list is rebuilt once: each entry moves over in order, a reference
+    // gives way to the entries made for it. What is left after an error
+    // moves over unvisited.
+    CPatchVersion::FileList expanded;
+    expanded.reserve(files->size());
+    size_t i = 0;
+    for (; i < files->size() && !error; ++i) {
         builder->StepProgress();
-        CSetupFileData* current = (*files)[i].get();
-        if (!current || !current->FldRef) {
-            ++i;
+        std::unique_ptr<CSetupFileData>& slot = (*files)[i];
+        if (!slot || !slot->FldRef) {
+            expanded.push_back(std::move(slot));
             continue;
         }
-        builder->Log("> Expanding folder reference: " + pf::StripTrailingBackslashes(current->Source) + "\\" +
-                         current->FileName,
+        builder->Log("> Expanding folder reference: " + pf::StripTrailingBackslashes(slot->Source) + "\\" +
+                         slot->FileName,
                      CPatchBuilder::kLogDetail);
 
         CFileInfoList scanned;
-        CFileMaskList masks(current->FileName);
-        if (current->MatchMode == 0) {
+        CFileMaskList masks(slot->FileName);
+        if (slot->MatchMode == 0) {
             for (const std::string& mask : masks.GetTokens())
-                scanned.AddDirectory(current->Source, mask, current->Recurse != 0);
+                scanned.AddDirectory(slot->Source, mask, slot->Recurse != 0);
         } else {
-            scanned.AddDirectory(current->Source, "*.*", current->Recurse != 0);
+            scanned.AddDirectory(slot->Source, "*.*", slot->Recurse != 0);
             for (int k = scanned.GetSize() - 1; k >= 0; --k) {
                 const std::string name = scanned.GetAt(k)->GetFileName();
                 for (const std::string& mask : masks.GetTokens()) {
@@ -109,30 +128,25 @@ int32_t CBuildTimeFolderRefExpander::Expand(CPatchVersion::FileList* files, CPat
             }
         }
 
-        std::unique_ptr<CSetupFileData> reference = std::move((*files)[i]);
-        files->erase(files->begin() + static_cast<std::ptrdiff_t>(i));
-        size_t insertAt = i;
+        std::unique_ptr<CSetupFileData> reference = std::move(slot);
+        unlist(reference->FullName);
         for (int k = 0; k < scanned.GetSize() && !error; ++k) {
             const CFileInfoRecord& file = *scanned.GetAt(k);
-            bool present = false;
-            for (const auto& other : *files) {
-                if (other && qv::platform::EqualsNoCase(other->FullName, file.GetPathRef())) {
-                    present = true;
-                    break;
-                }
-            }
-            if (present) {
+            std::string key = pf::ToUpperAscii(file.GetPathRef());
+            if (listed.count(key)) {
                 builder->Report(BuildMessage::FolderRefFileSkipped, file.GetDriveAndDirectory(), file.GetFileName());
             } else if (std::unique_ptr<CSetupFileData> entry = GetNewFileEntry(file, *reference)) {
                 builder->Log(">> File added: " + pf::StripTrailingBackslashes(entry->Source) + "\\" + entry->FileName,
                              CPatchBuilder::kLogDetail);
-                files->insert(files->begin() + static_cast<std::ptrdiff_t>(insertAt++), std::move(entry));
+                ++listed[std::move(key)];
+                expanded.push_back(std::move(entry));
             }
             cancelled();
         }
         reference.reset();
-        i = insertAt;
         if (!error) cancelled();
     }
+    for (; i < files->size(); ++i) expanded.push_back(std::move((*files)[i]));
+    *files = std::move(expanded);
     return error;
 }

@@ -162,6 +162,18 @@ public:
     // size, attributes, times and, for the listed extensions, version
     // numbers. False, the entry unchanged, when the file is missing.
     bool RefreshFileEntry(CSetupFileData* entry, const std::string& versionName = {});
+    // What refreshing reads of the project, made once for a run of entries
+    // of one version: the expanded constants and the extensions whose
+    // version numbers are read.
+    struct FileRefresh {
+        CDesignTimeConstants constants;  // #VERSIONTABNAME# set when a version is named
+        std::vector<std::string> versionExtensions;
+    };
+    // Fills refresh for the version, and leaves DesignTimeConstants as
+    // RefreshFileEntry(entry, versionName) leaves them.
+    void PrepareFileRefresh(FileRefresh& refresh, const std::string& versionName);
+    // RefreshFileEntry(entry, versionName) with what PrepareFileRefresh made.
+    bool RefreshFileEntry(CSetupFileData* entry, const FileRefresh& refresh);
     // Appends the screen of a saved screen file to the list under a name
     // unique in it; false when nothing was appended.
     bool LoadScreenFile(CKLNScreenList* list, const std::string& path);

@@ -213,6 +213,22 @@ void CDesignDoc::GetVersionStatistics(const std::string& name, int32_t& files, i
 
 // ---------------------------------------------------------------- entries
 
+namespace {
+
+bool ReadFileEntry(CSetupFileData* entry, const std::string& path, const std::vector<std::string>& versionExtensions) {
+    CFileStatus status;
+    if (!GetFileStatus(path, status)) return false;
+    entry->TakeFileStatus(status);
+
+    const bool listed = std::any_of(versionExtensions.begin(), versionExtensions.end(), [&](const std::string& ext) {
+        return qv::platform::EqualsNoCase(ext, entry->Ext);
+    });
+    if (listed) entry->TakeFileVersion(path);
+    return true;
+}
+
+}  // namespace
+
 bool CDesignDoc::RefreshFileEntry(CSetupFileData* entry, const std::string& versionName) {
     if (!entry) return false;
     const CStringTokenizer extensions(Preferences.VersionFileExtensions, ",", false, false);
@@ -222,16 +238,23 @@ bool CDesignDoc::RefreshFileEntry(CSetupFileData* entry, const std::string& vers
     const std::string path = DesignTimeConstants.Expand(entry->FldRef ? entry->Source : entry->FullName);
     while (DesignTimeConstants.Find(kVersionTabName)) DesignTimeConstants.Remove(kVersionTabName);
 
-    CFileStatus status;
-    if (!GetFileStatus(path, status)) return false;
-    entry->TakeFileStatus(status);
+    return ReadFileEntry(entry, path, extensions.GetTokens());
+}
 
-    const auto& list = extensions.GetTokens();
-    const bool listed = std::any_of(list.begin(), list.end(), [&](const std::string& ext) {
-        return qv::platform::EqualsNoCase(ext, entry->Ext);
-    });
-    if (listed) entry->TakeFileVersion(path);
-    return true;
+void CDesignDoc::PrepareFileRefresh(FileRefresh& refresh, const std::string& versionName) {
+    refresh.versionExtensions = CStringTokenizer(Preferences.VersionFileExtensions, ",", false, false).GetTokens();
+    BuildDesignTimeConstants(nullptr, &refresh.constants);
+    BuildDesignTimeConstants();
+    if (!versionName.empty()) {
+        refresh.constants.Set(kVersionTabName, versionName, CSessionVar::kTypeCustom);
+        while (DesignTimeConstants.Find(kVersionTabName)) DesignTimeConstants.Remove(kVersionTabName);
+    }
+}
+
+bool CDesignDoc::RefreshFileEntry(CSetupFileData* entry, const FileRefresh& refresh) {
+    if (!entry) return false;
+    const std::string path = refresh.constants.Expand(entry->FldRef ? entry->Source : entry->FullName);
+    return ReadFileEntry(entry, path, refresh.versionExtensions);
 }
 
 // ---------------------------------------------------------------- screens

@@ -172,7 +172,17 @@ void CDesignViewModel::RefreshItem(int row, bool redraw, bool updateIcon) {
 }
 
 void CDesignViewModel::RefreshSelectedItems() {
-    for (int row : GetSelectedRows()) RefreshItem(row, true, true);
+    const std::vector<int> rows = GetSelectedRows();
+    if (rows.empty()) return;
+    // The constants are made once for all the rows.
+    CDesignDoc::FileRefresh refresh;
+    m_doc.PrepareFileRefresh(refresh, m_versionName);
+    for (int row : rows) {
+        CSetupFileData* entry = GetEntry(row);
+        if (!entry) continue;
+        entry->Missing = m_doc.RefreshFileEntry(entry, refresh) ? 0 : 1;
+        ComputeIcon(m_rows[row]);
+    }
 }
 
 void CDesignViewModel::RefreshAllItems() {
@@ -184,6 +194,9 @@ void CDesignViewModel::RefreshAllItems() {
     if (own) ShowWorkingDialog(true);
     m_cancel = 0;
     if (m_working) m_working->SetCancelFlag(&m_cancel);
+    // The constants are made once for the whole list, not for every row.
+    CDesignDoc::FileRefresh refresh;
+    m_doc.PrepareFileRefresh(refresh, m_versionName);
     for (int i = 0; i < n && !m_cancel; ++i) {
         // The window shows the first and the last row and some between, a
         // few times a second: drawing and pumping for every row took longer
@@ -193,7 +206,10 @@ void CDesignViewModel::RefreshAllItems() {
             std::snprintf(text, sizeof text, " - File %d of %d...", i + 1, n);
             SetWorkingText("Refreshing \"" + m_versionName + "\"" + text);
         }
-        RefreshItem(i, false, true);
+        if (CSetupFileData* entry = GetEntry(i)) {
+            entry->Missing = m_doc.RefreshFileEntry(entry, refresh) ? 0 : 1;
+            ComputeIcon(m_rows[i]);
+        }
     }
     m_cancel = 0;
     if (own) ShowWorkingDialog(false);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -228,6 +229,77 @@ TEST_F(ExpanderFixture, AFileAlreadyListedIsSkippedWithOneWarning) {
     EXPECT_EQ(CountOf(text, prefix + dir.winPath("src\\a.dll") + "\"\r\n"), 2u) << text;
     EXPECT_EQ(CountOf(text, prefix + dir.winPath("src\\sub\\d.dll") + "\"\r\n"), 1u) << text;
     EXPECT_EQ(builder.ErrorCount, 0);
+}
+
+// Lists of plain entries and references, and the list each expands to:
+// the check for a file already listed sees every entry of the list under
+// any case, the entries made so far included, and the reference's own place
+// takes its entries in scan order.
+TEST_F(ExpanderFixture, ExpandedListsKeepOrderAndSkipListedFilesUnderAnyCase) {
+    ASSERT_TRUE(WriteHostFile(dir.hostPath("src/sub/deeper/f.dll"), "f"));
+    ASSERT_EQ(mkdir(dir.hostPath("empty").c_str(), 0755), 0);
+    // 'p': a plain entry below src (or "Z:\..." as it is); 'r': a reference
+    // to src with the masks and match mode; 'e': a reference to an empty
+    // folder.
+    struct Item {
+        char kind;
+        std::string text;
+        uint8_t mode = 0;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Item> list;
+        std::vector<std::string> expanded;
+        int skipped;
+    };
+    const std::vector<Case> cases = {
+        {"listed before, other case",
+         {{'p', "SUB\\D.DLL"}, {'r', "*.dll"}},
+         {"SUB\\D.DLL", "sub\\deeper\\f.dll", "a.dll"},
+         1},
+        {"listed after, other case",
+         {{'r', "*.dll"}, {'p', "A.Dll"}, {'p', "Z:\\last.txt"}},
+         {"sub\\deeper\\f.dll", "sub\\d.dll", "A.Dll", "Z:\\last.txt"},
+         1},
+        {"a later reference skips what an earlier one added",
+         {{'p', "Z:\\first.txt"}, {'r', "*.dll"}, {'p', "Z:\\middle.txt"}, {'r', ""}},
+         {"Z:\\first.txt", "sub\\deeper\\f.dll", "sub\\d.dll", "a.dll", "Z:\\middle.txt", "sub\\e.txt", "b.exe",
+          "c.txt"},
+         3},
+        {"one scan finding a file twice",
+         {{'r', "*.dll|A.*"}},
+         {"sub\\deeper\\f.dll", "sub\\d.dll", "a.dll"},
+         1},
+        {"excluding masks",
+         {{'p', "C.TXT"}, {'r', "*.dll", 1}},
+         {"C.TXT", "sub\\e.txt", "b.exe"},
+         1},
+        {"an entry listed twice and its file",
+         {{'p', "a.dll"}, {'p', "A.DLL"}, {'r', "a.dll"}, {'p', "Z:\\last.txt"}},
+         {"a.dll", "A.DLL", "Z:\\last.txt"},
+         1},
+        {"an empty folder",
+         {{'p', "Z:\\first.txt"}, {'e', "*.*"}, {'r', "b.exe"}, {'e', ""}, {'p', "Z:\\last.txt"}},
+         {"Z:\\first.txt", "b.exe", "Z:\\last.txt"},
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        files.clear();
+        ExpandBuilder fresh;
+        for (const Item& item : c.list) {
+            if (item.kind == 'p') {
+                AddPlain(item.text.rfind("Z:", 0) == 0 ? item.text : dir.winPath("src\\" + item.text));
+            } else {
+                CSetupFileData* ref = AddReference(item.text, item.mode);
+                if (item.kind == 'e') ref->Source = dir.winPath("empty") + "\\";
+            }
+        }
+        ASSERT_EQ(CBuildTimeFolderRefExpander().Expand(&files, &fresh), 0);
+        EXPECT_EQ(Names(), c.expanded);
+        EXPECT_EQ(fresh.WarningCount, c.skipped);
+        EXPECT_EQ(fresh.progress, static_cast<int>(c.list.size()));
+    }
 }
 
 TEST_F(ExpanderFixture, CancellationStopsAtTheNextFileAndArgumentsAreChecked) {

@@ -274,14 +274,24 @@ TEST(DocumentEntries, RefreshReadsTheFileAndItsVersionForListedExtensions) {
         const char* extensions;
         bool versioned;
     };
+    // Each entry on its own, and as one of a run refreshed with the
+    // constants made once.
+    auto refresh = [&](CSetupFileData* e, const std::string& version, bool prepared) {
+        if (!prepared) return doc.RefreshFileEntry(e, version);
+        CDesignDoc::FileRefresh run;
+        doc.PrepareFileRefresh(run, version);
+        return doc.RefreshFileEntry(e, run);
+    };
+    for (bool prepared : {false, true})
     for (const Case& c : {Case{"exe,dll", true}, Case{"EXE", true}, Case{"dll, exe", false}, Case{"", false}}) {
+        SCOPED_TRACE(prepared ? "prepared" : "on its own");
         doc.Preferences.VersionFileExtensions = c.extensions;
         CSetupFileData e;
         e.FullName = folders.tmp.winPath("#VERSIONTABNAME#\\app.exe");
         e.Ext = "exe";
         e.UseTrueVer = 1;
         e.FileDateMS = 9;
-        ASSERT_TRUE(doc.RefreshFileEntry(&e, "1.0")) << c.extensions;
+        ASSERT_TRUE(refresh(&e, "1.0", prepared)) << c.extensions;
         EXPECT_EQ(e.Size, bytes.size());
         EXPECT_NE(e.TmModify, 0u);
         EXPECT_EQ(e.FileDateMS, 0u);
@@ -290,24 +300,27 @@ TEST(DocumentEntries, RefreshReadsTheFileAndItsVersionForListedExtensions) {
         EXPECT_EQ(e.FileVerLS, c.versioned ? 0x000F012Cu : 0u);
         EXPECT_EQ(e.ProdVerMS, c.versioned ? 0x00030001u : 0u);
         EXPECT_EQ(e.ProdVerLS, c.versioned ? 0x00000007u : 0u);
+        EXPECT_EQ(doc.DesignTimeConstants.Find("#VERSIONTABNAME#"), nullptr);
     }
-    EXPECT_EQ(doc.DesignTimeConstants.Find("#VERSIONTABNAME#"), nullptr);
 
-    // A folder reference is read from its source.
-    CSetupFileData ref;
-    ref.FldRef = 1;
-    ref.Source = folders.tmp.winPath("1.0");
-    EXPECT_TRUE(doc.RefreshFileEntry(&ref));
+    for (bool prepared : {false, true}) {
+        SCOPED_TRACE(prepared ? "prepared" : "on its own");
+        // A folder reference is read from its source.
+        CSetupFileData ref;
+        ref.FldRef = 1;
+        ref.Source = folders.tmp.winPath("1.0");
+        EXPECT_TRUE(refresh(&ref, "", prepared));
 
-    // A missing file keeps what the entry had.
-    CSetupFileData missing;
-    missing.FullName = folders.tmp.winPath("#VERSIONTABNAME#\\app.exe");
-    missing.Size = 77;
-    missing.TmModify = 5;
-    EXPECT_FALSE(doc.RefreshFileEntry(&missing, "2.0"));
-    EXPECT_EQ(missing.Size, 77u);
-    EXPECT_EQ(missing.TmModify, 5u);
-    EXPECT_FALSE(doc.RefreshFileEntry(nullptr));
+        // A missing file keeps what the entry had.
+        CSetupFileData missing;
+        missing.FullName = folders.tmp.winPath("#VERSIONTABNAME#\\app.exe");
+        missing.Size = 77;
+        missing.TmModify = 5;
+        EXPECT_FALSE(refresh(&missing, "2.0", prepared));
+        EXPECT_EQ(missing.Size, 77u);
+        EXPECT_EQ(missing.TmModify, 5u);
+        EXPECT_FALSE(refresh(nullptr, "", prepared));
+    }
 }
 
 TEST(DocumentEntries, SelfRegistrationTestExpandsTheConstants) {
