@@ -24,7 +24,9 @@ void CFileInfoList::Reserve(size_t count) {
     if (count <= m_records.capacity()) return;
     size_t step = m_growStep > 0 ? static_cast<size_t>(m_growStep)
                                  : std::clamp<size_t>(m_records.size() / 8, 4, 1024);
-    m_records.reserve(std::max(count, m_records.capacity() + step));
+    // At least doubled, so that adding record after record stays linear in
+    // the list's size, however small the step.
+    m_records.reserve(std::max({count, m_records.capacity() + step, 2 * m_records.capacity()}));
 }
 
 void CFileInfoList::SetSize(int newCount, int growStep) {
