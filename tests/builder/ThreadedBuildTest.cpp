@@ -517,8 +517,12 @@ TEST(DiffWorkersMemory, RunsThatNeedMostOfTheBudgetRunAlone) {
     EXPECT_TRUE(firstTwoMet) << "the first two small runs never ran at once";
     EXPECT_TRUE(markerSeen);
     ASSERT_EQ(log.size(), 2 * (smalls.size() + 1));
-    // The first two small runs overlap: both start before either ends.
-    std::vector<std::string> firstTwo(log.begin(), log.begin() + 2);
+    // The first two small runs overlap: both start before either ends
+    // (the big one, planned first or not, runs alone).
+    std::vector<std::string> smallRuns;
+    std::copy_if(log.begin(), log.end(), std::back_inserter(smallRuns),
+                 [](const std::string& e) { return e.substr(1) != "bigger"; });
+    std::vector<std::string> firstTwo(smallRuns.begin(), smallRuns.begin() + 2);
     std::sort(firstTwo.begin(), firstTwo.end());
     EXPECT_EQ(firstTwo, (std::vector<std::string>{"+t0", "+t1"}));
     // Nothing runs beside the big one: every run before it has ended when it

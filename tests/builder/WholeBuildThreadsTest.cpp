@@ -63,6 +63,9 @@ std::string Steady(const std::string& log) {
 class WholeBuildThreadsTest : public ::testing::Test {
 protected:
     qvtest::TempDir dir;
+    // The project is made and built with this test's own preferences, never
+    // with what another test left in the run's settings folder.
+    qvtest::ScopedEnv config{"XDG_CONFIG_HOME", dir.hostPath("config").c_str()};
 
     void SetUp() override {
         // The largest file last in file order; a file new in 2.0 (whole
@@ -148,7 +151,6 @@ protected:
 } // namespace
 
 TEST_F(WholeBuildThreadsTest, OneAndFourThreadsColdAndWarmGiveTheSameEntriesAndLog) {
-    qvtest::ScopedEnv config("XDG_CONFIG_HOME", dir.hostPath("config").c_str());
     qvtest::ScopedEnv tmp("TMPDIR", dir.host().c_str());
     qv::platform::ConsoleServices console;
     qv::platform::ScopedServices services(&console);
