@@ -14,8 +14,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Every document writes its settings as it opens: into the scratch
     // folder, in memory, not the user's.
+    // The settings store keeps the file it read for the whole process:
+    // two documents made first bring it to what every later one finds, so
+    // what an input leaves behind is the input's own.
     static const bool once = [] {
         setenv("XDG_CONFIG_HOME", qvfuzz::ScratchHostPath("config").c_str(), 1);
+        for (int i = 0; i < 2; ++i) CDesignDoc warm;
         return true;
     }();
     (void)once;
