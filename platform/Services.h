@@ -175,6 +175,40 @@ public:
     virtual IPreviewHost* PreviewHost() { return nullptr; }
 };
 
+// Services that hand every request on to other services; a wrapper
+// overrides only what it changes.
+class ForwardingServices : public Services {
+public:
+    explicit ForwardingServices(Services& inner) : m_inner(inner) {}
+
+    int Ask(const PromptRequest& request) override { return m_inner.Ask(request); }
+    PickerAnswer Pick(const PickerRequest& request) override { return m_inner.Pick(request); }
+    std::unique_ptr<IProgressWindow> OpenProgressWindow(const std::string& caption) override {
+        return m_inner.OpenProgressWindow(caption);
+    }
+    std::unique_ptr<IWorkingWindow> OpenWorkingWindow(const WorkingRequest& request) override {
+        return m_inner.OpenWorkingWindow(request);
+    }
+    void ShowWaitCursor(bool show) override { m_inner.ShowWaitCursor(show); }
+    void Pump(PumpMode mode) override { m_inner.Pump(mode); }
+    uint32_t ShellOpen(const std::string& target, const std::string& verb) override {
+        return m_inner.ShellOpen(target, verb);
+    }
+    bool PrintHtml(const std::string& winPath) override { return m_inner.PrintHtml(winPath); }
+    bool MoveToRecycleBin(const std::string& winPath) override { return m_inner.MoveToRecycleBin(winPath); }
+    bool ShowHelp(const HelpRequest& request) override { return m_inner.ShowHelp(request); }
+    void Warn(const std::string& text) override { m_inner.Warn(text); }
+    IImageDrawServices* ImageDrawing() override { return m_inner.ImageDrawing(); }
+    IFontServices* Fonts() override { return m_inner.Fonts(); }
+    IPreviewHost* PreviewHost() override { return m_inner.PreviewHost(); }
+
+protected:
+    Services& Inner() { return m_inner; }
+
+private:
+    Services& m_inner;
+};
+
 // The console services: defaults as described at the top. The log sink of
 // prompts is standard error unless set.
 class ConsoleServices : public Services {

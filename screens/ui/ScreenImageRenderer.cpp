@@ -15,7 +15,7 @@
 #include <cstring>
 
 CScopedPreviewHost::CScopedPreviewHost(IPreviewHost* host)
-    : m_inner(qv::platform::GetServices()), m_host(host),
+    : ForwardingServices(qv::platform::GetServices()), m_host(host),
       m_scope(std::make_unique<qv::platform::ScopedServices>(this)) {}
 
 CScopedPreviewHost::~CScopedPreviewHost() { m_scope.reset(); }

@@ -14,39 +14,16 @@ class IPreviewHost;
 
 // The installed services with another preview host, for as long as the
 // object lives.
-class CScopedPreviewHost : public qv::platform::Services {
+class CScopedPreviewHost : public qv::platform::ForwardingServices {
 public:
     explicit CScopedPreviewHost(IPreviewHost* host);
     ~CScopedPreviewHost() override;
     CScopedPreviewHost(const CScopedPreviewHost&) = delete;
     CScopedPreviewHost& operator=(const CScopedPreviewHost&) = delete;
 
-    int Ask(const qv::platform::PromptRequest& request) override { return m_inner.Ask(request); }
-    qv::platform::PickerAnswer Pick(const qv::platform::PickerRequest& request) override {
-        return m_inner.Pick(request);
-    }
-    std::unique_ptr<qv::platform::IProgressWindow> OpenProgressWindow(const std::string& caption) override {
-        return m_inner.OpenProgressWindow(caption);
-    }
-    std::unique_ptr<qv::platform::IWorkingWindow> OpenWorkingWindow(
-        const qv::platform::WorkingRequest& request) override {
-        return m_inner.OpenWorkingWindow(request);
-    }
-    void ShowWaitCursor(bool show) override { m_inner.ShowWaitCursor(show); }
-    void Pump(qv::platform::PumpMode mode) override { m_inner.Pump(mode); }
-    uint32_t ShellOpen(const std::string& target, const std::string& verb) override {
-        return m_inner.ShellOpen(target, verb);
-    }
-    bool PrintHtml(const std::string& winPath) override { return m_inner.PrintHtml(winPath); }
-    bool MoveToRecycleBin(const std::string& winPath) override { return m_inner.MoveToRecycleBin(winPath); }
-    bool ShowHelp(const qv::platform::HelpRequest& request) override { return m_inner.ShowHelp(request); }
-    void Warn(const std::string& text) override { m_inner.Warn(text); }
-    IImageDrawServices* ImageDrawing() override { return m_inner.ImageDrawing(); }
-    IFontServices* Fonts() override { return m_inner.Fonts(); }
     IPreviewHost* PreviewHost() override { return m_host; }
 
 private:
-    qv::platform::Services& m_inner;
     IPreviewHost* m_host;
     std::unique_ptr<qv::platform::ScopedServices> m_scope;
 };

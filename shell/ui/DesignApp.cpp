@@ -44,45 +44,26 @@ void OnEndSignal(int) {
 // unattended road), and a picker is cancelled. A question already shown
 // when the session ended is taken away and answered so too. Everything else
 // goes to the program's own services.
-class CSessionEndServices : public qv::platform::Services {
+class CSessionEndServices : public qv::platform::ForwardingServices {
 public:
-    explicit CSessionEndServices(qv::platform::Services& inner) : m_inner(inner) {}
+    explicit CSessionEndServices(qv::platform::Services& inner) : ForwardingServices(inner) {}
 
     int Ask(const qv::platform::PromptRequest& request) override {
         if (g_sessionEnding) return m_console.Ask(request);
-        const int answer = m_inner.Ask(request);
+        const int answer = Inner().Ask(request);
         return g_sessionEnding ? m_console.Ask(request) : answer;
     }
     qv::platform::PickerAnswer Pick(const qv::platform::PickerRequest& request) override {
         if (g_sessionEnding) return {};
-        qv::platform::PickerAnswer answer = m_inner.Pick(request);
+        qv::platform::PickerAnswer answer = Inner().Pick(request);
         if (g_sessionEnding) return {};
         return answer;
     }
-    std::unique_ptr<qv::platform::IProgressWindow> OpenProgressWindow(const std::string& caption) override {
-        return m_inner.OpenProgressWindow(caption);
-    }
-    std::unique_ptr<qv::platform::IWorkingWindow> OpenWorkingWindow(
-        const qv::platform::WorkingRequest& request) override {
-        return m_inner.OpenWorkingWindow(request);
-    }
-    void ShowWaitCursor(bool show) override { m_inner.ShowWaitCursor(show); }
-    void Pump(qv::platform::PumpMode mode) override { m_inner.Pump(mode); }
-    uint32_t ShellOpen(const std::string& target, const std::string& verb) override {
-        return m_inner.ShellOpen(target, verb);
-    }
-    bool PrintHtml(const std::string& winPath) override { return m_inner.PrintHtml(winPath); }
-    bool MoveToRecycleBin(const std::string& winPath) override { return m_inner.MoveToRecycleBin(winPath); }
     bool ShowHelp(const qv::platform::HelpRequest& request) override {
-        return !g_sessionEnding && m_inner.ShowHelp(request);
+        return !g_sessionEnding && Inner().ShowHelp(request);
     }
-    void Warn(const std::string& text) override { m_inner.Warn(text); }
-    IImageDrawServices* ImageDrawing() override { return m_inner.ImageDrawing(); }
-    IFontServices* Fonts() override { return m_inner.Fonts(); }
-    IPreviewHost* PreviewHost() override { return m_inner.PreviewHost(); }
 
 private:
-    qv::platform::Services& m_inner;
     qv::platform::ConsoleServices m_console;
 };
 
