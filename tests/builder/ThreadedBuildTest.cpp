@@ -518,13 +518,10 @@ TEST(DiffWorkersMemory, RunsThatNeedMostOfTheBudgetRunAlone) {
     EXPECT_TRUE(markerSeen);
     ASSERT_EQ(log.size(), 2 * (smalls.size() + 1));
     // The first two small runs overlap: both start before either ends
-    // (the big one, planned first or not, runs alone).
-    std::vector<std::string> smallRuns;
-    std::copy_if(log.begin(), log.end(), std::back_inserter(smallRuns),
-                 [](const std::string& e) { return e.substr(1) != "bigger"; });
-    std::vector<std::string> firstTwo(smallRuns.begin(), smallRuns.begin() + 2);
-    std::sort(firstTwo.begin(), firstTwo.end());
-    EXPECT_EQ(firstTwo, (std::vector<std::string>{"+t0", "+t1"}));
+    // (where the pool puts them beside the big one depends on which it
+    // took first: the largest work goes first once both are waiting).
+    const auto indexOf = [&](const std::string& e) { return std::find(log.begin(), log.end(), e) - log.begin(); };
+    EXPECT_LT(std::max(indexOf("+t0"), indexOf("+t1")), std::min(indexOf("-t0"), indexOf("-t1")));
     // Nothing runs beside the big one: every run before it has ended when it
     // starts, and its end is the next entry.
     const auto at = std::find(log.begin(), log.end(), "+bigger");
