@@ -222,8 +222,8 @@ CMainFrame::CMainFrame(CDesignDoc* document)
     : wxFrame(nullptr, wxID_ANY, "Quorvane", wxDefaultPosition, wxSize(800, 600)), m_doc(document),
       m_autosave(this, kAutoSaveTimerId) {
     m_aui.SetManagedWindow(this);
-    // Window ids stop below 32767: the Part ids above that are kept beside
-    // the windows.
+    // Window ids stop below 32767: the command ids above that are kept
+    // beside the windows.
     SetStatusBar(new CFrameStatusBar(this));
     // The first field stretches from its 25 pixels; SIZE and ITEMS follow.
     const int widths[] = {-1, CFrameStatusBar::kFieldWidth, CFrameStatusBar::kFieldWidth};
