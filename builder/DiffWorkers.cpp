@@ -231,7 +231,7 @@ void CDiffWorkers::RunMeasure(SizeJob& job) {
     uint32_t size = 0;
     if (!m_stop) {
         try {
-            size = m_measure(job.path, m_stop);
+            size = m_measure(job.path, m_stop, *m_pool);
         } catch (...) {
             size = 0;
         }

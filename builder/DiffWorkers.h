@@ -43,8 +43,11 @@ struct DiffWorkerSettings {
 class CDiffWorkers {
 public:
     // measure: the compressed size of a file (0: not measurable), stopping
-    // early when the flag is set. engine: one engine run (a seam for tests).
-    using MeasureFn = std::function<uint32_t(const std::string& path, const std::atomic<bool>& stop)>;
+    // early when the flag is set; it may hand parts of its work to the
+    // workers' pool (it runs on one of its threads). engine: one engine run
+    // (a seam for tests).
+    using MeasureFn =
+        std::function<uint32_t(const std::string& path, const std::atomic<bool>& stop, CWorkerPool& pool)>;
     using EngineFn =
         std::function<int(CDiffEngine& engine, const std::string& source, const std::string& target, const std::string& diff)>;
     // Answers false when the wait should end the work (the build was
