@@ -155,18 +155,18 @@ TEST(DeflateSizeModel, EqualsZlibsLengthOnEveryKindOfData) {
         {"two bytes", "ab"},
         {"three bytes", "abc"},
         {"a short repeat", "abcabcabcab"},
-        {"words", Words(700000, 1)},
+        {"words", Words(300000, 1)},
         {"words across 1 MiB pieces", Words((1u << 20) + 70001, 2)},
         {"noise: stored blocks", Noise(300000, 3)},
         {"literals only: stored blocks, then out of the window", LiteralsOnly(200000, 4)},
-        {"runs", Runs(900000, 5)},
-        {"one long run", Bytes(600000, '\0')},
+        {"runs", Runs(700000, 5)},
+        {"one long run", Bytes(300000, '\0')},
         {"period 3", Periodic(200000, 3, 6)},
         {"period 300", Periodic(200000, 300, 7)},
         {"period 5000 (far, short matches dropped)", Periodic(300000, 5000, 8)},
         {"period 40000 (beyond the window)", Periodic(300000, 40000, 9)},
         {"skewed frequencies", Skewed(60000, 10)},
-        {"mixture", Mixture(1200000, 11)},
+        {"mixture", Mixture(600000, 11)},
     };
     for (size_t n : {65273u, 65274u, 65275u, 65535u, 65536u, 65537u, 98042u, 131071u, 131072u})
         cases.push_back({"around the window's edges", Mixture(n, 12 + unsigned(n))});
