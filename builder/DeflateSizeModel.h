@@ -31,5 +31,6 @@ struct DeflateSizeOptions {
     const std::atomic<bool>* stop = nullptr;
 };
 
-// False when stop was set meanwhile (length is then 0).
+// False when stop was set meanwhile or a chunk's parse failed (length is
+// then 0). Positions are 32-bit: size stays below 4 GiB.
 bool ExactDeflatedLength(const uint8_t* data, size_t size, const DeflateSizeOptions& options, uint64_t& length);

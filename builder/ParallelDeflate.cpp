@@ -47,7 +47,7 @@ bool DeflateChunk(const uint8_t* dict, size_t dictLength, const uint8_t* data, s
 namespace {
 
 // The model's count of the file open on fd, mapped whole; nothing when it
-// cannot be mapped (zlib counts it then).
+// cannot be mapped or the model fails (zlib counts it then).
 std::optional<bool> ModelLength(int fd, uint64_t size, const std::atomic<bool>* stop, CWorkerPool& pool,
                                 uint64_t& length) {
     void* view = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
@@ -60,6 +60,9 @@ std::optional<bool> ModelLength(int fd, uint64_t size, const std::atomic<bool>* 
     options.stop = stop;
     const bool ok = ExactDeflatedLength(static_cast<const uint8_t*>(view), size, options, length);
     munmap(view, size);
+    // A failure other than the stop (no memory for a chunk) leaves it to zlib.
+    if (!ok && !(stop && stop->load()))
+        return std::nullopt;
     return ok;
 }
 
