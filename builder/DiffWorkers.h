@@ -132,4 +132,7 @@ private:
     uint64_t m_peakPlanned = 0;
     std::vector<std::unique_ptr<CDiffEngine>> m_engines;
     std::unique_ptr<CWorkerPool> m_pool;   // last: its threads end first
+    // The same pool for the measurements: still there while its threads end
+    // (m_pool is null by then).
+    CWorkerPool* m_measurePool = nullptr;
 };
