@@ -167,7 +167,9 @@ void CDiffGenerator::StartWorkers(CPatchVersion* version, const std::string& fol
         settings.streamCache = host;
     m_workers = std::make_unique<CDiffWorkers>(
         settings,
-        [this](const std::string& path, const std::atomic<bool>& stop) { return MeasureCompressedSize(path, &stop); },
+        [this](const std::string& path, const std::atomic<bool>& stop, CWorkerPool& pool) {
+            return MeasureCompressedSize(path, &stop, &pool);
+        },
         [this](CDiffEngine& engine, const std::string& s, const std::string& t, const std::string& d) {
             return RunWorkerDiff(engine, s, t, d);
         });
@@ -557,14 +559,15 @@ uint32_t CDiffGenerator::GetCompressedSize(const std::string& path, const std::s
     return size;
 }
 
-uint32_t CDiffGenerator::MeasureCompressedSize(const std::string& path, const std::atomic<bool>* stop) {
+uint32_t CDiffGenerator::MeasureCompressedSize(const std::string& path, const std::atomic<bool>* stop,
+                                              CWorkerPool* pool) {
     // The size the file takes as the only entry of an archive at level 5:
     // the length of libzip's deflate stream, counted without writing one.
     if (!qp::PathExists(path) || m_privateFolder.empty())
         return 0;
     std::string host;
     uint64_t length = 0;
-    if (!qp::WinToHostPath(path, host) || !DeflatedLength(host, 5, stop, length))
+    if (!qp::WinToHostPath(path, host) || !DeflatedLength(host, 5, stop, length, pool))
         return 0;
     return static_cast<uint32_t>(length);
 }

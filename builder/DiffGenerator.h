@@ -17,6 +17,7 @@ class CDiffWorkers;
 class CPatchVersion;
 class CProgressBarSink;
 class CSetupFileData;
+class CWorkerPool;
 class PreferencesData;
 
 enum DiffNotifyKind {
@@ -63,7 +64,10 @@ public:
     // just taken it; empty: read from the file.
     uint32_t GetCompressedSize(const std::string& path, const std::string& digest = std::string());
     // stop: when set during the measurement, it ends with 0.
-    uint32_t MeasureCompressedSize(const std::string& path, const std::atomic<bool>* stop = nullptr);
+    // With a pool of several threads, a large file's count is spread over
+    // it (the same size).
+    uint32_t MeasureCompressedSize(const std::string& path, const std::atomic<bool>* stop = nullptr,
+                                   CWorkerPool* pool = nullptr);
     bool IsCacheEnabled() const { return m_cacheDiffFiles || m_cacheCompressedSizes; }
     void RemoveDuplicateUpdates(const std::vector<std::string>& names, CSetupFileData& file);
 

@@ -69,6 +69,7 @@ CDiffWorkers::CDiffWorkers(const DiffWorkerSettings& settings, MeasureFn measure
     m_engines.resize(std::max(1u, settings.threads));
     m_progress.resize(m_engines.size());
     m_pool = std::make_unique<CWorkerPool>(std::max(1u, settings.threads));
+    m_measurePool = m_pool.get();
 }
 
 CDiffWorkers::~CDiffWorkers() {
@@ -231,7 +232,7 @@ void CDiffWorkers::RunMeasure(SizeJob& job) {
     uint32_t size = 0;
     if (!m_stop) {
         try {
-            size = m_measure(job.path, m_stop);
+            size = m_measure(job.path, m_stop, *m_measurePool);
         } catch (...) {
             size = 0;
         }

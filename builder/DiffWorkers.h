@@ -43,8 +43,11 @@ struct DiffWorkerSettings {
 class CDiffWorkers {
 public:
     // measure: the compressed size of a file (0: not measurable), stopping
-    // early when the flag is set. engine: one engine run (a seam for tests).
-    using MeasureFn = std::function<uint32_t(const std::string& path, const std::atomic<bool>& stop)>;
+    // early when the flag is set; it may hand parts of its work to the
+    // workers' pool (it runs on one of its threads). engine: one engine run
+    // (a seam for tests).
+    using MeasureFn =
+        std::function<uint32_t(const std::string& path, const std::atomic<bool>& stop, CWorkerPool& pool)>;
     using EngineFn =
         std::function<int(CDiffEngine& engine, const std::string& source, const std::string& target, const std::string& diff)>;
     // Answers false when the wait should end the work (the build was
@@ -129,4 +132,7 @@ private:
     uint64_t m_peakPlanned = 0;
     std::vector<std::unique_ptr<CDiffEngine>> m_engines;
     std::unique_ptr<CWorkerPool> m_pool;   // last: its threads end first
+    // The same pool for the measurements: still there while its threads end
+    // (m_pool is null by then).
+    CWorkerPool* m_measurePool = nullptr;
 };

@@ -1,11 +1,13 @@
 #include "builder/ParallelDeflate.h"
 
+#include "builder/DeflateSizeModel.h"
 #include "builder/DeflateStreamCache.h"
 #include "builder/WorkerPool.h"
 
 #include <zlib.h>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <chrono>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 bool DeflateChunk(const uint8_t* dict, size_t dictLength, const uint8_t* data, size_t length, bool last,
                   int level, std::vector<uint8_t>& out) {
@@ -41,11 +44,46 @@ bool DeflateChunk(const uint8_t* dict, size_t dictLength, const uint8_t* data, s
     return ok;
 }
 
-bool DeflatedLength(const std::string& hostPath, int level, const std::atomic<bool>* stop, uint64_t& length) {
+namespace {
+
+// The model's count of the file open on fd, mapped whole; nothing when it
+// cannot be mapped or the model fails (zlib counts it then).
+std::optional<bool> ModelLength(int fd, uint64_t size, const std::atomic<bool>* stop, CWorkerPool& pool,
+                                uint64_t& length) {
+    void* view = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (view == MAP_FAILED)
+        return std::nullopt;
+    madvise(view, size, MADV_SEQUENTIAL);
+    DeflateSizeOptions options;
+    options.pool = &pool;
+    options.threads = pool.Size();
+    options.stop = stop;
+    const bool ok = ExactDeflatedLength(static_cast<const uint8_t*>(view), size, options, length);
+    munmap(view, size);
+    // A failure other than the stop (no memory for a chunk) leaves it to zlib.
+    if (!ok && !(stop && stop->load()))
+        return std::nullopt;
+    return ok;
+}
+
+} // namespace
+
+bool DeflatedLength(const std::string& hostPath, int level, const std::atomic<bool>* stop, uint64_t& length,
+                    CWorkerPool* pool) {
     length = 0;
     int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
+    struct stat st {};
+    // The model's positions are 32-bit.
+    if (pool && pool->Size() > 1 && level == 5 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        uint64_t(st.st_size) >= kDeflateModelMinimum && uint64_t(st.st_size) < (uint64_t(1) << 32) - (1u << 20)) {
+        std::optional<bool> ok = ModelLength(fd, uint64_t(st.st_size), stop, *pool, length);
+        if (ok) {
+            close(fd);
+            return *ok;
+        }
+    }
     z_stream zs{};
     if (deflateInit2(&zs, level, Z_DEFLATED, -MAX_WBITS, MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK) {
         close(fd);

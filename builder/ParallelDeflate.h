@@ -27,8 +27,13 @@ bool DeflateChunk(const uint8_t* dict, size_t dictLength, const uint8_t* data, s
 
 // The length of the raw deflate stream libzip writes for the file at
 // hostPath at this level (one stream, not chunked); false when it cannot be
-// read or stop was set meanwhile.
-bool DeflatedLength(const std::string& hostPath, int level, const std::atomic<bool>* stop, uint64_t& length);
+// read or stop was set meanwhile. With a pool of several threads, a large
+// file at level 5 is counted by the deflate size model on it, the pool's
+// threads helping the caller (which may be one of them).
+bool DeflatedLength(const std::string& hostPath, int level, const std::atomic<bool>* stop, uint64_t& length,
+                    CWorkerPool* pool = nullptr);
+// The smallest file DeflatedLength counts with the model.
+constexpr uint64_t kDeflateModelMinimum = 16u << 20;
 
 // The chunked stream of a block in memory, for tests and small callers.
 std::vector<uint8_t> DeflateInChunks(const std::string& data, int level, size_t chunk = kDeflateChunk);

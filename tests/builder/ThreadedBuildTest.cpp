@@ -474,7 +474,7 @@ TEST(DiffWorkersMemory, RunsThatNeedMostOfTheBudgetRunAlone) {
     {
         CDiffWorkers workers(
             settings,
-            [&](const std::string& path, const std::atomic<bool>&) {
+            [&](const std::string& path, const std::atomic<bool>&, CWorkerPool&) {
                 if (path == dir.winPath("marker")) {
                     std::lock_guard<std::mutex> lock(mutex);
                     markerRan = true;

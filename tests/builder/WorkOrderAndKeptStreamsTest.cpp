@@ -116,7 +116,7 @@ TEST(WorkOrder, DiffWorkersStartTheLargestFilesWorkFirstAndTheStageGetsItsResult
     {
         CDiffWorkers workers(
             settings,
-            [&](const std::string& path, const std::atomic<bool>&) {
+            [&](const std::string& path, const std::atomic<bool>&, CWorkerPool&) {
                 // A diff is measured under its worker's own name.
                 const std::string name = qp::WinPathName(path);
                 note("measure " + (name.rfind("diff_w", 0) == 0 ? std::string("diff") : name));
@@ -286,7 +286,7 @@ TEST(KeptStreams, StreamsTheDiffStageMakesAheadAreThoseTheArchiveMakes) {
     settings.streamCache = dir.hostPath("cache");
     {
         CDiffWorkers workers(
-            settings, [](const std::string&, const std::atomic<bool>&) { return 1u; },
+            settings, [](const std::string&, const std::atomic<bool>&, CWorkerPool&) { return 1u; },
             [&](CDiffEngine&, const std::string&, const std::string&, const std::string& d) {
                 return qp::WriteFileAtomic(d, diff) ? 0 : 105;
             });
