@@ -754,7 +754,8 @@ CDesignViewModel::PasteResult CDesignViewModel::PasteText(const std::string& tex
     return PasteFromText(text) ? PasteResult::Pasted : PasteResult::Damaged;
 }
 
-bool CDesignViewModel::CanPaste(IClipboard& clip) const { return IsCopiedFilesText(GetClipboardText(clip)); }
+// The same test as IsCopiedFilesText, on the clipboard's first characters.
+bool CDesignViewModel::CanPaste(IClipboard& clip) const { return ClipboardHasXmlRoot(clip, kClipboardRoot); }
 
 void CDesignViewModel::OnPaste(IClipboard& clip) { PasteText(GetClipboardText(clip)); }
 
