@@ -88,20 +88,6 @@ public:
     int GetParentIndex() const { return m_parent; }
     int GetCurrentIndex() const { return m_current; }
     int GetChildIndex() const { return m_child; }
-    // The whole reading position, to come back to after reading elsewhere
-    // in the same document.
-    struct Mark {
-        int32_t parent, current, child, nodeKind, nodeOffset, nodeLength;
-    };
-    Mark GetMark() const { return {m_parent, m_current, m_child, m_nodeKind, m_nodeOffset, m_nodeLength}; }
-    void GoToMark(const Mark& mark) {
-        m_parent = mark.parent;
-        m_current = mark.current;
-        m_child = mark.child;
-        m_nodeKind = mark.nodeKind;
-        m_nodeOffset = mark.nodeOffset;
-        m_nodeLength = mark.nodeLength;
-    }
 
     std::string GetNodeName() const { return GetTagNameAt(m_current); }
     std::string GetChildElementName() const { return GetTagNameAt(m_child); }

@@ -129,9 +129,9 @@ bool CSessionVarManager::LoadFromXml(CXmlDocument& doc, bool clear) {
     // Read in place (a project's document is large), then put back.
     struct Back {
         CXmlDocument& doc;
-        const CXmlDocument::Mark mark;
-        ~Back() { doc.GoToMark(mark); }
-    } back{doc, doc.GetMark()};
+        const int parent, current, child;
+        ~Back() { doc.SetPosition(parent, current, child); }
+    } back{doc, doc.GetParentIndex(), doc.GetCurrentIndex(), doc.GetChildIndex()};
     if (XmlSeekChild(doc, "QV2SessionVars")) {
         if (!doc.EnterElement()) return false;
     } else if (doc.GetNodeName() == "QV2SessionVars") {
