@@ -4,6 +4,8 @@
 #include "core/XmlDocument.h"
 #include "platform/WinPath.h"
 
+#include <algorithm>
+
 void DeleteObListObjects(IObjectList& list) { list.Clear(); }
 
 void RemoveObjectFromList(IObjectList& list, CArchivable* object) { list.RemoveObject(object); }
@@ -124,6 +126,13 @@ bool CMemoryClipboard::GetData(Format format, std::string& bytes) const {
     return true;
 }
 
+bool CMemoryClipboard::GetDataHead(Format format, size_t maxBytes, std::string& bytes) const {
+    auto it = m_data.find(format);
+    if (it == m_data.end()) return false;
+    bytes.assign(it->second, 0, std::min(maxBytes, it->second.size()));
+    return true;
+}
+
 bool CMemoryClipboard::SetData(Format format, const std::string& bytes) {
     if (!m_open || format == 0) return false;
     m_data[format] = bytes;
@@ -160,8 +169,9 @@ std::string GetClipboardText(IClipboard& clip) {
 
 std::string GetClipboardTextHead(IClipboard& clip, size_t maxCount) {
     if (maxCount > kClipboardHeadLimit) return {};
-    std::string text = GetClipboardText(clip);
-    if (text.size() > maxCount) text.resize(maxCount);
+    ClipboardSession session(clip);
+    std::string text;
+    if (!session.IsOpen() || !clip.GetDataHead(IClipboard::kTextFormat, maxCount, text)) return {};
     return text;
 }
 

@@ -49,6 +49,13 @@ public:
     virtual bool HasFormat(Format format) const = 0;
     virtual bool GetData(Format format, std::string& bytes) const = 0;
     virtual bool SetData(Format format, const std::string& bytes) = 0;
+    // At most the first maxBytes of GetData's bytes; a clipboard that can
+    // reads no more than that.
+    virtual bool GetDataHead(Format format, size_t maxBytes, std::string& bytes) const {
+        if (!GetData(format, bytes)) return false;
+        if (bytes.size() > maxBytes) bytes.resize(maxBytes);
+        return true;
+    }
 };
 
 class CMemoryClipboard : public IClipboard {
@@ -60,6 +67,7 @@ public:
     bool HasFormat(Format format) const override { return m_data.count(format) != 0; }
     bool GetData(Format format, std::string& bytes) const override;
     bool SetData(Format format, const std::string& bytes) override;
+    bool GetDataHead(Format format, size_t maxBytes, std::string& bytes) const override;
 
     bool failOpen = false;  // tests: the clipboard cannot be opened
     bool IsOpen() const { return m_open; }

@@ -754,7 +754,8 @@ CDesignViewModel::PasteResult CDesignViewModel::PasteText(const std::string& tex
     return PasteFromText(text) ? PasteResult::Pasted : PasteResult::Damaged;
 }
 
-bool CDesignViewModel::CanPaste(IClipboard& clip) const { return IsCopiedFilesText(GetClipboardText(clip)); }
+// The same test as IsCopiedFilesText, on the clipboard's first characters.
+bool CDesignViewModel::CanPaste(IClipboard& clip) const { return ClipboardHasXmlRoot(clip, kClipboardRoot); }
 
 void CDesignViewModel::OnPaste(IClipboard& clip) { PasteText(GetClipboardText(clip)); }
 
@@ -764,6 +765,9 @@ bool CDesignViewModel::PasteFromText(const std::string& text) {
     CXmlDocument xml;
     if (!xml.SetDocument(text) || !xml.FindElement(kClipboardRoot)) return false;
     RebuildGroups();  // builds the design-time constants the names are expanded with
+    // The constants the pasted files are read with, made once for all.
+    CDesignDoc::FileRefresh refresh;
+    m_doc.PrepareFileRefresh(refresh, m_versionName);
     GetServices().ShowWaitCursor(true);
     // Each pasted row is selected alone: the rows before the first pasted
     // one, then each pasted one, lose their selection as the next comes.
@@ -780,7 +784,8 @@ bool CDesignViewModel::PasteFromText(const std::string& text) {
         entry->RTSource = "Archive";
         CSetupFileData* added = entry.get();
         version->Files.push_back(std::move(entry));
-        lastRow = InsertFileItem(added, true, true);
+        lastRow = InsertFileItem(added, false, true);
+        if (lastRow >= 0) added->Missing = m_doc.RefreshFileEntry(added, refresh) ? 0 : 1;
     }
     GetServices().ShowWaitCursor(false);
     CheckpointAndModify();

@@ -220,6 +220,17 @@ bool WinToHostPath(const std::string& winPath, std::string& hostPath) {
             break;
         }
     if (!mapped) return false;
+    // A path that exists as spelled is its own answer: every folder on the
+    // way exists as spelled too, so the walk below would take each as it is.
+    // One look instead of one for every part.
+    if (!rest.empty()) {
+        std::string exact = base + "/" + rest;
+        std::replace(exact.begin() + static_cast<std::ptrdiff_t>(base.size()), exact.end(), '\\', '/');
+        if (HostExistsNoFollow(exact)) {
+            hostPath = std::move(exact);
+            return true;
+        }
+    }
     std::string cur = base;
     bool exists = true;
     size_t pos = 0;

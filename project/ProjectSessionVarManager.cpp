@@ -75,7 +75,7 @@ void CProjectSessionVarManager::AddMissingDefaults() {
         if (var && !Find(var->Name)) Add(std::make_unique<CSessionVar>(var->Name, var->Value, var->Type));
 }
 
-bool CProjectSessionVarManager::LoadFromXml(const CXmlDocument& doc, bool clear) {
+bool CProjectSessionVarManager::LoadFromXml(CXmlDocument& doc, bool clear) {
     const bool ok = CSessionVarManager::LoadFromXml(doc, clear);
     AddMissingDefaults();
     return ok;

@@ -20,7 +20,7 @@ public:
     void AddMissingDefaults();
     // The base reading, then AddMissingDefaults whatever it gave; returns
     // the base result.
-    bool LoadFromXml(const CXmlDocument& doc, bool clear) override;
+    bool LoadFromXml(CXmlDocument& doc, bool clear) override;
     // Sets the 33 built-in variables to this machine's values: a variable
     // already present keeps its place and type, a missing one is appended
     // with type 0.

@@ -124,13 +124,16 @@ bool CSessionVarManager::SaveToXml(CXmlDocument& doc) const {
     return true;
 }
 
-bool CSessionVarManager::LoadFromXml(const CXmlDocument& source, bool clear) {
+bool CSessionVarManager::LoadFromXml(CXmlDocument& doc, bool clear) {
     if (clear) RemoveAll();
-    CXmlDocument doc(source);
-    bool entered = false;
+    // Read in place (a project's document is large), then put back.
+    struct Back {
+        CXmlDocument& doc;
+        const int parent, current, child;
+        ~Back() { doc.SetPosition(parent, current, child); }
+    } back{doc, doc.GetParentIndex(), doc.GetCurrentIndex(), doc.GetChildIndex()};
     if (XmlSeekChild(doc, "QV2SessionVars")) {
         if (!doc.EnterElement()) return false;
-        entered = true;
     } else if (doc.GetNodeName() == "QV2SessionVars") {
         // Read every child, not only those behind the current one.
         doc.SetPosition(doc.GetParentIndex(), doc.GetCurrentIndex(), 0);
@@ -141,7 +144,6 @@ bool CSessionVarManager::LoadFromXml(const CXmlDocument& source, bool clear) {
         auto var = std::make_unique<CSessionVar>();
         if (var->ReadXml(doc)) m_vars.push_back(std::move(var));
     }
-    if (entered) doc.LeaveElement();
     return true;
 }
 

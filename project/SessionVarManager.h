@@ -54,9 +54,9 @@ public:
     // of the current element.
     bool SaveToXml(CXmlDocument& doc) const;
     // Reads a QV2SessionVars element: the current child or the first child
-    // of that name, else the current element itself. Works on a copy of the
-    // document. Unreadable SessionVar elements are dropped.
-    virtual bool LoadFromXml(const CXmlDocument& doc, bool clear);
+    // of that name, else the current element itself. The document's element
+    // position is as it was afterwards. Unreadable SessionVar elements are dropped.
+    virtual bool LoadFromXml(CXmlDocument& doc, bool clear);
     // Reads a session-variable file (root QV2SessionVars) through
     // LoadFromXml. False, with the list untouched, when the file is missing,
     // unreadable or has another root.

@@ -14,6 +14,8 @@
 //                                property sheet of one entry and of all
 //                                (open and OK), the Columns sheet (open and
 //                                OK) and Save
+//   qv-uibench open PROJECT      the open alone, its files made as for files
+//                                (to set beside qv-project's open and save)
 //   qv-uibench screens PROJECT   open, then the Screens sheet until its
 //                                list is filled, and closing it
 //   qv-uibench add MODE FOLDER [SAVEAS]
@@ -454,7 +456,7 @@ private:
 };
 
 int Usage() {
-    std::fputs("usage: qv-uibench files|screens PROJECT\n"
+    std::fputs("usage: qv-uibench files|screens|open PROJECT\n"
                "       qv-uibench add 0|1|2 FOLDER [SAVEAS]\n"
                "       qv-uibench reference FOLDER [SAVEAS]\n",
                stderr);
@@ -490,14 +492,14 @@ int main(int argc, char** argv) {
     const std::string what = argv[1];
     int addMode = -1;
     std::string host, saveAs;
-    if (what == "files" || what == "screens") {
+    if (what == "files" || what == "screens" || what == "open") {
         if (argc != 3) return Usage();
         host = Absolute(argv[2]);
         if (host.empty() || !std::filesystem::is_regular_file(host)) {
             std::fprintf(stderr, "qv-uibench: no project %s\n", argv[2]);
             return 1;
         }
-        if (what == "files" && !MakeProjectFiles(host)) {
+        if (what != "screens" && !MakeProjectFiles(host)) {
             std::fprintf(stderr, "qv-uibench: cannot make the files of %s\n", argv[2]);
             return 1;
         }
@@ -553,7 +555,9 @@ int main(int argc, char** argv) {
                 return bench.ListComplete() && !session->Document().GetPathName().empty() &&
                        (screens || bench.ModelRows() > 0);
             });
-            if (ok) ok = screens ? bench.ScreensSteps(session->Document().BeforeScreens.size()) : bench.FileSteps();
+            // "open" times the open alone.
+            if (ok && what != "open")
+                ok = screens ? bench.ScreensSteps(session->Document().BeforeScreens.size()) : bench.FileSteps();
         }
         if (session->Frame()) {
             session->Document().SetModifiedFlag(false);

@@ -3,6 +3,7 @@
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -32,6 +33,24 @@ wxDataFormat ToWxFormat(IClipboard::Format format) {
 
 bool IsKnown(IClipboard::Format format) {
     return format == IClipboard::kTextFormat || !CWxClipboard::FormatName(format).empty();
+}
+
+// The clipboard holds what this process handed over last: the toolkit lets
+// go of our data as soon as another program takes the clipboard.
+bool OwnedByThisProcess() {
+#ifdef __WXGTK__
+    return !Owned().empty() && wxTheClipboard && wxTheClipboard->GTKGetDataObject(nullptr) != nullptr;
+#else
+    return false;
+#endif
+}
+
+// The bytes of a format this process handed over and still holds, else
+// null: read here, a large text need not go round the display server.
+const std::string* OwnedBytes(IClipboard::Format format) {
+    if (!OwnedByThisProcess()) return nullptr;
+    auto it = Owned().find(format);
+    return it == Owned().end() ? nullptr : &it->second;
 }
 
 // Still ours: every format we handed over is still offered.
@@ -83,9 +102,12 @@ void CWxClipboard::Close() {
         if (!m_emptied && OwnedStillOffered()) all = Owned();
         for (auto& [format, bytes] : m_pending) all[format] = bytes;
         auto* composite = new wxDataObjectComposite;
-        for (const auto& [format, bytes] : all) {
+        for (auto& [format, bytes] : all) {
             if (format == kTextFormat) {
-                composite->Add(new wxTextDataObject(wxString::FromUTF8(bytes)), true);
+                const wxString text = wxString::FromUTF8(bytes);
+                composite->Add(new wxTextDataObject(text), true);
+                // Kept as a reader gets it back.
+                bytes = text.utf8_string();
             } else {
                 auto* custom = new wxCustomDataObject(ToWxFormat(format));
                 custom->SetData(bytes.size(), bytes.data());
@@ -112,6 +134,7 @@ void CWxClipboard::Empty() {
 bool CWxClipboard::HasFormat(Format format) const {
     if (!IsKnown(format)) return false;
     if (m_pending.count(format)) return true;
+    if (OwnedByThisProcess()) return Owned().count(format) != 0;
     if (m_open) return wxTheClipboard->IsSupported(ToWxFormat(format));
     // Asked outside a session: a look of its own.
     if (!wxTheClipboard || wxTheClipboard->IsOpened() || !wxTheClipboard->Open()) return false;
@@ -126,6 +149,10 @@ bool CWxClipboard::GetData(Format format, std::string& bytes) const {
         bytes = it->second;
         return true;
     }
+    if (const std::string* owned = OwnedBytes(format)) {
+        bytes = *owned;
+        return true;
+    }
     if (!wxTheClipboard->IsSupported(ToWxFormat(format))) return false;
     if (format == kTextFormat) {
         wxTextDataObject text;
@@ -136,6 +163,16 @@ bool CWxClipboard::GetData(Format format, std::string& bytes) const {
     wxCustomDataObject custom(ToWxFormat(format));
     if (!wxTheClipboard->GetData(custom)) return false;
     bytes.assign(static_cast<const char*>(custom.GetData()), custom.GetSize());
+    return true;
+}
+
+bool CWxClipboard::GetDataHead(Format format, size_t maxBytes, std::string& bytes) const {
+    if (!m_open || !IsKnown(format)) return false;
+    const std::string* held = nullptr;
+    if (auto it = m_pending.find(format); it != m_pending.end()) held = &it->second;
+    else held = OwnedBytes(format);
+    if (!held) return IClipboard::GetDataHead(format, maxBytes, bytes);
+    bytes.assign(*held, 0, std::min(maxBytes, held->size()));
     return true;
 }
 

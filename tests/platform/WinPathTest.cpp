@@ -3,6 +3,7 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace qv::platform;
 using qvtest::ScopedEnv;
@@ -62,6 +63,26 @@ TEST(WinPath, CaseInsensitiveComponentsFirstInByteOrder) {
     EXPECT_EQ(host, t.hostPath("Dir/setup.exe"));  // exact match wins
     ASSERT_TRUE(WinToHostPath(t.winPath("dir\\new\\file"), host));
     EXPECT_EQ(host, t.hostPath("Dir/new/file"));
+
+    // Links: a path that exists as spelled through one is taken as spelled;
+    // a link to nothing is itself an entry.
+    ASSERT_EQ(symlink(t.hostPath("Dir").c_str(), t.hostPath("Link").c_str()), 0);
+    ASSERT_EQ(symlink(t.hostPath("none").c_str(), t.hostPath("Dangling").c_str()), 0);
+    struct {
+        const char* win;
+        const char* host;
+    } cases[] = {
+        {"Link\\setup.exe", "Link/setup.exe"},
+        {"LINK\\Setup.exe", "Link/SETUP.exe"},
+        {"Dangling", "Dangling"},
+        {"dangling\\x", "Dangling/x"},
+        {"Dir\\setup.exe\\x", "Dir/setup.exe/x"},
+        {"Dir\\", "Dir"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(WinToHostPath(t.winPath(c.win), host)) << c.win;
+        EXPECT_EQ(host, t.hostPath(c.host)) << c.win;
+    }
 }
 
 TEST(WinPath, WindowsSafeNames) {

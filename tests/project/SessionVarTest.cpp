@@ -176,6 +176,18 @@ TEST(SessionVarXml, CurrentElementIsReadFromItsFirstChild) {
     ASSERT_TRUE(list.LoadFromXml(doc, true));
     EXPECT_EQ(list.GetCount(), 2u);
     EXPECT_EQ(doc.GetChildIndex(), child) << "the caller's position is kept";
+    EXPECT_FALSE(doc.FindChildElement("SessionVar")) << "the caller still stands on the last one";
+
+    // Read from inside a project: the caller goes on where it stood.
+    ASSERT_TRUE(doc.SetDocument("<Project><Before/><QV2SessionVars><SessionVar><Name>%A%</Name></SessionVar>"
+                                "</QV2SessionVars><After/></Project>"));
+    ASSERT_TRUE(doc.FindElement("Project"));
+    ASSERT_TRUE(doc.FindChildElement("Before"));
+    ASSERT_TRUE(list.LoadFromXml(doc, true));
+    EXPECT_EQ(list.GetCount(), 1u);
+    EXPECT_EQ(doc.GetChildElementName(), "Before");
+    ASSERT_TRUE(doc.FindChildElement());
+    EXPECT_EQ(doc.GetChildElementName(), "QV2SessionVars");
 }
 
 TEST(SessionVarXml, ClearFlagAndDuplicates) {

@@ -443,6 +443,35 @@ TEST_F(ClipboardTest, PlainTextRoundTripAndAnotherProcessReadsIt) {
     EXPECT_EQ(seen, text);
 }
 
+// What this process handed over is read from here while it holds the
+// clipboard; once another program takes it, that program's text is read.
+TEST_F(ClipboardTest, AnotherProgramsCopyReplacesWhatWeHeld) {
+    IClipboard& clip = GetWxClipboard();
+    const IClipboard::Format records = clip.RegisterFormat("QV_UI_HELD");
+    const std::string ours = "<KLN7_CB_FILES>" + std::string(100000, 'o') + "</KLN7_CB_FILES>";
+    ASSERT_TRUE(CopyTextToClipboard(clip, ours, true));
+    std::string bytes = "list";
+    ASSERT_TRUE(ClipboardTextWithFormat(clip, 0, bytes, "QV_UI_HELD"));
+    ASSERT_TRUE(CopyTextToClipboard(clip, ours, false));
+    EXPECT_EQ(GetClipboardText(clip), ours);
+    EXPECT_EQ(GetClipboardTextHead(clip, 20), ours.substr(0, 20));
+    EXPECT_TRUE(ClipboardHasXmlRoot(clip, "KLN7_CB_FILES"));
+    EXPECT_TRUE(clip.HasFormat(records));
+    ASSERT_EQ(ReadClipboardElsewhere(), ours);
+
+    TempDir dir;
+    const std::string theirs = "<KLN7_CB_SCREENS>theirs</KLN7_CB_SCREENS>";
+    ASSERT_TRUE(WriteHostFile(dir.hostPath("theirs.txt"), theirs));
+    ASSERT_TRUE(PutFileOnClipboardElsewhere(dir.hostPath("theirs.txt")));
+    EXPECT_EQ(GetClipboardText(clip), theirs);
+    EXPECT_EQ(GetClipboardTextHead(clip, 6), "<KLN7_");
+    EXPECT_FALSE(ClipboardHasXmlRoot(clip, "KLN7_CB_FILES"));
+    EXPECT_TRUE(ClipboardHasXmlRoot(clip, "KLN7_CB_SCREENS"));
+    EXPECT_FALSE(clip.HasFormat(records));
+    std::string pasted;
+    EXPECT_FALSE(ClipboardTextWithFormat(clip, 1, pasted, "QV_UI_HELD"));
+}
+
 TEST_F(ClipboardTest, ListsUnderARegisteredFormatBesideTheText) {
     IClipboard& clip = GetWxClipboard();
     EXPECT_EQ(clip.RegisterFormat("QV_UI_RECORDS"), clip.RegisterFormat("QV_UI_RECORDS"));
