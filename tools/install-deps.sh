@@ -5,7 +5,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config lld
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libssl-dev uuid-dev zlib1g-dev libzip-dev zip unzip time liblua5.1-0-dev
   libgraphicsmagick++1-dev graphicsmagick

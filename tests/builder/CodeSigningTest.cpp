@@ -8,7 +8,7 @@
 #include "support/TestSupport.h"
 
 // The PE helpers' fixture folder; this program uses the stand-ins instead.
-#define QV_PE_FIXTURES QV_BIN_DIR "/Data"
+#define QV_PE_FIXTURES (std::string(QV_BIN_DIR) + "/Data")
 #include "tools/pefixtures/PeTestSupport.h"
 
 #include <gtest/gtest.h>

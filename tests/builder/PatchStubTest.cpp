@@ -25,7 +25,7 @@
 #include "tools/proctool/ProcTool.h"
 
 // The PE helpers' fixture folder; this program uses the stand-ins instead.
-#define QV_PE_FIXTURES QV_BIN_DIR "/Data"
+#define QV_PE_FIXTURES (std::string(QV_BIN_DIR) + "/Data")
 #include "tools/pefixtures/PeTestSupport.h"
 
 #include <gtest/gtest.h>

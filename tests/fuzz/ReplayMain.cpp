@@ -1,6 +1,9 @@
-// Runs a fuzz entry point over every file of the folders (or the files)
-// named on the command line, in name order, as libFuzzer would replay a
-// corpus. A sanitizer report or a failed check aborts; an empty corpus is
+// Runs the fuzz entry point of the reader named first on the command line
+// over every file of the folders (or the files) named after it, in name
+// order, as libFuzzer would replay a corpus:
+//   qv-fuzz-replay xml tests/fuzz/corpus/xml
+// Every reader's entry point is in this one program, each under a name of
+// its own (tests/fuzz/CMakeLists.txt). An unknown reader is an error. A sanitizer report or a failed check aborts; an empty corpus is
 // an error, so a wrong path cannot pass.
 //
 // Under the sanitizers each input runs twice, and its second run must free
@@ -39,8 +42,19 @@ void OnFree(const volatile void* p) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s READER FOLDER-OR-FILE...\n", argv[0]);
+        return 2;
+    }
+    const qvfuzz::ReplayReader* reader = nullptr;
+    for (size_t i = 0; i < qvfuzz::kReplayReaderCount; ++i)
+        if (std::string(qvfuzz::kReplayReaders[i].name) == argv[1]) reader = &qvfuzz::kReplayReaders[i];
+    if (!reader) {
+        std::fprintf(stderr, "unknown reader: %s\n", argv[1]);
+        return 2;
+    }
     std::vector<fs::path> files;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 2; i < argc; ++i) {
         fs::path p(argv[i]);
         if (fs::is_directory(p)) {
             for (const auto& e : fs::directory_iterator(p))
@@ -65,12 +79,12 @@ int main(int argc, char** argv) {
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::printf("%s (%zu bytes)\n", f.filename().string().c_str(), bytes.size());
         std::fflush(stdout);
-        LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+        reader->entry(bytes.data(), bytes.size());
         if (!counted) continue;
         g_mallocs = 0;
         g_frees = 0;
         g_counting = true;
-        LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+        reader->entry(bytes.data(), bytes.size());
         g_counting = false;
         if (g_mallocs > g_frees) {
             std::fprintf(stderr, "%s: a second run keeps %ld of its %ld blocks\n", f.filename().string().c_str(),

@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/TestPaths.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>

@@ -1,4 +1,6 @@
 #pragma once
+#include "support/TestPaths.h"
+
 #include <cstdint>
 #include <atomic>
 #include <string>

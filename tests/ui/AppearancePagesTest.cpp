@@ -111,12 +111,12 @@ class AppearancePagesTest : public UiTest {
 protected:
     void SetUp() override {
         const std::string program = folders.tmp.hostPath("program");
-        symlink(QV_BIN_DIR "/ui", (program + "/ui").c_str());
-        symlink(QV_BIN_DIR "/Data", (program + "/Data").c_str());
-        symlink(QV_BIN_DIR "/Themes", (program + "/Themes").c_str());
-        symlink(QV_BIN_DIR "/Languages", (program + "/Languages").c_str());
+        symlink((std::string(QV_BIN_DIR) + "/ui").c_str(), (program + "/ui").c_str());
+        symlink((std::string(QV_BIN_DIR) + "/Data").c_str(), (program + "/Data").c_str());
+        symlink((std::string(QV_BIN_DIR) + "/Themes").c_str(), (program + "/Themes").c_str());
+        symlink((std::string(QV_BIN_DIR) + "/Languages").c_str(), (program + "/Languages").c_str());
         // The sample screen with the header the page asks for.
-        const std::string shipped = ReadHost(QV_BIN_DIR "/Screens/Ready to Patch/Ready to Patch.dat");
+        const std::string shipped = ReadHost(std::string(QV_BIN_DIR) + "/Screens/Ready to Patch/Ready to Patch.dat");
         ASSERT_FALSE(shipped.empty());
         doctest::MakeHostDirs(program + "/Screens/Ready to Patch");
         samplePath = program + "/Screens/Ready to Patch/Ready to Patch.dat";
@@ -125,13 +125,13 @@ protected:
                                        "<Description>The last screen before patching.</Description>\r\n"));
         // A theme of the user's: the default one, renamed and blue on top.
         const std::string theme =
-            ReadHost(QV_BIN_DIR "/Themes/Quorvane Default/Quorvane Default.xml");
+            ReadHost(std::string(QV_BIN_DIR) + "/Themes/Quorvane Default/Quorvane Default.xml");
         std::string ocean = Replaced(theme, "<Name>Quorvane Default</Name>", "<Name>Ocean</Name>");
         ocean = Replaced(ocean, "<IsDefault>1</IsDefault>", "<IsDefault>0</IsDefault>");
         ocean = Replaced(ocean, "<TBBG format=\"hex\">ffffff</TBBG>", "<TBBG format=\"hex\">ff0000</TBBG>");
         doctest::MakeHostDirs(folders.AllUsersHost("Themes/Ocean"));
         WriteHost(folders.AllUsersHost("Themes/Ocean/Ocean.xml"), ocean);
-        WriteHost(folders.AllUsersHost("Themes/Ocean/TopBanner.png"), ReadHost(QV_BIN_DIR "/Themes/Quorvane Default/TopBanner.png"));
+        WriteHost(folders.AllUsersHost("Themes/Ocean/TopBanner.png"), ReadHost(std::string(QV_BIN_DIR) + "/Themes/Quorvane Default/TopBanner.png"));
         GetSettingsStore().DeleteProfileKey("Preferences", "ThemePrevStyle");
     }
     void TearDown() override {

@@ -86,8 +86,8 @@ void Toggle(wxCheckBox* box, bool on) {
 class BuildSettingsSheetTest : public UiTest {
 protected:
     void SetUp() override {
-        symlink(QV_BIN_DIR "/ui", folders.tmp.hostPath("program/ui").c_str());
-        symlink(QV_BIN_DIR "/Data", folders.tmp.hostPath("program/Data").c_str());
+        symlink((std::string(QV_BIN_DIR) + "/ui").c_str(), folders.tmp.hostPath("program/ui").c_str());
+        symlink((std::string(QV_BIN_DIR) + "/Data").c_str(), folders.tmp.hostPath("program/Data").c_str());
         auto owned = std::make_unique<RecordingDialogs>();
         dialogs = owned.get();
         CUiApplication::Get()->SetDialogServices(std::move(owned));

@@ -294,7 +294,7 @@ TEST_F(ImageButtonDrawTest, OurArtHasThePartsSizesAndHotSpots) {
         EXPECT_TRUE(LoadUiCursor(id).IsOk());
     }
     wxImage hand;
-    ASSERT_TRUE(hand.LoadFile(QV_BIN_DIR "/ui/150.cur", wxBITMAP_TYPE_CUR));
+    ASSERT_TRUE(hand.LoadFile(std::string(QV_BIN_DIR) + "/ui/150.cur", wxBITMAP_TYPE_CUR));
     EXPECT_EQ(hand.GetOptionInt(wxIMAGE_OPTION_CUR_HOTSPOT_X), 7);
     EXPECT_EQ(hand.GetOptionInt(wxIMAGE_OPTION_CUR_HOTSPOT_Y), 1);
 }

@@ -90,8 +90,8 @@ class ProjectPagesTest : public UiTest {
 protected:
     void SetUp() override {
         // The program folder shows the build's pictures.
-        symlink(QV_BIN_DIR "/ui", folders.tmp.hostPath("program/ui").c_str());
-        symlink(QV_BIN_DIR "/Data", folders.tmp.hostPath("program/Data").c_str());
+        symlink((std::string(QV_BIN_DIR) + "/ui").c_str(), folders.tmp.hostPath("program/ui").c_str());
+        symlink((std::string(QV_BIN_DIR) + "/Data").c_str(), folders.tmp.hostPath("program/Data").c_str());
         auto owned = std::make_unique<RecordingDialogs>();
         dialogs = owned.get();
         CUiApplication::Get()->SetDialogServices(std::move(owned));

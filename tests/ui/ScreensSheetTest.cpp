@@ -110,9 +110,9 @@ wxMenuItem* ItemNamed(wxMenu& menu, const std::string& label) {
 class ScreensSheetTest : public UiTest {
 protected:
     void SetUp() override {
-        symlink(QV_BIN_DIR "/ui", folders.tmp.hostPath("program/ui").c_str());
-        symlink(QV_BIN_DIR "/Data", folders.tmp.hostPath("program/Data").c_str());
-        symlink(QV_BIN_DIR "/Themes", folders.tmp.hostPath("program/Themes").c_str());
+        symlink((std::string(QV_BIN_DIR) + "/ui").c_str(), folders.tmp.hostPath("program/ui").c_str());
+        symlink((std::string(QV_BIN_DIR) + "/Data").c_str(), folders.tmp.hostPath("program/Data").c_str());
+        symlink((std::string(QV_BIN_DIR) + "/Themes").c_str(), folders.tmp.hostPath("program/Themes").c_str());
         doc = std::make_unique<CDesignDoc>();
         doc->OnNewDocument();
         doc->Paths.ProgramFolder = folders.tmp.winPath("program");

@@ -102,8 +102,8 @@ bool HasCommand(const ScriptEditorMenuItem& m, int32_t command) {
 class ScriptPagesTest : public UiTest {
 protected:
     void SetUp() override {
-        symlink(QV_BIN_DIR "/ui", folders.tmp.hostPath("program/ui").c_str());
-        symlink(QV_BIN_DIR "/Data", folders.tmp.hostPath("program/Data").c_str());
+        symlink((std::string(QV_BIN_DIR) + "/ui").c_str(), folders.tmp.hostPath("program/ui").c_str());
+        symlink((std::string(QV_BIN_DIR) + "/Data").c_str(), folders.tmp.hostPath("program/Data").c_str());
         doc = std::make_unique<CDesignDoc>();
         CCodeEditorKeyboard::ResetForTests();
     }
