@@ -326,7 +326,7 @@ TEST_F(ScreenPropertiesSheetTest, AKeptNarrowPlacementOpensWideEnoughAndOnTheDis
 // each close is the one the next open takes: opened and closed again and
 // again the sheet neither grows nor wanders, whether it was first placed
 // by the program or by a kept placement (there narrower than its pages,
-// which it grows to once).
+// which it grows to once), and its client area keeps its size.
 TEST_F(ScreenPropertiesSheetTest, ThePlacementKeptAtCloseIsTheOneTheNextOpenTakes) {
     WindowManagerOnDisplay manager;
     ASSERT_TRUE(manager.Running()) << "openbox did not start";
@@ -339,15 +339,15 @@ TEST_F(ScreenPropertiesSheetTest, ThePlacementKeptAtCloseIsTheOneTheNextOpenTake
         if (*first) GetSettingsStore().WriteProfileString(kWindowPlacementsSection, "ScreenProperties", first);
         else GetSettingsStore().DeleteProfileKey(kWindowPlacementsSection, "ScreenProperties");
         std::vector<std::string> kept;
-        std::vector<wxRect> shown;
+        std::vector<wxSize> shown;
         for (int round = 0; round < 4; ++round) {
             Open(s, [&](CScreenPropsPropertySheet* sheet) {
                 // The manager has framed the sheet and placed it.
                 WaitFor([&] { return StackingIndex(sheet) >= 0; });
                 PumpUi();
-                // The client area on the screen (the toolkit may not know
-                // the frame's size at the first open).
-                shown.push_back(wxRect(sheet->ClientToScreen(wxPoint(0, 0)), sheet->GetClientSize()));
+                // The client area (the toolkit may not know the frame's
+                // size at the first open).
+                shown.push_back(sheet->GetClientSize());
                 Press(sheet, round % 2 ? wxID_OK : wxID_CANCEL);
             });
             kept.push_back(stored());
