@@ -603,9 +603,10 @@ TEST_F(ProjectWizardTest, TheVersionListsDefaultWidthsShowTheirTexts) {
                 wxListItem heading;
                 heading.SetMask(wxLIST_MASK_TEXT);
                 ASSERT_TRUE(list->GetColumn(c, heading));
-                if (!stored || c != 1)
+                if (!stored || c != 1) {
                     EXPECT_GE(list->GetColumnWidth(c), header->GetTextExtent(heading.GetText()).x + kRoom)
                         << heading.GetText();
+                }
             }
             ASSERT_TRUE(AddRow(s, "", folder, "App.exe"));
             Shot(&s, "project-wizard-long-folder");
