@@ -403,7 +403,9 @@ TEST_F(ScriptPagesTest, CtrlSpaceListsTheCatalogueForAPrefixAndTheMembersForAnOb
             ASSERT_GT(listed.size(), actions.size()) << "no constants or variables listed";
             EXPECT_EQ(std::vector<std::string>(listed.begin(), listed.begin() + actions.size()), actions);
         }
-        if (std::string(c.typed) == "Di") EXPECT_EQ(stc->AutoCompGetCurrentText().utf8_string().rfind("Di", 0), 0u);
+        if (std::string(c.typed) == "Di") {
+            EXPECT_EQ(stc->AutoCompGetCurrentText().utf8_string().rfind("Di", 0), 0u);
+        }
         sim.Char(WXK_ESCAPE);
         EXPECT_TRUE(WaitFor([&] { return !Control(e).IsListShown(); }));
     }
