@@ -13,7 +13,7 @@ PACKAGES=(
   libhunspell-dev hunspell-en-us
   gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   icoutils osslsigncode openssl
-  xvfb xauth xclip xdotool
+  xvfb xauth xclip xdotool openbox
   libwxgtk3.2-dev
 )
 if [ "${1:-}" = "--fuzz" ]; then

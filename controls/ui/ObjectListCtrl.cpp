@@ -15,6 +15,13 @@ wxWindow* CObjectListCtrl::GetRowsWindow() const {
     return const_cast<CObjectListCtrl*>(this);
 }
 
+wxWindow* CObjectListCtrl::GetHeaderWindow() const {
+    // The generic list's header is a child window of this name.
+    for (wxWindow* child : GetChildren())
+        if (child->GetName() == "wxlistctrlcolumntitles") return child;
+    return const_cast<CObjectListCtrl*>(this);
+}
+
 void CObjectListCtrl::PullSelection() {
     CListRows& rows = *m_rows;
     const long count = GetItemCount();

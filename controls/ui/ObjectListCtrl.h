@@ -55,6 +55,8 @@ public:
 
     // The window that draws the rows and gets their mouse and key events.
     wxWindow* GetRowsWindow() const;
+    // The window of the headings.
+    wxWindow* GetHeaderWindow() const;
 
 protected:
     wxString OnGetItemText(long item, long column) const override;

@@ -2,12 +2,21 @@
 
 #include "platform/Services.h"
 
+#include <dlfcn.h>
+
 COutputLogEdit::COutputLogEdit(wxWindow* parent, wxWindowID id)
     : wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                  wxTE_MULTILINE | wxTE_READONLY | wxHSCROLL | wxTE_DONTWRAP) {
     // The window colour, read-only or not.
     SetBackgroundColour(wxColour(0xFF, 0xFF, 0xFF));
     SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    // The toolkit's overlay scroll bars show only while the pointer moves
+    // over the log, so a long line looked cut at the edge with no way to
+    // its end: the log keeps classic bars, shown whenever a line is wider.
+    using SetOverlayScrolling = void (*)(void*, int);
+    static const auto setOverlay =
+        reinterpret_cast<SetOverlayScrolling>(dlsym(RTLD_DEFAULT, "gtk_scrolled_window_set_overlay_scrolling"));
+    if (setOverlay && GetHandle()) setOverlay(GetHandle(), 0);
     Bind(wxEVT_SET_FOCUS, &COutputLogEdit::OnSetFocus, this);
 }
 

@@ -121,13 +121,6 @@ bool CReportListCtrl::Redo() {
 
 // ---- Column order.
 
-wxWindow* CReportListCtrl::GetHeaderWindow() const {
-    // The generic list's header is a child window of this name.
-    for (wxWindow* child : GetChildren())
-        if (child->GetName() == "wxlistctrlcolumntitles") return child;
-    return const_cast<CReportListCtrl*>(this);
-}
-
 int CReportListCtrl::GetInsertedColumnWidth(int inserted) const {
     const int place = m_order.PlaceOf(inserted);
     return GetColumnWidth(place >= 0 ? place : inserted);

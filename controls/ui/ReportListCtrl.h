@@ -55,8 +55,6 @@ public:
     bool SetColumnsOrder(const wxArrayInt& order) override;
     // The width in pixels of a column by its inserted index.
     int GetInsertedColumnWidth(int inserted) const;
-    // The window of the headings.
-    wxWindow* GetHeaderWindow() const;
     bool IsDraggingHeading() const { return m_headDragging; }
     // While a heading is dragged, a line marks the border where it would
     // go: its x in the header window; -1 without a marker. Esc cancels

@@ -13,7 +13,8 @@ bool RestoreWindowPlacement(wxTopLevelWindow* window, const std::string& name) {
     const std::string text = GetSettingsStore().GetProfileString(kWindowPlacementsSection, name);
     const std::optional<WindowPlacement> p = ParseWindowPlacement(text);
     if (!p) return false;
-    window->SetSize(p->left, p->top, p->width, p->height);
+    window->Move(p->left, p->top);
+    window->SetClientSize(p->width, p->height);
     if (p->state == 1) window->Maximize(true);
     return true;
 }
@@ -21,11 +22,15 @@ bool RestoreWindowPlacement(wxTopLevelWindow* window, const std::string& name) {
 bool SaveWindowPlacement(const wxTopLevelWindow* window, const std::string& name) {
     if (!window || name.empty()) return false;
     WindowPlacement p;
-    const wxRect r = window->GetRect();
-    p.left = r.x;
-    p.top = r.y;
-    p.width = r.width;
-    p.height = r.height;
+    // The size kept is the client area's: the frame a window manager adds
+    // is not known alike at every open (the toolkit learns it after the
+    // window shows), so a kept frame size came back a little larger.
+    const wxPoint at = window->GetPosition();
+    const wxSize size = window->GetClientSize();
+    p.left = at.x;
+    p.top = at.y;
+    p.width = size.x;
+    p.height = size.y;
     p.state = window->IsMaximized() ? 1 : (window->IsIconized() ? 2 : 0);
     // The first window to keep its placement makes the settings folder.
     const std::string folder = qv::platform::GetSettingsFolder();

@@ -104,6 +104,8 @@ public:
 
     void ShowList(const std::vector<CodeEditorListItem>& items, int selected) override;
     bool IsListShown() const override;
+    // The items of the list shown last, in their order.
+    const std::vector<CodeEditorListItem>& GetListItems() const { return m_listItems; }
     void CloseList() override;
     // The tip beside the list's highlighted entry.
     bool IsListTipShown() const;

@@ -8,6 +8,7 @@
 #include "controls/ui/ImageButton.h"
 #include "controls/ui/UiHelpers.h"
 #include "controls/ui/WxClipboard.h"
+#include "core/SettingsStore.h"
 #include "document/DesignDoc.h"
 #include "document/KLNThemeData.h"
 #include "platform/Services.h"
@@ -466,18 +467,43 @@ CVersionListCtrl::CVersionListCtrl(wxWindow* parent, int id, CVersionListModel& 
 }
 
 CVersionListCtrl::~CVersionListCtrl() {
-    std::vector<int32_t> widths;
-    for (int i = 0; i < m_inserted; ++i) widths.push_back(GetColumnWidth(i));
-    if (m_inserted > 0) m_model.SaveColumnWidths(widths);
+    // The widths the user gave; a column the program sized stays its to size.
+    for (int i = 0; i < m_inserted; ++i)
+        if (!m_fitted[static_cast<size_t>(i)])
+            GetSettingsStore().WriteProfileInt(m_model.ProfileSection, m_model.ColumnNames[static_cast<size_t>(i)],
+                                               GetColumnWidth(i));
 }
 
 void CVersionListCtrl::InsertModelColumns() {
     if (m_inserted > 0 || !m_model.AreColumnsInitialised()) return;
     const auto& widths = m_model.GetInsertedWidths();
-    for (int i = 0; i < m_model.GetColumnCount(); ++i)
-        InsertColumn(i, ToWx(m_model.ColumnNames[static_cast<size_t>(i)]), wxLIST_FORMAT_LEFT,
-                     widths[static_cast<size_t>(i)]);
+    m_fitted.clear();
+    for (int i = 0; i < m_model.GetColumnCount(); ++i) {
+        const std::string& name = m_model.ColumnNames[static_cast<size_t>(i)];
+        InsertColumn(i, ToWx(name), wxLIST_FORMAT_LEFT, widths[static_cast<size_t>(i)]);
+        // A column without a stored width is the program's to size.
+        m_fitted.push_back(GetSettingsStore().GetProfileInt(m_model.ProfileSection, name, 0) < 1);
+    }
     m_inserted = m_model.GetColumnCount();
+    Bind(wxEVT_LIST_COL_END_DRAG, [this](wxListEvent& e) {
+        e.Skip();
+        if (e.GetColumn() >= 0 && static_cast<size_t>(e.GetColumn()) < m_fitted.size()) m_fitted[e.GetColumn()] = false;
+    });
+    FitColumns();
+}
+
+void CVersionListCtrl::FitColumns() {
+    // What a header or a row draws around a text: its margins and the
+    // column's divider.
+    constexpr int kTextRoom = 16;
+    const wxWindow* header = GetHeaderWindow();
+    for (int c = 0; c < m_inserted; ++c) {
+        if (!m_fitted[static_cast<size_t>(c)]) continue;
+        int fit = header->GetTextExtent(ToWx(m_model.ColumnNames[static_cast<size_t>(c)])).x + kTextRoom;
+        for (int row = 0; row < GetItemCount(); ++row)
+            fit = std::max(fit, GetTextExtent(ToWx(GetRowText(row, c))).x + kTextRoom);
+        if (fit > GetColumnWidth(c)) SetColumnWidth(c, fit);
+    }
 }
 
 std::string CVersionListCtrl::GetRowText(int row, int column) const { return m_model.GetCellText(row, column); }
@@ -529,6 +555,7 @@ void CProjectWizardDefineVersions::OnFillPage() {
     CProjectWizardPage::OnFillPage();
     m_list->InsertModelColumns();
     m_list->PushRows();
+    m_list->FitColumns();
     UpdateButtons();
 }
 
@@ -577,6 +604,7 @@ bool CProjectWizardDefineVersions::RunCommand(int command) {
     default: return false;
     }
     m_list->PushRows();
+    m_list->FitColumns();
     m_list->Refresh();
     if (command != ID_COPY && command != ID_SELECT_ALL && command != ID_DESELECT_ALL) m_list->SetFocus();
     UpdateButtons();

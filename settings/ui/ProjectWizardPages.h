@@ -196,6 +196,9 @@ public:
     ~CVersionListCtrl() override;
     // The model's columns, once they are set up.
     void InsertModelColumns();
+    // Widens each column without a stored width, that the user has not
+    // sized either, to show its heading and its rows' texts whole.
+    void FitColumns();
     // After clicks and keys (the page updates its buttons), and after a
     // double click on one selected row (the page edits it).
     std::function<void()> onChanged;
@@ -207,6 +210,7 @@ protected:
 private:
     CVersionListModel& m_model;
     int m_inserted = 0;
+    std::vector<bool> m_fitted;  // by column: the program sizes it
 };
 
 class CVersionPropertiesDlg;

@@ -622,6 +622,10 @@ void CMainFrame::OnIdle(wxIdleEvent& event) {
         if (update.GetSetChecked() && entry.item->IsCheckable() && entry.item->IsChecked() != update.GetChecked())
             entry.item->Check(update.GetChecked());
     }
+    // The Tasks pane refuses every item while a build runs, and shows it.
+    const bool idle = !(m_doc && m_doc->IsBuilding.load());
+    for (const auto& [id, button] : m_taskButtons)
+        if (button->IsEnabled() != idle) button->Enable(idle);
     event.Skip();
 }
 

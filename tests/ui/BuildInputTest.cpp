@@ -255,6 +255,20 @@ protected:
         return found;
     }
     bool MenuEnabled(int32_t id) const { return frame->GetMenuItem(id) && frame->GetMenuItem(id)->IsEnabled(); }
+    // The Tasks pane's items shown enabled.
+    std::vector<std::string> EnabledTasks() const {
+        std::vector<std::string> found;
+        for (const TaskGroupSpec& group : GetTaskGroups())
+            for (const TaskItemSpec& item : group.items)
+                if (wxButton* button = frame->GetTaskButton(item.id); button && button->IsEnabled())
+                    found.push_back(item.text);
+        return found;
+    }
+    size_t TaskCount() const {
+        size_t count = 0;
+        for (const TaskGroupSpec& group : GetTaskGroups()) count += group.items.size();
+        return count;
+    }
 
     TempDir dir, out, tmp;
     ScopedEnv tmpdir{"TMPDIR", tmp.host().c_str()};
@@ -344,7 +358,8 @@ TEST_F(BuildInputTest, ARealClickOnTheWizardsCancelStopsTheBuild) {
 // Alt+B opens Publish, T chooses Stop Build, and the question, shown as the
 // program shows it, is answered with Return (its default, Yes) or Escape.
 // Meanwhile Stop Build is enabled and Build is not, on the menu and on the
-// toolbar alike; after the build it is the other way round.
+// toolbar alike, and the Tasks pane's items, which a build refuses, are
+// greyed; after the build it is the other way round.
 TEST_F(BuildInputTest, StopBuildFromTheKeyboardStopsAnOutputPaneBuild) {
     Doc().Preferences.BuildWithWizard = 0;
     KeyboardKept keyboard;
@@ -361,7 +376,7 @@ TEST_F(BuildInputTest, StopBuildFromTheKeyboardStopsAnOutputPaneBuild) {
         services.realPrompts = true;
         ProgramBeside input;
         bool held = false, stopOn = false, buildOn = true;
-        std::vector<std::string> mismatches;
+        std::vector<std::string> mismatches, tasksOn;
         frame->Hooks().makeBuilder = [&](IBuildDocument* document, IOutputLineSink* pane) {
             auto builder = std::make_unique<CHeldBuilder<COutputPaneBuilder>>(document, pane);
             builder->whileHeld = [&] {
@@ -369,6 +384,7 @@ TEST_F(BuildInputTest, StopBuildFromTheKeyboardStopsAnOutputPaneBuild) {
                 stopOn = MenuEnabled(cmd::StopBuild);
                 buildOn = MenuEnabled(cmd::Build);
                 mismatches = StateMismatches();
+                tasksOn = EnabledTasks();
             };
             builder->startInput = [&] {
                 input.Start({"xdotool", "windowfocus", "--sync", window, "key", "--clearmodifiers", "alt+b", "sleep",
@@ -384,6 +400,7 @@ TEST_F(BuildInputTest, StopBuildFromTheKeyboardStopsAnOutputPaneBuild) {
         EXPECT_TRUE(stopOn) << "Stop Build greyed while the build runs";
         EXPECT_FALSE(buildOn) << "Build enabled while the build runs";
         EXPECT_EQ(mismatches, std::vector<std::string>{});
+        EXPECT_EQ(tasksOn, std::vector<std::string>{}) << "Tasks items shown enabled while the build runs";
         ASSERT_EQ(services.prompts.size(), 1u) << "Stop Build was not chosen";
         EXPECT_EQ(services.prompts[0].text, "Are you sure that you want to abort the build?");
         const std::string log = frame->GetOutputLog()->GetLogText();
@@ -397,6 +414,7 @@ TEST_F(BuildInputTest, StopBuildFromTheKeyboardStopsAnOutputPaneBuild) {
         EXPECT_FALSE(MenuEnabled(cmd::StopBuild));
         EXPECT_TRUE(MenuEnabled(cmd::Build));
         EXPECT_EQ(StateMismatches(), std::vector<std::string>{});
+        EXPECT_EQ(EnabledTasks().size(), TaskCount());
     }
     frame->Hooks().makeBuilder = {};
 }

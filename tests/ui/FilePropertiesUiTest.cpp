@@ -171,6 +171,36 @@ TEST_F(FilePropsUi, TheFileSheetShowsTheEntryAndWritesBackOnOK) {
     EXPECT_EQ(rec().prompts[0].caption, "EditFileProperties");
 }
 
+// The Source group's border runs around its rows, never through them: on
+// the file sheet and on the folder reference sheet, at the default size,
+// every control of the group lies inside its box, clear of the bottom line.
+TEST_F(FilePropsUi, TheSourceGroupsBorderRunsAroundItsFieldsAndButtons) {
+    Add("C:\\App", "a.txt");
+    Add("C:\\Refs", "*.txt", true);
+    for (CSetupFileData* entry : Entries()) {
+        SCOPED_TRACE(entry->FileName);
+        auto* sheet = new CFilePropertiesSheet(nullptr, *doc, "1.0", *entry);
+        sheet->Show();
+        ASSERT_TRUE(WaitFor([&] { return sheet->IsShownOnScreen(); }));
+        PumpUi();
+        wxWindow* page = sheet->GetBookCtrl()->GetPage(0);
+        wxWindow* group = page->FindWindow(fileprops::kSourceGroup);
+        ASSERT_TRUE(group);
+        const wxRect box = group->GetScreenRect();
+        for (int id : {fileprops::kLocalFolderEdit, fileprops::kBrowseButton}) {
+            wxWindow* control = page->FindWindow(id);
+            ASSERT_TRUE(control) << id;
+            const wxRect r = control->GetScreenRect();
+            EXPECT_TRUE(box.Contains(r)) << id << ": " << r.y << "+" << r.height << " in " << box.y << "+"
+                                         << box.height;
+            // The bottom line is drawn on the box's last rows.
+            EXPECT_LT(r.GetBottom(), box.GetBottom() - 2) << id;
+        }
+        sheet->Destroy();
+        PumpUi();
+    }
+}
+
 TEST_F(FilePropsUi, AnInvalidInstallToKeepsThePageWithTheFocusOnIt) {
     CSetupFileData& e = Add("C:\\App", "a.txt");
     auto* sheet = new CFilePropertiesSheet(nullptr, *doc, "1.0", e);

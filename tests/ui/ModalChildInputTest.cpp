@@ -4,9 +4,9 @@
 // never ends the window below it. And Ctrl+A in the program's edit fields.
 
 #include "tests/ui/DialogDriving.h"
-#include "tests/ui/GtkAccess.h"
 #include "tests/ui/LivePreviewFixture.h"
 #include "tests/ui/UiTestSupport.h"
+#include "tests/ui/WindowManager.h"
 #include "tests/ui/XCloseRequest.h"
 
 #include "controls/ui/ContextMenuEdit.h"
@@ -29,15 +29,6 @@
 using namespace qvtest;
 
 namespace {
-
-// The X window of a top-level window, for the close request a window
-// manager would send.
-unsigned long XWindowOf(wxWindow* window) {
-    static const auto windowOf = GtkCall<void* (*)(void*)>("gtk_widget_get_window");
-    static const auto xid = GtkCall<unsigned long (*)(void*)>("gdk_x11_window_get_xid");
-    void* gdk = window && windowOf && xid ? windowOf(window->GetHandle()) : nullptr;
-    return gdk ? xid(gdk) : 0;
-}
 
 // Keys go to the window under the pointer (no window manager here).
 void PointAt(wxWindow* w) {

@@ -581,6 +581,48 @@ TEST_F(ProjectWizardTest, VersionRowsAreAddedPastedAndCheckedOnNext) {
     EXPECT_NE(copied.find("<VersionName>1.1</VersionName>"), std::string::npos);
 }
 
+// At the default size each column shows its heading whole, in the
+// header's font, and the folders column widens to show a long folder of a
+// version added; a width the user left (stored) stays as it is, and only
+// such a width is kept.
+TEST_F(ProjectWizardTest, TheVersionListsDefaultWidthsShowTheirTexts) {
+    const std::string folder = Folder("a folder whose name is long enough to be cut", {"App.exe"});
+    constexpr int kRoom = 8;  // the margins a cell draws around its text, at the least
+    for (const bool stored : {false, true}) {
+        SCOPED_TRACE(stored ? "a stored width" : "no stored width");
+        if (stored) GetSettingsStore().WriteProfileInt("ProjWizVersionList", "Source Folder", 90);
+        else GetSettingsStore().DeleteProfileKey("ProjWizVersionList", "Source Folder");
+        std::vector<int> widths, needed;
+        Drive([&](CProjectWizardPropertySheet& s) {
+            for (int i = 0; i < 4; ++i) Next(s);
+            ASSERT_EQ(s.CurrentPageId(), kWizPageDefineVersions);
+            CVersionListCtrl* list = Versions(s)->GetList();
+            ASSERT_EQ(list->GetColumnCount(), 3);
+            const wxWindow* header = list->GetHeaderWindow();
+            for (int c = 0; c < 3; ++c) {
+                wxListItem heading;
+                heading.SetMask(wxLIST_MASK_TEXT);
+                ASSERT_TRUE(list->GetColumn(c, heading));
+                if (!stored || c != 1) {
+                    EXPECT_GE(list->GetColumnWidth(c), header->GetTextExtent(heading.GetText()).x + kRoom)
+                        << heading.GetText();
+                }
+            }
+            ASSERT_TRUE(AddRow(s, "", folder, "App.exe"));
+            Shot(&s, "project-wizard-long-folder");
+            widths.push_back(list->GetColumnWidth(1));
+            needed.push_back(list->GetTextExtent(ToWx(folder)).x + kRoom);
+            s.Press(wxID_CANCEL);
+        });
+        ASSERT_EQ(widths.size(), 1u);
+        if (stored) EXPECT_EQ(widths[0], 90);
+        else EXPECT_GE(widths[0], needed[0]);
+        // A width the program chose is not kept as the user's: the next
+        // wizard fits its own rows again.
+        EXPECT_EQ(GetSettingsStore().GetProfileInt("ProjWizVersionList", "Source Folder", 0), stored ? 90 : 0);
+    }
+}
+
 TEST_F(ProjectWizardTest, RowsFromAnotherProgramsClipboardPaste) {
     const std::string v1 = Folder("v1", {"App.exe"});
     const std::string xml = "<QV20_PROJ_WIZ_VERSIONS><VersionListObject><VersionName>4.0</VersionName>"

@@ -5,6 +5,8 @@
 // told afterwards.
 #include "tests/ui/DesignSessionFixture.h"
 #include "tests/ui/UiTestSupport.h"
+#include "tests/ui/DialogDriving.h"
+#include "tests/ui/GtkAccess.h"
 
 #include "builder/ui/PublishWizard.h"
 #include "controls/ui/OutputLogEdit.h"
@@ -453,6 +455,72 @@ TEST_F(PublishWizardTest, AnExistingPatchIsAskedAboutAndKeptUntilReplaced) {
     EXPECT_EQ(rec.prompts[3].text, question);
     EXPECT_EQ(duringBuild, "old patch");
     EXPECT_GT(ReadHostFile(PatchHost()).size(), 1024u);  // replaced whole
+}
+
+// How a log shows a line longer than its width: unwrapped, with a
+// horizontal scroll bar to reach its end, inside its page.
+struct LogLook {
+    bool wraps = true;
+    bool overlayBars = true;  // shown only while the pointer moves over it
+    bool scrollBarShown = false;
+    bool insidePage = false;
+};
+LogLook LookOf(COutputLogEdit* log) {
+    static const auto child = GtkCall<void* (*)(void*)>("gtk_bin_get_child");
+    static const auto wrapMode = GtkCall<int (*)(void*)>("gtk_text_view_get_wrap_mode");
+    static const auto hscrollbar = GtkCall<void* (*)(void*)>("gtk_scrolled_window_get_hscrollbar");
+    static const auto visible = GtkCall<int (*)(void*)>("gtk_widget_get_visible");
+    static const auto overlay = GtkCall<int (*)(void*)>("gtk_scrolled_window_get_overlay_scrolling");
+    LogLook look;
+    void* scrolled = log->GetHandle();
+    if (child && wrapMode && scrolled) look.wraps = wrapMode(child(scrolled)) != 0;  // 0: GTK_WRAP_NONE
+    if (overlay && scrolled) look.overlayBars = overlay(scrolled) != 0;
+    void* bar = hscrollbar && scrolled ? hscrollbar(scrolled) : nullptr;
+    look.scrollBarShown = bar && visible && visible(bar) && GtkMapped(bar);
+    wxWindow* page = log->GetParent();
+    const wxRect inside(page->GetScreenPosition(), page->GetClientSize());
+    look.insidePage = inside.Contains(log->GetScreenRect());
+    return look;
+}
+
+// A line longer than the log is wide, on the building page and on the
+// finished page, stays one line whose end the horizontal scroll bar
+// reaches, and the log with its bar lies inside its page.
+TEST_F(PublishWizardTest, ALongLogLineIsOneLineWithAScrollBarToItsEnd) {
+    const std::string longLine = "Adding " + std::string(200, 'x') + " END";
+    std::vector<std::pair<std::string, LogLook>> looks;
+    std::vector<std::string> texts;
+    ASSERT_TRUE(BuildWithWizard([&](CPublishWizard& w) {
+        w.PressNext();
+        BuildToFinished(w);
+        for (COutputLogEdit* log : {w.BuildingPage()->GetLog(), w.FinishedPage()->GetLog()}) {
+            if (log == w.BuildingPage()->GetLog()) {
+                // The building page as it stood during the build.
+                w.BuildingPage()->Show();
+                w.FinishedPage()->Hide();
+            } else {
+                w.BuildingPage()->Hide();
+                w.FinishedPage()->Show();
+            }
+            log->AppendLine(longLine, false);
+            WaitFor([&] { return LookOf(log).scrollBarShown; });
+            PumpUi();
+            Shot(&w, log == w.FinishedPage()->GetLog() ? "publish-wizard-finished-long-line"
+                                                        : "publish-wizard-building-long-line");
+            looks.emplace_back(log == w.FinishedPage()->GetLog() ? "finished" : "building", LookOf(log));
+            texts.push_back(GetControlText(log));
+        }
+        Press(w, wxID_FORWARD);
+    }));
+    ASSERT_EQ(looks.size(), 2u);
+    for (const auto& [page, look] : looks) {
+        SCOPED_TRACE(page);
+        EXPECT_FALSE(look.wraps);
+        EXPECT_FALSE(look.overlayBars) << "the bar shows only under a moving pointer";
+        EXPECT_TRUE(look.scrollBarShown);
+        EXPECT_TRUE(look.insidePage);
+    }
+    for (const std::string& text : texts) EXPECT_NE(text.find(longLine + "\r\n"), std::string::npos);
 }
 
 TEST_F(PublishWizardTest, AFailedBuildShowsItsErrors) {

@@ -5,6 +5,7 @@
 #include "tests/ui/DialogDriving.h"
 #include "tests/ui/TwoLanguageDocFixture.h"
 #include "tests/ui/UiTestSupport.h"
+#include "tests/ui/WindowManager.h"
 
 #include "controls/ui/ImageButton.h"
 #include "core/SettingsStore.h"
@@ -319,4 +320,41 @@ TEST_F(ScreenPropertiesSheetTest, AKeptNarrowPlacementOpensWideEnoughAndOnTheDis
         Shot(sheet, "screen_properties_progress_bars");
         Press(sheet, wxID_CANCEL);
     });
+}
+
+// Under a window manager, which frames the sheet, the placement kept at
+// each close is the one the next open takes: opened and closed again and
+// again the sheet neither grows nor wanders, whether it was first placed
+// by the program or by a kept placement (there narrower than its pages,
+// which it grows to once), and its client area keeps its size.
+TEST_F(ScreenPropertiesSheetTest, ThePlacementKeptAtCloseIsTheOneTheNextOpenTakes) {
+    WindowManagerOnDisplay manager;
+    ASSERT_TRUE(manager.Running()) << "openbox did not start";
+    CKLNScreenBase* s = MakeScreen(130);
+    const auto stored = [] {
+        return GetSettingsStore().GetProfileString(kWindowPlacementsSection, "ScreenProperties");
+    };
+    for (const char* first : {"", "200,150,640,520,0"}) {
+        SCOPED_TRACE(std::string("stored before: ") + first);
+        if (*first) GetSettingsStore().WriteProfileString(kWindowPlacementsSection, "ScreenProperties", first);
+        else GetSettingsStore().DeleteProfileKey(kWindowPlacementsSection, "ScreenProperties");
+        std::vector<std::string> kept;
+        std::vector<wxSize> shown;
+        for (int round = 0; round < 4; ++round) {
+            Open(s, [&](CScreenPropsPropertySheet* sheet) {
+                // The manager has framed the sheet and placed it.
+                WaitFor([&] { return StackingIndex(sheet) >= 0; });
+                PumpUi();
+                // The client area (the toolkit may not know the frame's
+                // size at the first open).
+                shown.push_back(sheet->GetClientSize());
+                Press(sheet, round % 2 ? wxID_OK : wxID_CANCEL);
+            });
+            kept.push_back(stored());
+        }
+        for (size_t i = 1; i < kept.size(); ++i) {
+            EXPECT_EQ(kept[i], kept[0]) << "after open " << i + 1;
+            EXPECT_EQ(shown[i], shown[0]) << "open " << i + 1;
+        }
+    }
 }

@@ -2,6 +2,8 @@
 // wizard, the registry key browser and the file reference dialog.
 #include "tests/ui/UiTestSupport.h"
 #include "tests/ui/DialogDriving.h"
+#include "tests/ui/ProgramOutside.h"
+#include "tests/ui/WindowManager.h"
 
 #include "controls/WindowPlacementText.h"
 #include "controls/ui/ContextMenuEdit.h"
@@ -9,6 +11,8 @@
 #include "controls/ui/QXResizePropSheet.h"
 #include "controls/ui/UiApplication.h"
 #include "controls/ui/UiHelpers.h"
+#include "controls/ui/WxServices.h"
+#include "controls/ui/QVPage.h"
 #include "core/SettingsStore.h"
 #include "document/DesignDoc.h"
 #include "document/DocumentHost.h"
@@ -439,6 +443,60 @@ TEST_F(RegistryDialogTest, ChooseAKeyOkOnARootAndPleaseSelectAKey) {
     EXPECT_EQ(choice.RootIndex, 2);
     EXPECT_EQ(choice.KeyPath, "");
     EXPECT_EQ(choice.ImportWhat, 2);
+}
+
+// Under a window manager, with the notice shown as the program shows it:
+// OK without a key brings "Please select a key." over the registry dialog,
+// owned by it; Return closes the notice, and the registry dialog, not the
+// Actions sheet that opened it, is the window in front.
+TEST_F(RegistryDialogTest, ThePleaseSelectAKeyNoticeBelongsToTheRegistryDialog) {
+    WindowManagerOnDisplay manager;
+    ASSERT_TRUE(manager.Running()) << "openbox did not start";
+    CWxServices shown;
+    pf::ScopedServices real(&shown);
+    auto* sheet = new CQXResizePropSheet("Actions", nullptr);
+    sheet->AddSheetPage(new CQVPage(sheet->GetBookCtrl(), wxID_ANY), "Actions");
+    sheet->LayoutSheet(false);
+    unsigned long noticeOwner = 0, dialogWindow = 0;
+    bool noticeSeen = false, dialogInFront = false, dialogAbove = false;
+    RegistryImportChoice choice;
+    WhileModal([&] {
+        ASSERT_TRUE(WaitFor([&] { return StackingIndex(sheet) >= 0; }));
+        WhileModal([&] {
+            auto* dlg = FindShown<CImportRegistryDlg>();
+            ASSERT_TRUE(dlg);
+            ASSERT_TRUE(WaitFor([&] { return StackingIndex(dlg) >= 0 && ActiveWindow() == XWindowOf(dlg); }));
+            dialogWindow = XWindowOf(dlg);
+            dlg->GetTree()->UnselectAll();
+            // The notice runs its own loop: it is found and answered from there.
+            FunctionTimer answer([&] {
+                const std::string notice = Capture({"xdotool", "search", "--onlyvisible", "--name", "^Notice$"});
+                if (notice.empty()) {
+                    answer.StartOnce(50);
+                    return;
+                }
+                noticeSeen = true;
+                const unsigned long id = std::strtoul(notice.c_str(), nullptr, 10);
+                noticeOwner = TransientFor(id);
+                Capture({"xdotool", "windowactivate", "--sync", std::to_string(id), "key", "Return"});
+            });
+            answer.StartOnce(50);
+            RealClick(ButtonOf(dlg, wxID_OK));
+            answer.Stop();
+            EXPECT_TRUE(dlg->IsShown());
+            WaitFor([&] { return ActiveWindow() == dialogWindow; });
+            dialogInFront = ActiveWindow() == dialogWindow;
+            dialogAbove = StackingIndex(dlg) > StackingIndex(sheet);
+            Press(dlg, wxID_CANCEL);
+        }, [&] { return ChooseRegistryKey(sheet, choice); });
+        Press(sheet, wxID_CANCEL);
+    }, [&] { return sheet->ShowModal(); });
+    sheet->Destroy();
+    PumpUi();
+    EXPECT_TRUE(noticeSeen) << "no notice came up";
+    EXPECT_EQ(noticeOwner, dialogWindow) << "the notice is not the registry dialog's";
+    EXPECT_TRUE(dialogInFront) << "the registry dialog is not the active window after the notice";
+    EXPECT_TRUE(dialogAbove) << "the Actions sheet came above the registry dialog";
 }
 
 // ---------------------------------------------------------------- file reference

@@ -32,6 +32,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -341,6 +342,74 @@ TEST_F(ScriptPagesTest, EnterAndEscapeOutsideTheEditorNeverEndTheSheet) {
     ClickInto(sheet->FindWindow(wxID_CANCEL));
     sim.Char(WXK_ESCAPE);
     EXPECT_TRUE(WaitFor([&] { return !sheet->IsShown(); }));
+}
+
+// The lists Ctrl+Space opens over the program's own catalogue, typed with
+// real keys in an Actions page: after a prefix, every action, constant and
+// global variable, the first name of the prefix selected; after an
+// object's name and ".", that object's members; after a name that is no
+// object's in the catalogue (there is no File object), every name again.
+TEST_F(ScriptPagesTest, CtrlSpaceListsTheCatalogueForAPrefixAndTheMembersForAnObject) {
+    ASSERT_FALSE(doc->ActionTemplates.GetTemplates().empty());
+    std::vector<std::string> actions, members;
+    for (const auto& t : doc->ActionTemplates.GetTemplates()) {
+        actions.push_back(t->Name);
+        if (t->Name.rfind("Dialog.", 0) == 0) members.push_back(t->Name.substr(7));
+    }
+    ASSERT_FALSE(members.empty());
+    std::sort(members.rbegin(), members.rend());  // the list shows them last first
+    NewSheet();
+    auto* page = new CScriptPage(sheet->GetBookCtrl(), 0, 0, doc.get(), &recorder);
+    sheet->AddSheetPage(page, "On Startup");
+    ShowSheet();
+    CScriptEditorEmbedded& e = page->EmbeddedEditor();
+    ClickInto(e.GetEditorWindow());
+    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == e.GetEditorWindow(); }));
+    wxStyledTextCtrl* stc = e.GetEditorWnd()->GetWindow();
+    wxUIActionSimulator sim;
+    auto type = [&](const char* text) {
+        for (const char* p = text; *p; ++p) {
+            sim.Char(*p, *p >= 'A' && *p <= 'Z' ? wxMOD_SHIFT : wxMOD_NONE);
+            PumpUi();
+        }
+    };
+    auto texts = [&] {
+        std::vector<std::string> out;
+        for (const CodeEditorListItem& item : Control(e).GetListItems()) out.push_back(item.Text);
+        return out;
+    };
+    auto listWithCtrlSpace = [&] {
+        if (Control(e).IsTipShown()) {
+            sim.Char(WXK_ESCAPE);  // a completion tip goes first
+            PumpUi();
+        }
+        sim.Char(WXK_SPACE, wxMOD_CONTROL);
+        return WaitFor([&] { return Control(e).IsListShown(); });
+    };
+    struct Case {
+        const char* typed;
+        bool members;
+    };
+    for (const Case& c : {Case{"Fil", false}, Case{"Di", false}, Case{"File.", false}, Case{"Dialog.", true}}) {
+        SCOPED_TRACE(c.typed);
+        sim.Char(WXK_RETURN);
+        PumpUi();
+        type(c.typed);
+        ASSERT_TRUE(listWithCtrlSpace());
+        const std::vector<std::string> listed = texts();
+        if (c.members) {
+            EXPECT_EQ(listed, members);
+        } else {
+            ASSERT_GT(listed.size(), actions.size()) << "no constants or variables listed";
+            EXPECT_EQ(std::vector<std::string>(listed.begin(), listed.begin() + actions.size()), actions);
+        }
+        if (std::string(c.typed) == "Di") {
+            EXPECT_EQ(stc->AutoCompGetCurrentText().utf8_string().rfind("Di", 0), 0u);
+        }
+        sim.Char(WXK_ESCAPE);
+        EXPECT_TRUE(WaitFor([&] { return !Control(e).IsListShown(); }));
+    }
+    Press(sheet, wxID_CANCEL);
 }
 
 // ---- the single page ------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "tests/ui/DesignSessionFixture.h"
 #include "tests/ui/DialogDriving.h"
 #include "tests/ui/UiTestSupport.h"
+#include "tests/ui/WindowManager.h"
 
 #include "controls/ui/OutputLogEdit.h"
 #include "core/SettingsStore.h"
@@ -74,6 +75,55 @@ TEST_F(WindowLooksTest, TheFirstStartShowsTheWholeTasksPaneAndATallOutputPane) {
     COutputLogEdit* log = frame->GetOutputLog();
     ASSERT_TRUE(log->IsShownOnScreen());
     EXPECT_GE(log->GetClientSize().y, 10 * log->GetCharHeight());
+}
+
+// A project named on the command line, opened by a window kept maximized,
+// under a window manager: the panes are laid out over the whole maximized
+// window, not in its top-left corner at the normal size.
+TEST_F(WindowLooksTest, AMaximizedStartWithAProjectLaysItsPanesOverTheWholeWindow) {
+    TempDir dir;
+    const std::string project = dir.winPath("Maximized.qv2");
+    ASSERT_TRUE(Doc().DoSave(project));
+    CloseSession();
+    WindowManagerOnDisplay manager;
+    ASSERT_TRUE(manager.Running()) << "openbox did not start";
+    WindowPlacementRecord record;
+    record.showCmd = kShowMaximized;
+    record.normal = {60, 60, 660, 520};
+    ASSERT_TRUE(SaveFramePlacement(record));
+    CDesignAppOptions options;
+    options.ProjectPath = project;
+    options.OpenedFromCommandLine = 1;
+    session = StartDesignEnvironment(options);
+    ASSERT_TRUE(session);
+    frame = session->Frame();
+    ASSERT_TRUE(frame);
+    const wxRect area = wxDisplay(static_cast<unsigned>(0)).GetClientArea();
+    ASSERT_TRUE(WaitFor([&] { return frame->IsMaximized() && frame->GetSize().x > area.width * 9 / 10; }))
+        << frame->GetSize().x;
+    // The layout settles at the size the manager gave.
+    wxSize last;
+    for (int i = 0, steady = 0; i < 200 && steady < 10; ++i) {
+        const wxSize now = frame->GetClientSize();
+        steady = now == last ? steady + 1 : 0;
+        last = now;
+        PumpUi();
+        wxMilliSleep(20);
+    }
+    EXPECT_EQ(Doc().GetPathName(), project);
+    const wxSize client = frame->GetClientSize();
+    wxWindow* tabs = frame->GetTabbedView();
+    wxWindow* tasks = Pane("Tasks");
+    ASSERT_TRUE(tabs && tasks);
+    const wxRect tabsRect(frame->ScreenToClient(tabs->GetScreenPosition()), tabs->GetSize());
+    const wxRect tasksRect(frame->ScreenToClient(tasks->GetScreenPosition()), tasks->GetSize());
+    Shot(frame, "main-window-maximized-start");
+    // The file list reaches the right edge, the Tasks pane and the file list
+    // reach down to the status bar, which spans the whole width.
+    EXPECT_GE(tabsRect.GetRight(), client.x - 12) << tabsRect.GetRight() << " of " << client.x;
+    EXPECT_GE(tabsRect.GetBottom(), client.y - 12) << tabsRect.GetBottom() << " of " << client.y;
+    EXPECT_GE(tasksRect.GetBottom(), client.y - 12) << tasksRect.GetBottom() << " of " << client.y;
+    EXPECT_GE(frame->GetStatusBar()->GetSize().x, client.x - 2);
 }
 
 // SIZE and ITEMS show their whole texts after their icons.

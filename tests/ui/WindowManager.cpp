@@ -1,0 +1,109 @@
+// Xlib and GDK are the ones the windows library has loaded; only Xlib's
+// types come from its header.
+#include "tests/ui/WindowManager.h"
+
+#include "tests/ui/GtkAccess.h"
+#include "tests/ui/UiTestSupport.h"
+
+#include <X11/Xlib.h>
+
+#include <wx/window.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+extern char** environ;
+
+namespace qvtest {
+
+namespace {
+
+// The 32-bit items of a window property of the root window.
+std::vector<unsigned long> RootProperty(const char* name) {
+    auto find = [](const char* symbol) { return dlsym(RTLD_DEFAULT, symbol); };
+    auto open = reinterpret_cast<Display* (*)(const char*)>(find("XOpenDisplay"));
+    auto atom = reinterpret_cast<Atom (*)(Display*, const char*, int)>(find("XInternAtom"));
+    auto get = reinterpret_cast<int (*)(Display*, Window, Atom, long, long, int, Atom, Atom*, int*, unsigned long*,
+                                        unsigned long*, unsigned char**)>(find("XGetWindowProperty"));
+    auto release = reinterpret_cast<int (*)(void*)>(find("XFree"));
+    auto close = reinterpret_cast<int (*)(Display*)>(find("XCloseDisplay"));
+    std::vector<unsigned long> items;
+    if (!open || !atom || !get || !release || !close) return items;
+    Display* display = open(nullptr);
+    if (!display) return items;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (get(display, DefaultRootWindow(display), atom(display, name, 0), 0, 4096, 0, AnyPropertyType, &type, &format,
+            &count, &after, &data) == Success &&
+        data && format == 32) {
+        const auto* values = reinterpret_cast<const unsigned long*>(data);
+        items.assign(values, values + count);
+    }
+    if (data) release(data);
+    close(display);
+    return items;
+}
+
+} // namespace
+
+WindowManagerOnDisplay::WindowManagerOnDisplay() {
+    const char* args[] = {"openbox", "--sm-disable", nullptr};
+    if (posix_spawnp(&m_pid, args[0], nullptr, nullptr, const_cast<char**>(args), environ) != 0) {
+        m_pid = -1;
+        return;
+    }
+    // The manager names its check window on the root once it manages.
+    m_running = WaitFor([] { return !RootProperty("_NET_SUPPORTING_WM_CHECK").empty(); });
+    PumpUi();
+}
+
+WindowManagerOnDisplay::~WindowManagerOnDisplay() {
+    if (m_pid <= 0) return;
+    kill(m_pid, SIGTERM);
+    waitpid(m_pid, nullptr, 0);
+    PumpUi();
+}
+
+unsigned long XWindowOf(const wxWindow* window) {
+    static const auto windowOf = GtkCall<void* (*)(void*)>("gtk_widget_get_window");
+    static const auto xid = GtkCall<unsigned long (*)(void*)>("gdk_x11_window_get_xid");
+    void* gdk = window && windowOf && xid ? windowOf(window->GetHandle()) : nullptr;
+    return gdk ? xid(gdk) : 0;
+}
+
+std::vector<unsigned long> StackingOrder() { return RootProperty("_NET_CLIENT_LIST_STACKING"); }
+
+int StackingIndex(const wxWindow* window) { return StackingIndex(XWindowOf(window)); }
+
+int StackingIndex(unsigned long id) {
+    const std::vector<unsigned long> order = StackingOrder();
+    const auto at = std::find(order.begin(), order.end(), id);
+    return id == 0 || at == order.end() ? -1 : static_cast<int>(at - order.begin());
+}
+
+unsigned long ActiveWindow() {
+    const std::vector<unsigned long> active = RootProperty("_NET_ACTIVE_WINDOW");
+    return active.empty() ? 0 : active[0];
+}
+
+unsigned long TransientFor(unsigned long window) {
+    auto find = [](const char* symbol) { return dlsym(RTLD_DEFAULT, symbol); };
+    auto open = reinterpret_cast<Display* (*)(const char*)>(find("XOpenDisplay"));
+    auto hint = reinterpret_cast<int (*)(Display*, Window, Window*)>(find("XGetTransientForHint"));
+    auto close = reinterpret_cast<int (*)(Display*)>(find("XCloseDisplay"));
+    if (!open || !hint || !close || window == 0) return 0;
+    Display* display = open(nullptr);
+    if (!display) return 0;
+    Window owner = 0;
+    if (!hint(display, window, &owner)) owner = 0;
+    close(display);
+    return owner;
+}
+
+} // namespace qvtest
