@@ -29,13 +29,14 @@ std::unique_ptr<wxMenu> BuildCommandMenu(std::initializer_list<int> commands, co
                                          std::initializer_list<std::pair<int, const char*>> ownTexts) {
     std::vector<EditMenuItem> items;
     for (int command : commands) {
-        EditMenuItem& item = items.emplace_back();
-        if (command == 0) continue;
-        item.id = command;
-        item.text = ListCommandText(command);
-        for (const auto& [id, text] : ownTexts)
-            if (id == command) item.text = text;
-        item.enabled = isEnabled(command);
+        if (command == 0) {
+            items.emplace_back();
+            continue;
+        }
+        const char* text = ListCommandText(command);
+        for (const auto& [id, own] : ownTexts)
+            if (id == command) text = own;
+        items.push_back(MenuItem(command, text, isEnabled(command)));
     }
     return MakeWxMenu(items);
 }

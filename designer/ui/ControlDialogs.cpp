@@ -341,31 +341,33 @@ void CCustCtrlScrollingTextPropDlg::UpdateStates() {
     if (wxWindow* w = FindWindow(IDC_IMPORT)) w->Enable(!file);
 }
 
-void CCustCtrlScrollingTextPropDlg::OnBrowse() {
-    auto* path = dynamic_cast<wxTextCtrl*>(FindWindow(IDC_FILE));
-    if (!path) return;
+bool CCustCtrlScrollingTextPropDlg::PickTextFile(std::string& file) {
     SaveDialog();
     pf::PickerRequest request;
     request.kind = pf::PickerKind::Open;
     request.filter = m_control.FileFilter();
     request.mustExist = true;
     const pf::PickerAnswer answer = pf::GetServices().Pick(request);
-    if (answer.cancelled) return;
-    SetControlText(path, answer.path);
+    if (answer.cancelled) return false;
+    file = answer.path;
+    return true;
+}
+
+void CCustCtrlScrollingTextPropDlg::OnBrowse() {
+    auto* path = dynamic_cast<wxTextCtrl*>(FindWindow(IDC_FILE));
+    if (!path) return;
+    std::string file;
+    if (!PickTextFile(file)) return;
+    SetControlText(path, file);
     SaveDialog();
 }
 
 void CCustCtrlScrollingTextPropDlg::OnImport() {
     auto* body = dynamic_cast<wxTextCtrl*>(FindWindow(IDC_BODY));
     if (!body) return;
-    SaveDialog();
-    pf::PickerRequest request;
-    request.kind = pf::PickerKind::Open;
-    request.filter = m_control.FileFilter();
-    request.mustExist = true;
-    const pf::PickerAnswer answer = pf::GetServices().Pick(request);
-    if (answer.cancelled) return;
-    const std::string problem = m_control.ImportFile(answer.path);
+    std::string file;
+    if (!PickTextFile(file)) return;
+    const std::string problem = m_control.ImportFile(file);
     if (!problem.empty()) {
         pf::ShowPrompt(problem, "Error", pf::PromptButtons::Ok, pf::PromptIcon::Error);
         return;

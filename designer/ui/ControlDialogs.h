@@ -126,6 +126,11 @@ public:
 protected:
     bool ExchangeSettings(bool save, wxWindow** field) override;
     void UpdateStates() override;
+
+private:
+    // The dialog saved, then a text file the user picks; false when
+    // cancelled.
+    bool PickTextFile(std::string& file);
 };
 
 class CCustCtrlComboBoxPropDlg : public CTypedCtrlPropDlg<CComboBoxDialogModel> {

@@ -177,15 +177,15 @@ void CLanguageListPanel::UpdateButtons() {
 std::vector<EditMenuItem> CLanguageListPanel::MenuItems() const {
     const bool menuDefault = m_model->CanSetDefaultFromMenu();
     return {
-        {ID_ADD, "&Add...\tIns", true},
-        {ID_REMOVE, "R&emove\tDel", IsEnabled(ID_REMOVE)},
-        {ID_SET_DEFAULT, "Se&t Default\tCtrl+D", menuDefault},
-        {},
-        {ID_UNDO, "&Undo\tCtrl+Z", IsEnabled(ID_UNDO)},
-        {ID_REDO, "&Redo\tCtrl+Y", IsEnabled(ID_REDO)},
-        {},
-        {ID_SELECT_ALL, "&Select All\tCtrl+A", IsEnabled(ID_SELECT_ALL)},
-        {ID_DESELECT_ALL, "&Deselect All\tCtrl+U", IsEnabled(ID_DESELECT_ALL)},
+        MenuItem(ID_ADD, "&Add...\tIns", true),
+        MenuItem(ID_REMOVE, "R&emove\tDel", IsEnabled(ID_REMOVE)),
+        MenuItem(ID_SET_DEFAULT, "Se&t Default\tCtrl+D", menuDefault),
+        EditMenuItem{},
+        MenuItem(ID_UNDO, "&Undo\tCtrl+Z", IsEnabled(ID_UNDO)),
+        MenuItem(ID_REDO, "&Redo\tCtrl+Y", IsEnabled(ID_REDO)),
+        EditMenuItem{},
+        MenuItem(ID_SELECT_ALL, "&Select All\tCtrl+A", IsEnabled(ID_SELECT_ALL)),
+        MenuItem(ID_DESELECT_ALL, "&Deselect All\tCtrl+U", IsEnabled(ID_DESELECT_ALL)),
     };
 }
 

@@ -238,19 +238,19 @@ void CPrimerFilesPage::UpdateButtons() {
 std::vector<EditMenuItem> CPrimerFilesPage::MenuItems() {
     m_list->PullSelection();
     return {
-        {ID_UNDO, "&Undo\tCtrl+Z", IsEnabled(ID_UNDO)},
-        {ID_REDO, "&Redo\tCtrl+Y", IsEnabled(ID_REDO)},
-        {},
-        {ID_CUT, "Cu&t\tCtrl+X", IsEnabled(ID_CUT)},
-        {ID_COPY, "&Copy\tCtrl+C", IsEnabled(ID_COPY)},
-        {ID_PASTE, "&Paste\tCtrl+V", IsEnabled(ID_PASTE)},
-        {ID_SELECT_ALL, "&Select All\tCtrl+A", IsEnabled(ID_SELECT_ALL)},
-        {ID_DESELECT_ALL, "&Deselect All\tCtrl+U", IsEnabled(ID_DESELECT_ALL)},
-        {},
-        {ID_ADD, "&Add...\tIns", true},
-        {ID_REMOVE, "R&emove\tDel", IsEnabled(ID_REMOVE)},
-        {},
-        {ID_PROPERTIES, "P&roperties\tCtrl+P", IsEnabled(ID_PROPERTIES)},
+        MenuItem(ID_UNDO, "&Undo\tCtrl+Z", IsEnabled(ID_UNDO)),
+        MenuItem(ID_REDO, "&Redo\tCtrl+Y", IsEnabled(ID_REDO)),
+        EditMenuItem{},
+        MenuItem(ID_CUT, "Cu&t\tCtrl+X", IsEnabled(ID_CUT)),
+        MenuItem(ID_COPY, "&Copy\tCtrl+C", IsEnabled(ID_COPY)),
+        MenuItem(ID_PASTE, "&Paste\tCtrl+V", IsEnabled(ID_PASTE)),
+        MenuItem(ID_SELECT_ALL, "&Select All\tCtrl+A", IsEnabled(ID_SELECT_ALL)),
+        MenuItem(ID_DESELECT_ALL, "&Deselect All\tCtrl+U", IsEnabled(ID_DESELECT_ALL)),
+        EditMenuItem{},
+        MenuItem(ID_ADD, "&Add...\tIns", true),
+        MenuItem(ID_REMOVE, "R&emove\tDel", IsEnabled(ID_REMOVE)),
+        EditMenuItem{},
+        MenuItem(ID_PROPERTIES, "P&roperties\tCtrl+P", IsEnabled(ID_PROPERTIES)),
     };
 }
 
