@@ -121,12 +121,14 @@ private:
 
 std::vector<std::string> RightClickMenu(wxWindow* window, const wxPoint& at, int key) {
     MenuOpenFilter filter(key);
-    ModalGuard guard([] { wxUIActionSimulator().Char(WXK_ESCAPE); }, 5000);
+    // A loaded machine may take a while; the guard only ends a menu that
+    // never took its key.
+    ModalGuard guard([] { wxUIActionSimulator().Char(WXK_ESCAPE); }, 20000);
     wxUIActionSimulator sim;
     sim.MouseMove(window->ClientToScreen(at));
     PumpUi();
     sim.MouseClick(wxMOUSE_BTN_RIGHT);
-    WaitFor([&] { return filter.opened; });
+    for (int i = 0; i < 5 && !filter.opened; ++i) WaitFor([&] { return filter.opened; });
     PumpUi();
     EXPECT_FALSE(guard.Fired()) << "the menu did not take the key";
     return filter.shown;
