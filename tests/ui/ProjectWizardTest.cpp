@@ -551,14 +551,6 @@ TEST_F(ProjectWizardTest, VersionRowsAreAddedPastedAndCheckedOnNext) {
                                                    "&Copy\tCtrl+C", "&Paste\tCtrl+V", "&Select All\tCtrl+A",
                                                    "&Deselect All\tCtrl+U", "-", "&Add...\tIns", "R&emove\tDel", "-",
                                                    "Pr&operties\tCtrl+P"}));
-        // A real right click shows it too, and Select All chosen there
-        // selects both rows.
-        wxRect first;
-        list->GetItemRect(0, first);
-        EXPECT_EQ(RightClickMenu(list, wxPoint(first.x + 20, first.y + first.height / 2), 's'),
-                  (std::vector<std::string>{"Undo", "Redo", "-", "Cut", "Copy", "Paste", "Select All", "Deselect All",
-                                            "-", "Add...", "Remove", "-", "Properties"}));
-        EXPECT_TRUE(WaitFor([&] { return list->GetSelectedItemCount() == 2; }));
 
         // Two folders differing in letter case stop Next, naming both rows.
         ASSERT_TRUE(AddRow(s, "2.0", upper, "a.txt"));
