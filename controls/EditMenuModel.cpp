@@ -6,14 +6,6 @@
 
 namespace {
 
-EditMenuItem Item(int id, const char* text, bool enabled = true) {
-    EditMenuItem i;
-    i.id = id;
-    i.text = text;
-    i.enabled = enabled;
-    return i;
-}
-
 EditMenuItem Separator() { return EditMenuItem{}; }
 
 bool HasSelection(const EditMenuState& s) { return s.selStart != s.selEnd; }
@@ -23,44 +15,52 @@ bool SelectAllEnabled(const EditMenuState& s) { return !(s.selStart == 0 && s.se
 
 } // namespace
 
+EditMenuItem MenuItem(int id, const char* text, bool enabled) {
+    EditMenuItem i;
+    i.id = id;
+    i.text = text;
+    i.enabled = enabled;
+    return i;
+}
+
 std::vector<EditMenuItem> BuildEditContextMenu(const EditMenuState& s) {
     const bool sel = HasSelection(s);
     std::vector<EditMenuItem> menu = {
-        Item(kEditUndo, "&Undo", s.canUndo && !s.readOnly),
+        MenuItem(kEditUndo, "&Undo", s.canUndo && !s.readOnly),
         Separator(),
-        Item(kEditCut, "Cu&t", sel && !s.readOnly),
-        Item(kEditCopy, "&Copy", sel),
-        Item(kEditPaste, "&Paste", s.clipboardHasText && !s.readOnly),
-        Item(kEditDelete, "&Delete", sel && !s.readOnly),
+        MenuItem(kEditCut, "Cu&t", sel && !s.readOnly),
+        MenuItem(kEditCopy, "&Copy", sel),
+        MenuItem(kEditPaste, "&Paste", s.clipboardHasText && !s.readOnly),
+        MenuItem(kEditDelete, "&Delete", sel && !s.readOnly),
         Separator(),
-        Item(kEditSelectAll, "Select &All", SelectAllEnabled(s)),
+        MenuItem(kEditSelectAll, "Select &All", SelectAllEnabled(s)),
     };
     EditMenuItem insert;
     insert.text = "Insert";
-    if (s.variable) insert.popup.push_back(Item(kEditInsertVariable, "Variable...\tCtrl+B"));
-    if (s.filePath) insert.popup.push_back(Item(kEditInsertFilePath, "File Path...\tCtrl+F"));
-    if (s.folderPath) insert.popup.push_back(Item(kEditInsertFolderPath, "Folder Path...\tCtrl+D"));
-    if (s.fileReference) insert.popup.push_back(Item(kEditInsertFileReference, "File Reference...\tCtrl+R"));
+    if (s.variable) insert.popup.push_back(MenuItem(kEditInsertVariable, "Variable...\tCtrl+B"));
+    if (s.filePath) insert.popup.push_back(MenuItem(kEditInsertFilePath, "File Path...\tCtrl+F"));
+    if (s.folderPath) insert.popup.push_back(MenuItem(kEditInsertFolderPath, "Folder Path...\tCtrl+D"));
+    if (s.fileReference) insert.popup.push_back(MenuItem(kEditInsertFileReference, "File Reference...\tCtrl+R"));
     if (!insert.popup.empty()) {
         menu.push_back(Separator());
         menu.push_back(insert);
     }
-    if (s.spellChecking) menu.push_back(Item(kEditCheckSpelling, "Check &Spelling..."));
+    if (s.spellChecking) menu.push_back(MenuItem(kEditCheckSpelling, "Check &Spelling..."));
     return menu;
 }
 
 std::vector<EditMenuItem> BuildGlx50EditMenu(const EditMenuState& s) {
     const bool sel = HasSelection(s);
     return {
-        Item(kGlxUndo, "Undo", s.canUndo),
+        MenuItem(kGlxUndo, "Undo", s.canUndo),
         Separator(),
-        Item(kGlxCut, "Cut", sel && !s.readOnly),
-        Item(kGlxCopy, "Copy", sel),
-        Item(kGlxPaste, "Paste", s.clipboardHasText && !s.readOnly),
-        Item(kGlxDelete, "Delete", sel && !s.readOnly),
+        MenuItem(kGlxCut, "Cut", sel && !s.readOnly),
+        MenuItem(kGlxCopy, "Copy", sel),
+        MenuItem(kGlxPaste, "Paste", s.clipboardHasText && !s.readOnly),
+        MenuItem(kGlxDelete, "Delete", sel && !s.readOnly),
         Separator(),
-        Item(kGlxSelectAll, "Select All", SelectAllEnabled(s)),
-        Item(kGlxClearText, "Clear Text"),
+        MenuItem(kGlxSelectAll, "Select All", SelectAllEnabled(s)),
+        MenuItem(kGlxClearText, "Clear Text"),
     };
 }
 

@@ -24,6 +24,9 @@ struct EditMenuItem {
     bool IsSeparator() const { return id == 0 && text.empty(); }
 };
 
+// An item of a command (no popup).
+EditMenuItem MenuItem(int id, const char* text, bool enabled = true);
+
 // What the menu rules look at.
 struct EditMenuState {
     bool readOnly = false;

@@ -6,17 +6,15 @@
 #include "core/XmlValues.h"
 #include "document/DesignDoc.h"
 #include "platform/Services.h"
+#include "platform/WinPathString.h"
 #include "screens/KLNLanguageFile.h"
 #include "screens/KLNProgressScreenBase.h"
 
 #include <algorithm>
 
-namespace {
+using qv::platform::StripTrailingBackslashes;
 
-std::string TrimBackslashes(std::string path) {
-    while (!path.empty() && path.back() == '\\') path.pop_back();
-    return path;
-}
+namespace {
 
 void ShowError(const std::string& text) {
     qv::platform::PromptRequest request;
@@ -29,7 +27,7 @@ void ShowError(const std::string& text) {
 } // namespace
 
 std::vector<std::string> GalleryRoots(const std::string& programFolder, const std::string& sharedScreensFolder) {
-    return {TrimBackslashes(programFolder) + "\\Screens\\", TrimBackslashes(sharedScreensFolder) + "\\"};
+    return {StripTrailingBackslashes(programFolder) + "\\Screens\\", StripTrailingBackslashes(sharedScreensFolder) + "\\"};
 }
 
 std::vector<GalleryEntry> ScanGallery(const std::vector<std::string>& roots, int32_t mask, CDesignDoc& doc) {
@@ -37,7 +35,7 @@ std::vector<GalleryEntry> ScanGallery(const std::vector<std::string>& roots, int
     for (const std::string& root : roots) {
         CFileInfoList files;
         files.m_noPump = 1;
-        files.AddDirectory(TrimBackslashes(root), "*.dat", true);
+        files.AddDirectory(StripTrailingBackslashes(root), "*.dat", true);
         for (int i = 0; i < files.GetSize(); ++i) {
             const std::string path = files.GetAt(i)->GetPathRef();
             CXmlDocument xml;
@@ -100,7 +98,7 @@ std::string GalleryLanguageFileName(const std::string& languageName) {
 
 GalleryWriteResult WriteGalleryTemplate(CKLNScreenBase& screen, const std::string& userRoot, const std::string& name,
                                         const std::string& description, int32_t visibility) {
-    const std::string folder = TrimBackslashes(userRoot) + "\\" + name;
+    const std::string folder = StripTrailingBackslashes(userRoot) + "\\" + name;
     const std::string file = folder + "\\" + name + ".dat";
     if (visibility == kGalleryWhile && screen.Type == kScreenProgressBars)
         if (auto* progress = dynamic_cast<CKLNProgressScreenBase*>(&screen)) progress->SetWhileInstallingMode(1);

@@ -4,11 +4,14 @@
 #include "core/MemFile.h"
 #include "platform/HostFile.h"
 #include "platform/WinPath.h"
+#include "platform/WinPathString.h"
 #include "screens/KLNScreenBase.h"
 #include "screens/StyleData.h"
 
 #include <cstdio>
 #include <map>
+
+using qv::platform::StripTrailingBackslashes;
 
 namespace pf = qv::platform;
 
@@ -84,11 +87,6 @@ bool HasFolderOrDrive(const std::string& name) {
 std::string NameOf(const std::string& path) {
     const size_t slash = path.find_last_of("\\/");
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string WithoutTrailingBackslashes(std::string s) {
-    while (!s.empty() && s.back() == '\\') s.pop_back();
-    return s;
 }
 
 void CopyStyle(const CStyleData& from, CStyleData& to) {
@@ -192,12 +190,12 @@ bool CStylePageModel::ApplyOverride(bool on, const CStyleData* themeStyle, const
     if (m_screen) m_screen->OverrideProjTheme = on ? 1 : 0;
     if (!themeStyle || !m_style) return false;
     if (on) {
-        const std::string folder = WithoutTrailingBackslashes(projectThemeFolder);
+        const std::string folder = StripTrailingBackslashes(projectThemeFolder);
         for (int32_t id : {25, 26, 27}) {
             std::string& name = *ImageField(id);
             if (name.empty() || HasFolderOrDrive(name)) continue;
             // Names are looked up beside the program.
-            if (pf::PathExists(WithoutTrailingBackslashes(programFolder) + "\\" + name)) continue;
+            if (pf::PathExists(StripTrailingBackslashes(programFolder) + "\\" + name)) continue;
             name = folder + "\\" + name;
         }
         return false;
@@ -218,7 +216,7 @@ bool CStylePageModel::IsItemReadOnly(int32_t id) const {
 std::string CStylePageModel::ImageChoiceValue(const std::string& chosen, const std::function<bool()>& askCopy,
                                               const std::function<void(const std::string&)>& reportError) const {
     if (chosen.empty() || !m_themeMode) return chosen;
-    const std::string folder = WithoutTrailingBackslashes(m_themeFolder);
+    const std::string folder = StripTrailingBackslashes(m_themeFolder);
     if (chosen.size() > folder.size() && pf::EqualsNoCase(chosen.substr(0, folder.size()), folder))
         return NameOf(chosen);
     if (!askCopy || !askCopy()) return chosen;

@@ -11,6 +11,7 @@
 #include "platform/FileFind.h"
 #include "platform/HostFile.h"
 #include "platform/WinPath.h"
+#include "platform/WinPathString.h"
 #include "project/FolderPaths.h"
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 using qv::platform::GetServices;
 using qv::platform::PromptButtons;
 using qv::platform::PromptIcon;
+using qv::platform::StripTrailingBackslashes;
 
 namespace {
 
@@ -371,7 +373,7 @@ void CDesignViewModel::AddFolderReferenceToList(std::unique_ptr<CSetupFileData> 
     }
     if (m_working) SetWorkingText("Adding file to project...\n" + CompactPathText(entry->FullName, 50));
     entry->Ext = GetFileExtensionLower(entry->FileName);
-    entry->Source = WithoutTrailingBackslashes(entry->Source);
+    entry->Source = StripTrailingBackslashes(entry->Source);
     if (const CPatchVersion* previous = m_doc.GetPreviousVersion(version))
         if (const CSetupFileData* other = previous->FindFolderReference(entry->Source, entry->FileName))
             if (qv::platform::EqualsNoCase(other->Dest, entry->Dest)) entry->CopyFrom(*other);
@@ -389,7 +391,7 @@ void CDesignViewModel::AddFolderFiles(const std::string& folder, bool toggleRedr
     AddBatch batch(*this);
     if (rebuildGroups) RebuildGroups();
     std::vector<qv::platform::FindData> items;
-    if (!qv::platform::FindFiles(WithoutTrailingBackslashes(folder), "*.*", items)) {
+    if (!qv::platform::FindFiles(StripTrailingBackslashes(folder), "*.*", items)) {
         ShowMessage(folder, "Could not set cur dir", PromptIcon::Warning);
         return;
     }
@@ -405,7 +407,7 @@ void CDesignViewModel::AddSubfolderFiles(const std::string& folder, bool rebuild
     AddBatch batch(*this);
     if (rebuildGroups) RebuildGroups();
     qv::platform::CFolderWalkGuard guard;
-    qv::platform::CFolderWalkGuard::Scope top(guard, WithoutTrailingBackslashes(folder));
+    qv::platform::CFolderWalkGuard::Scope top(guard, StripTrailingBackslashes(folder));
     if (top.Result() == qv::platform::CFolderWalkGuard::Entry::Loop) return;
     WalkSubfolders(folder, select, guard);
 }
@@ -414,7 +416,7 @@ void CDesignViewModel::WalkSubfolders(const std::string& folder, bool select,
                                       qv::platform::CFolderWalkGuard& guard) {
     std::vector<qv::platform::FindData> items;
     // A folder that cannot be listed was reported when its files were asked.
-    if (!qv::platform::FindFiles(WithoutTrailingBackslashes(folder), "*.*", items)) return;
+    if (!qv::platform::FindFiles(StripTrailingBackslashes(folder), "*.*", items)) return;
     const std::string prefix = WithBackslash(folder);
     for (const auto& item : items) {
         if (m_cancel) break;
@@ -469,7 +471,7 @@ void CDesignViewModel::AddFolderReference(const std::string& folder) {
     entry->FileName = "*.*";
     entry->FldRef = 1;
     SetFolderReferenceFolder(*entry, folder);
-    entry->FullName = WithoutTrailingBackslashes(entry->Source) + "\\" + entry->FileName;
+    entry->FullName = StripTrailingBackslashes(entry->Source) + "\\" + entry->FileName;
     CPatchVersion::FileList* files = GetFileList();
     const bool hadEntries = files && !files->empty();
     DeselectAll();
@@ -578,7 +580,7 @@ CDesignViewModel::DropResult CDesignViewModel::OnDropFiles(const std::vector<std
             continue;
         }
         const bool isFolder = IsExistingFolder(path);
-        const std::string parent = ParentFolder(WithoutTrailingBackslashes(path));
+        const std::string parent = ParentFolder(StripTrailingBackslashes(path));
         if (version->BaseDir.empty()) version->BaseDir = parent;
 
         if (isFolder) {
@@ -612,9 +614,9 @@ CDesignViewModel::DropResult CDesignViewModel::OnDropFiles(const std::vector<std
                 entry->FldRef = 1;
                 // The destination is made from the folder without its
                 // backslash, so it never ends in one.
-                SetFolderReferenceFolder(*entry, WithoutTrailingBackslashes(folder));
+                SetFolderReferenceFolder(*entry, StripTrailingBackslashes(folder));
                 entry->Source = folder;
-                entry->FullName = WithoutTrailingBackslashes(folder) + "\\" + entry->FileName;
+                entry->FullName = StripTrailingBackslashes(folder) + "\\" + entry->FileName;
                 AddFolderReferenceToList(std::move(entry), select);
             } else {
                 AddFolderContents(folder, parent, select);
@@ -798,7 +800,7 @@ void CDesignViewModel::MakePastedNameUnique(CSetupFileData& entry) {
 }
 
 void CDesignViewModel::MakeNameUnique(CSetupFileData& entry) {
-    const std::string folder = WithoutTrailingBackslashes(m_doc.DesignTimeConstants.Expand(entry.Source));
+    const std::string folder = StripTrailingBackslashes(m_doc.DesignTimeConstants.Expand(entry.Source));
     std::string name = entry.FileName;
     std::string candidate = folder + "\\" + m_doc.DesignTimeConstants.Expand(name);
     std::string dest, rtSource;

@@ -2,14 +2,11 @@
 
 #include "document/DesignDoc.h"
 #include "platform/WinPath.h"
+#include "platform/WinPathString.h"
 #include "project/FolderPaths.h"
 
 using qv::platform::ToUpperAscii;
-
-std::string WithoutTrailingBackslashes(std::string text) {
-    while (!text.empty() && text.back() == '\\') text.pop_back();
-    return text;
-}
+using qv::platform::StripTrailingBackslashes;
 
 bool CSourceFolderGroup::HasFileName(const std::string& name) const {
     return m_folded.count(ToUpperAscii(name)) != 0;
@@ -53,7 +50,7 @@ CSourceFolderGroup* CSourceFolderGroups::FindGroup(const std::string& folder) co
 }
 
 std::string CSourceFolderGroups::GetEntryFolderKey(const CSetupFileData& entry) const {
-    return WithoutTrailingBackslashes(Expand(entry.Source));
+    return StripTrailingBackslashes(Expand(entry.Source));
 }
 
 void CSourceFolderGroups::AddEntryToGroup(const CSetupFileData& entry, CSourceFolderGroup& group) const {
@@ -76,7 +73,7 @@ bool CSourceFolderGroups::GetDefaultsForNewFile(const std::string& path, const s
                                                 std::string& dest, std::string& rtSource) {
     const size_t slash = path.rfind('\\');
     if (slash == std::string::npos) return false;
-    const std::string folder = WithoutTrailingBackslashes(path.substr(0, slash));
+    const std::string folder = StripTrailingBackslashes(path.substr(0, slash));
     const std::string name = path.substr(slash + 1);
 
     if (CSourceFolderGroup* group = FindGroup(folder)) {

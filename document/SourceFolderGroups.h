@@ -72,5 +72,3 @@ private:
     std::unordered_map<std::string, CSourceFolderGroup*> m_byFolder;  // folded folder -> first group
 };
 
-// The text without its trailing backslashes.
-std::string WithoutTrailingBackslashes(std::string text);

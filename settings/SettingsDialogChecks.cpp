@@ -3,12 +3,14 @@
 #include "platform/HostFile.h"
 #include "platform/Services.h"
 #include "platform/WinPath.h"
+#include "platform/WinPathString.h"
 
 #include <algorithm>
 
 using qv::platform::PromptButtons;
 using qv::platform::PromptIcon;
 using qv::platform::ShowPrompt;
+using qv::platform::StripTrailingBackslashes;
 using namespace settings_checks;
 
 namespace {
@@ -19,11 +21,6 @@ void Notice(const std::string& text, const std::string& caption = "Notice") {
 
 bool HasForbiddenChar(const std::string& name) {
     return name.find_first_of(kForbiddenNameChars) != std::string::npos;
-}
-
-std::string WithoutTrailingBackslashes(std::string path) {
-    while (!path.empty() && path.back() == '\\') path.pop_back();
-    return path;
 }
 
 } // namespace
@@ -54,7 +51,7 @@ DialogCheckResult CheckAddToGallery(const std::string& name, bool beforePatching
         Notice("Screen must be visible in at least one gallery.");
         return DialogCheckResult::Stay();
     }
-    const std::string folder = WithoutTrailingBackslashes(galleryFolder) + "\\" + name;
+    const std::string folder = StripTrailingBackslashes(galleryFolder) + "\\" + name;
     if (!galleryFolder.empty() && qv::platform::IsDirectory(folder)) {
         const int answer = ShowPrompt(
             "A screen by that name already exists in the Gallery.  Do you want to overwrite the existing screen?",
@@ -105,7 +102,7 @@ DialogCheckResult CheckNewThemeName(const std::string& name, const std::string& 
                                     const std::string& allUsersThemeFolder) {
     for (const std::string& folder : {programThemeFolder, allUsersThemeFolder}) {
         // An empty name builds the theme folder itself.
-        const std::string path = WithoutTrailingBackslashes(WithoutTrailingBackslashes(folder) + "\\" + name);
+        const std::string path = StripTrailingBackslashes(StripTrailingBackslashes(folder) + "\\" + name);
         if (qv::platform::PathExists(path)) {
             Notice("A theme with that name already exists. Choose a unique theme name.", "Theme Already Exists");
             return DialogCheckResult::Stay();

@@ -5,6 +5,7 @@
 #include "platform/HostFile.h"
 #include "platform/Services.h"
 #include "platform/WinPath.h"
+#include "platform/WinPathString.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,6 +13,7 @@
 using qv::platform::GetServices;
 using qv::platform::PromptButtons;
 using qv::platform::PromptIcon;
+using qv::platform::StripTrailingBackslashes;
 
 namespace {
 
@@ -31,11 +33,6 @@ std::string CountUp(const std::string& digits) {
         out[i] = '0';
     }
     return "1" + out;
-}
-
-std::string TrimTrailingBackslashes(std::string text) {
-    while (!text.empty() && text.back() == '\\') text.pop_back();
-    return text;
 }
 
 std::string TrimLeadingBackslashes(const std::string& text) {
@@ -62,7 +59,7 @@ int Ask(const std::string& text, PromptButtons buttons, PromptIcon icon, int def
 } // namespace
 
 std::string ResolveVersionKeyFile(const std::string& folder, const std::string& keyFile) {
-    const std::string below = TrimTrailingBackslashes(folder) + "\\" + TrimLeadingBackslashes(keyFile);
+    const std::string below = StripTrailingBackslashes(folder) + "\\" + TrimLeadingBackslashes(keyFile);
     return qv::platform::IsExistingFile(below) ? below : keyFile;
 }
 
@@ -339,7 +336,7 @@ int CVersionPropertiesModel::Check(std::string& message) const {
         return kKeyFileEdit;
     }
     if (!qv::platform::IsExistingFile(KeyFile) &&
-        !qv::platform::IsExistingFile(TrimTrailingBackslashes(SourceFolder) + "\\" + TrimLeadingBackslashes(KeyFile))) {
+        !qv::platform::IsExistingFile(StripTrailingBackslashes(SourceFolder) + "\\" + TrimLeadingBackslashes(KeyFile))) {
         message = "Key file does not exist.";
         return kKeyFileEdit;
     }

@@ -6,6 +6,7 @@
 #include "document/DesignViewModel.h"
 #include "document/SourceFolderGroups.h"
 #include "platform/WinPath.h"
+#include "platform/WinPathString.h"
 #include "project/FolderPaths.h"
 #include "project/SetupFileData.h"
 
@@ -13,6 +14,7 @@
 #include <memory>
 
 using qv::platform::PromptIcon;
+using qv::platform::StripTrailingBackslashes;
 
 namespace {
 
@@ -112,7 +114,7 @@ PageCheck CheckFileGeneralPage(FilePropertyValues& v) {
     if (v.LocalFolder.empty()) return Fail("The local folder cannot be empty.", kLocalFolderEdit);
     const std::string dest = DestinationPathMessage(ValidateDestinationPath(v.InstallTo, true, false));
     if (!dest.empty()) return Fail(dest, kInstallToEdit);
-    v.LocalFolder = WithoutTrailingBackslashes(v.LocalFolder);
+    v.LocalFolder = StripTrailingBackslashes(v.LocalFolder);
     return {};
 }
 
@@ -121,7 +123,7 @@ PageCheck CheckFolderGeneralPage(FilePropertyValues& v) {
     const std::string dest = DestinationPathMessage(ValidateDestinationPath(v.InstallTo, true, false));
     if (!dest.empty()) return Fail(dest, kInstallToEdit);
     if (v.LocalFolder.empty()) return Fail("Local folder field cannot be empty.", kLocalFolderEdit);
-    v.LocalFolder = WithoutTrailingBackslashes(v.LocalFolder);
+    v.LocalFolder = StripTrailingBackslashes(v.LocalFolder);
     const std::string mask = MaskListMessage(ValidateMaskList(v.FileName));
     if (!mask.empty()) return Fail(mask, kFileMaskEdit, "Invalid File Mask");
     return {};
@@ -162,7 +164,7 @@ qv::platform::PickerRequest BrowseFolderRequest(const std::string& start) {
 
 std::string DetailsPath(CDesignDoc& doc, const FilePropertyValues& v) {
     doc.BuildDesignTimeConstants();
-    return doc.DesignTimeConstants.Expand(WithoutTrailingBackslashes(v.LocalFolder) + "\\" + v.FileName);
+    return doc.DesignTimeConstants.Expand(StripTrailingBackslashes(v.LocalFolder) + "\\" + v.FileName);
 }
 
 const char* ConditionsHelpTopic(bool folderReference) {

@@ -15,11 +15,13 @@
 #include "platform/Services.h"
 #include "platform/WinPath.h"
 #include "document/DesignDoc.h"
+#include "platform/WinPathString.h"
 
 #include <unistd.h>
 
 using qv::platform::PromptButtons;
 using qv::platform::PromptIcon;
+using qv::platform::StripTrailingBackslashes;
 
 namespace {
 
@@ -33,11 +35,6 @@ int Ask(const std::string& text, const std::string& caption, PromptButtons butto
     request.defaultAnswer = defaultAnswer;
     request.ownedByMainWindow = true;
     return qv::platform::GetServices().Ask(request);
-}
-
-std::string WithoutTrailingBackslashes(std::string path) {
-    while (!path.empty() && path.back() == '\\') path.pop_back();
-    return path;
 }
 
 // The configuration of an interactive build; nullptr when there is none or
@@ -165,7 +162,7 @@ int32_t RunInteractiveBuild(CDesignDoc& doc, const InteractiveBuildHooks& hooks)
     if (!config || !running()) return -1;
 
     doc.BuildDesignTimeConstants(config);
-    const std::string folder = WithoutTrailingBackslashes(doc.DesignTimeConstants.Expand(config->OutputFolder));
+    const std::string folder = StripTrailingBackslashes(doc.DesignTimeConstants.Expand(config->OutputFolder));
     const std::string target = folder + "\\" + doc.DesignTimeConstants.Expand(config->Filename);
     if (qv::platform::IsExistingFile(target)) {
         char text[1200];
@@ -304,7 +301,7 @@ int OpenLegacyProject(CDesignDoc& doc, const std::string& path, const std::funct
 }
 
 bool CleanPreviewDataFolder(const std::string& tempFilesFolder) {
-    const std::string base = WithoutTrailingBackslashes(tempFilesFolder);
+    const std::string base = StripTrailingBackslashes(tempFilesFolder);
     // An empty folder would name the drive's root.
     if (base.empty()) return false;
     const std::string folder = base + "\\qv2scrn_preview_data";
@@ -322,7 +319,7 @@ bool SaveAtSessionEnd(CDesignDoc& doc) {
 }
 
 std::string UpdateProgramPath() {
-    return WithoutTrailingBackslashes(CShellFolders::GetCommonAppDataFolder()) + "\\Zendrow\\Quorvane\\3.0\\Update.exe";
+    return StripTrailingBackslashes(CShellFolders::GetCommonAppDataFolder()) + "\\Zendrow\\Quorvane\\3.0\\Update.exe";
 }
 
 void CheckForUpdate() {

@@ -227,20 +227,20 @@ void CCustCtrlPropDlg::AddDefaults(wxSizer* content, int secondId, const char* s
     content->Add(defaults, 0, wxEXPAND | wxTOP, m_small);
 }
 
-void CCustCtrlPropDlg::ExchangeVisibleEnabled(bool save) {
+void CCustCtrlPropDlg::ExchangeVisibleEnabled(bool save, int visibleId, int enabledId) {
     if (save) {
-        m_model.Visible = GetCheck(1364) ? 1 : 0;
-        m_model.Enabled = GetCheck(1363) ? 1 : 0;
+        m_model.Visible = GetCheck(visibleId) ? 1 : 0;
+        m_model.Enabled = GetCheck(enabledId) ? 1 : 0;
     } else {
-        SetCheck(1364, m_model.Visible);
-        SetCheck(1363, m_model.Enabled);
+        SetCheck(visibleId, m_model.Visible);
+        SetCheck(enabledId, m_model.Enabled);
     }
 }
 
 // ---------------------------------------------------------------- buttons
 
-CCustCtrlButtonPropDlg::CCustCtrlButtonPropDlg(wxWindow* parent, CControlDialogModel& model, CDesignDoc* doc)
-    : CCustCtrlPropDlg(parent, 152, model, doc) {
+CCustCtrlButtonPropDlg::CCustCtrlButtonPropDlg(wxWindow* parent, CButtonDialogModel& model, CDesignDoc* doc)
+    : CTypedCtrlPropDlg(parent, 152, model, doc) {
     auto* content = new wxBoxSizer(wxVERTICAL);
     AddText(this, content, 0, 1891, "&Button text:");
     AddDefaults(content, 1363, "&Enabled");
@@ -254,9 +254,9 @@ bool CCustCtrlButtonPropDlg::ExchangeSettings(bool save, wxWindow**) {
 
 // ---------------------------------------------------------------- static text
 
-CCustCtrlStaticTextPropDlg::CCustCtrlStaticTextPropDlg(wxWindow* parent, CControlDialogModel& model,
+CCustCtrlStaticTextPropDlg::CCustCtrlStaticTextPropDlg(wxWindow* parent, CStaticTextDialogModel& model,
                                                        CDesignDoc* doc)
-    : CCustCtrlPropDlg(parent, 154, model, doc) {
+    : CTypedCtrlPropDlg(parent, 154, model, doc) {
     auto* content = new wxBoxSizer(wxVERTICAL);
     AddText(this, content, 0, 1891, "&Text:");
     AddDefaults(content, 1012, "&Use body heading font");
@@ -264,22 +264,21 @@ CCustCtrlStaticTextPropDlg::CCustCtrlStaticTextPropDlg(wxWindow* parent, CContro
 }
 
 bool CCustCtrlStaticTextPropDlg::ExchangeSettings(bool save, wxWindow**) {
-    auto* m = dynamic_cast<CStaticTextDialogModel*>(&m_model);
     if (save) {
         m_model.Visible = GetCheck(1364) ? 1 : 0;
-        if (m) m->IsHeading = GetCheck(1012) ? 1 : 0;
+        m_control.IsHeading = GetCheck(1012) ? 1 : 0;
     } else {
         SetCheck(1364, m_model.Visible);
-        if (m) SetCheck(1012, m->IsHeading);
+        SetCheck(1012, m_control.IsHeading);
     }
     return true;
 }
 
 // ---------------------------------------------------------------- scrolling text
 
-CCustCtrlScrollingTextPropDlg::CCustCtrlScrollingTextPropDlg(wxWindow* parent, CControlDialogModel& model,
+CCustCtrlScrollingTextPropDlg::CCustCtrlScrollingTextPropDlg(wxWindow* parent, CScrollingTextDialogModel& model,
                                                              CDesignDoc* doc)
-    : CCustCtrlPropDlg(parent, 158, model, doc) {
+    : CTypedCtrlPropDlg(parent, 158, model, doc) {
     auto* content = new wxBoxSizer(wxVERTICAL);
     wxStaticBoxSizer* type = AddGroup("Text Type");
     auto* typeRow = new wxBoxSizer(wxHORIZONTAL);
@@ -322,68 +321,64 @@ CCustCtrlScrollingTextPropDlg::CCustCtrlScrollingTextPropDlg(wxWindow* parent, C
 }
 
 bool CCustCtrlScrollingTextPropDlg::ExchangeSettings(bool save, wxWindow**) {
-    auto* m = dynamic_cast<CScrollingTextDialogModel*>(&m_model);
     ExchangeVisibleEnabled(save);
-    if (!m) return true;
     if (save) {
-        m->IsHTML = GetRadioGroup(kTextTypeRadios);
-        m->SpecifyType = GetRadioGroup(kSpecifyRadios);
+        m_control.IsHTML = GetRadioGroup(kTextTypeRadios);
+        m_control.SpecifyType = GetRadioGroup(kSpecifyRadios);
     } else {
-        SetRadioGroup(kTextTypeRadios, m->IsHTML);
-        SetRadioGroup(kSpecifyRadios, m->SpecifyType);
+        SetRadioGroup(kTextTypeRadios, m_control.IsHTML);
+        SetRadioGroup(kSpecifyRadios, m_control.SpecifyType);
     }
     return true;
 }
 
 void CCustCtrlScrollingTextPropDlg::UpdateStates() {
     SaveDialog();
-    auto* m = dynamic_cast<CScrollingTextDialogModel*>(&m_model);
-    if (!m) return;
-    const bool file = m->FileFieldsEnabled();
+    const bool file = m_control.FileFieldsEnabled();
     if (wxWindow* w = FindWindow(IDC_FILE)) w->Enable(file);
     if (wxWindow* w = FindWindow(IDC_BROWSE)) w->Enable(file);
     if (wxWindow* w = FindWindow(IDC_BODY)) w->Enable(!file);
     if (wxWindow* w = FindWindow(IDC_IMPORT)) w->Enable(!file);
 }
 
-void CCustCtrlScrollingTextPropDlg::OnBrowse() {
-    auto* m = dynamic_cast<CScrollingTextDialogModel*>(&m_model);
-    auto* path = dynamic_cast<wxTextCtrl*>(FindWindow(IDC_FILE));
-    if (!m || !path) return;
+bool CCustCtrlScrollingTextPropDlg::PickTextFile(std::string& file) {
     SaveDialog();
     pf::PickerRequest request;
     request.kind = pf::PickerKind::Open;
-    request.filter = m->FileFilter();
+    request.filter = m_control.FileFilter();
     request.mustExist = true;
     const pf::PickerAnswer answer = pf::GetServices().Pick(request);
-    if (answer.cancelled) return;
-    SetControlText(path, answer.path);
+    if (answer.cancelled) return false;
+    file = answer.path;
+    return true;
+}
+
+void CCustCtrlScrollingTextPropDlg::OnBrowse() {
+    auto* path = dynamic_cast<wxTextCtrl*>(FindWindow(IDC_FILE));
+    if (!path) return;
+    std::string file;
+    if (!PickTextFile(file)) return;
+    SetControlText(path, file);
     SaveDialog();
 }
 
 void CCustCtrlScrollingTextPropDlg::OnImport() {
-    auto* m = dynamic_cast<CScrollingTextDialogModel*>(&m_model);
     auto* body = dynamic_cast<wxTextCtrl*>(FindWindow(IDC_BODY));
-    if (!m || !body) return;
-    SaveDialog();
-    pf::PickerRequest request;
-    request.kind = pf::PickerKind::Open;
-    request.filter = m->FileFilter();
-    request.mustExist = true;
-    const pf::PickerAnswer answer = pf::GetServices().Pick(request);
-    if (answer.cancelled) return;
-    const std::string problem = m->ImportFile(answer.path);
+    if (!body) return;
+    std::string file;
+    if (!PickTextFile(file)) return;
+    const std::string problem = m_control.ImportFile(file);
     if (!problem.empty()) {
         pf::ShowPrompt(problem, "Error", pf::PromptButtons::Ok, pf::PromptIcon::Error);
         return;
     }
-    SetControlText(body, m->Body().text);
+    SetControlText(body, m_control.Body().text);
 }
 
 // ---------------------------------------------------------------- combo box
 
-CCustCtrlComboBoxPropDlg::CCustCtrlComboBoxPropDlg(wxWindow* parent, CControlDialogModel& model, CDesignDoc* doc)
-    : CCustCtrlPropDlg(parent, 156, model, doc) {
+CCustCtrlComboBoxPropDlg::CCustCtrlComboBoxPropDlg(wxWindow* parent, CComboBoxDialogModel& model, CDesignDoc* doc)
+    : CTypedCtrlPropDlg(parent, 156, model, doc) {
     auto* content = new wxBoxSizer(wxVERTICAL);
     AddText(this, content, 0, 1677, "&Default text:");
     AddText(this, content, 1, 1795, "&Items:", 60);
@@ -418,15 +413,12 @@ CCustCtrlComboBoxPropDlg::CCustCtrlComboBoxPropDlg(wxWindow* parent, CControlDia
 }
 
 bool CCustCtrlComboBoxPropDlg::ExchangeSettings(bool save, wxWindow** field) {
-    auto* m = dynamic_cast<CComboBoxDialogModel*>(&m_model);
-    if (!m) return true;
+    ExchangeVisibleEnabled(save, 1013, 1012);
     if (save) {
-        m_model.Enabled = GetCheck(1012) ? 1 : 0;
-        m_model.Visible = GetCheck(1013) ? 1 : 0;
-        m->Sorted = GetCheck(1200) ? 1 : 0;
-        m->ComboType = GetRadioGroup(kComboTypeRadios);
-        m->Variable = GetControlText(m_variable);
-        int32_t lines = m->Lines;
+        m_control.Sorted = GetCheck(1200) ? 1 : 0;
+        m_control.ComboType = GetRadioGroup(kComboTypeRadios);
+        m_control.Variable = GetControlText(m_variable);
+        int32_t lines = m_control.Lines;
         const std::string problem = CheckIntegerField(GetControlText(m_lines), 1, 0, &lines);
         if (!problem.empty()) {
             // Only OK asks; the saves of a language switch keep the old number.
@@ -436,24 +428,22 @@ bool CCustCtrlComboBoxPropDlg::ExchangeSettings(bool save, wxWindow** field) {
             }
             return false;
         }
-        m->Lines = lines;
+        m_control.Lines = lines;
     } else {
-        SetCheck(1012, m_model.Enabled);
-        SetCheck(1013, m_model.Visible);
-        SetCheck(1200, m->Sorted);
-        SetRadioGroup(kComboTypeRadios, m->ComboType);
-        SetControlText(m_variable, m->Variable);
-        SetControlText(m_lines, std::to_string(m->Lines));
+        SetCheck(1200, m_control.Sorted);
+        SetRadioGroup(kComboTypeRadios, m_control.ComboType);
+        SetControlText(m_variable, m_control.Variable);
+        SetControlText(m_lines, std::to_string(m_control.Lines));
         if (auto* spin = dynamic_cast<wxSpinButton*>(FindWindow(IDC_SPIN)))
-            spin->SetValue(std::clamp<int32_t>(m->Lines, spin->GetMin(), spin->GetMax()));
+            spin->SetValue(std::clamp<int32_t>(m_control.Lines, spin->GetMin(), spin->GetMax()));
     }
     return true;
 }
 
 // ---------------------------------------------------------------- edit field
 
-CCustCtrlEditFieldPropDlg::CCustCtrlEditFieldPropDlg(wxWindow* parent, CControlDialogModel& model, CDesignDoc* doc)
-    : CCustCtrlPropDlg(parent, 157, model, doc) {
+CCustCtrlEditFieldPropDlg::CCustCtrlEditFieldPropDlg(wxWindow* parent, CEditFieldDialogModel& model, CDesignDoc* doc)
+    : CTypedCtrlPropDlg(parent, 157, model, doc) {
     auto* content = new wxBoxSizer(wxHORIZONTAL);
     auto* left = new wxBoxSizer(wxVERTICAL);
     wxStaticBoxSizer* settings = AddGroup("Settings");
@@ -493,40 +483,33 @@ CCustCtrlEditFieldPropDlg::CCustCtrlEditFieldPropDlg(wxWindow* parent, CControlD
 }
 
 bool CCustCtrlEditFieldPropDlg::ExchangeSettings(bool save, wxWindow**) {
-    auto* m = dynamic_cast<CEditFieldDialogModel*>(&m_model);
-    if (!m) return true;
+    ExchangeVisibleEnabled(save, 1013, 1012);
     if (save) {
-        m_model.Enabled = GetCheck(1012) ? 1 : 0;
-        m_model.Visible = GetCheck(1013) ? 1 : 0;
-        m->MultiLine = GetCheck(1200);
-        m->Mode = GetRadioGroup(kInputStyleRadios);
-        m->TextAlign = GetRadioGroup(kAlignmentRadios);
-        m->Variable = GetControlText(m_variable);
+        m_control.MultiLine = GetCheck(1200);
+        m_control.Mode = GetRadioGroup(kInputStyleRadios);
+        m_control.TextAlign = GetRadioGroup(kAlignmentRadios);
+        m_control.Variable = GetControlText(m_variable);
     } else {
-        SetCheck(1012, m_model.Enabled);
-        SetCheck(1013, m_model.Visible);
-        SetCheck(1200, m->MultiLine ? 1 : 0);
-        SetRadioGroup(kInputStyleRadios, m->Mode);
-        SetRadioGroup(kAlignmentRadios, m->TextAlign);
-        SetControlText(m_variable, m->Variable);
+        SetCheck(1200, m_control.MultiLine ? 1 : 0);
+        SetRadioGroup(kInputStyleRadios, m_control.Mode);
+        SetRadioGroup(kAlignmentRadios, m_control.TextAlign);
+        SetControlText(m_variable, m_control.Variable);
     }
     return true;
 }
 
 void CCustCtrlEditFieldPropDlg::UpdateStates() {
     SaveDialog();
-    auto* m = dynamic_cast<CEditFieldDialogModel*>(&m_model);
-    if (!m) return;
-    const bool mask = m->MaskFieldsEnabled();
+    const bool mask = m_control.MaskFieldsEnabled();
     EnableWithLabel(FindWindow(1682), mask);
     EnableWithLabel(FindWindow(1683), mask);
 }
 
 // ---------------------------------------------------------------- progress bar
 
-CCustCtrlProgressBarPropDlg::CCustCtrlProgressBarPropDlg(wxWindow* parent, CControlDialogModel& model,
+CCustCtrlProgressBarPropDlg::CCustCtrlProgressBarPropDlg(wxWindow* parent, CProgressBarDialogModel& model,
                                                          CDesignDoc* doc)
-    : CCustCtrlPropDlg(parent, 159, model, doc) {
+    : CTypedCtrlPropDlg(parent, 159, model, doc) {
     auto* content = new wxBoxSizer(wxVERTICAL);
     AddText(this, content, 0, 1891, "&Text:");
     auto* style = new wxBoxSizer(wxHORIZONTAL);
@@ -540,23 +523,21 @@ CCustCtrlProgressBarPropDlg::CCustCtrlProgressBarPropDlg(wxWindow* parent, CCont
 }
 
 bool CCustCtrlProgressBarPropDlg::ExchangeSettings(bool save, wxWindow**) {
-    auto* m = dynamic_cast<CProgressBarDialogModel*>(&m_model);
-    if (!m) return true;
     ExchangeVisibleEnabled(save);
     if (save) {
-        m->Style = GetRadioGroup(kBarStyleRadios);
-        m->XPStyleBars = GetCheck(1012) ? 1 : 0;
+        m_control.Style = GetRadioGroup(kBarStyleRadios);
+        m_control.XPStyleBars = GetCheck(1012) ? 1 : 0;
     } else {
-        SetRadioGroup(kBarStyleRadios, m->Style);
-        SetCheck(1012, m->XPStyleBars);
+        SetRadioGroup(kBarStyleRadios, m_control.Style);
+        SetCheck(1012, m_control.XPStyleBars);
     }
     return true;
 }
 
 // ---------------------------------------------------------------- check box
 
-CCustCtrlCheckBoxPropDlg::CCustCtrlCheckBoxPropDlg(wxWindow* parent, CControlDialogModel& model, CDesignDoc* doc)
-    : CCustCtrlPropDlg(parent, 160, model, doc) {
+CCustCtrlCheckBoxPropDlg::CCustCtrlCheckBoxPropDlg(wxWindow* parent, CCheckBoxDialogModel& model, CDesignDoc* doc)
+    : CTypedCtrlPropDlg(parent, 160, model, doc) {
     auto* content = new wxBoxSizer(wxVERTICAL);
     wxStaticBoxSizer* text = AddGroup("Text");
     AddText(GroupParent(text), text, 0, 1873, "La&bel:");
@@ -578,26 +559,21 @@ CCustCtrlCheckBoxPropDlg::CCustCtrlCheckBoxPropDlg(wxWindow* parent, CControlDia
 }
 
 bool CCustCtrlCheckBoxPropDlg::ExchangeSettings(bool save, wxWindow**) {
-    auto* m = dynamic_cast<CCheckBoxDialogModel*>(&m_model);
-    if (!m) return true;
+    ExchangeVisibleEnabled(save, 1013, 1012);
     if (save) {
-        m_model.Enabled = GetCheck(1012) ? 1 : 0;
-        m_model.Visible = GetCheck(1013) ? 1 : 0;
-        m->Checked = GetRadioGroup(kCheckedRadios);
-        m->Variable = GetControlText(m_variable);
+        m_control.Checked = GetRadioGroup(kCheckedRadios);
+        m_control.Variable = GetControlText(m_variable);
     } else {
-        SetCheck(1012, m_model.Enabled);
-        SetCheck(1013, m_model.Visible);
-        SetRadioGroup(kCheckedRadios, m->Checked);
-        SetControlText(m_variable, m->Variable);
+        SetRadioGroup(kCheckedRadios, m_control.Checked);
+        SetControlText(m_variable, m_control.Variable);
     }
     return true;
 }
 
 // ---------------------------------------------------------------- list box
 
-CCustCtrlListBoxPropDlg::CCustCtrlListBoxPropDlg(wxWindow* parent, CControlDialogModel& model, CDesignDoc* doc)
-    : CCustCtrlPropDlg(parent, 153, model, doc) {
+CCustCtrlListBoxPropDlg::CCustCtrlListBoxPropDlg(wxWindow* parent, CListBoxDialogModel& model, CDesignDoc* doc)
+    : CTypedCtrlPropDlg(parent, 153, model, doc) {
     auto* content = new wxBoxSizer(wxHORIZONTAL);
     wxStaticBoxSizer* list = AddGroup("List Box");
     AddText(GroupParent(list), list, 0, 1795, "&Items:", 80);
@@ -616,37 +592,41 @@ CCustCtrlListBoxPropDlg::CCustCtrlListBoxPropDlg(wxWindow* parent, CControlDialo
 }
 
 bool CCustCtrlListBoxPropDlg::ExchangeSettings(bool save, wxWindow**) {
-    auto* m = dynamic_cast<CListBoxDialogModel*>(&m_model);
-    if (!m) return true;
+    ExchangeVisibleEnabled(save, 1013, 1012);
     if (save) {
-        m_model.Enabled = GetCheck(1012) ? 1 : 0;
-        m_model.Visible = GetCheck(1013) ? 1 : 0;
-        m->Sorted = GetCheck(1200) ? 1 : 0;
-        m->MultiSelect = GetCheck(1020) ? 1 : 0;
-        m->ListType = GetRadioGroup(kListTypeRadios);
+        m_control.Sorted = GetCheck(1200) ? 1 : 0;
+        m_control.MultiSelect = GetCheck(1020) ? 1 : 0;
+        m_control.ListType = GetRadioGroup(kListTypeRadios);
     } else {
-        SetCheck(1012, m_model.Enabled);
-        SetCheck(1013, m_model.Visible);
-        SetCheck(1200, m->Sorted);
-        SetCheck(1020, m->MultiSelect);
-        SetRadioGroup(kListTypeRadios, m->ListType);
+        SetCheck(1200, m_control.Sorted);
+        SetCheck(1020, m_control.MultiSelect);
+        SetRadioGroup(kListTypeRadios, m_control.ListType);
     }
     return true;
 }
 
 // ---------------------------------------------------------------- running
 
+namespace {
+
+// The first of the dialogs whose model kind the model is; nullptr for none.
+template <class... Dialogs>
+CCustCtrlPropDlg* DialogOfKind(wxWindow* parent, CControlDialogModel& model, CDesignDoc* doc) {
+    CCustCtrlPropDlg* dlg = nullptr;
+    auto make = [&]<class Dialog>() {
+        if (auto* typed = dynamic_cast<typename Dialog::ModelType*>(&model); typed && !dlg)
+            dlg = new Dialog(parent, *typed, doc);
+    };
+    (make.template operator()<Dialogs>(), ...);
+    return dlg;
+}
+
+} // namespace
+
 CCustCtrlPropDlg* CreateControlDialog(wxWindow* parent, CControlDialogModel& model, CDesignDoc* doc) {
-    if (dynamic_cast<CButtonDialogModel*>(&model)) return new CCustCtrlButtonPropDlg(parent, model, doc);
-    if (dynamic_cast<CStaticTextDialogModel*>(&model)) return new CCustCtrlStaticTextPropDlg(parent, model, doc);
-    if (dynamic_cast<CScrollingTextDialogModel*>(&model))
-        return new CCustCtrlScrollingTextPropDlg(parent, model, doc);
-    if (dynamic_cast<CComboBoxDialogModel*>(&model)) return new CCustCtrlComboBoxPropDlg(parent, model, doc);
-    if (dynamic_cast<CEditFieldDialogModel*>(&model)) return new CCustCtrlEditFieldPropDlg(parent, model, doc);
-    if (dynamic_cast<CProgressBarDialogModel*>(&model)) return new CCustCtrlProgressBarPropDlg(parent, model, doc);
-    if (dynamic_cast<CCheckBoxDialogModel*>(&model)) return new CCustCtrlCheckBoxPropDlg(parent, model, doc);
-    if (dynamic_cast<CListBoxDialogModel*>(&model)) return new CCustCtrlListBoxPropDlg(parent, model, doc);
-    return nullptr;
+    return DialogOfKind<CCustCtrlButtonPropDlg, CCustCtrlStaticTextPropDlg, CCustCtrlScrollingTextPropDlg,
+                        CCustCtrlComboBoxPropDlg, CCustCtrlEditFieldPropDlg, CCustCtrlProgressBarPropDlg,
+                        CCustCtrlCheckBoxPropDlg, CCustCtrlListBoxPropDlg>(parent, model, doc);
 }
 
 bool RunControlDialog(wxWindow* parent, CControlDialogModel& model, CDesignDoc* doc) {

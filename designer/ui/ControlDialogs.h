@@ -5,13 +5,13 @@
 // screen, shown and stored in the language chosen in the dialog's combo.
 
 #include "controls/ui/QVDialog.h"
+#include "designer/ControlDialogModels.h"
 #include "designer/ui/ScreenPageBase.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-class CControlDialogModel;
 class CDesignDoc;
 class CLanguageComboBox;
 class wxCheckBox;
@@ -62,8 +62,9 @@ protected:
     wxTextCtrl* AddPlainEdit(wxWindow* parent, wxSizer* sizer, int id, const char* label);
     // The "Defaults" group: "&Visible" (1364) and a second box beside it.
     void AddDefaults(wxSizer* content, int secondId, const char* secondLabel);
-    // "&Visible" and "&Enabled" (1364, 1363) in one direction.
-    void ExchangeVisibleEnabled(bool save);
+    // The visible and enabled boxes ("&Visible" 1364 and "&Enabled" 1363
+    // unless named) in one direction.
+    void ExchangeVisibleEnabled(bool save, int visibleId = 1364, int enabledId = 1363);
     // Separator, language row, buttons; the dialog's size.
     void Finish(wxSizer* content, int widthDlu, int heightDlu);
 
@@ -83,28 +84,41 @@ protected:
     int m_small = 3;
 };
 
+// A dialog over its own kind of model.
+template <class KindModel>
+class CTypedCtrlPropDlg : public CCustCtrlPropDlg {
+public:
+    using ModelType = KindModel;
+
+protected:
+    CTypedCtrlPropDlg(wxWindow* parent, int dialogId, KindModel& model, CDesignDoc* doc)
+        : CCustCtrlPropDlg(parent, dialogId, model, doc), m_control(model) {}
+
+    KindModel& m_control;
+};
+
 // Push buttons, radio buttons and group boxes.
-class CCustCtrlButtonPropDlg : public CCustCtrlPropDlg {
+class CCustCtrlButtonPropDlg : public CTypedCtrlPropDlg<CButtonDialogModel> {
 public:
-    CCustCtrlButtonPropDlg(wxWindow* parent, CControlDialogModel& model, CDesignDoc* doc = nullptr);
+    CCustCtrlButtonPropDlg(wxWindow* parent, CButtonDialogModel& model, CDesignDoc* doc = nullptr);
 
 protected:
     bool ExchangeSettings(bool save, wxWindow** field) override;
 };
 
-class CCustCtrlStaticTextPropDlg : public CCustCtrlPropDlg {
+class CCustCtrlStaticTextPropDlg : public CTypedCtrlPropDlg<CStaticTextDialogModel> {
 public:
-    CCustCtrlStaticTextPropDlg(wxWindow* parent, CControlDialogModel& model, CDesignDoc* doc = nullptr);
+    CCustCtrlStaticTextPropDlg(wxWindow* parent, CStaticTextDialogModel& model, CDesignDoc* doc = nullptr);
 
 protected:
     bool ExchangeSettings(bool save, wxWindow** field) override;
 };
 
-class CCustCtrlScrollingTextPropDlg : public CCustCtrlPropDlg {
+class CCustCtrlScrollingTextPropDlg : public CTypedCtrlPropDlg<CScrollingTextDialogModel> {
 public:
     enum : int { IDC_BODY = 1084, IDC_FILE = 1545, IDC_BROWSE = 1047, IDC_IMPORT = 1009 };
 
-    CCustCtrlScrollingTextPropDlg(wxWindow* parent, CControlDialogModel& model, CDesignDoc* doc = nullptr);
+    CCustCtrlScrollingTextPropDlg(wxWindow* parent, CScrollingTextDialogModel& model, CDesignDoc* doc = nullptr);
 
     void OnBrowse();
     void OnImport();
@@ -112,13 +126,18 @@ public:
 protected:
     bool ExchangeSettings(bool save, wxWindow** field) override;
     void UpdateStates() override;
+
+private:
+    // The dialog saved, then a text file the user picks; false when
+    // cancelled.
+    bool PickTextFile(std::string& file);
 };
 
-class CCustCtrlComboBoxPropDlg : public CCustCtrlPropDlg {
+class CCustCtrlComboBoxPropDlg : public CTypedCtrlPropDlg<CComboBoxDialogModel> {
 public:
     enum : int { IDC_LINES = 1814, IDC_SPIN = 1485 };
 
-    CCustCtrlComboBoxPropDlg(wxWindow* parent, CControlDialogModel& model, CDesignDoc* doc = nullptr);
+    CCustCtrlComboBoxPropDlg(wxWindow* parent, CComboBoxDialogModel& model, CDesignDoc* doc = nullptr);
 
 protected:
     bool ExchangeSettings(bool save, wxWindow** field) override;
@@ -128,9 +147,9 @@ private:
     wxTextCtrl* m_lines = nullptr;
 };
 
-class CCustCtrlEditFieldPropDlg : public CCustCtrlPropDlg {
+class CCustCtrlEditFieldPropDlg : public CTypedCtrlPropDlg<CEditFieldDialogModel> {
 public:
-    CCustCtrlEditFieldPropDlg(wxWindow* parent, CControlDialogModel& model, CDesignDoc* doc = nullptr);
+    CCustCtrlEditFieldPropDlg(wxWindow* parent, CEditFieldDialogModel& model, CDesignDoc* doc = nullptr);
 
 protected:
     bool ExchangeSettings(bool save, wxWindow** field) override;
@@ -140,17 +159,17 @@ private:
     wxTextCtrl* m_variable = nullptr;
 };
 
-class CCustCtrlProgressBarPropDlg : public CCustCtrlPropDlg {
+class CCustCtrlProgressBarPropDlg : public CTypedCtrlPropDlg<CProgressBarDialogModel> {
 public:
-    CCustCtrlProgressBarPropDlg(wxWindow* parent, CControlDialogModel& model, CDesignDoc* doc = nullptr);
+    CCustCtrlProgressBarPropDlg(wxWindow* parent, CProgressBarDialogModel& model, CDesignDoc* doc = nullptr);
 
 protected:
     bool ExchangeSettings(bool save, wxWindow** field) override;
 };
 
-class CCustCtrlCheckBoxPropDlg : public CCustCtrlPropDlg {
+class CCustCtrlCheckBoxPropDlg : public CTypedCtrlPropDlg<CCheckBoxDialogModel> {
 public:
-    CCustCtrlCheckBoxPropDlg(wxWindow* parent, CControlDialogModel& model, CDesignDoc* doc = nullptr);
+    CCustCtrlCheckBoxPropDlg(wxWindow* parent, CCheckBoxDialogModel& model, CDesignDoc* doc = nullptr);
 
 protected:
     bool ExchangeSettings(bool save, wxWindow** field) override;
@@ -159,9 +178,9 @@ private:
     wxTextCtrl* m_variable = nullptr;
 };
 
-class CCustCtrlListBoxPropDlg : public CCustCtrlPropDlg {
+class CCustCtrlListBoxPropDlg : public CTypedCtrlPropDlg<CListBoxDialogModel> {
 public:
-    CCustCtrlListBoxPropDlg(wxWindow* parent, CControlDialogModel& model, CDesignDoc* doc = nullptr);
+    CCustCtrlListBoxPropDlg(wxWindow* parent, CListBoxDialogModel& model, CDesignDoc* doc = nullptr);
 
 protected:
     bool ExchangeSettings(bool save, wxWindow** field) override;

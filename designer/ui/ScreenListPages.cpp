@@ -1,8 +1,8 @@
 #include "designer/ui/ScreenListPages.h"
 
-#include "controls/ui/ListCommandKeys.h"
 #include "controls/ListHelpers.h"
 #include "controls/ui/ImageButton.h"
+#include "controls/ui/ListContextMenu.h"
 #include "controls/ui/UiEvents.h"
 #include "controls/ui/UiHelpers.h"
 #include "controls/ui/WxClipboard.h"
@@ -23,9 +23,6 @@
 #include <wx/textctrl.h>
 
 namespace {
-
-// Commands as menu ids: shifted below the toolkit's limit of 0x7FFF.
-constexpr int kMenuIdOffset = 30000;
 
 constexpr uint32_t kKitButtonStyle = 0x1010;
 
@@ -235,10 +232,8 @@ CScreenListPage::CScreenListPage(wxWindow* parent, ListPageKind kind, CKLNScreen
     m_list->Bind(wxEVT_KEY_DOWN, &CScreenListPage::OnKeyDown, this);
     m_list->Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& e) {
         std::unique_ptr<wxMenu> menu = BuildContextMenu();
-        menu->Bind(wxEVT_MENU, [this](wxCommandEvent& me) { RunCommand(me.GetId() + kMenuIdOffset); });
-        wxPoint at = e.GetPosition();
-        at = at == wxDefaultPosition ? wxPoint(0, 0) : m_list->ScreenToClient(at);
-        m_list->PopupMenu(menu.get(), at);
+        const wxPoint at = e.GetPosition() == wxDefaultPosition ? wxPoint(0, 0) : m_list->ScreenToClient(e.GetPosition());
+        PopupCommandMenu(*m_list, *menu, at, [this](int command) { RunCommand(command); });
     });
 
     m_model->SetItemDialog([this](CKLNScreenBase& s, ListItemValues& v) {
@@ -348,48 +343,30 @@ void CScreenListPage::UpdateListButtons() {
 
 std::unique_ptr<wxMenu> CScreenListPage::BuildContextMenu() {
     m_list->PullSelection();
-    auto menu = std::make_unique<wxMenu>();
-    // The toolkit takes menu ids below 0x7FFF: the commands are shifted
-    // down into that range and back when chosen.
-    auto item = [&](int id, const char* text, bool on) { menu->Append(id - kMenuIdOffset, text)->Enable(on); };
-    item(ID_UNDO, "&Undo\tCtrl+Z", m_model->CanUndoPage());
-    item(ID_REDO, "&Redo\tCtrl+Y", m_model->CanRedoPage());
-    menu->AppendSeparator();
-    item(ID_CUT, "Cu&t\tCtrl+X", m_model->CanCut());
-    item(ID_COPY, "&Copy\tCtrl+C", m_model->CanCopy());
-    item(ID_PASTE, "&Paste\tCtrl+V", m_model->CanPaste());
-    item(ID_SELECT_ALL, "&Select All\tCtrl+A", m_model->CanSelectAll());
-    item(ID_DESELECT_ALL, "&Deselect All\tCtrl+U", m_model->CanDeselectAll());
-    menu->AppendSeparator();
-    item(ID_ADD, "&Add...\tIns", m_model->CanAdd());
-    item(ID_REMOVE, "R&emove\tDel", m_model->CanRemove());
-    menu->AppendSeparator();
-    item(ID_MOVE_UP, "&Move Up\tAlt+Up", m_model->CanMoveUp());
-    item(ID_MOVE_DOWN, "&Move Dow&n\tAlt+Down", m_model->CanMoveDown());
-    menu->AppendSeparator();
-    item(ID_PROPERTIES, "Pr&operties\tCtrl+P", m_model->CanEdit());
-    return menu;
+    return BuildListContextMenu([this](int id) { return IsEnabled(id); });
+}
+
+bool CScreenListPage::IsEnabled(int id) const {
+    switch (id) {
+    case ID_UNDO: return m_model->CanUndoPage();
+    case ID_REDO: return m_model->CanRedoPage();
+    case ID_CUT: return m_model->CanCut();
+    case ID_COPY: return m_model->CanCopy();
+    case ID_PASTE: return m_model->CanPaste();
+    case ID_SELECT_ALL: return m_model->CanSelectAll();
+    case ID_DESELECT_ALL: return m_model->CanDeselectAll();
+    case ID_ADD: return m_model->CanAdd();
+    case ID_REMOVE: return m_model->CanRemove();
+    case ID_MOVE_UP: return m_model->CanMoveUp();
+    case ID_MOVE_DOWN: return m_model->CanMoveDown();
+    case ID_PROPERTIES: return m_model->CanEdit();
+    default: return false;
+    }
 }
 
 bool CScreenListPage::RunCommand(int id) {
     m_list->PullSelection();
-    bool on = false;
-    switch (id) {
-    case ID_UNDO: on = m_model->CanUndoPage(); break;
-    case ID_REDO: on = m_model->CanRedoPage(); break;
-    case ID_CUT: on = m_model->CanCut(); break;
-    case ID_COPY: on = m_model->CanCopy(); break;
-    case ID_PASTE: on = m_model->CanPaste(); break;
-    case ID_SELECT_ALL: on = m_model->CanSelectAll(); break;
-    case ID_DESELECT_ALL: on = m_model->CanDeselectAll(); break;
-    case ID_ADD: on = m_model->CanAdd(); break;
-    case ID_REMOVE: on = m_model->CanRemove(); break;
-    case ID_MOVE_UP: on = m_model->CanMoveUp(); break;
-    case ID_MOVE_DOWN: on = m_model->CanMoveDown(); break;
-    case ID_PROPERTIES: on = m_model->CanEdit(); break;
-    default: return false;
-    }
-    if (!on) return false;
+    if (!IsEnabled(id)) return false;
     RunOperation(id);
     return true;
 }
@@ -441,17 +418,3 @@ void CScreenListPage::OnKeyDown(wxKeyEvent& e) {
     // Keys run the operation itself; each checks its own preconditions.
     CallAfter([this, id] { RunOperation(id); });
 }
-
-// The page's commands are the list keys' commands.
-static_assert(static_cast<int>(CScreenListPage::ID_UNDO) == static_cast<int>(kListCmdUndo));
-static_assert(static_cast<int>(CScreenListPage::ID_REDO) == static_cast<int>(kListCmdRedo));
-static_assert(static_cast<int>(CScreenListPage::ID_CUT) == static_cast<int>(kListCmdCut));
-static_assert(static_cast<int>(CScreenListPage::ID_COPY) == static_cast<int>(kListCmdCopy));
-static_assert(static_cast<int>(CScreenListPage::ID_PASTE) == static_cast<int>(kListCmdPaste));
-static_assert(static_cast<int>(CScreenListPage::ID_SELECT_ALL) == static_cast<int>(kListCmdSelectAll));
-static_assert(static_cast<int>(CScreenListPage::ID_DESELECT_ALL) == static_cast<int>(kListCmdDeselectAll));
-static_assert(static_cast<int>(CScreenListPage::ID_ADD) == static_cast<int>(kListCmdAdd));
-static_assert(static_cast<int>(CScreenListPage::ID_REMOVE) == static_cast<int>(kListCmdRemove));
-static_assert(static_cast<int>(CScreenListPage::ID_MOVE_UP) == static_cast<int>(kListCmdMoveUp));
-static_assert(static_cast<int>(CScreenListPage::ID_MOVE_DOWN) == static_cast<int>(kListCmdMoveDown));
-static_assert(static_cast<int>(CScreenListPage::ID_PROPERTIES) == static_cast<int>(kListCmdProperties));

@@ -4,6 +4,7 @@
 // shown items with its five buttons, context menu and keys, the kind's
 // options and the language combo, over the list-page model.
 
+#include "controls/ui/ListCommandKeys.h"
 #include "designer/ScreenListPageModel.h"
 #include "designer/ui/ScreenPageBase.h"
 
@@ -47,7 +48,7 @@ private:
     CScreenListPageModel* m_model;
 };
 
-class CScreenListPage : public CScreenPageBase {
+class CScreenListPage : public CScreenPageBase, public CListCommandIds {
 public:
     enum : int {
         IDC_ADD = 1328,
@@ -65,20 +66,6 @@ public:
         IDC_HORIZONTAL = 1763,
         IDC_DEFAULT_SELECTION = 1764,
         IDC_RESULT_VARIABLE = 1765,
-    };
-    enum : int {
-        ID_UNDO = 32906,
-        ID_REDO = 32907,
-        ID_CUT = 33055,
-        ID_COPY = 33056,
-        ID_PASTE = 33057,
-        ID_SELECT_ALL = 33058,
-        ID_DESELECT_ALL = 33059,
-        ID_ADD = 33060,
-        ID_REMOVE = 33061,
-        ID_MOVE_UP = 33062,
-        ID_MOVE_DOWN = 33063,
-        ID_PROPERTIES = 33064,
     };
 
     CScreenListPage(wxWindow* parent, ListPageKind kind, CKLNScreenBase* screen, CDesignDoc* doc = nullptr);
@@ -101,6 +88,8 @@ public:
     bool RunCommand(int id);
     // The context menu with its enable states.
     std::unique_ptr<wxMenu> BuildContextMenu();
+    // Whether a command of the menu may run now.
+    bool IsEnabled(int id) const;
 
 private:
     void RunOperation(int id);

@@ -3,6 +3,7 @@
 #include "controls/CommandItemIds.h"
 #include "controls/ui/DragReorderListCtrl.h"
 #include "controls/ui/ImageButton.h"
+#include "controls/ui/ListContextMenu.h"
 #include "controls/ui/UiEvents.h"
 #include "controls/ui/UiHelpers.h"
 #include "controls/ui/WxClipboard.h"
@@ -448,27 +449,12 @@ std::unique_ptr<wxMenu> CScreensManagerPage::BuildAdvancedMenu() {
 }
 
 std::unique_ptr<wxMenu> CScreensManagerPage::BuildContextMenu() {
-    auto menu = std::make_unique<wxMenu>();
-    auto item = [&](int id, const char* text) { menu->Append(ItemIdOfCommand(id), text)->Enable(IsEnabled(id)); };
-    item(ID_UNDO, "&Undo\tCtrl+Z");
-    item(ID_REDO, "&Redo\tCtrl+Y");
-    menu->AppendSeparator();
-    item(ID_CUT, "Cu&t\tCtrl+X");
-    item(ID_COPY, "&Copy\tCtrl+C");
-    item(ID_PASTE, "&Paste\tCtrl+V");
-    menu->AppendSeparator();
-    item(ID_SELECT_ALL, "&Select All\tCtrl+A");
-    item(ID_DESELECT_ALL, "&Deselect All\tCtrl+U");
-    menu->AppendSeparator();
-    item(ID_ADD, "&Add...\tIns");
-    item(ID_REMOVE, "R&emove\tDel");
-    menu->AppendSeparator();
-    item(ID_MOVE_UP, "&Move Up\tAlt+Up");
-    item(ID_MOVE_DOWN, "Move Dow&n\tAlt+Down");
-    menu->AppendSubMenu(BuildAdvancedMenu().release(), "Ad&vanced");
-    menu->AppendSeparator();
-    item(ID_PREVIEW, "Previe&w\tCtrl+T");
-    item(ID_PROPERTIES, "Pr&operties\tCtrl+P");
+    std::unique_ptr<wxMenu> menu =
+        BuildCommandMenu({ID_UNDO, ID_REDO, 0, ID_CUT, ID_COPY, ID_PASTE, 0, ID_SELECT_ALL, ID_DESELECT_ALL, 0, ID_ADD,
+                          ID_REMOVE, 0, ID_MOVE_UP, ID_MOVE_DOWN, 0, ID_PREVIEW, ID_PROPERTIES},
+                         [this](int id) { return IsEnabled(id); },
+                         {{ID_MOVE_DOWN, "Move Dow&n\tAlt+Down"}, {ID_PREVIEW, "Previe&w\tCtrl+T"}});
+    menu->Insert(15, wxID_ANY, "Ad&vanced", BuildAdvancedMenu().release());
     return menu;
 }
 

@@ -6,6 +6,7 @@
 // cut, copy and paste, undo, properties, preview, save to the gallery, and
 // the export and import of one language's texts.
 
+#include "controls/ui/ListCommandKeys.h"
 #include "controls/ui/QVPage.h"
 #include "designer/ScreensListModel.h"
 
@@ -20,7 +21,7 @@ class CImageButton;
 class ScreenPreviewCtrl;
 class wxMenu;
 
-class CScreensManagerPage : public CQVPage {
+class CScreensManagerPage : public CQVPage, public CListCommandIds {
 public:
     enum : int {
         IDD = 1161,
@@ -33,21 +34,9 @@ public:
         IDC_DOWN = 1335,
         IDC_ADVANCED = 1338,
     };
-    // Commands, as the menus name them.
+    // Commands beside the list commands, as the menus name them.
     enum : int {
-        ID_UNDO = 32906,
-        ID_REDO = 32907,
         ID_ADD_TO_GALLERY = 32944,
-        ID_CUT = 33055,
-        ID_COPY = 33056,
-        ID_PASTE = 33057,
-        ID_SELECT_ALL = 33058,
-        ID_DESELECT_ALL = 33059,
-        ID_ADD = 33060,
-        ID_REMOVE = 33061,
-        ID_MOVE_UP = 33062,
-        ID_MOVE_DOWN = 33063,
-        ID_PROPERTIES = 33064,
         ID_IMPORT_LANGUAGE = 33066,
         ID_EXPORT_LANGUAGE = 33081,
         ID_PREVIEW = 33091,

@@ -48,7 +48,7 @@ public:
     void SetText(const std::string& text) override {
         if (!Exists()) return;
         if (auto* r = Painted()) r->SetText(text);
-        else if (auto* m = dynamic_cast<CMaskedTextCtrl*>(m_window)) m->SetMaskedText(text);
+        else if (auto* m = dynamic_cast<CPreviewMaskedEdit*>(m_window)) m->SetMaskedText(text);
         else if (auto* t = dynamic_cast<wxTextCtrl*>(m_window)) t->ChangeValue(W(text));
         else if (auto* c = dynamic_cast<wxComboBox*>(m_window)) c->ChangeValue(W(text));
         else if (auto* h = dynamic_cast<wxHtmlWindow*>(m_window)) h->SetPage(W(text));
@@ -220,22 +220,20 @@ std::unique_ptr<CPreviewWindow> CLivePreviewHost::CreateControlWindow(CKLNCtrlBa
         made = w;
         break;
     }
-    case kCtrlProgressBar: made = new CRuntimeLookWindow(p, Kind::ProgressBar, &control, &screen, control.ID, r); break;
+    case kCtrlProgressBar: made = new CPreviewProgressBar(p, &control, &screen, control.ID, r); break;
     case kCtrlListBox: {
         auto& list = static_cast<CKLNCtrlListBox&>(control);
         if (list.IsCheckList()) {
-            made = new CRuntimeLookWindow(p, Kind::CheckList, &control, &screen, control.ID, r);
+            made = new CPreviewCheckListBox(p, &control, &screen, control.ID, r);
         } else {
-            made = new wxListBox(p, control.ID, at, size, 0, nullptr, list.MultiSelect ? wxLB_EXTENDED : wxLB_SINGLE);
-            WireNativePreviewControl(made, &control);
+            made = new CPreviewListBox(p, &control, control.ID, at, size, list.MultiSelect ? wxLB_EXTENDED : wxLB_SINGLE);
         }
         break;
     }
     case kCtrlComboBox: {
         auto& combo = static_cast<CKLNCtrlComboBox&>(control);
-        made = new wxComboBox(p, control.ID, "", at, wxSize(size.x, -1), 0, nullptr,
-                              combo.ComboType == 1 ? wxCB_READONLY : 0);
-        WireNativePreviewControl(made, &control);
+        made = new CPreviewComboBox(p, &control, control.ID, at, wxSize(size.x, -1),
+                                    combo.ComboType == 1 ? wxCB_READONLY : 0);
         break;
     }
     case kCtrlEditField: {
@@ -244,14 +242,11 @@ std::unique_ptr<CPreviewWindow> CLivePreviewHost::CreateControlWindow(CKLNCtrlBa
         if (edit.Mode == CKLNCtrlEditField::kModePassword && edit.Style != 1) style |= wxTE_PASSWORD;
         if (edit.ReadOnly) style |= wxTE_READONLY;
         if (edit.Style != 1) style |= wxTE_PROCESS_ENTER;
-        if (edit.Mode == CKLNCtrlEditField::kModeMasked && edit.Style != 1 && !edit.Mask.empty()) {
-            auto* masked = new CMaskedTextCtrl(p, control.ID, at, size, style, edit.Mask, edit.GetPromptChar());
-            masked->SetMaskedText(edit.DisplayText);
-            made = masked;
-        } else {
-            made = new wxTextCtrl(p, control.ID, "", at, size, style);
-        }
-        WireNativePreviewControl(made, &control);
+        const bool masked = edit.Mode == CKLNCtrlEditField::kModeMasked && edit.Style != 1 && !edit.Mask.empty();
+        auto* field = new CPreviewMaskedEdit(p, &control, control.ID, at, size, style, masked ? edit.Mask : "",
+                                             edit.GetPromptChar());
+        if (masked) field->SetMaskedText(edit.DisplayText);
+        made = field;
         if (edit.ReadOnly) made->SetBackgroundColour(WxColourOf(GetSystemColor(kSysColorButtonFace)));
         break;
     }

@@ -439,26 +439,31 @@ void CRuntimeLookWindow::PaintBar(CWxScreenCanvas& canvas, wxDC& dc, const QVRec
 
 // ---------------------------------------------------------------- masked edit field
 
-CMaskedTextCtrl::CMaskedTextCtrl(wxWindow* parent, int id, const wxPoint& at, const wxSize& size, long style,
-                                 const std::string& mask, char prompt)
+CPreviewMaskedEdit::CPreviewMaskedEdit(wxWindow* parent, CKLNCtrlBase* owner, int id, const wxPoint& at,
+                                       const wxSize& size, long style, const std::string& mask, char prompt)
     : wxTextCtrl(parent, id, "", at, size, style), m_mask(mask, prompt) {
-    Bind(wxEVT_CHAR, &CMaskedTextCtrl::OnChar, this);
-    Bind(wxEVT_TEXT_PASTE, &CMaskedTextCtrl::OnPaste, this);
-    ChangeValue(wxString::FromUTF8(m_mask.GetDisplayText()));
+    Bind(wxEVT_CHAR, &CPreviewMaskedEdit::OnChar, this);
+    Bind(wxEVT_TEXT_PASTE, &CPreviewMaskedEdit::OnPaste, this);
+    if (!m_mask.IsEmpty()) ChangeValue(wxString::FromUTF8(m_mask.GetDisplayText()));
+    WireNativePreviewControl(this, owner);
 }
 
-void CMaskedTextCtrl::SetMaskedText(const std::string& text) {
-    m_mask.SetText(text);
-    ChangeValue(wxString::FromUTF8(m_mask.GetDisplayText()));
+void CPreviewMaskedEdit::SetMaskedText(const std::string& text) {
+    if (!m_mask.IsEmpty()) {
+        m_mask.SetText(text);
+        ChangeValue(wxString::FromUTF8(m_mask.GetDisplayText()));
+    } else {
+        ChangeValue(wxString::FromUTF8(text));
+    }
 }
 
-void CMaskedTextCtrl::ShowMask(size_t caret) {
+void CPreviewMaskedEdit::ShowMask(size_t caret) {
     // SetValue, so that the change is reported like the user's typing.
     SetValue(wxString::FromUTF8(m_mask.GetDisplayText()));
     SetInsertionPoint(static_cast<long>(std::min(caret, m_mask.GetLength())));
 }
 
-void CMaskedTextCtrl::OnChar(wxKeyEvent& e) {
+void CPreviewMaskedEdit::OnChar(wxKeyEvent& e) {
     if (m_mask.IsEmpty() || !IsEditable()) return e.Skip();
     long from = 0, to = 0;
     GetSelection(&from, &to);
@@ -484,7 +489,7 @@ void CMaskedTextCtrl::OnChar(wxKeyEvent& e) {
     ShowMask(caret);
 }
 
-void CMaskedTextCtrl::OnPaste(wxClipboardTextEvent&) {
+void CPreviewMaskedEdit::OnPaste(wxClipboardTextEvent&) {
     // Pasted text is typed character by character from the caret; what
     // does not fit is left out.
     wxString text;
@@ -513,15 +518,25 @@ void ForwardMouseToParent(wxWindow* window, const wxMouseEvent& e) {
 
 // ---------------------------------------------------------------- native controls
 
+namespace {
+
+// A control message of the owner with its details in this order.
+void SendToOwner(CKLNCtrlBase* owner, int32_t msgId, const std::vector<CCtrlMessageDetail>& details) {
+    if (!owner) return;
+    CCtrlMessage message(owner->ID, msgId);
+    for (auto it = details.rbegin(); it != details.rend(); ++it) message.AddDetailAtHead(it->Kind, it->Name, it->Value);
+    owner->SendCtrlMessage(message);
+}
+
+void SendTextChanged(CKLNCtrlBase* owner, const wxString& text) {
+    SendToOwner(owner, kCtrlMsgTextChanged, {{CCtrlMessageDetail::kText, "Text", EscapeLuaString(text.utf8_string())}});
+}
+
+} // namespace
+
 void WireNativePreviewControl(wxWindow* window, CKLNCtrlBase* owner) {
     RegisterLivePreviewWindow(window);
     if (!owner) return;
-    auto send = [owner](int32_t msgId, std::vector<CCtrlMessageDetail> details) {
-        CCtrlMessage message(owner->ID, msgId);
-        for (auto it = details.rbegin(); it != details.rend(); ++it)
-            message.AddDetailAtHead(it->Kind, it->Name, it->Value);
-        owner->SendCtrlMessage(message);
-    };
     window->Bind(wxEVT_KEY_DOWN, [owner, window](wxKeyEvent& e) {
         if (e.GetKeyCode() == WXK_TAB) {
             owner->MoveFocus(e.ShiftDown() ? 1 : 0, window);
@@ -536,38 +551,49 @@ void WireNativePreviewControl(wxWindow* window, CKLNCtrlBase* owner) {
             if (owner->IsDesignMode()) ForwardMouseToParent(window, e);
             else e.Skip();
         });
-    if (auto* combo = dynamic_cast<wxComboBox*>(window)) {
-        combo->Bind(wxEVT_TEXT, [send, combo](wxCommandEvent&) {
-            send(kCtrlMsgTextChanged, {{CCtrlMessageDetail::kText, "Text", EscapeLuaString(combo->GetValue().utf8_string())}});
-        });
-        combo->Bind(wxEVT_COMBOBOX, [send, combo](wxCommandEvent&) {
-            const int sel = combo->GetSelection();
-            const std::string text = sel >= 0 ? combo->GetString(static_cast<unsigned>(sel)).utf8_string() : "";
-            send(130, {{CCtrlMessageDetail::kText, "Text", EscapeLuaString(text)},
-                       {CCtrlMessageDetail::kNumber, "CurSel", std::to_string(sel >= 0 ? sel + 1 : -1)}});
-        });
-        return;
-    }
     if (auto* text = dynamic_cast<wxTextCtrl*>(window)) {
-        text->Bind(wxEVT_TEXT, [send, text](wxCommandEvent&) {
-            send(kCtrlMsgTextChanged, {{CCtrlMessageDetail::kText, "Text", EscapeLuaString(text->GetValue().utf8_string())}});
-        });
+        text->Bind(wxEVT_TEXT, [owner, text](wxCommandEvent&) { SendTextChanged(owner, text->GetValue()); });
         text->Bind(wxEVT_SET_FOCUS, [text, owner](wxFocusEvent& e) {
             e.Skip();
             if (!owner->IsDesignMode()) text->CallAfter([text] { text->SelectAll(); });
         });
-        return;
     }
-    if (auto* list = dynamic_cast<wxListBox*>(window)) {
-        list->Bind(wxEVT_LISTBOX, [send](wxCommandEvent&) { send(130, {}); });
-        list->Bind(wxEVT_LEFT_UP, [owner, list](wxMouseEvent& e) {
-            e.Skip();
-            if (owner->IsDesignMode()) return;
-            const int item = list->HitTest(e.GetPosition());
-            if (item == wxNOT_FOUND) return;
-            list->CallAfter([owner, item] {
-                if (auto* l = dynamic_cast<CKLNCtrlListBox*>(owner)) l->SendItemMessage(item, kCtrlMsgClick);
-            });
+}
+
+CPreviewListBox::CPreviewListBox(wxWindow* parent, CKLNCtrlBase* owner, int id, const wxPoint& at, const wxSize& size,
+                                 long style)
+    : wxListBox(parent, id, at, size, 0, nullptr, style) {
+    WireNativePreviewControl(this, owner);
+    if (!owner) return;
+    Bind(wxEVT_LISTBOX, [owner](wxCommandEvent&) { SendToOwner(owner, 130, {}); });
+    Bind(wxEVT_LEFT_UP, [this, owner](wxMouseEvent& e) {
+        e.Skip();
+        if (owner->IsDesignMode()) return;
+        const int item = HitTest(e.GetPosition());
+        if (item == wxNOT_FOUND) return;
+        CallAfter([owner, item] {
+            if (auto* l = dynamic_cast<CKLNCtrlListBox*>(owner)) l->SendItemMessage(item, kCtrlMsgClick);
         });
-    }
+    });
+}
+
+void CPreviewComboEdit::Attach(wxComboBox* combo, CKLNCtrlBase* owner) {
+    m_owner = owner;
+    if (!owner) return;
+    combo->Bind(wxEVT_TEXT, [owner, combo](wxCommandEvent&) { SendTextChanged(owner, combo->GetValue()); });
+}
+
+CPreviewComboBox::CPreviewComboBox(wxWindow* parent, CKLNCtrlBase* owner, int id, const wxPoint& at,
+                                   const wxSize& size, long style)
+    : wxComboBox(parent, id, "", at, size, 0, nullptr, style) {
+    WireNativePreviewControl(this, owner);
+    m_edit.Attach(this, owner);
+    if (!owner) return;
+    Bind(wxEVT_COMBOBOX, [this, owner](wxCommandEvent&) {
+        const int sel = GetSelection();
+        const std::string text = sel >= 0 ? GetString(static_cast<unsigned>(sel)).utf8_string() : "";
+        SendToOwner(owner, 130,
+                    {{CCtrlMessageDetail::kText, "Text", EscapeLuaString(text)},
+                     {CCtrlMessageDetail::kNumber, "CurSel", std::to_string(sel >= 0 ? sel + 1 : -1)}});
+    });
 }

@@ -1,14 +1,16 @@
 #pragma once
 // The live runtime-look windows of the preview: painted windows for push
 // buttons, check boxes, radio buttons, group boxes, check lists and
-// progress bars, and the event wiring of the native controls (edit fields,
-// lists, combo boxes, scrolling texts). Each reports to its owning control.
+// progress bars, and native controls for lists, combo boxes, edit fields
+// and scrolling texts. Each reports to its owning control.
 
 #include "screens/EditMask.h"
 #include "screens/PreviewHost.h"
 #include "screens/ProgressBarGeometry.h"
 
 #include <wx/bitmap.h>
+#include <wx/combobox.h>
+#include <wx/listbox.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/window.h>
@@ -104,13 +106,60 @@ private:
     int m_barPaints = 0;
 };
 
-// The edit field of a masked input: literals stay in place, each typed
-// character must fit its position, empty positions show the prompt.
-class CMaskedTextCtrl : public wxTextCtrl {
+// The check-box list of a list-box control: the painted window's list.
+class CPreviewCheckListBox : public CRuntimeLookWindow {
 public:
-    CMaskedTextCtrl(wxWindow* parent, int id, const wxPoint& at, const wxSize& size, long style,
-                    const std::string& mask, char prompt);
-    // The field's text or the input data, as CEditMask::SetText takes it.
+    CPreviewCheckListBox(wxWindow* parent, CKLNCtrlBase* owner, CKLNScreenBase* screen, int id, const QVRect& rect)
+        : CRuntimeLookWindow(parent, Kind::CheckList, owner, screen, id, rect) {}
+};
+
+// The bar of a progress-bar control: the painted window's bar.
+class CPreviewProgressBar : public CRuntimeLookWindow {
+public:
+    CPreviewProgressBar(wxWindow* parent, CKLNCtrlBase* owner, CKLNScreenBase* screen, int id, const QVRect& rect)
+        : CRuntimeLookWindow(parent, Kind::ProgressBar, owner, screen, id, rect) {}
+};
+
+// The plain list of a list-box control: selection changes (130) and
+// clicks on an item (110) go to the owner.
+class CPreviewListBox : public wxListBox {
+public:
+    CPreviewListBox(wxWindow* parent, CKLNCtrlBase* owner, int id, const wxPoint& at, const wxSize& size, long style);
+};
+
+// The edit part of a preview combo box: its text changes (115) go to the
+// combo's owner.
+class CPreviewComboEdit {
+public:
+    void Attach(wxComboBox* combo, CKLNCtrlBase* owner);
+    CKLNCtrlBase* GetOwner() const { return m_owner; }
+
+private:
+    CKLNCtrlBase* m_owner = nullptr;
+};
+
+// The combo box of a combo-box control: the edit part's changes and
+// selection changes (130, with the text and the 1-based index) go to the
+// owner.
+class CPreviewComboBox : public wxComboBox {
+public:
+    CPreviewComboBox(wxWindow* parent, CKLNCtrlBase* owner, int id, const wxPoint& at, const wxSize& size, long style);
+    const CPreviewComboEdit& GetEdit() const { return m_edit; }
+
+private:
+    CPreviewComboEdit m_edit;
+};
+
+// The edit field of an edit-field control, over its mask (none when the
+// mask is empty): literals stay in place, each typed character must fit
+// its position, empty positions show the prompt. Text changes (115) go to
+// the owner; the focus selects the whole text.
+class CPreviewMaskedEdit : public wxTextCtrl {
+public:
+    CPreviewMaskedEdit(wxWindow* parent, CKLNCtrlBase* owner, int id, const wxPoint& at, const wxSize& size,
+                       long style, const std::string& mask = {}, char prompt = '_');
+    // The field's text or the input data, as CEditMask::SetText takes it
+    // (the text as it is without a mask).
     void SetMaskedText(const std::string& text);
     const CEditMask& GetMask() const { return m_mask; }
 
@@ -125,6 +174,6 @@ private:
 // in the parent's client coordinates.
 void ForwardMouseToParent(wxWindow* window, const wxMouseEvent& event);
 
-// Wires a native control's events to its owner: text changes (115),
-// selections (130), item clicks (110), Tab, select-all on focus.
+// Wires a native control's events to its owner: Tab, the mouse in design
+// mode, and for a text control its changes (115) and select-all on focus.
 void WireNativePreviewControl(wxWindow* window, CKLNCtrlBase* owner);

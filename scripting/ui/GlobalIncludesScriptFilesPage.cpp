@@ -1,9 +1,9 @@
 #include "scripting/ui/GlobalIncludesScriptFilesPage.h"
 
-#include "controls/ui/ListCommandKeys.h"
 #include "controls/ListHelpers.h"
 #include "controls/PathUtils.h"
 #include "controls/ui/ImageButton.h"
+#include "controls/ui/ListContextMenu.h"
 #include "controls/ui/UiEvents.h"
 #include "controls/ui/UiHelpers.h"
 #include "controls/ui/WxClipboard.h"
@@ -239,34 +239,48 @@ void CGlobalIncludesScriptFilesPage::UpdateButtons() {
     GetButton(IDC_EDIT_SCRIPTS)->Enable(b.editScripts);
 }
 
-bool CGlobalIncludesScriptFilesPage::RunCommand(int id) {
+bool CGlobalIncludesScriptFilesPage::IsEnabled(int id) {
     m_list->PullSelection();
-    CIncludeScriptListModel& model = m_list->IncludeModel();
-    const auto m = model.GetMenuStates(ClipboardHasXmlRoot(GetWxClipboard(), CIncludeScriptListModel::kClipboardRoot));
+    const auto m =
+        m_list->IncludeModel().GetMenuStates(ClipboardHasXmlRoot(GetWxClipboard(), CIncludeScriptListModel::kClipboardRoot));
+    switch (id) {
+    case ID_UNDO: return m.undo;
+    case ID_REDO: return m.redo;
+    case ID_CUT: return m.cut;
+    case ID_COPY: return m.copy;
+    case ID_PASTE: return m.paste;
+    case ID_SELECT_ALL: return m.selectAll;
+    case ID_DESELECT_ALL: return m.deselectAll;
+    case ID_ADD: return m.add;
+    case ID_REMOVE: return m.remove;
+    case ID_MOVE_UP: return m.up;
+    case ID_MOVE_DOWN: return m.down;
+    case ID_PROPERTIES: return m.properties;
+    default: return false;
+    }
+}
+
+bool CGlobalIncludesScriptFilesPage::RunCommand(int id) {
+    if (!IsEnabled(id)) return false;
     switch (id) {
     case ID_UNDO:
     case ID_REDO:
-        if (!(id == ID_UNDO ? m.undo : m.redo)) return false;
         if (id == ID_UNDO) m_list->Undo();
         else m_list->Redo();
         UpdateButtons();
         return true;
     case ID_CUT:
-        if (!m.cut) return false;
         OnCopy();
         OnRemove();
         return true;
     case ID_COPY:
-        if (!m.copy) return false;
         OnCopy();
         return true;
     case ID_PASTE:
-        if (!m.paste) return false;
         OnPaste();
         return true;
     case ID_SELECT_ALL:
     case ID_DESELECT_ALL:
-        if (!(id == ID_SELECT_ALL ? m.selectAll : m.deselectAll)) return false;
         if (id == ID_SELECT_ALL) m_list->SelectAll();
         else m_list->DeselectAll();
         UpdateButtons();
@@ -275,16 +289,13 @@ bool CGlobalIncludesScriptFilesPage::RunCommand(int id) {
         OnAdd();
         return true;
     case ID_REMOVE:
-        if (!m.remove) return false;
         OnRemove();
         return true;
     case ID_MOVE_UP:
     case ID_MOVE_DOWN:
-        if (!(id == ID_MOVE_UP ? m.up : m.down)) return false;
         OnMove(id == ID_MOVE_UP);
         return true;
     case ID_PROPERTIES:
-        if (!m.properties) return false;
         OnProperties();
         return true;
     default:
@@ -369,28 +380,7 @@ bool CGlobalIncludesScriptFilesPage::OnValidatePage(wxWindow** field) {
 }
 
 std::unique_ptr<wxMenu> CGlobalIncludesScriptFilesPage::BuildContextMenu() {
-    m_list->PullSelection();
-    const auto m =
-        m_list->IncludeModel().GetMenuStates(ClipboardHasXmlRoot(GetWxClipboard(), CIncludeScriptListModel::kClipboardRoot));
-    auto menu = std::make_unique<wxMenu>();
-    auto item = [&](int id, const char* text, bool on) { menu->Append(MenuIdOf(id), text)->Enable(on); };
-    item(ID_UNDO, "&Undo\tCtrl+Z", m.undo);
-    item(ID_REDO, "&Redo\tCtrl+Y", m.redo);
-    menu->AppendSeparator();
-    item(ID_CUT, "Cu&t\tCtrl+X", m.cut);
-    item(ID_COPY, "&Copy\tCtrl+C", m.copy);
-    item(ID_PASTE, "&Paste\tCtrl+V", m.paste);
-    item(ID_SELECT_ALL, "&Select All\tCtrl+A", m.selectAll);
-    item(ID_DESELECT_ALL, "&Deselect All\tCtrl+U", m.deselectAll);
-    menu->AppendSeparator();
-    item(ID_ADD, "&Add...\tIns", m.add);
-    item(ID_REMOVE, "R&emove\tDel", m.remove);
-    menu->AppendSeparator();
-    item(ID_MOVE_UP, "&Move Up\tAlt+Up", m.up);
-    item(ID_MOVE_DOWN, "&Move Dow&n\tAlt+Down", m.down);
-    menu->AppendSeparator();
-    item(ID_PROPERTIES, "Pr&operties\tCtrl+P", m.properties);
-    return menu;
+    return BuildListContextMenu([this](int id) { return IsEnabled(id); });
 }
 
 void CGlobalIncludesScriptFilesPage::TrackPopup(wxMenu& menu, const wxPoint& at) { m_list->PopupMenu(&menu, at); }
@@ -398,7 +388,7 @@ void CGlobalIncludesScriptFilesPage::TrackPopup(wxMenu& menu, const wxPoint& at)
 void CGlobalIncludesScriptFilesPage::ShowContextMenu(const wxPoint& at) {
     std::unique_ptr<wxMenu> menu = BuildContextMenu();
     // The chosen item comes back as a menu event to the page.
-    menu->Bind(wxEVT_MENU, [this](wxCommandEvent& e) { RunCommand(CommandOfMenuId(e.GetId())); });
+    menu->Bind(wxEVT_MENU, [this](wxCommandEvent& e) { RunCommand(CommandOfItemId(e.GetId())); });
     TrackPopup(*menu, at);
 }
 
@@ -411,17 +401,3 @@ void CGlobalIncludesScriptFilesPage::OnKeyDown(wxKeyEvent& e) {
     // After the list's own handling has settled the selection.
     CallAfter([this, id] { RunCommand(id); });
 }
-
-// The page's commands are the list keys' commands.
-static_assert(static_cast<int>(CGlobalIncludesScriptFilesPage::ID_UNDO) == static_cast<int>(kListCmdUndo));
-static_assert(static_cast<int>(CGlobalIncludesScriptFilesPage::ID_REDO) == static_cast<int>(kListCmdRedo));
-static_assert(static_cast<int>(CGlobalIncludesScriptFilesPage::ID_CUT) == static_cast<int>(kListCmdCut));
-static_assert(static_cast<int>(CGlobalIncludesScriptFilesPage::ID_COPY) == static_cast<int>(kListCmdCopy));
-static_assert(static_cast<int>(CGlobalIncludesScriptFilesPage::ID_PASTE) == static_cast<int>(kListCmdPaste));
-static_assert(static_cast<int>(CGlobalIncludesScriptFilesPage::ID_SELECT_ALL) == static_cast<int>(kListCmdSelectAll));
-static_assert(static_cast<int>(CGlobalIncludesScriptFilesPage::ID_DESELECT_ALL) == static_cast<int>(kListCmdDeselectAll));
-static_assert(static_cast<int>(CGlobalIncludesScriptFilesPage::ID_ADD) == static_cast<int>(kListCmdAdd));
-static_assert(static_cast<int>(CGlobalIncludesScriptFilesPage::ID_REMOVE) == static_cast<int>(kListCmdRemove));
-static_assert(static_cast<int>(CGlobalIncludesScriptFilesPage::ID_MOVE_UP) == static_cast<int>(kListCmdMoveUp));
-static_assert(static_cast<int>(CGlobalIncludesScriptFilesPage::ID_MOVE_DOWN) == static_cast<int>(kListCmdMoveDown));
-static_assert(static_cast<int>(CGlobalIncludesScriptFilesPage::ID_PROPERTIES) == static_cast<int>(kListCmdProperties));

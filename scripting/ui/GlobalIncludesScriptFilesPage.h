@@ -5,6 +5,7 @@
 // script editor for the selected files. CGlobalScriptFilePropDlg edits one
 // entry: its file name and the build configurations that include it.
 #include "controls/ui/ContextMenuEdit.h"
+#include "controls/ui/ListCommandKeys.h"
 #include "controls/ui/QVDialog.h"
 #include "controls/ui/QVPage.h"
 #include "controls/ui/ReportListCtrl.h"
@@ -67,9 +68,7 @@ private:
     CContextMenuEdit m_menuEdit;
 };
 
-class CGlobalIncludesScriptFilesPage : public CQVPage {
-    static constexpr int kMenuIdOffset = 20000;
-
+class CGlobalIncludesScriptFilesPage : public CQVPage, public CListCommandIds {
 public:
     enum {
         IDD = 1376,
@@ -81,29 +80,13 @@ public:
         IDC_DOWN = 1335,
         IDC_EDIT_SCRIPTS = 1332,
     };
-    // The menu's and the keys' commands.
-    enum {
-        ID_UNDO = 32906,
-        ID_REDO = 32907,
-        ID_CUT = 33055,
-        ID_COPY = 33056,
-        ID_PASTE = 33057,
-        ID_SELECT_ALL = 33058,
-        ID_DESELECT_ALL = 33059,
-        ID_ADD = 33060,
-        ID_REMOVE = 33061,
-        ID_MOVE_UP = 33062,
-        ID_MOVE_DOWN = 33063,
-        ID_PROPERTIES = 33064,
-    };
     CGlobalIncludesScriptFilesPage(wxWindow* parent, CDesignDoc* doc);
-    // The menu's item ids (the toolkit takes ids below 0x7FFF) and back.
-    static int MenuIdOf(int command) { return command - kMenuIdOffset; }
-    static int CommandOfMenuId(int id) { return id + kMenuIdOffset; }
 
     bool OnValidatePage(wxWindow** field) override;
 
     void UpdateButtons();
+    // Whether a command of the menu or a key may run now.
+    bool IsEnabled(int id);
     // A command of the menu or a key; false for an unknown one or one that
     // is disabled now.
     bool RunCommand(int id);

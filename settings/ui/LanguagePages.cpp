@@ -1,6 +1,7 @@
 #include "settings/ui/LanguagePages.h"
 
 #include "controls/ui/ImageButton.h"
+#include "controls/ui/ListContextMenu.h"
 #include "controls/ui/QXResizePropSheet.h"
 #include "controls/ui/ReportListCtrl.h"
 #include "controls/ui/UiHelpers.h"
@@ -173,18 +174,18 @@ void CLanguageListPanel::UpdateButtons() {
     m_setDefault->Enable(m_model->CanSetDefault());
 }
 
-std::vector<CLanguageListPanel::MenuItem> CLanguageListPanel::MenuItems() const {
+std::vector<EditMenuItem> CLanguageListPanel::MenuItems() const {
     const bool menuDefault = m_model->CanSetDefaultFromMenu();
     return {
-        {"&Add...\tIns", ID_ADD, true},
-        {"R&emove\tDel", ID_REMOVE, IsEnabled(ID_REMOVE)},
-        {"Se&t Default\tCtrl+D", ID_SET_DEFAULT, menuDefault},
-        {"", 0, false},
-        {"&Undo\tCtrl+Z", ID_UNDO, IsEnabled(ID_UNDO)},
-        {"&Redo\tCtrl+Y", ID_REDO, IsEnabled(ID_REDO)},
-        {"", 0, false},
-        {"&Select All\tCtrl+A", ID_SELECT_ALL, IsEnabled(ID_SELECT_ALL)},
-        {"&Deselect All\tCtrl+U", ID_DESELECT_ALL, IsEnabled(ID_DESELECT_ALL)},
+        MenuItem(ID_ADD, "&Add...\tIns", true),
+        MenuItem(ID_REMOVE, "R&emove\tDel", IsEnabled(ID_REMOVE)),
+        MenuItem(ID_SET_DEFAULT, "Se&t Default\tCtrl+D", menuDefault),
+        EditMenuItem{},
+        MenuItem(ID_UNDO, "&Undo\tCtrl+Z", IsEnabled(ID_UNDO)),
+        MenuItem(ID_REDO, "&Redo\tCtrl+Y", IsEnabled(ID_REDO)),
+        EditMenuItem{},
+        MenuItem(ID_SELECT_ALL, "&Select All\tCtrl+A", IsEnabled(ID_SELECT_ALL)),
+        MenuItem(ID_DESELECT_ALL, "&Deselect All\tCtrl+U", IsEnabled(ID_DESELECT_ALL)),
     };
 }
 
@@ -192,17 +193,7 @@ void CLanguageListPanel::ShowMenu(const wxPoint& at) {
     m_list->PullSelection();
     wxPoint where = at == wxDefaultPosition ? wxPoint(10, 10) : m_list->ScreenToClient(at);
     if (!m_list->GetClientRect().Contains(where)) return;
-    wxMenu menu;
-    for (const MenuItem& item : MenuItems()) {
-        if (!item.id) {
-            menu.AppendSeparator();
-            continue;
-        }
-        menu.Append(item.id, ToWx(item.text));
-        menu.Enable(item.id, item.enabled);
-    }
-    const int chosen = m_list->GetPopupMenuSelectionFromUser(menu, where);
-    if (chosen > 0) RunCommand(chosen);
+    if (const int chosen = ChooseFromCommandMenu(*m_list, MenuItems(), where)) RunCommand(chosen);
 }
 
 void CLanguageListPanel::OnKey(wxKeyEvent& event) {

@@ -3,6 +3,7 @@
 // sheet), the default languages page of the preferences, their report
 // lists with keys and context menu, and the Add New Language dialog.
 
+#include "controls/EditMenuModel.h"
 #include "controls/ui/QVDialog.h"
 #include "controls/ui/QVPage.h"
 #include "screens/ScreenLanguages.h"
@@ -67,13 +68,8 @@ public:
     // The commands by menu id; false when disabled.
     bool IsEnabled(int command) const;
     bool RunCommand(int command);
-    // The context menu's items with their states (text, id, enabled).
-    struct MenuItem {
-        std::string text;
-        int id;
-        bool enabled;
-    };
-    std::vector<MenuItem> MenuItems() const;
+    // The context menu's items with their states.
+    std::vector<EditMenuItem> MenuItems() const;
     void UpdateButtons();
     // What the Add command asks: the chosen language, or null when cancelled.
     std::function<const CKLNLanguageMap*()> ChooseLanguage;

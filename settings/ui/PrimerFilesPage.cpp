@@ -3,6 +3,7 @@
 #include "controls/WaitCursor.h"
 #include "controls/ui/ContextMenuEdit.h"
 #include "controls/ui/ImageButton.h"
+#include "controls/ui/ListContextMenu.h"
 #include "controls/ui/ReportListCtrl.h"
 #include "controls/ui/UiHelpers.h"
 #include "controls/ui/WxClipboard.h"
@@ -234,38 +235,28 @@ void CPrimerFilesPage::UpdateButtons() {
     m_edit->Enable(m_model->CanEdit());
 }
 
-std::vector<CPrimerFilesPage::MenuItem> CPrimerFilesPage::MenuItems() {
+std::vector<EditMenuItem> CPrimerFilesPage::MenuItems() {
     m_list->PullSelection();
     return {
-        {"&Undo\tCtrl+Z", ID_UNDO, IsEnabled(ID_UNDO)},
-        {"&Redo\tCtrl+Y", ID_REDO, IsEnabled(ID_REDO)},
-        {"", 0, false},
-        {"Cu&t\tCtrl+X", ID_CUT, IsEnabled(ID_CUT)},
-        {"&Copy\tCtrl+C", ID_COPY, IsEnabled(ID_COPY)},
-        {"&Paste\tCtrl+V", ID_PASTE, IsEnabled(ID_PASTE)},
-        {"&Select All\tCtrl+A", ID_SELECT_ALL, IsEnabled(ID_SELECT_ALL)},
-        {"&Deselect All\tCtrl+U", ID_DESELECT_ALL, IsEnabled(ID_DESELECT_ALL)},
-        {"", 0, false},
-        {"&Add...\tIns", ID_ADD, true},
-        {"R&emove\tDel", ID_REMOVE, IsEnabled(ID_REMOVE)},
-        {"", 0, false},
-        {"P&roperties\tCtrl+P", ID_PROPERTIES, IsEnabled(ID_PROPERTIES)},
+        MenuItem(ID_UNDO, "&Undo\tCtrl+Z", IsEnabled(ID_UNDO)),
+        MenuItem(ID_REDO, "&Redo\tCtrl+Y", IsEnabled(ID_REDO)),
+        EditMenuItem{},
+        MenuItem(ID_CUT, "Cu&t\tCtrl+X", IsEnabled(ID_CUT)),
+        MenuItem(ID_COPY, "&Copy\tCtrl+C", IsEnabled(ID_COPY)),
+        MenuItem(ID_PASTE, "&Paste\tCtrl+V", IsEnabled(ID_PASTE)),
+        MenuItem(ID_SELECT_ALL, "&Select All\tCtrl+A", IsEnabled(ID_SELECT_ALL)),
+        MenuItem(ID_DESELECT_ALL, "&Deselect All\tCtrl+U", IsEnabled(ID_DESELECT_ALL)),
+        EditMenuItem{},
+        MenuItem(ID_ADD, "&Add...\tIns", true),
+        MenuItem(ID_REMOVE, "R&emove\tDel", IsEnabled(ID_REMOVE)),
+        EditMenuItem{},
+        MenuItem(ID_PROPERTIES, "P&roperties\tCtrl+P", IsEnabled(ID_PROPERTIES)),
     };
 }
 
 void CPrimerFilesPage::ShowMenu(const wxPoint& at) {
     const wxPoint where = at == wxDefaultPosition ? wxPoint(10, 10) : m_list->ScreenToClient(at);
-    wxMenu menu;
-    for (const MenuItem& item : MenuItems()) {
-        if (!item.id) {
-            menu.AppendSeparator();
-            continue;
-        }
-        menu.Append(item.id, ToWx(item.text));
-        menu.Enable(item.id, item.enabled);
-    }
-    const int chosen = m_list->GetPopupMenuSelectionFromUser(menu, where);
-    if (chosen > 0) RunCommand(chosen);
+    if (const int chosen = ChooseFromCommandMenu(*m_list, MenuItems(), where)) RunCommand(chosen);
 }
 
 void CPrimerFilesPage::OnKey(wxKeyEvent& event) {

@@ -3,6 +3,7 @@
 // in a report list with Add, Remove, Edit, the clipboard, undo, keys and
 // context menu, and the Primer File Properties dialog.
 
+#include "controls/EditMenuModel.h"
 #include "controls/ui/QVDialog.h"
 #include "controls/ui/QVPage.h"
 #include "settings/PrimerFilesModel.h"
@@ -70,12 +71,8 @@ public:
     CReportListCtrl* GetList() const { return m_list; }
     bool IsEnabled(int command);
     bool RunCommand(int command);
-    struct MenuItem {
-        std::string text;
-        int id;
-        bool enabled;
-    };
-    std::vector<MenuItem> MenuItems();
+    // The context menu's items with their states.
+    std::vector<EditMenuItem> MenuItems();
     void UpdateButtons();
     bool OnValidatePage(wxWindow** field) override;
 

@@ -4,8 +4,8 @@
 #include "controls/WaitCursor.h"
 #include "controls/ui/ContextMenuEdit.h"
 #include "controls/ui/HoverButtons.h"
-#include "controls/ui/ListCommandKeys.h"
 #include "controls/ui/ImageButton.h"
+#include "controls/ui/ListContextMenu.h"
 #include "controls/ui/UiHelpers.h"
 #include "controls/ui/WxClipboard.h"
 #include "core/SettingsStore.h"
@@ -543,9 +543,8 @@ CProjectWizardDefineVersions::CProjectWizardDefineVersions(CProjectWizardPropert
     m_list->GetRowsWindow()->Bind(wxEVT_KEY_DOWN, &CProjectWizardDefineVersions::OnKey, this);
     m_list->Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent& e) {
         std::unique_ptr<wxMenu> menu = BuildContextMenu();
-        menu->Bind(wxEVT_MENU, [this](wxCommandEvent& m) { RunCommand(m.GetId() + kMenuIdOffset); });
         const wxPoint at = e.GetPosition() == wxDefaultPosition ? wxPoint(10, 10) : m_list->ScreenToClient(e.GetPosition());
-        m_list->PopupMenu(menu.get(), at);
+        PopupCommandMenu(*m_list, *menu, at, [this](int command) { RunCommand(command); });
     });
 }
 
@@ -631,33 +630,8 @@ void CProjectWizardDefineVersions::UpdateButtons() {
 }
 
 std::unique_ptr<wxMenu> CProjectWizardDefineVersions::BuildContextMenu() {
-    // The list pages' general menu, without moving: its separator after
-    // Remove and the two move items go.
-    auto menu = std::make_unique<wxMenu>();
-    auto item = [&](int id, const char* text) {
-        menu->Append(id - kMenuIdOffset, text)->Enable(IsEnabled(id));
-    };
-    item(ID_UNDO, "&Undo\tCtrl+Z");
-    item(ID_REDO, "&Redo\tCtrl+Y");
-    menu->AppendSeparator();
-    item(ID_CUT, "Cu&t\tCtrl+X");
-    item(ID_COPY, "&Copy\tCtrl+C");
-    item(ID_PASTE, "&Paste\tCtrl+V");
-    item(ID_SELECT_ALL, "&Select All\tCtrl+A");
-    item(ID_DESELECT_ALL, "&Deselect All\tCtrl+U");
-    menu->AppendSeparator();
-    item(ID_ADD, "&Add...\tIns");
-    item(ID_REMOVE, "R&emove\tDel");
-    menu->AppendSeparator();
-    item(ID_MOVE_UP, "&Move Up\tAlt+Up");
-    item(ID_MOVE_DOWN, "&Move Dow&n\tAlt+Down");
-    menu->AppendSeparator();
-    item(ID_PROPERTIES, "Pr&operties\tCtrl+P");
-    if (wxMenuItem* separator = menu->FindItemByPosition(11); separator && separator->IsSeparator())
-        menu->Destroy(separator);
-    menu->Destroy(ID_MOVE_UP - kMenuIdOffset);
-    menu->Destroy(ID_MOVE_DOWN - kMenuIdOffset);
-    return menu;
+    // The wizard's rows keep their order: no moving.
+    return BuildListContextMenu([this](int id) { return IsEnabled(id); }, false);
 }
 
 void CProjectWizardDefineVersions::OnKey(wxKeyEvent& event) {
@@ -669,20 +643,6 @@ void CProjectWizardDefineVersions::OnKey(wxKeyEvent& event) {
     }
     RunCommand(command);
 }
-
-static_assert(static_cast<int>(CProjectWizardDefineVersions::ID_UNDO) == static_cast<int>(kListCmdUndo));
-static_assert(static_cast<int>(CProjectWizardDefineVersions::ID_REDO) == static_cast<int>(kListCmdRedo));
-static_assert(static_cast<int>(CProjectWizardDefineVersions::ID_CUT) == static_cast<int>(kListCmdCut));
-static_assert(static_cast<int>(CProjectWizardDefineVersions::ID_COPY) == static_cast<int>(kListCmdCopy));
-static_assert(static_cast<int>(CProjectWizardDefineVersions::ID_PASTE) == static_cast<int>(kListCmdPaste));
-static_assert(static_cast<int>(CProjectWizardDefineVersions::ID_SELECT_ALL) == static_cast<int>(kListCmdSelectAll));
-static_assert(static_cast<int>(CProjectWizardDefineVersions::ID_DESELECT_ALL) ==
-              static_cast<int>(kListCmdDeselectAll));
-static_assert(static_cast<int>(CProjectWizardDefineVersions::ID_ADD) == static_cast<int>(kListCmdAdd));
-static_assert(static_cast<int>(CProjectWizardDefineVersions::ID_REMOVE) == static_cast<int>(kListCmdRemove));
-static_assert(static_cast<int>(CProjectWizardDefineVersions::ID_MOVE_UP) == static_cast<int>(kListCmdMoveUp));
-static_assert(static_cast<int>(CProjectWizardDefineVersions::ID_MOVE_DOWN) == static_cast<int>(kListCmdMoveDown));
-static_assert(static_cast<int>(CProjectWizardDefineVersions::ID_PROPERTIES) == static_cast<int>(kListCmdProperties));
 
 // ---------------------------------------------------------------- Version Properties
 

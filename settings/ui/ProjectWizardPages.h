@@ -7,6 +7,7 @@
 // Properties dialog.
 
 #include "controls/ListRows.h"
+#include "controls/ui/ListCommandKeys.h"
 #include "controls/ui/ObjectListCtrl.h"
 #include "controls/ui/QVDialog.h"
 #include "controls/ui/QVWizardPage.h"
@@ -216,7 +217,7 @@ private:
 class CVersionPropertiesDlg;
 
 // 5: the versions to patch, oldest first.
-class CProjectWizardDefineVersions : public CProjectWizardPage {
+class CProjectWizardDefineVersions : public CProjectWizardPage, public CListCommandIds {
 public:
     enum {
         IDD = 1439,
@@ -227,22 +228,6 @@ public:
         IDC_UP = 1004,
         IDC_DOWN = 1005,
     };
-    // The commands of the keys, the buttons and the context menu.
-    enum {
-        ID_UNDO = 32906,
-        ID_REDO = 32907,
-        ID_CUT = 33055,
-        ID_COPY = 33056,
-        ID_PASTE = 33057,
-        ID_SELECT_ALL = 33058,
-        ID_DESELECT_ALL = 33059,
-        ID_ADD = 33060,
-        ID_REMOVE = 33061,
-        ID_MOVE_UP = 33062,
-        ID_MOVE_DOWN = 33063,
-        ID_PROPERTIES = 33064,
-    };
-    static constexpr int kMenuIdOffset = 20000;
 
     explicit CProjectWizardDefineVersions(CProjectWizardPropertySheet* sheet);
     ~CProjectWizardDefineVersions() override;

@@ -27,7 +27,6 @@
 
 namespace {
 
-CDesignSession* g_session = nullptr;
 volatile std::sig_atomic_t g_endSession = 0;
 // Set by the first signal and never cleared: the session is ending.
 volatile std::sig_atomic_t g_sessionEnding = 0;
@@ -148,7 +147,6 @@ bool EndInnermostModalWindow() {
 
 CDesignSession::CDesignSession() : m_icons(std::make_unique<CWxFileIconSource>()) {
     m_iconCache = std::make_unique<CFileIconCache>(*m_icons);
-    g_session = this;
 }
 
 CDesignSession::~CDesignSession() {
@@ -162,7 +160,6 @@ CDesignSession::~CDesignSession() {
         m_doc->SetHost(nullptr);
     }
     m_doc.reset();
-    if (g_session == this) g_session = nullptr;
     // The document's help topics go with it.
     if (auto* app = dynamic_cast<CUiApplication*>(wxTheApp)) {
         app->GetHelpTopics().Topics.clear();
@@ -173,12 +170,6 @@ CDesignSession::~CDesignSession() {
 
 CMainFrame* CDesignSession::Frame() const { return m_frame.get(); }
 
-CDesignSession* GetDesignSession() { return g_session; }
-
-wxImageList* GetSmallFileImageList() {
-    return g_session && g_session->HasDocument() ? g_session->Icons().GetSmallImageList() : nullptr;
-}
-
 std::unique_ptr<CDesignSession> StartDesignEnvironment(const CDesignAppOptions& options) {
     auto session = std::make_unique<CDesignSession>();
     session->m_doc = std::make_unique<CDesignDoc>();
@@ -186,7 +177,7 @@ std::unique_ptr<CDesignSession> StartDesignEnvironment(const CDesignAppOptions& 
     doc.FileIcons = session->m_iconCache.get();
     doc.FolderIconIndex = session->m_iconCache->GetIconIndex(doc.Paths.ProgramFolder, "*", false);
 
-    auto* frame = new CMainFrame(&doc);
+    auto* frame = new CMainFrame(&doc, session->m_icons->GetSmallImageList());
     session->m_frame = frame;
     // The screen preview's live host, and the main window's question
     // whether a preview runs.

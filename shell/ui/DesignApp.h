@@ -19,7 +19,6 @@ class CFileIconCache;
 class CSessionEndServices;
 class CMainFrame;
 class CWxFileIconSource;
-class wxImageList;
 
 // One run of the design environment: the document, the icon lists it
 // shows, and the main window (destroyed with the session when still open).
@@ -50,11 +49,6 @@ private:
 // new one, places and shows the window. nullptr when the project could not
 // be opened (the document has said why; no window stays).
 std::unique_ptr<CDesignSession> StartDesignEnvironment(const CDesignAppOptions& options);
-
-// The session of this run, or nullptr.
-CDesignSession* GetDesignSession();
-// The document's small file icon list; nullptr without a document.
-wxImageList* GetSmallFileImageList();
 
 class CDesignApp : public CUiApplication {
 public:

@@ -5,7 +5,7 @@
 #include "scripting/ui/InsertFileReferenceDlg.h"
 #include "settings/ui/ProjectDialogs.h"
 #include "settings/ui/StartDialog.h"
-#include "shell/ui/DesignApp.h"
+#include "shell/ui/MainFrame.h"
 #include "shell/ui/ProjectSheets.h"
 
 bool CDesignDialogServices::InsertFileReference(wxWindow* parent, std::string& reference) {
@@ -88,7 +88,9 @@ int CDesignDialogServices::ShowStartDialog(wxWindow* parent, const std::string& 
 }
 
 void CDesignDialogServices::ShowGlobalFunctions(wxWindow* parent) {
-    CDesignSession* session = GetDesignSession();
-    if (!session || !session->HasDocument()) return;
-    ShowGlobalFunctionsDialog(parent, session->Frame(), session->Document());
+    // The open project's, in the main window that hosts it.
+    CDesignDoc* doc = GetDesignDoc();
+    auto* frame = doc ? dynamic_cast<CMainFrame*>(doc->GetHost()) : nullptr;
+    if (!frame) return;
+    ShowGlobalFunctionsDialog(parent, frame, *doc);
 }

@@ -22,6 +22,6 @@ public:
                              std::string& value) override;
     int ShowStartDialog(wxWindow* parent, const std::string& pictures, const std::string& lastProject) override;
     // The Globals sheet over the caller's window (the main window when
-    // null), on the session's project; nothing without one.
+    // null), on the project of the main window; nothing without one.
     void ShowGlobalFunctions(wxWindow* parent) override;
 };

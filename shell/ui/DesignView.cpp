@@ -127,8 +127,8 @@ void CDesignView::OnSelectionEvent(wxListEvent& event) {
     event.Skip();
 }
 
-CDesignView::CDesignView(wxWindow* parent, CDesignDoc* document)
-    : wxPanel(parent, wxID_ANY), m_doc(document), m_host(std::make_unique<ColumnHost>(*this)) {
+CDesignView::CDesignView(wxWindow* parent, CDesignDoc* document, wxImageList* smallFileImages)
+    : wxPanel(parent, wxID_ANY), m_doc(document), m_smallFileImages(smallFileImages), m_host(std::make_unique<ColumnHost>(*this)) {
     SetBackgroundColour(wxColour(0xFF, 0xFF, 0xFF));
     if (m_doc) m_model = std::make_unique<CDesignViewModel>(*m_doc, m_versionName);
     m_list = new CFileListCtrl(this);
@@ -179,7 +179,7 @@ void CDesignView::InitializeView() {
         m_columns.Load();
     }
     m_columns.BuildColumns(*m_host);
-    if (wxImageList* icons = GetSmallFileImageList()) m_list->SetImageList(icons, wxIMAGE_LIST_SMALL);
+    if (m_smallFileImages) m_list->SetImageList(m_smallFileImages, wxIMAGE_LIST_SMALL);
 }
 
 void CDesignView::PushRows() {

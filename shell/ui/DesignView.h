@@ -22,6 +22,7 @@ class CDesignDoc;
 class CFileListCtrl;
 class CMainFrame;
 class CWorkingDialog;
+class wxImageList;
 class wxMenu;
 
 // The start-up message, posted to the active view once the main window is
@@ -30,8 +31,9 @@ wxDECLARE_EVENT(EVT_DESIGN_VIEW_STARTUP, wxCommandEvent);
 
 class CDesignView : public wxPanel {
 public:
-    // document: nullptr leaves an empty page that acts on nothing.
-    CDesignView(wxWindow* parent, CDesignDoc* document);
+    // document: nullptr leaves an empty page that acts on nothing;
+    // smallFileImages: the file icons the rows show (none when null).
+    CDesignView(wxWindow* parent, CDesignDoc* document, wxImageList* smallFileImages = nullptr);
     ~CDesignView() override;
 
     const std::string& GetVersionName() const { return m_versionName; }
@@ -129,6 +131,7 @@ private:
     CDesignViewModel::DropAnswer AskDropAssistant(const std::string& text);
 
     CDesignDoc* m_doc;
+    wxImageList* m_smallFileImages;
     std::string m_versionName;
     std::unique_ptr<CDesignViewModel> m_model;
     CFileListColumnManager m_columns;

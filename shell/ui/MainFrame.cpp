@@ -218,7 +218,7 @@ int SheetSlot(int32_t id) {
 
 } // namespace
 
-CMainFrame::CMainFrame(CDesignDoc* document)
+CMainFrame::CMainFrame(CDesignDoc* document, wxImageList* smallFileImages)
     : wxFrame(nullptr, wxID_ANY, "Quorvane", wxDefaultPosition, wxSize(800, 600)), m_doc(document),
       m_autosave(this, kAutoSaveTimerId) {
     m_aui.SetManagedWindow(this);
@@ -235,7 +235,7 @@ CMainFrame::CMainFrame(CDesignDoc* document)
     BuildTaskPanel();
     m_output = new COutputLogEdit(this, cmd::OutputLog);
     m_output->m_bAllowFocus = 1;
-    m_tabs = new CMainTabbedView(this, m_doc);
+    m_tabs = new CMainTabbedView(this, m_doc, smallFileImages);
     BuildPanes();
     ApplyThemes();
     m_aui.Update();

@@ -27,6 +27,7 @@ class CMainTabbedView;
 class COutputLogEdit;
 class CWorkingDialog;
 class IBuildDocument;
+class wxImageList;
 class CPatchBuilder;
 class wxAuiToolBar;
 class wxButton;
@@ -50,7 +51,8 @@ struct MainFrameHooks {
 
 class CMainFrame : public wxFrame, public IDocumentHost {
 public:
-    explicit CMainFrame(CDesignDoc* document);
+    // smallFileImages: the file icons of the design views (none when null).
+    explicit CMainFrame(CDesignDoc* document, wxImageList* smallFileImages = nullptr);
     ~CMainFrame() override;
 
     // ---- The document's host.

@@ -14,9 +14,9 @@
 #include <algorithm>
 #include <set>
 
-CMainTabbedView::CMainTabbedView(wxWindow* parent, CDesignDoc* document)
+CMainTabbedView::CMainTabbedView(wxWindow* parent, CDesignDoc* document, wxImageList* smallFileImages)
     : wxAuiNotebook(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxAUI_NB_TOP | wxAUI_NB_SCROLL_BUTTONS),
-      m_doc(document) {
+      m_doc(document), m_smallFileImages(smallFileImages) {
     Bind(wxEVT_AUINOTEBOOK_TAB_RIGHT_UP, &CMainTabbedView::OnTabRightUp, this);
 }
 
@@ -38,7 +38,7 @@ void CMainTabbedView::AddVersion() {
 CDesignView* CMainTabbedView::AddVersionTab(CPatchVersion* version) {
     if (!version) return nullptr;
     const bool first = m_doc && m_doc->Preferences.VersionOrder != 0;
-    auto* view = new CDesignView(this, m_doc);
+    auto* view = new CDesignView(this, m_doc, m_smallFileImages);
     const wxString label = wxString::FromUTF8(version->VersionName);
     const bool added = first ? InsertPage(0, view, label, false) : AddPage(view, label, false);
     if (!added) {

@@ -14,11 +14,13 @@
 class CDesignDoc;
 class CDesignView;
 class CPatchVersion;
+class wxImageList;
 class wxMenu;
 
 class CMainTabbedView : public wxAuiNotebook, public IVersionTabs {
 public:
-    CMainTabbedView(wxWindow* parent, CDesignDoc* document);
+    // smallFileImages: the file icons of the versions' views.
+    CMainTabbedView(wxWindow* parent, CDesignDoc* document, wxImageList* smallFileImages = nullptr);
     ~CMainTabbedView() override;
 
     // Asks for a name (the version name dialog) and adds the version and
@@ -70,5 +72,6 @@ private:
     void OnTabControlDoubleClick(wxMouseEvent& event);
 
     CDesignDoc* m_doc;
+    wxImageList* m_smallFileImages;
     std::vector<wxWindow*> m_boundTabControls;
 };

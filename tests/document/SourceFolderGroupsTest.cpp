@@ -1,10 +1,13 @@
 #include "DocumentTestSupport.h"
 
 #include "document/SourceFolderGroups.h"
+#include "platform/WinPathString.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+using qv::platform::StripTrailingBackslashes;
 
 namespace {
 
@@ -82,7 +85,7 @@ TEST(SourceFolderGroups, RebuildTakesTheLastNewNameOfEachFolderAndExpandsConstan
 
     // The folder key is the expanded source.
     doc.BuildDesignTimeConstants();
-    const std::string expanded = WithoutTrailingBackslashes(doc.DesignTimeConstants.Expand("#PROJECTDIR#\\x"));
+    const std::string expanded = StripTrailingBackslashes(doc.DesignTimeConstants.Expand("#PROJECTDIR#\\x"));
     EXPECT_NE(groups.FindGroup(expanded), nullptr);
     EXPECT_EQ(groups.FindGroup("#PROJECTDIR#\\x") != nullptr, expanded == "#PROJECTDIR#\\x");
 

@@ -104,8 +104,11 @@ TEST_F(MainFrameTest, FirstStartLayoutHostAndIconLists) {
 
     ASSERT_TRUE(Doc().FileIcons);
     EXPECT_GE(Doc().FolderIconIndex, 0);
-    wxImageList* small = GetSmallFileImageList();
+    // Every version's view shows the session's small file icons.
+    wxImageList* small = session->Icons().GetSmallImageList();
     ASSERT_TRUE(small);
+    for (CDesignView* view : frame->GetDesignViews())
+        EXPECT_EQ(view->GetListCtrl()->GetImageList(wxIMAGE_LIST_SMALL), small) << view->GetVersionName();
     EXPECT_GT(small->GetImageCount(), Doc().FolderIconIndex);
     EXPECT_EQ(small->GetSize(), wxSize(16, 16));
     EXPECT_EQ(session->Icons().GetLargeImageList()->GetSize(), wxSize(32, 32));

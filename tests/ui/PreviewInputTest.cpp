@@ -124,7 +124,7 @@ TEST_F(PreviewInputTest, AMaskedFieldTakesOnlyWhatFitsItsPositions) {
     SetMessage(custom, edit->GetPlaceHolderMessageId(), "_");
     std::string shown, typed;
     RunPreview({screen.get()}, [&](CScreenPreviewSession&) {
-        auto* text = dynamic_cast<CMaskedTextCtrl*>(WindowOf(edit));
+        auto* text = dynamic_cast<CPreviewMaskedEdit*>(WindowOf(edit));
         if (!text) return;
         shown = text->GetValue().utf8_string();
         text->SetFocus();

@@ -6,6 +6,7 @@
 
 #include "tests/ui/GtkAccess.h"
 
+#include "controls/CommandItemIds.h"
 #include "controls/ui/DialogServices.h"
 #include "controls/ui/ImageButton.h"
 #include "controls/ui/QXResizePropSheet.h"
@@ -433,15 +434,15 @@ TEST_F(IncludeScriptsPageTest, OpensOnTheListWithUndoOffAndKeepsItsWidths) {
 
     // Undo needs a change first; the menu says so too.
     auto menu = page->BuildContextMenu();
-    EXPECT_FALSE(menu->IsEnabled(P::MenuIdOf(P::ID_UNDO)));
-    EXPECT_EQ(menu->GetLabel(P::MenuIdOf(P::ID_MOVE_DOWN)), "&Move Dow&n\tAlt+Down");
+    EXPECT_FALSE(menu->IsEnabled(ItemIdOfCommand(P::ID_UNDO)));
+    EXPECT_EQ(menu->GetLabel(ItemIdOfCommand(P::ID_MOVE_DOWN)), "&Move Dow&n\tAlt+Down");
     EXPECT_FALSE(page->RunCommand(P::ID_UNDO));
     EXPECT_TRUE(page->RunCommand(P::ID_MOVE_DOWN));
     EXPECT_EQ(Shown()[1], kDefault);
-    EXPECT_TRUE(page->BuildContextMenu()->IsEnabled(P::MenuIdOf(P::ID_UNDO)));
+    EXPECT_TRUE(page->BuildContextMenu()->IsEnabled(ItemIdOfCommand(P::ID_UNDO)));
     EXPECT_TRUE(page->RunCommand(P::ID_UNDO));
     EXPECT_EQ(Shown()[0], kDefault);
-    EXPECT_TRUE(page->BuildContextMenu()->IsEnabled(P::MenuIdOf(P::ID_REDO)));
+    EXPECT_TRUE(page->BuildContextMenu()->IsEnabled(ItemIdOfCommand(P::ID_REDO)));
 
     // The widths go to the settings at the end.
     list->SetColumnWidth(0, 300);
@@ -472,7 +473,7 @@ TEST_F(IncludeScriptsPageTest, ThreeRowsCopiedArePastedAtTheSecondRow) {
     const std::string copied = ReadClipboardElsewhere();
     EXPECT_EQ(copied.rfind("<KLN7_CB_INCLUDE_FILES>", 0), 0u) << copied;
     EXPECT_NE(copied.find("C:\\Scripts\\c.lua"), std::string::npos);
-    EXPECT_TRUE(page->BuildContextMenu()->IsEnabled(P::MenuIdOf(P::ID_PASTE)));
+    EXPECT_TRUE(page->BuildContextMenu()->IsEnabled(ItemIdOfCommand(P::ID_PASTE)));
 
     Select({1}, 1);
     ASSERT_TRUE(page->RunCommand(P::ID_PASTE));

@@ -102,8 +102,7 @@ TEST_F(RuntimeLookWindowsTest, InTheEditorTheMouseGoesToTheParentWindow) {
 
 TEST_F(RuntimeLookWindowsTest, AProgressBarPaintsOnlyWhatItsPositionMoved) {
     CKLNCtrlProgressBar owner;  // chunked, 0 to 100
-    using Kind = CRuntimeLookWindow::Kind;
-    auto* bar = new CRuntimeLookWindow(panel_, Kind::ProgressBar, &owner, nullptr, 200, {20, 20, 32, 120});
+    auto* bar = new CPreviewProgressBar(panel_, &owner, nullptr, 200, {20, 20, 32, 120});
     bar->Show();
     auto paintNow = [&] {
         bar->Refresh();

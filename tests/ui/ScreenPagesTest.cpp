@@ -13,6 +13,10 @@
 #include "designer/ui/ListItemDialogs.h"
 #include "designer/ui/ScreenFormPages.h"
 #include "designer/ui/ScreenListPages.h"
+#include "designer/ui/ScreensManagerPage.h"
+#include "designer/ScreenGallery.h"
+#include "controls/ui/DragReorderListCtrl.h"
+#include "scripting/ui/GlobalIncludesScriptFilesPage.h"
 #include "document/DesignDoc.h"
 #include "platform/Process.h"
 #include "screens/KLNCtrlBase.h"
@@ -758,6 +762,64 @@ TEST_F(ScreenPagesTest, BrowseTakesThePickedFileAndF1ShowsThePagesTopic) {
     ASSERT_TRUE(WaitFor([&] { return !rec.helpRequests.empty(); }));
     EXPECT_EQ(rec.helpRequests.size(), 1u);
     EXPECT_EQ(rec.helpRequests[0].displayText, ScopedHelpTopics::DisplayTextOf("LICENSE_AGREEMENT_PROPERTIES"));
+}
+
+// Each list page's menu, opened by a real right click on its first row,
+// shows the page's items, and Select All chosen there by its mnemonic
+// selects every row.
+TEST_F(ListPageTest, EachListPagesRightClickShowsItsMenuAndItsChoiceRuns) {
+    using Labels = std::vector<std::string>;
+    const Labels general = {"Undo", "Redo", "-", "Cut", "Copy", "Paste", "Select All", "Deselect All", "-",
+                            "Add...", "Remove", "-", "Move Up", "Move Down", "-", "Properties"};
+    const Labels manager = {"Undo", "Redo", "-", "Cut", "Copy", "Paste", "-", "Select All", "Deselect All", "-",
+                            "Add...", "Remove", "-", "Move Up", "Move Down", "Advanced", "-", "Preview", "Properties"};
+    Open(ListPageKind::Buttons);
+    AddItem("One", "Eins");
+    AddItem("Two", "Zwei");
+    for (ListPageKind kind : {ListPageKind::Buttons, ListPageKind::CheckBoxes, ListPageKind::EditFields})
+        doc->BeforeScreens.push_back(CreateScreenByType(GetListPageTable(kind).ScreenType));
+    for (const char* name : {"C:\\Scripts\\a.lua", "C:\\Scripts\\b.lua"}) {
+        auto r = std::make_unique<CGlobalIncludeLuaFile>();
+        r->Filename = name;
+        doc->GlobalIncludes.Files.push_back(std::move(r));
+    }
+    struct Case {
+        const char* page;
+        std::function<std::pair<wxWindow*, wxListCtrl*>()> open;  // the page and its list
+        Labels shown;
+    };
+    const Case cases[] = {
+        {"screen items", [&] { return std::pair<wxWindow*, wxListCtrl*>(page, list); }, general},
+        {"screens manager",
+         [&] {
+             auto* p = Host(new CScreensManagerPage(sheet->GetBookCtrl(), &doc->BeforeScreens, doc.get(),
+                                                    kGalleryBefore, "BEFORE_PATCHING", -1),
+                            "Screens");
+             return std::pair<wxWindow*, wxListCtrl*>(p, p->GetList());
+         },
+         manager},
+        {"include scripts",
+         [&] {
+             auto* p = Host(new CGlobalIncludesScriptFilesPage(sheet->GetBookCtrl(), doc.get()), "Includes");
+             return std::pair<wxWindow*, wxListCtrl*>(p, p->GetList());
+         },
+         general},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        const auto [shownPage, rows] = c.open();
+        ASSERT_NE(rows, nullptr);
+        sheet->SetActivePage(sheet->GetBookCtrl()->FindPage(shownPage));
+        PumpUi();
+        ASSERT_GE(rows->GetItemCount(), 2);
+        wxRect first;
+        rows->GetItemRect(0, first);
+        const wxPoint at(first.x + 20, first.y + first.height / 2);
+        ClickAt(rows, at.x, at.y);
+        ASSERT_EQ(rows->GetSelectedItemCount(), 1);
+        EXPECT_EQ(RightClickMenu(rows, at, 's'), c.shown);
+        EXPECT_TRUE(WaitFor([&] { return rows->GetSelectedItemCount() == rows->GetItemCount(); }));
+    }
 }
 
 TEST_F(ListPageTest, ARealRightClickOnTheListOpensItsMenu) {

@@ -5,6 +5,9 @@
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
+#include <wx/eventfilter.h>
+#include <wx/menu.h>
+#include <wx/uiaction.h>
 
 #include <chrono>
 #include <fstream>
@@ -87,6 +90,48 @@ ScopedHelpTopics::~ScopedHelpTopics() { CUiApplication::Get()->GetHelpTopics().T
 
 std::string ScopedHelpTopics::DisplayTextOf(const std::string& topic) {
     return "C:\\Program Files\\Quorvane\\QVHelp.chm::/Dialogs/" + topic + ".htm>Quorvane";
+}
+
+namespace {
+
+// Reads the first menu that opens and types the key into it.
+class MenuOpenFilter : public wxEventFilter {
+public:
+    explicit MenuOpenFilter(int key) : m_key(key) { wxEvtHandler::AddFilter(this); }
+    ~MenuOpenFilter() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override {
+        if (event.GetEventType() != wxEVT_MENU_OPEN || opened) return Event_Skip;
+        wxMenu* menu = static_cast<wxMenuEvent&>(event).GetMenu();
+        if (!menu || menu->GetParent()) return Event_Skip;  // a submenu
+        opened = true;
+        for (wxMenuItem* item : menu->GetMenuItems())
+            shown.push_back(item->IsSeparator() ? "-" : item->GetItemLabelText().utf8_string());
+        const int key = m_key ? m_key : WXK_ESCAPE;
+        wxTheApp->CallAfter([key] { wxUIActionSimulator().Char(key); });
+        return Event_Skip;
+    }
+    bool opened = false;
+    std::vector<std::string> shown;
+
+private:
+    int m_key;
+};
+
+} // namespace
+
+std::vector<std::string> RightClickMenu(wxWindow* window, const wxPoint& at, int key) {
+    MenuOpenFilter filter(key);
+    // A loaded machine may take a while; the guard only ends a menu that
+    // never took its key.
+    ModalGuard guard([] { wxUIActionSimulator().Char(WXK_ESCAPE); }, 20000);
+    wxUIActionSimulator sim;
+    sim.MouseMove(window->ClientToScreen(at));
+    PumpUi();
+    sim.MouseClick(wxMOUSE_BTN_RIGHT);
+    for (int i = 0; i < 5 && !filter.opened; ++i) WaitFor([&] { return filter.opened; });
+    PumpUi();
+    EXPECT_FALSE(guard.Fired()) << "the menu did not take the key";
+    return filter.shown;
 }
 
 } // namespace qvtest

@@ -162,3 +162,16 @@ inline void ClickAt(wxWindow* window, int x, int y, bool twice = false) {
 }
 
 } // namespace qvtest
+
+#include <vector>
+
+namespace qvtest {
+
+// A real right click at a point of a window's client area: the items of
+// the popup menu it opens, as shown ("-" for a separator, mnemonics and
+// accelerators left out), then the key typed into the open menu (an
+// item's mnemonic chooses it; 0 closes the menu with Escape). Empty when
+// no menu opened.
+std::vector<std::string> RightClickMenu(wxWindow* window, const wxPoint& at, int key = 0);
+
+} // namespace qvtest
