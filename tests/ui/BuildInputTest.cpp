@@ -147,7 +147,7 @@ private:
 
 // A front-end held at its first pump of the diff stage: there it starts
 // the test's input and goes on pumping, with its own pump, until the build
-// is cancelled or about a second after the input was sent. So the input
+// is cancelled or about a second after the input has arrived. So the input
 // arrives while the build waits, however fast the machine makes the diffs,
 // and a build that the input does not stop runs to its end.
 template <class Base>
@@ -313,7 +313,9 @@ TEST_F(BuildInputTest, ARealClickOnTheWizardsCancelStopsTheBuild) {
                     const wxPoint at = cancel->GetScreenRect().GetPosition() + cancel->GetSize() / 2;
                     input.Start({"xdotool", "mousemove", std::to_string(at.x), std::to_string(at.y), "click", "1"});
                 };
-                builder->inputSent = [&] { return input.Ended(); };
+                // The click has done its work once the question is asked:
+                // xdotool's end only says the X server has the click.
+                builder->inputSent = [&] { return input.Ended() && !services.prompts.empty(); };
                 builder->whileHeld = [&] { held = true; };
                 return std::unique_ptr<CWizardBuilder>(std::move(builder));
             };
