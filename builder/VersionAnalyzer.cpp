@@ -64,6 +64,11 @@ bool CVersionAnalyzer::Analyze(VersionList* versions) {
     }
     CPatchVersion& newest = *versions->front();
     Total = static_cast<int32_t>(newest.Files.size());
+    m_olderByName.clear();
+    struct Forget {
+        std::unordered_map<const CPatchVersion*, std::unordered_map<std::string, size_t>>& index;
+        ~Forget() { index.clear(); }
+    } forget{m_olderByName};
     bool answer = true;
     for (size_t i = 0; i < newest.Files.size() && answer && !IsCancelled();) {
         CSetupFileData* entry = newest.Files[i].get();
@@ -91,6 +96,34 @@ bool CVersionAnalyzer::Analyze(VersionList* versions) {
     return answer;
 }
 
+namespace {
+
+std::string NameKey(const CSetupFileData& f) {
+    return qv::platform::ToUpperAscii(f.Dest) + '\0' + qv::platform::ToUpperAscii(f.FileName);
+}
+
+} // namespace
+
+CSetupFileData* CVersionAnalyzer::FindOlder(const CSetupFileData& entry, const CPatchVersion& older) {
+    if (!m_analyzing) {
+        for (const auto& other : older.Files)
+            if (other && qv::platform::EqualsNoCase(other->Dest, entry.Dest) &&
+                qv::platform::EqualsNoCase(other->FileName, entry.FileName))
+                return other.get();
+        return nullptr;
+    }
+    auto found = m_olderByName.find(&older);
+    if (found == m_olderByName.end()) {
+        found = m_olderByName.emplace(&older, std::unordered_map<std::string, size_t>{}).first;
+        found->second.reserve(older.Files.size());
+        for (size_t i = 0; i < older.Files.size(); ++i)
+            if (older.Files[i])
+                found->second.emplace(NameKey(*older.Files[i]), i);
+    }
+    auto it = found->second.find(NameKey(entry));
+    return it == found->second.end() ? nullptr : older.Files[it->second].get();
+}
+
 bool CVersionAnalyzer::AnalyzeFile(CSetupFileData* entry, CPatchVersion* older) {
     if (!entry || !older) {
         Notify(kInternalError, Index, Total, kError);
@@ -110,10 +143,7 @@ bool CVersionAnalyzer::AnalyzeFile(CSetupFileData* entry, CPatchVersion* older) 
         FirstMessage = 0;
         answer = Notify("Force install enabled, full file needed for patch.", Index, Total, kFinding);
     }
-    for (const auto& other : older->Files) {
-        if (!answer || IsCancelled()) break;
-        if (!other || !qv::platform::EqualsNoCase(other->Dest, entry->Dest) || !qv::platform::EqualsNoCase(other->FileName, entry->FileName))
-            continue;
+    if (CSetupFileData* other = answer && !IsCancelled() ? FindOlder(*entry, *older) : nullptr) {
         ComputeDigest(*other);
         if (other->MD5.empty())
             return Notify("File cannot be read in version: " + older->VersionName + ": " + EntryName(*other), Index,

@@ -60,6 +60,11 @@ private:
     // The newest entry's file could not be read: its other versions are
     // not looked at.
     bool m_unreadable = false;
+    // Inside Analyze: each older version's entries by destination and name
+    // folded, the first of each (the one a walk of its list would find).
+    std::unordered_map<const CPatchVersion*, std::unordered_map<std::string, size_t>> m_olderByName;
+    // The older version's entry of the same destination and name, or null.
+    CSetupFileData* FindOlder(const CSetupFileData& entry, const CPatchVersion& older);
 };
 
 // The analyser of a build: findings and file starts go to the build log
