@@ -5,6 +5,7 @@
 
 #include "tests/ui/UiTestSupport.h"
 
+#include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
@@ -15,10 +16,12 @@
 
 namespace qvtest {
 
+// A window destroyed while it was the only one shown stays shown until
+// the next idle deletes it; it is not the one a test looks for.
 template <typename T>
 T* FindShown() {
     for (wxWindow* w : wxTopLevelWindows)
-        if (auto* t = dynamic_cast<T*>(w); t && w->IsShown()) return t;
+        if (auto* t = dynamic_cast<T*>(w); t && w->IsShown() && !wxPendingDelete.Member(w)) return t;
     return nullptr;
 }
 
