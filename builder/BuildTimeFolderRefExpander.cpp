@@ -61,8 +61,11 @@ std::unique_ptr<CSetupFileData> CBuildTimeFolderRefExpander::GetNewFileEntry(con
         entry->Notes = reference.Notes;
 
         CFileStatus status;
-        if (GetFileStatus(entry->FullName, status)) entry->TakeFileStatus(status);
-        entry->TakeFileVersion(entry->FullName);
+        const bool found = GetFileStatus(entry->FullName, status);
+        if (found) entry->TakeFileStatus(status);
+        // A file shorter than the 64-byte header every executable starts
+        // with holds no version resource: it is not opened to find that out.
+        if (!found || status.m_size >= 64) entry->TakeFileVersion(entry->FullName);
     } catch (const std::bad_alloc&) {
         pf::ShowPrompt("Out of memory creating new CSetupFileData", "CBuildTimeFolderRefExpander::GetNewFileEntry",
                        pf::PromptButtons::Ok, pf::PromptIcon::Warning);

@@ -16,6 +16,8 @@ using namespace qv::platform;
 namespace {
 constexpr size_t kMaxPath = 260;
 
+constexpr time_t kOneDay = 24 * 60 * 60;
+
 bool FitsTime32(time_t t) { return t >= INT32_MIN && t <= INT32_MAX; }
 } // namespace
 
@@ -24,19 +26,43 @@ int32_t CurrentTime32() {
     return FitsTime32(now) ? static_cast<int32_t>(now) : INT32_MAX;
 }
 
+namespace {
+// The local time's offset from UTC at t, or false when there is none.
+bool UtcOffsetAt(time_t t, long& offset) {
+    std::tm tm{};
+    if (!localtime_r(&t, &tm)) return false;
+    offset = tm.tm_gmtoff;
+    return true;
+}
+} // namespace
+
 int32_t FileTimeToTime32(FileTime time) {
     int32_t result = CurrentTime32();
     std::tm tm{};
     if (!FileTimeToLocalCalendar(time, tm)) return result;
+    const bool inRange = tm.tm_mday >= 1 && tm.tm_mday <= 31 && tm.tm_mon >= 0 && tm.tm_mon <= 11 &&
+                         tm.tm_year >= 0 && tm.tm_year <= 137;
+    // Fields that need no clamping and a UTC offset that stays the same a
+    // day before and after name one moment only: the calendar's way back
+    // gives that moment itself. mktime reads the time zone's file again on
+    // every call, which cost more than the rest of reading a file's status.
+    // (-1 is mktime's failure, and so the current time.)
+    const time_t t = static_cast<time_t>(FileTimeToUnix(time));
+    if (inRange && t != static_cast<time_t>(-1)) {
+        long before = 0, after = 0;
+        if (UtcOffsetAt(t - kOneDay, before) && UtcOffsetAt(t + kOneDay, after) && before == tm.tm_gmtoff &&
+            after == tm.tm_gmtoff)
+            return FitsTime32(t) ? static_cast<int32_t>(t) : result;
+    }
     if (tm.tm_mday < 1 || tm.tm_mday > 31) tm.tm_mday = 1;
     if (tm.tm_mon < 0) tm.tm_mon = 0;
     if (tm.tm_mon > 11) tm.tm_mon = 11;
     if (tm.tm_year < 0) tm.tm_year = 0;
     if (tm.tm_year > 137) tm.tm_year = 137;
     tm.tm_isdst = -1;
-    time_t t = mktime(&tm);
-    if (t == static_cast<time_t>(-1) || !FitsTime32(t)) return result;
-    return static_cast<int32_t>(t);
+    const time_t back = mktime(&tm);
+    if (back == static_cast<time_t>(-1) || !FitsTime32(back)) return result;
+    return static_cast<int32_t>(back);
 }
 
 bool GetFullPathWithVolumeCase(std::string& buffer, const std::string& path) {
@@ -65,7 +91,10 @@ void FillStatus(CFileStatus& status, const FileInfo& info) {
 } // namespace
 
 bool GetFileStatus(const std::string& path, CFileStatus& status) {
-    if (!GetFullPathWithVolumeCase(status.m_szFullName, path)) {
+    // The absolute form must fit. Its volume is there whenever the file is,
+    // so the volume's root is not looked at on its own.
+    const std::string full = path.empty() ? std::string() : NormalizeWinPath(path);
+    if (full.empty() || full.size() >= kMaxPath) {
         status.m_szFullName.clear();
         return false;
     }

@@ -108,9 +108,10 @@ bool CDesignDoc::IsInWindowsOrSystemFolder(const std::string& path) const {
 }
 
 bool CDesignDoc::PassesCurrentFilter(const CSetupFileData& entry) const {
+    // The filter is looked up only while filtering is on: every row asks.
+    if (!FilterOn) return true;
     const CKLNFilesFilter* filter = Filters.FindFilter(CurrentFilter);
-    if (filter && FilterOn) return filter->Matches(entry);
-    return true;
+    return !filter || filter->Matches(entry);
 }
 
 // ---------------------------------------------------------------- views

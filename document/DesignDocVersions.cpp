@@ -215,11 +215,17 @@ void CDesignDoc::GetVersionStatistics(const std::string& name, int32_t& files, i
 
 namespace {
 
+// The MS-DOS header every executable starts with.
+constexpr uint64_t kSmallestExecutable = 64;
+
 bool ReadFileEntry(CSetupFileData* entry, const std::string& path, const std::vector<std::string>& versionExtensions) {
     CFileStatus status;
     if (!GetFileStatus(path, status)) return false;
     entry->TakeFileStatus(status);
 
+    // A file shorter than an executable's first header (a folder has no
+    // size) holds no version resource: it is not opened to find that out.
+    if (status.m_size < kSmallestExecutable) return true;
     const bool listed = std::any_of(versionExtensions.begin(), versionExtensions.end(), [&](const std::string& ext) {
         return qv::platform::EqualsNoCase(ext, entry->Ext);
     });

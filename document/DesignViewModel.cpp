@@ -173,8 +173,9 @@ void CDesignViewModel::RefreshItem(int row, bool redraw, bool updateIcon) {
     if (updateIcon) ComputeIcon(m_rows[row]);
 }
 
-void CDesignViewModel::RefreshSelectedItems() {
-    const std::vector<int> rows = GetSelectedRows();
+void CDesignViewModel::RefreshSelectedItems() { RefreshRows(GetSelectedRows()); }
+
+void CDesignViewModel::RefreshRows(const std::vector<int>& rows) {
     if (rows.empty()) return;
     // The constants are made once for all the rows.
     CDesignDoc::FileRefresh refresh;

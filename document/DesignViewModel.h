@@ -118,6 +118,9 @@ public:
     // nothing in an unattended build.
     void RefreshAllItems();
     void RefreshSelectedItems();
+    // RefreshItem(row, true, true) for each of the rows, the constants made
+    // once for all.
+    void RefreshRows(const std::vector<int>& rows);
     // The rows again from the file list; the status text names each entry,
     // then shows "Ready". With refreshAll, RefreshAllItems.
     void ReloadList(bool refreshAll);

@@ -51,6 +51,7 @@ MultiItemRecords CMultiItemPropertiesModel::Collect(bool folderReferences) const
 
 void CMultiItemPropertiesModel::Apply(MultiItemRecords& r) {
     CDesignDoc& doc = m_list.GetDocument();
+    std::vector<int> changed;
     for (int row : m_list.GetSelectedRows()) {
         CSetupFileData* e = m_list.GetEntry(row);
         if (!e || !IsOfKind(*e, r.folderReferences)) continue;
@@ -69,8 +70,10 @@ void CMultiItemPropertiesModel::Apply(MultiItemRecords& r) {
         r.OperatingSystems.ApplyTo(e->OSCond);
         r.BuildConfigs.ApplyTo(e->BuildConfigs);
         r.ScriptCondition.Apply(e->RTCond);
-        m_list.RefreshItem(row, true, true);
+        changed.push_back(row);
     }
+    // Each entry is read again from disk once all are changed.
+    m_list.RefreshRows(changed);
     doc.SetModifiedFlag(true);
     doc.Checkpoint();
 }

@@ -34,6 +34,11 @@
 // One line per step on standard output: "STEP SECONDS ROWS", ROWS the rows
 // the step's list shows. Any prompt the steps raise is answered with
 // Cancel and reported on standard error; the exit status is then 1.
+//
+// With QV_UIBENCH_MARKS set, standard error also gets "qv-uibench: mark STEP
+// START END cpu SECONDS" per step: its start and end on the monotonic clock
+// (to cut a profile of the run to the step) and the processor seconds the
+// program took in it.
 
 #include "controls/ui/UiApplication.h"
 #include "controls/ui/WxServices.h"
@@ -68,9 +73,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <fstream>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -164,6 +171,23 @@ bool PumpUntil(const std::function<bool()>& condition) {
 
 double Since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
+// With QV_UIBENCH_MARKS set, each step's start and end also go to standard
+// error in seconds of the monotonic clock (the clock of perf record -k
+// CLOCK_MONOTONIC), so that a profile of a whole run can be cut to one step,
+// with the processor seconds (user and system, all threads) the program took.
+struct Mark {
+    Clock::time_point wall = Clock::now();
+    std::clock_t cpu = std::clock();
+};
+
+void MarkStep(const std::string& name, const Mark& start, const Mark& end = {}) {
+    static const bool marks = std::getenv("QV_UIBENCH_MARKS") != nullptr;
+    if (!marks) return;
+    auto at = [](Clock::time_point t) { return std::chrono::duration<double>(t.time_since_epoch()).count(); };
+    std::fprintf(stderr, "qv-uibench: mark %s %.6f %.6f cpu %.3f\n", name.c_str(), at(start.wall), at(end.wall),
+                 static_cast<double>(end.cpu - start.cpu) / CLOCKS_PER_SEC);
+}
+
 void PrintStep(const char* name, double seconds, long rows) {
     std::printf("%s %.6f %ld\n", name, seconds, rows);
     std::fflush(stdout);
@@ -219,10 +243,12 @@ public:
     // Runs the step and pumps until done() holds and the windows settled;
     // prints its time.
     bool Step(const char* name, const std::function<void()>& run, const std::function<bool()>& done) {
-        const auto start = Clock::now();
+        const Mark mark;
+        const auto start = mark.wall;
         run();
         const bool ok = PumpUntil(done);
         const double seconds = Since(start);
+        MarkStep(name, mark);
         if (!ok) {
             std::fprintf(stderr, "qv-uibench: %s did not finish (list %ld of %ld rows)\n", name, ShownRows(), ModelRows());
             return false;
@@ -250,6 +276,7 @@ public:
     bool Sheet(const std::string& name, int32_t id) {
         bool pressed = false;
         Clock::time_point start, okAt;
+        Mark startMark, okMark;
         double openSeconds = 0;
         wxTimer timer;
         timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
@@ -259,8 +286,10 @@ public:
             timer.Stop();
             Settle();
             openSeconds = Since(start);
+            MarkStep(name + "-open", startMark);
             pressed = true;
-            okAt = Clock::now();
+            okMark = Mark();
+            okAt = okMark.wall;
             wxWindow* ok = sheet->FindWindow(wxID_OK);
             wxCommandEvent press(wxEVT_BUTTON, wxID_OK);
             press.SetEventObject(ok);
@@ -274,7 +303,8 @@ public:
             if (wxDialog* d = ShownModal()) d->EndModal(wxID_CANCEL);
         });
         guard.StartOnce(600000);
-        start = Clock::now();
+        startMark = Mark();
+        start = startMark.wall;
         m_frame.RunCommand(id);
         const bool closed = PumpUntil([] { return ShownModal() == nullptr; });
         timer.Stop();
@@ -284,6 +314,7 @@ public:
             return false;
         }
         PrintStep((name + "-open").c_str(), openSeconds, ShownRows());
+        MarkStep(name + "-ok", okMark);
         PrintStep((name + "-ok").c_str(), Since(okAt), ShownRows());
         return true;
     }

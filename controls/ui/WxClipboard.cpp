@@ -2,9 +2,12 @@
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
+#include <wx/strconv.h>
 
 #include <algorithm>
 #include <mutex>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -61,6 +64,25 @@ bool OwnedStillOffered() {
     return true;
 }
 
+// Whether the bytes convert to a wxString, as wxString::FromUTF8 takes them.
+bool IsUtf8(const std::string& bytes) {
+    return bytes.empty() || wxMBConvUTF8().ToWChar(nullptr, 0, bytes.data(), bytes.size()) != wxCONV_FAILED;
+}
+
+// Text that stays in UTF-8 until another program asks for it: the toolkit's
+// text object holds wide characters, and converting a large copied text
+// for it at every copy cost more than writing the text.
+class Utf8TextDataObject : public wxTextDataObject {
+public:
+    explicit Utf8TextDataObject(std::string bytes) : m_bytes(std::move(bytes)) {}
+    size_t GetTextLength() const override { return GetText().length() + 1; }
+    wxString GetText() const override { return wxString::FromUTF8(m_bytes); }
+    void SetText(const wxString& text) override { m_bytes = text.utf8_string(); }
+
+private:
+    std::string m_bytes;
+};
+
 } // namespace
 
 CWxClipboard::~CWxClipboard() {
@@ -100,14 +122,14 @@ void CWxClipboard::Close() {
     if (!m_pending.empty()) {
         std::map<Format, std::string> all;
         if (!m_emptied && OwnedStillOffered()) all = Owned();
-        for (auto& [format, bytes] : m_pending) all[format] = bytes;
+        for (auto& [format, bytes] : m_pending) all[format] = std::move(bytes);
         auto* composite = new wxDataObjectComposite;
         for (auto& [format, bytes] : all) {
             if (format == kTextFormat) {
-                const wxString text = wxString::FromUTF8(bytes);
-                composite->Add(new wxTextDataObject(text), true);
-                // Kept as a reader gets it back.
-                bytes = text.utf8_string();
+                // Kept as a reader gets it back: text that is not UTF-8
+                // reads back empty.
+                if (!IsUtf8(bytes)) bytes.clear();
+                composite->Add(new Utf8TextDataObject(bytes), true);
             } else {
                 auto* custom = new wxCustomDataObject(ToWxFormat(format));
                 custom->SetData(bytes.size(), bytes.data());

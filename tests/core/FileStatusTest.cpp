@@ -13,7 +13,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
+#include <ctime>
+#include <optional>
+#include <string>
+
 using namespace qv::platform;
+using qvtest::ScopedEnv;
 using qvtest::TempDir;
 using qvtest::WriteHostFile;
 
@@ -43,7 +50,79 @@ bool ListingStatus(const std::string& path, CFileStatus& st) {
     return true;
 }
 
+// Local time for the life of the object.
+struct ScopedTimeZone {
+    struct Reset {
+        ~Reset() { tzset(); }  // after TZ is restored
+    } reset;
+    ScopedEnv env;
+    explicit ScopedTimeZone(const char* tz) : env("TZ", tz) { tzset(); }
+};
+
+// A file time the way round through the local calendar: its fields with
+// the day, month and year clamped, then back; nullopt where the way back
+// fails (the current time then).
+std::optional<int32_t> ThroughTheCalendar(time_t t) {
+    std::tm tm{};
+    if (!localtime_r(&t, &tm)) return std::nullopt;
+    tm.tm_year = std::clamp(tm.tm_year, 0, 137);
+    tm.tm_isdst = -1;
+    const time_t back = mktime(&tm);
+    if (back == static_cast<time_t>(-1) || back < INT32_MIN || back > INT32_MAX) return std::nullopt;
+    return static_cast<int32_t>(back);
+}
+
+void ExpectConvertsThroughTheCalendar(time_t t) {
+    SCOPED_TRACE(t);
+    const int32_t before = CurrentTime32();
+    const int32_t got = FileTimeToTime32(UnixToFileTime(t, 500000000));
+    const std::optional<int32_t> want = ThroughTheCalendar(t);
+    if (want) {
+        EXPECT_EQ(got, *want);
+    } else {
+        EXPECT_GE(got, before);
+        EXPECT_LE(got, CurrentTime32());
+    }
+}
+
 } // namespace
+
+TEST(FileStatus, TimesConvertAsTheLocalCalendarGivesThemBack) {
+    // Zones whose clocks go forward and back by an hour, half an hour, two
+    // hours, and a whole day (Apia skipped 30 December 2011).
+    const char* zones[] = {"UTC", "Europe/Berlin", "America/New_York", "Australia/Lord_Howe", "Antarctica/Troll",
+                           "Pacific/Apia"};
+    for (const char* zone : zones) {
+        SCOPED_TRACE(zone);
+        if (std::string(zone) != "UTC" && access((std::string("/usr/share/zoneinfo/") + zone).c_str(), R_OK) != 0)
+            continue;
+        ScopedTimeZone tz(zone);
+        // Every change of the offset in 2011 and 2024, looked at every ten
+        // minutes for two days around it and at each second beside it.
+        for (const int year : {2011, 2024}) {
+            std::tm start{};
+            start.tm_year = year - 1900;
+            start.tm_mday = 1;
+            start.tm_isdst = -1;
+            const time_t from = mktime(&start);
+            for (time_t t = from; t < from + 366 * 86400; t += 3600) {
+                std::tm a{}, b{};
+                localtime_r(&t, &a);
+                const time_t next = t + 3600;
+                localtime_r(&next, &b);
+                if (a.tm_gmtoff == b.tm_gmtoff) continue;
+                for (time_t u = t - 86400; u <= next + 86400; u += 600) ExpectConvertsThroughTheCalendar(u);
+                for (time_t u = t; u <= next; ++u)
+                    if (u % 60 == 0 || u % 60 == 59) ExpectConvertsThroughTheCalendar(u);
+            }
+        }
+        // The ends of the 32-bit range, years clamped, the second mktime
+        // fails at, and times far away.
+        for (const time_t t : {time_t(INT32_MIN) - 1, time_t(INT32_MIN), time_t(INT32_MAX), time_t(INT32_MAX) + 1,
+                               time_t(-1), time_t(0), time_t(-2208988800LL) - 86400, time_t(4102444800LL)})
+            ExpectConvertsThroughTheCalendar(t);
+    }
+}
 
 TEST(FileStatus, EqualsTheFolderListingsEntry) {
     TempDir t;
