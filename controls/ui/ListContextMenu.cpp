@@ -19,7 +19,8 @@ const char* ListCommandText(int command) {
     case C::ID_ADD: return "&Add...\tIns";
     case C::ID_REMOVE: return "R&emove\tDel";
     case C::ID_MOVE_UP: return "&Move Up\tAlt+Up";
-    case C::ID_MOVE_DOWN: return "&Move Dow&n\tAlt+Down";
+    // One mnemonic a label: the toolkit takes the first, and M is Move Up's.
+    case C::ID_MOVE_DOWN: return "Move Dow&n\tAlt+Down";
     case C::ID_PROPERTIES: return "Pr&operties\tCtrl+P";
     default: return "";
     }
