@@ -11,6 +11,7 @@
 #include "screens/KLNScreenBase.h"
 #include "screens/KLNScreenButtons.h"
 #include "screens/KLNScreenRadioButtons.h"
+#include "tests/designer/TwoLanguageScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +20,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+using namespace designertest;
 
-constexpr int32_t kEnglish = 9;
-constexpr int32_t kGerman = 7;
+namespace {
 
 std::string ArchiveBytes(CArchivable& obj) {
     CMemFile f;
@@ -46,16 +46,7 @@ std::string T(const std::string& s) { return B(static_cast<uint8_t>(s.size())) +
 // and its page model on a memory clipboard.
 struct Page {
     explicit Page(ListPageKind kind, IClipboard* sharedClip = nullptr) {
-        screen = CreateScreenByType(GetListPageTable(kind).ScreenType);
-        screen->Languages.clear();
-        for (auto [name, primary] : {std::pair<const char*, int32_t>{"English", kEnglish}, {"German", kGerman}}) {
-            auto f = std::make_unique<CKLNLanguageFile>();
-            f->Language.Name = name;
-            f->Language.Primary = primary;
-            f->Language.Default = primary == kEnglish;
-            screen->Languages.push_back(std::move(f));
-        }
-        screen->MsgStore.SetLanguageList(&screen->Languages);
+        screen = TwoLanguageScreen(GetListPageTable(kind).ScreenType);
         model = std::make_unique<CScreenListPageModel>(kind, screen.get(), sharedClip ? sharedClip : &clip);
         model->SetCurrentLanguage(kEnglish, {});
         model->SetItemDialog([this](CKLNScreenBase& s, ListItemValues& v) {
