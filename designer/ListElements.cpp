@@ -5,6 +5,9 @@
 #include "core/XmlValues.h"
 #include "screens/ScreenXml.h"
 
+#include <concepts>
+#include <type_traits>
+
 IMPLEMENT_SERIAL(CComboElement, CArchivable, VERSIONABLE_SCHEMA | 1)
 IMPLEMENT_SERIAL(CEditElement, CArchivable, VERSIONABLE_SCHEMA | 1)
 IMPLEMENT_SERIAL(CRadioElement, CArchivable, VERSIONABLE_SCHEMA | 1)
@@ -23,152 +26,102 @@ bool EnterRecordElement(CXmlDocument& doc, const char* name, bool& entered) {
     return doc.GetCurrentIndex() != 0 && doc.GetNodeName() == name;
 }
 
-void ReadFlag(CXmlDocument& doc, const char* name, uint8_t& flag) {
+// One field in each form: flags as bytes, numbers as DWORDs, texts as
+// strings (a flag is read as a number).
+void ReadField(CXmlDocument& doc, const char* name, int32_t& v) { XmlReadInt(doc, name, &v); }
+void ReadField(CXmlDocument& doc, const char* name, std::string& v) { XmlReadString(doc, name, &v); }
+void ReadField(CXmlDocument& doc, const char* name, uint8_t& flag) {
     int32_t v = flag;
     if (XmlReadInt(doc, name, &v)) flag = static_cast<uint8_t>(v);
 }
+void WriteField(CXmlDocument& doc, const char* name, int32_t v) { XmlWriteInt(doc, name, v); }
+void WriteField(CXmlDocument& doc, const char* name, const std::string& v) { XmlWriteString(doc, name, v); }
+void WriteField(CXmlDocument& doc, const char* name, uint8_t flag) { XmlWriteByte(doc, name, flag); }
+void ArchiveField(CArchive& ar, int32_t& v) { ar.Dword(v); }
+void ArchiveField(CArchive& ar, uint8_t& v) { ar.Byte(v); }
+void ArchiveField(CArchive& ar, std::string& v) { ar.Text(v); }
 
-void WriteFlag(CXmlDocument& doc, const char* name, uint8_t flag) { XmlWriteByte(doc, name, flag); }
+template <class R, class Record>
+concept RecordOf = std::same_as<std::remove_const_t<R>, Record>;
 
-// The archive's format number: written as 1, read and ignored.
-void FormatNumber(CArchive& ar) {
+// Each record's fields with their XML names, in the order both forms
+// keep them.
+template <RecordOf<CComboElement> R, class Field>
+void EachField(R& r, Field&& field) {
+    field("ID", r.Item);
+    field("Enabled", r.Enabled);
+    field("Visible", r.Visible);
+    field("Sorted", r.Sorted);
+    field("Caption", r.Caption);
+    field("Variable", r.Variable);
+    field("DefaultText", r.DefaultText);
+    field("Items", r.Items);
+    field("Lines", r.Lines);
+    field("ComboType", r.ComboType);
+}
+
+template <RecordOf<CEditElement> R, class Field>
+void EachField(R& r, Field&& field) {
+    field("ID", r.Item);
+    field("Enabled", r.Enabled);
+    field("ShowButton", r.ShowButton);
+    field("ButtonText", r.ButtonText);
+    field("Visible", r.Visible);
+    field("DefaultText", r.DefaultText);
+    field("LabelText", r.LabelText);
+    field("Mask", r.Mask);
+    field("Placeholder", r.Placeholder);
+    field("Variable", r.Variable);
+    field("InputStyle", r.InputStyle);
+    field("Alignment", r.Alignment);
+    field("StartNewRow", r.StartNewRow);
+    field("Columns", r.Columns);
+}
+
+template <RecordOf<CRadioElement> R, class Field>
+void EachField(R& r, Field&& field) {
+    field("ID", r.Item);
+    field("Enabled", r.Enabled);
+    field("Visible", r.Visible);
+    field("Caption", r.Caption);
+}
+
+// The archive form: the format number (written as 1, read and ignored),
+// then the fields.
+template <class Record>
+void SerializeRecord(Record& r, CArchive& ar) {
     int32_t format = 1;
     ar.Dword(format);
+    EachField(r, [&](const char*, auto& v) { ArchiveField(ar, v); });
+}
+
+template <class Record>
+bool ReadRecordXml(Record& r, CXmlDocument& doc, const char* element) {
+    bool entered = false;
+    if (!EnterRecordElement(doc, element, entered)) return false;
+    EachField(r, [&](const char* name, auto& v) { ReadField(doc, name, v); });
+    if (entered) doc.LeaveElement();
+    return true;
+}
+
+template <class Record>
+bool WriteRecordXml(const Record& r, CXmlDocument& doc, const char* element) {
+    if (!AddChildAndEnter(doc, element)) return false;
+    EachField(r, [&](const char* name, const auto& v) { WriteField(doc, name, v); });
+    doc.LeaveElement();
+    return true;
 }
 
 } // namespace
 
-void CComboElement::Serialize(CArchive& ar) {
-    FormatNumber(ar);
-    ar.Dword(Item);
-    ar.Byte(Enabled);
-    ar.Byte(Visible);
-    ar.Byte(Sorted);
-    ar.Text(Caption);
-    ar.Text(Variable);
-    ar.Text(DefaultText);
-    ar.Text(Items);
-    ar.Dword(Lines);
-    ar.Dword(ComboType);
-}
+void CComboElement::Serialize(CArchive& ar) { SerializeRecord(*this, ar); }
+bool CComboElement::ReadXml(CXmlDocument& doc) { return ReadRecordXml(*this, doc, "ComboBox"); }
+bool CComboElement::WriteXml(CXmlDocument& doc) const { return WriteRecordXml(*this, doc, "ComboBox"); }
 
-bool CComboElement::ReadXml(CXmlDocument& doc) {
-    bool entered = false;
-    if (!EnterRecordElement(doc, "ComboBox", entered)) return false;
-    XmlReadInt(doc, "ID", &Item);
-    ReadFlag(doc, "Enabled", Enabled);
-    ReadFlag(doc, "Visible", Visible);
-    ReadFlag(doc, "Sorted", Sorted);
-    XmlReadString(doc, "Caption", &Caption);
-    XmlReadString(doc, "Variable", &Variable);
-    XmlReadString(doc, "DefaultText", &DefaultText);
-    XmlReadString(doc, "Items", &Items);
-    XmlReadInt(doc, "Lines", &Lines);
-    XmlReadInt(doc, "ComboType", &ComboType);
-    if (entered) doc.LeaveElement();
-    return true;
-}
+void CEditElement::Serialize(CArchive& ar) { SerializeRecord(*this, ar); }
+bool CEditElement::ReadXml(CXmlDocument& doc) { return ReadRecordXml(*this, doc, "EditField"); }
+bool CEditElement::WriteXml(CXmlDocument& doc) const { return WriteRecordXml(*this, doc, "EditField"); }
 
-bool CComboElement::WriteXml(CXmlDocument& doc) const {
-    if (!AddChildAndEnter(doc, "ComboBox")) return false;
-    XmlWriteInt(doc, "ID", Item);
-    WriteFlag(doc, "Enabled", Enabled);
-    WriteFlag(doc, "Visible", Visible);
-    WriteFlag(doc, "Sorted", Sorted);
-    XmlWriteString(doc, "Caption", Caption);
-    XmlWriteString(doc, "Variable", Variable);
-    XmlWriteString(doc, "DefaultText", DefaultText);
-    XmlWriteString(doc, "Items", Items);
-    XmlWriteInt(doc, "Lines", Lines);
-    XmlWriteInt(doc, "ComboType", ComboType);
-    doc.LeaveElement();
-    return true;
-}
-
-void CEditElement::Serialize(CArchive& ar) {
-    FormatNumber(ar);
-    ar.Dword(Item);
-    ar.Byte(Enabled);
-    ar.Byte(ShowButton);
-    ar.Text(ButtonText);
-    ar.Byte(Visible);
-    ar.Text(DefaultText);
-    ar.Text(LabelText);
-    ar.Text(Mask);
-    ar.Text(Placeholder);
-    ar.Text(Variable);
-    ar.Dword(InputStyle);
-    ar.Dword(Alignment);
-    ar.Byte(StartNewRow);
-    ar.Dword(Columns);
-}
-
-bool CEditElement::ReadXml(CXmlDocument& doc) {
-    bool entered = false;
-    if (!EnterRecordElement(doc, "EditField", entered)) return false;
-    XmlReadInt(doc, "ID", &Item);
-    ReadFlag(doc, "Enabled", Enabled);
-    ReadFlag(doc, "ShowButton", ShowButton);
-    XmlReadString(doc, "ButtonText", &ButtonText);
-    ReadFlag(doc, "Visible", Visible);
-    XmlReadString(doc, "DefaultText", &DefaultText);
-    XmlReadString(doc, "LabelText", &LabelText);
-    XmlReadString(doc, "Mask", &Mask);
-    XmlReadString(doc, "Placeholder", &Placeholder);
-    XmlReadString(doc, "Variable", &Variable);
-    XmlReadInt(doc, "InputStyle", &InputStyle);
-    XmlReadInt(doc, "Alignment", &Alignment);
-    ReadFlag(doc, "StartNewRow", StartNewRow);
-    XmlReadInt(doc, "Columns", &Columns);
-    if (entered) doc.LeaveElement();
-    return true;
-}
-
-bool CEditElement::WriteXml(CXmlDocument& doc) const {
-    if (!AddChildAndEnter(doc, "EditField")) return false;
-    XmlWriteInt(doc, "ID", Item);
-    WriteFlag(doc, "Enabled", Enabled);
-    WriteFlag(doc, "ShowButton", ShowButton);
-    XmlWriteString(doc, "ButtonText", ButtonText);
-    WriteFlag(doc, "Visible", Visible);
-    XmlWriteString(doc, "DefaultText", DefaultText);
-    XmlWriteString(doc, "LabelText", LabelText);
-    XmlWriteString(doc, "Mask", Mask);
-    XmlWriteString(doc, "Placeholder", Placeholder);
-    XmlWriteString(doc, "Variable", Variable);
-    XmlWriteInt(doc, "InputStyle", InputStyle);
-    XmlWriteInt(doc, "Alignment", Alignment);
-    WriteFlag(doc, "StartNewRow", StartNewRow);
-    XmlWriteInt(doc, "Columns", Columns);
-    doc.LeaveElement();
-    return true;
-}
-
-void CRadioElement::Serialize(CArchive& ar) {
-    FormatNumber(ar);
-    ar.Dword(Item);
-    ar.Byte(Enabled);
-    ar.Byte(Visible);
-    ar.Text(Caption);
-}
-
-bool CRadioElement::ReadXml(CXmlDocument& doc) {
-    bool entered = false;
-    if (!EnterRecordElement(doc, "RadioButton", entered)) return false;
-    XmlReadInt(doc, "ID", &Item);
-    ReadFlag(doc, "Enabled", Enabled);
-    ReadFlag(doc, "Visible", Visible);
-    XmlReadString(doc, "Caption", &Caption);
-    if (entered) doc.LeaveElement();
-    return true;
-}
-
-bool CRadioElement::WriteXml(CXmlDocument& doc) const {
-    if (!AddChildAndEnter(doc, "RadioButton")) return false;
-    XmlWriteInt(doc, "ID", Item);
-    WriteFlag(doc, "Enabled", Enabled);
-    WriteFlag(doc, "Visible", Visible);
-    XmlWriteString(doc, "Caption", Caption);
-    doc.LeaveElement();
-    return true;
-}
+void CRadioElement::Serialize(CArchive& ar) { SerializeRecord(*this, ar); }
+bool CRadioElement::ReadXml(CXmlDocument& doc) { return ReadRecordXml(*this, doc, "RadioButton"); }
+bool CRadioElement::WriteXml(CXmlDocument& doc) const { return WriteRecordXml(*this, doc, "RadioButton"); }

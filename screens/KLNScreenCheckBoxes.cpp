@@ -51,11 +51,7 @@ void CKLNScreenCheckBoxes::AddDefaultMessages(CKLNMessageList* list) {
 
 void CKLNScreenCheckBoxes::RemoveItem(int32_t item) {
     if (!IsItemShown(item)) return;
-    if (auto* box = FindScreenControl<CKLNCtrlCheckBox>(*this, 1300 + item)) {
-        box->SetText(ScreenMessageText(*this, CaptionId(item + 1)));
-        box->Visible = 1;
-        box->Enabled = 1;
-    }
+    ResetItemControl(*this, FindScreenControl<CKLNCtrlCheckBox>(*this, 1300 + item), CaptionId(item + 1));
     TakeItemOut(item);
 }
 

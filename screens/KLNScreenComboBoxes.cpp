@@ -72,17 +72,10 @@ void CKLNScreenComboBoxes::RemoveItem(int32_t item) {
     if (!IsItemShown(item)) return;
     if (item >= 0 && item < kSlots) {
         const CComboItemIds& ids = ComboItemIds[item];
-        if (auto* label = FindScreenControl<CKLNCtrlStaticText>(*this, 211 + item)) {
-            label->SetText(ScreenMessageText(*this, ids.LabelId));
-            label->IsHeading = 0;
-            label->Visible = 1;
-            label->Enabled = 1;
-        }
+        ResetItemLabel(*this, 211 + item, ids.LabelId);
         if (auto* combo = FindScreenControl<CKLNCtrlComboBox>(*this, 502 + item)) {
-            combo->SetText(ScreenMessageText(*this, ids.DefaultId));
+            ResetItemControl(*this, combo, ids.DefaultId);
             combo->SetItemsFromText(ScreenMessageText(*this, ids.ItemsId));
-            combo->Visible = 1;
-            combo->Enabled = 1;
         }
     }
     TakeItemOut(item);

@@ -86,23 +86,12 @@ void CKLNScreenEditFields::AddDefaultMessages(CKLNMessageList* list) {
 void CKLNScreenEditFields::RemoveItem(int32_t item) {
     if (item < 0 || item >= kSlots || !IsItemShown(item)) return;
     const CEditItemIds& ids = EditItems[item];
-    if (auto* label = FindScreenControl<CKLNCtrlStaticText>(*this, 211 + item)) {
-        label->SetText(ScreenMessageText(*this, ids.LabelId));
-        label->IsHeading = 0;
-        label->Visible = 1;
-        label->Enabled = 1;
-    }
+    ResetItemLabel(*this, 211 + item, ids.LabelId);
     if (auto* edit = FindScreenControl<CKLNCtrlEditField>(*this, 821 + item)) {
-        edit->SetText(ScreenMessageText(*this, ids.EditId));
-        edit->Visible = 1;
-        edit->Enabled = 1;
+        ResetItemControl(*this, edit, ids.EditId);
         SetFreshEditField(*edit, item);
     }
-    if (auto* button = FindScreenControl<CKLNCtrlButton>(*this, 121 + item)) {
-        button->SetText(ScreenMessageText(*this, ids.ButtonId));
-        button->Visible = 0;
-        button->Enabled = 1;
-    }
+    ResetItemControl(*this, FindScreenControl<CKLNCtrlButton>(*this, 121 + item), ids.ButtonId, 0);
     TakeItemOut(item);
 }
 

@@ -69,11 +69,7 @@ void CKLNScreenRadioButtons::AddDefaultMessages(CKLNMessageList* list) {
 
 void CKLNScreenRadioButtons::RemoveItem(int32_t item) {
     if (!IsItemShown(item)) return;
-    if (auto* radio = FindScreenControl<CKLNCtrlRadioButton>(*this, kFirstId + item)) {
-        radio->SetText(ScreenMessageText(*this, CaptionId(item + 1)));
-        radio->Visible = 1;
-        radio->Enabled = 1;
-    }
+    ResetItemControl(*this, FindScreenControl<CKLNCtrlRadioButton>(*this, kFirstId + item), CaptionId(item + 1));
     TakeItemOut(item);
 }
 

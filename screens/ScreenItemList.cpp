@@ -66,6 +66,21 @@ void AddItemMessagesToAllLanguages(CKLNScreenBase& screen, std::span<const CItem
             screen.AddMessageToAllLanguages(FormatItemId(m.idPattern, n), FormatItemId(m.defaultText, n));
 }
 
+void ResetItemControl(const CKLNScreenBase& screen, CKLNCtrlBase* control, const std::string& messageId,
+                      int32_t visible) {
+    if (!control) return;
+    control->SetText(ScreenMessageText(screen, messageId));
+    control->Visible = visible;
+    control->Enabled = 1;
+}
+
+void ResetItemLabel(const CKLNScreenBase& screen, int32_t id, const std::string& messageId) {
+    auto* label = FindScreenControl<CKLNCtrlStaticText>(screen, id);
+    if (!label) return;
+    label->IsHeading = 0;
+    ResetItemControl(screen, label, messageId);
+}
+
 CKLNCtrlStaticText* AppendPlainText(CKLNScreenBase& screen, int32_t id, int32_t tabOrder, int32_t on,
                                     const std::string& messageId) {
     auto* text = AppendScreenControl<CKLNCtrlStaticText>(screen, id, tabOrder, on, on, messageId);

@@ -144,6 +144,14 @@ void RemoveHiddenItemMessages(CKLNScreenBase& screen, std::span<const CItemMessa
     }
 }
 
+// Puts an item's control back as a fresh item has it: the text of its
+// message, Visible as given and enabled; nothing without the control.
+void ResetItemControl(const CKLNScreenBase& screen, CKLNCtrlBase* control, const std::string& messageId,
+                      int32_t visible = 1);
+// The same for an item's label, the static text of that ID, which is no
+// heading.
+void ResetItemLabel(const CKLNScreenBase& screen, int32_t id, const std::string& messageId);
+
 // Appends a static text that is no heading and has no prefix characters,
 // visible and enabled as on says (AppendScreenControl otherwise).
 CKLNCtrlStaticText* AppendPlainText(CKLNScreenBase& screen, int32_t id, int32_t tabOrder, int32_t on,

@@ -3,6 +3,7 @@
 #include "controls/CommandItemIds.h"
 #include "controls/ui/ContextMenuEdit.h"
 
+#include <wx/app.h>
 #include <wx/menu.h>
 #include <wx/window.h>
 
@@ -19,7 +20,8 @@ const char* ListCommandText(int command) {
     case C::ID_ADD: return "&Add...\tIns";
     case C::ID_REMOVE: return "R&emove\tDel";
     case C::ID_MOVE_UP: return "&Move Up\tAlt+Up";
-    case C::ID_MOVE_DOWN: return "&Move Dow&n\tAlt+Down";
+    // One mnemonic a label: the toolkit takes the first, and M is Move Up's.
+    case C::ID_MOVE_DOWN: return "Move Dow&n\tAlt+Down";
     case C::ID_PROPERTIES: return "Pr&operties\tCtrl+P";
     default: return "";
     }
@@ -53,13 +55,31 @@ std::unique_ptr<wxMenu> BuildListContextMenu(const std::function<bool(int)>& isE
                             isEnabled);
 }
 
+namespace {
+
+// One right click may reach a list twice: the toolkit reports it once more
+// when the menu it opened has closed, before the program next goes idle.
+// A menu asked for in that time is that second report, and is not shown.
+bool g_menuJustClosed = false;
+
+template <typename Show>
+void ShowOncePerClick(Show show) {
+    if (g_menuJustClosed) return;
+    show();
+    g_menuJustClosed = true;
+    wxTheApp->CallAfter([] { g_menuJustClosed = false; });
+}
+
+} // namespace
+
 void PopupCommandMenu(wxWindow& window, wxMenu& menu, const wxPoint& at, const std::function<void(int)>& run) {
     menu.Bind(wxEVT_MENU, [run](wxCommandEvent& e) { run(CommandOfItemId(e.GetId())); });
-    window.PopupMenu(&menu, at);
+    ShowOncePerClick([&] { window.PopupMenu(&menu, at); });
 }
 
 int ChooseFromCommandMenu(wxWindow& window, const std::vector<EditMenuItem>& items, const wxPoint& at) {
     std::unique_ptr<wxMenu> menu = MakeWxMenu(items);
-    const int chosen = window.GetPopupMenuSelectionFromUser(*menu, at);
+    int chosen = wxID_NONE;
+    ShowOncePerClick([&] { chosen = window.GetPopupMenuSelectionFromUser(*menu, at); });
     return chosen == wxID_NONE ? 0 : CommandOfItemId(chosen);
 }

@@ -3,6 +3,7 @@
 // whose outcome must be that of the stage on one thread.
 
 #include "BuilderFixtures.h"
+#include "TestContents.h"
 #include "ZipTools.h"
 
 #include "builder/DiffGenerator.h"
@@ -30,31 +31,21 @@
 #include <functional>
 #include <map>
 #include <mutex>
-#include <random>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
 namespace qp = qv::platform;
 using buildtest::ListHost;
+using buildtest::Noise;
 using ziptools::Names;
 
 namespace {
 
 std::string Text(size_t n, int seed) {
-    std::string s;
-    for (int i = 0; s.size() < n; ++i)
-        s += "line " + std::to_string((i * 13 + seed) % 977) + " of a text with some repeats in it\n";
-    s.resize(n);
-    return s;
-}
-
-std::string Noise(size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::string s(n, '\0');
-    for (auto& c : s)
-        c = static_cast<char>(rng());
-    return s;
+    return buildtest::RepeatedLines(n, [seed](int i) {
+        return "line " + std::to_string((i * 13 + seed) % 977) + " of a text with some repeats in it\n";
+    });
 }
 
 std::string Inflate(const std::vector<uint8_t>& raw, size_t expected) {

@@ -3,6 +3,7 @@
 // only for byte-identical content, giving the same archive.
 
 #include "BuilderFixtures.h"
+#include "TestContents.h"
 #include "ZipTools.h"
 
 #include "builder/BuildCacheCleaner.h"
@@ -21,30 +22,20 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
-#include <random>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
 namespace qp = qv::platform;
 using buildtest::ListHost;
+using buildtest::Noise;
 
 namespace {
 
 std::string Text(size_t n, int seed) {
-    std::string s;
-    for (int i = 0; s.size() < n; ++i)
-        s += "row " + std::to_string((i * 17 + seed) % 1013) + " with words that come back again\n";
-    s.resize(n);
-    return s;
-}
-
-std::string Noise(size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::string s(n, '\0');
-    for (auto& c : s)
-        c = static_cast<char>(rng());
-    return s;
+    return buildtest::RepeatedLines(n, [seed](int i) {
+        return "row " + std::to_string((i * 17 + seed) % 1013) + " with words that come back again\n";
+    });
 }
 
 // Holds the pool's only worker until released, so that what is submitted

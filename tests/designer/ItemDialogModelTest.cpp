@@ -2,9 +2,8 @@
 // language with a screen's messages, and the integer field checks.
 
 #include "designer/ItemDialogModel.h"
-#include "screens/KLNLanguageMap.h"
 #include "screens/KLNScreenBase.h"
-#include "screens/KLNMessageID.h"
+#include "tests/designer/TwoLanguageScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -12,39 +11,12 @@
 #include <string>
 #include <vector>
 
+using namespace designertest;
+
 namespace {
 
-constexpr int32_t kEnglish = 9;
-constexpr int32_t kGerman = 7;
-
 std::unique_ptr<CKLNScreenBase> TwoLanguageScreen(ListPageKind kind) {
-    auto screen = CreateScreenByType(GetListPageTable(kind).ScreenType);
-    screen->Languages.clear();
-    for (auto [name, primary] : {std::pair<const char*, int32_t>{"English", kEnglish}, {"German", kGerman}}) {
-        auto f = std::make_unique<CKLNLanguageFile>();
-        f->Language.Name = name;
-        f->Language.Primary = primary;
-        f->Language.Default = primary == kEnglish;
-        screen->Languages.push_back(std::move(f));
-    }
-    screen->MsgStore.SetLanguageList(&screen->Languages);
-    return screen;
-}
-
-CKLNLanguageMap Language(const char* name, int32_t primary) {
-    CKLNLanguageMap m;
-    m.Name = name;
-    m.Primary = primary;
-    return m;
-}
-
-std::string TextIn(CKLNScreenBase& s, int32_t primary, const std::string& id) {
-    for (const auto& f : s.Languages)
-        if (f->Language.Primary == primary) {
-            const CKLNMessageID* m = FindMessageById(f->Messages, id);
-            return m ? m->Text : "<missing>";
-        }
-    return "<no language>";
+    return designertest::TwoLanguageScreen(GetListPageTable(kind).ScreenType);
 }
 
 } // namespace
@@ -67,7 +39,7 @@ TEST(ItemDialogModel, EachKindEditsItsItemsMessages) {
         {ListPageKind::RadioButtons, "Radio Button Properties", "RADIO_BUTTON_PROPERTIES",
          {"IDS_CTRL_RADIO_BUTTON_05"}},
     };
-    const CKLNLanguageMap english = Language("English", kEnglish);
+    const CKLNLanguageMap english = LanguageOf(kEnglish);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
         auto screen = TwoLanguageScreen(c.kind);
@@ -91,7 +63,7 @@ TEST(ItemDialogModel, EachKindEditsItsItemsMessages) {
 
 TEST(ItemDialogModel, SwitchingTheLanguageKeepsTheTextsOfBoth) {
     auto screen = TwoLanguageScreen(ListPageKind::CheckBoxes);
-    const CKLNLanguageMap english = Language("English", kEnglish), german = Language("German", kGerman);
+    const CKLNLanguageMap english = LanguageOf(kEnglish), german = LanguageOf(kGerman);
     CItemDialogModel model(ListPageKind::CheckBoxes, screen.get(), 0);
     ASSERT_TRUE(model.LoadTexts(&english));
     model.Texts[0] = "Install help";
@@ -109,7 +81,7 @@ TEST(ItemDialogModel, SwitchingTheLanguageKeepsTheTextsOfBoth) {
 }
 
 TEST(ItemDialogModel, WithoutLanguageOrScreenNoTextIsExchanged) {
-    const CKLNLanguageMap english = Language("English", kEnglish);
+    const CKLNLanguageMap english = LanguageOf(kEnglish);
     CItemDialogModel noScreen(ListPageKind::RadioButtons, nullptr, 2);
     noScreen.Texts[0] = "kept";
     EXPECT_FALSE(noScreen.LoadTexts(&english));

@@ -11,17 +11,18 @@
 #include "screens/KLNScreenBase.h"
 #include "screens/KLNScreenButtons.h"
 #include "screens/KLNScreenRadioButtons.h"
+#include "tests/designer/TwoLanguageScreen.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace {
+using namespace designertest;
 
-constexpr int32_t kEnglish = 9;
-constexpr int32_t kGerman = 7;
+namespace {
 
 std::string ArchiveBytes(CArchivable& obj) {
     CMemFile f;
@@ -45,16 +46,7 @@ std::string T(const std::string& s) { return B(static_cast<uint8_t>(s.size())) +
 // and its page model on a memory clipboard.
 struct Page {
     explicit Page(ListPageKind kind, IClipboard* sharedClip = nullptr) {
-        screen = CreateScreenByType(GetListPageTable(kind).ScreenType);
-        screen->Languages.clear();
-        for (auto [name, primary] : {std::pair<const char*, int32_t>{"English", kEnglish}, {"German", kGerman}}) {
-            auto f = std::make_unique<CKLNLanguageFile>();
-            f->Language.Name = name;
-            f->Language.Primary = primary;
-            f->Language.Default = primary == kEnglish;
-            screen->Languages.push_back(std::move(f));
-        }
-        screen->MsgStore.SetLanguageList(&screen->Languages);
+        screen = TwoLanguageScreen(GetListPageTable(kind).ScreenType);
         model = std::make_unique<CScreenListPageModel>(kind, screen.get(), sharedClip ? sharedClip : &clip);
         model->SetCurrentLanguage(kEnglish, {});
         model->SetItemDialog([this](CKLNScreenBase& s, ListItemValues& v) {
@@ -191,6 +183,82 @@ TEST(ListElements, XmlReaderTakesChildOrCurrentElementAndDefaultsMissingFields) 
     CComboElement c;
     EXPECT_FALSE(c.ReadXml(other));
     EXPECT_EQ(c.Item, -99);
+}
+
+// Every field of each record: its child element's name, order and text,
+// and read back into a fresh record the same archive bytes.
+TEST(ListElements, EachRecordWritesEveryFieldAndReadsItBack) {
+    CComboElement combo;
+    combo.Item = 3;
+    combo.Enabled = 1;
+    combo.Sorted = 1;
+    combo.Caption = "Pick";
+    combo.Variable = "%Combo04%";
+    combo.DefaultText = "one";
+    combo.Items = "one;two";
+    combo.Lines = 6;
+    combo.ComboType = 2;
+    CEditElement edit;
+    edit.Item = 31;
+    edit.Enabled = 1;
+    edit.ShowButton = 1;
+    edit.ButtonText = "...";
+    edit.Visible = 1;
+    edit.DefaultText = "C:\\";
+    edit.LabelText = "Folder:";
+    edit.Mask = "##";
+    edit.Placeholder = "_";
+    edit.Variable = "%EditVar32%";
+    edit.InputStyle = 2;
+    edit.Alignment = 1;
+    edit.StartNewRow = 1;
+    edit.Columns = 3;
+    CRadioElement radio;
+    radio.Item = 5;
+    radio.Visible = 1;
+    radio.Caption = "Sixth";
+
+    struct Case {
+        const char* element;
+        std::function<bool(CXmlDocument&)> write;
+        std::function<std::string(CXmlDocument&)> readBack;  // the fresh record's archive bytes
+        std::string bytes;
+        std::vector<std::string> children;
+    };
+    auto readInto = [](auto fresh) {
+        return [fresh](CXmlDocument& doc) mutable { return fresh.ReadXml(doc) ? ArchiveBytes(fresh) : "(refused)"; };
+    };
+    const Case cases[] = {
+        {"ComboBox", [&](CXmlDocument& d) { return combo.WriteXml(d); }, readInto(CComboElement()),
+         ArchiveBytes(combo),
+         {"ID=3", "Enabled=1", "Visible=0", "Sorted=1", "Caption=Pick", "Variable=%Combo04%", "DefaultText=one",
+          "Items=one;two", "Lines=6", "ComboType=2"}},
+        {"EditField", [&](CXmlDocument& d) { return edit.WriteXml(d); }, readInto(CEditElement()), ArchiveBytes(edit),
+         {"ID=31", "Enabled=1", "ShowButton=1", "ButtonText=...", "Visible=1", "DefaultText=C:\\", "LabelText=Folder:",
+          "Mask=##", "Placeholder=_", "Variable=%EditVar32%", "InputStyle=2", "Alignment=1", "StartNewRow=1",
+          "Columns=3"}},
+        {"RadioButton", [&](CXmlDocument& d) { return radio.WriteXml(d); }, readInto(CRadioElement()),
+         ArchiveBytes(radio), {"ID=5", "Enabled=0", "Visible=1", "Caption=Sixth"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.element);
+        CXmlDocument doc;
+        ASSERT_TRUE(doc.AddElement("ROOT"));
+        ASSERT_TRUE(c.write(doc));
+        CXmlDocument in;
+        ASSERT_TRUE(in.SetDocument(doc.GetDocument()));
+        ASSERT_TRUE(in.FindElement("ROOT"));
+        ASSERT_TRUE(in.FindChildElement(c.element));
+        ASSERT_TRUE(in.EnterElement());
+        std::vector<std::string> children;
+        while (in.FindChildElement()) children.push_back(in.GetChildElementName() + "=" + in.GetChildText());
+        EXPECT_EQ(children, c.children);
+        CXmlDocument back;
+        ASSERT_TRUE(back.SetDocument(doc.GetDocument()));
+        ASSERT_TRUE(back.FindElement("ROOT"));
+        ASSERT_TRUE(back.FindChildElement(c.element));
+        EXPECT_EQ(c.readBack(back), c.bytes);
+    }
 }
 
 // ---- Item numbers.

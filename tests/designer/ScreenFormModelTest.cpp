@@ -12,6 +12,7 @@
 #include "screens/KLNScreenBase.h"
 #include "screens/KLNScreenLicenseAgreement.h"
 #include "support/TestSupport.h"
+#include "tests/designer/TwoLanguageScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -22,45 +23,18 @@
 #include <string>
 #include <vector>
 
+using designertest::kEnglish;
+using designertest::kGerman;
+using designertest::LanguageOf;
+using designertest::TextIn;
+
 namespace {
 
-constexpr int32_t kEnglish = 9;
-constexpr int32_t kGerman = 7;
 namespace af = attributes_fields;
-
-std::unique_ptr<CKLNScreenBase> Screen(uint32_t type) {
-    auto screen = CreateScreenByType(type);
-    screen->Languages.clear();
-    for (auto [name, primary] : {std::pair<const char*, int32_t>{"English", kEnglish}, {"German", kGerman}}) {
-        auto f = std::make_unique<CKLNLanguageFile>();
-        f->Language.Name = name;
-        f->Language.Primary = primary;
-        f->Language.Default = primary == kEnglish;
-        screen->Languages.push_back(std::move(f));
-    }
-    screen->MsgStore.SetLanguageList(&screen->Languages);
-    return screen;
-}
 
 void RemoveControl(CKLNScreenBase& s, int32_t id) {
     auto& list = s.Controls;
     list.erase(std::remove_if(list.begin(), list.end(), [id](const auto& c) { return c && c->ID == id; }), list.end());
-}
-
-CKLNLanguageMap Language(int32_t primary) {
-    CKLNLanguageMap m;
-    m.Name = primary == kEnglish ? "English" : "German";
-    m.Primary = primary;
-    return m;
-}
-
-std::string TextIn(CKLNScreenBase& s, int32_t primary, const std::string& id) {
-    for (const auto& f : s.Languages)
-        if (f->Language.Primary == primary) {
-            const CKLNMessageID* m = FindMessageById(f->Messages, id);
-            return m ? m->Text : "<missing>";
-        }
-    return "<no language>";
 }
 
 } // namespace
@@ -102,7 +76,7 @@ TEST(ScreenFormModel, ValuesGoToTheirControlsAndComeBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.type) + "/" + std::to_string(c.field));
-        auto screen = Screen(c.type);
+        auto screen = designertest::TwoLanguageScreen(c.type);
         CScreenFormModel page(c.kind, screen.get());
         page.Load(nullptr);
         page.Value(c.field) = c.value;
@@ -141,10 +115,10 @@ TEST(ScreenFormModel, TextsAreMessagesOfTheLanguageShown) {
           "IDS_CTRL_PROGRESS_BAR_01", "IDS_CTRL_STATICTEXT_LABEL_03", "IDS_CTRL_STATICTEXT_LABEL_04",
           "IDS_CTRL_PROGRESS_BAR_02"}},
     };
-    const CKLNLanguageMap english = Language(kEnglish), german = Language(kGerman);
+    const CKLNLanguageMap english = LanguageOf(kEnglish), german = LanguageOf(kGerman);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ids.front());
-        auto screen = Screen(c.type);
+        auto screen = designertest::TwoLanguageScreen(c.type);
         CScreenFormModel page(c.kind, screen.get());
         std::vector<std::string> ids;
         for (const FormTextSpec& t : page.Spec().Texts) ids.push_back(t.MessageId);
@@ -171,19 +145,19 @@ TEST(ScreenFormModel, TextsAreMessagesOfTheLanguageShown) {
 TEST(ScreenFormModel, MissingControlsKeepThePagesValues) {
     // A list box screen without its list box: the defaults (check list
     // style) stay and nothing is stored; the texts still work.
-    auto listBox = Screen(160);
+    auto listBox = designertest::TwoLanguageScreen(160);
     RemoveControl(*listBox, 1400);
     CScreenFormModel lb(ScreenFormKind::ListBox, listBox.get());
     lb.Load(nullptr);
     EXPECT_EQ(lb.GetValue(1886), 1);
     EXPECT_EQ(lb.GetValue(1012), 0);
-    const CKLNLanguageMap english = Language(kEnglish);
+    const CKLNLanguageMap english = LanguageOf(kEnglish);
     lb.Text(1795) = "One\r\nTwo";
     lb.Save(&english);
     EXPECT_EQ(TextIn(*listBox, kEnglish, "IDS_CTRL_LISTBOX"), "One\r\nTwo");
 
     // Progress bars without bar two: its switches stay off, no style.
-    auto bars = Screen(130);
+    auto bars = designertest::TwoLanguageScreen(130);
     RemoveControl(*bars, 901);
     RemoveControl(*bars, 213);
     CScreenFormModel pb(ScreenFormKind::ProgressBars, bars.get());
@@ -198,7 +172,7 @@ TEST(ScreenFormModel, MissingControlsKeepThePagesValues) {
 
     // Licence without its scrolling text: format and source stay, the
     // preselection is still exchanged.
-    auto licence = Screen(125);
+    auto licence = designertest::TwoLanguageScreen(125);
     RemoveControl(*licence, 400);
     dynamic_cast<CKLNScreenLicenseAgreement&>(*licence).Checked = 1;
     CScreenFormModel la(ScreenFormKind::License, licence.get());
@@ -218,9 +192,9 @@ TEST(ScreenFormModel, MissingControlsKeepThePagesValues) {
 }
 
 TEST(ScreenFormModel, FilePathsAreTextsOfEachLanguage) {
-    const CKLNLanguageMap english = Language(kEnglish), german = Language(kGerman);
+    const CKLNLanguageMap english = LanguageOf(kEnglish), german = LanguageOf(kGerman);
     for (auto [kind, type] : {std::pair{ScreenFormKind::License, 125u}, {ScreenFormKind::ScrollingText, 105u}}) {
-        auto screen = Screen(type);
+        auto screen = designertest::TwoLanguageScreen(type);
         CScreenFormModel page(kind, screen.get());
         page.Load(&english);
         page.Text(1545) = "C:\\Texts\\licence_en.txt";
@@ -240,7 +214,7 @@ TEST(ScreenFormModel, BannerChoiceMapsBothWays) {
         int32_t choice;  // the page's after loading (a fresh page has none)
     };
     for (const Case& c : {Case{2, 0}, Case{1, 1}, Case{0, 2}, Case{3, -1}, Case{-1, -1}}) {
-        auto screen = Screen(100);
+        auto screen = designertest::TwoLanguageScreen(100);
         screen->BannerStyle = c.style;
         CScreenFormModel page(ScreenFormKind::AttributesNav, screen.get());
         page.Load(nullptr);
@@ -249,7 +223,7 @@ TEST(ScreenFormModel, BannerChoiceMapsBothWays) {
         page.Save(nullptr);
         EXPECT_EQ(screen->BannerStyle, c.style);
     }
-    auto screen = Screen(100);
+    auto screen = designertest::TwoLanguageScreen(100);
     CScreenFormModel page(ScreenFormKind::AttributesNav, screen.get());
     page.Load(nullptr);
     for (auto [choice, style] : {std::pair{1, 1}, {2, 0}, {0, 2}, {7, 2}}) {
@@ -280,7 +254,7 @@ TEST(ScreenFormModel, DuplicateIdCheck) {
         {"", "Licence", false},  // an empty initial ID is never checked
     };
     for (const Case& c : cases) {
-        auto screen = Screen(100);
+        auto screen = designertest::TwoLanguageScreen(100);
         screen->Name = c.initial;
         CScreenFormModel page(ScreenFormKind::AttributesNav, screen.get());
         page.Names = &names;
@@ -291,7 +265,7 @@ TEST(ScreenFormModel, DuplicateIdCheck) {
         }
     }
     // The initial ID is taken once: a later rename does not move it.
-    auto screen = Screen(130);
+    auto screen = designertest::TwoLanguageScreen(130);
     screen->Name = "Progress";
     CScreenFormModel progress(ScreenFormKind::AttributesProgress, screen.get());
     const std::vector<std::string> stage{"Progress", "Done"};
@@ -328,7 +302,7 @@ TEST(ScreenFormModel, HelpTopicsFollowTheScreenType) {
         {ScreenFormKind::ScrollingTextProgress, 155, "SCROLLING_TEXT_PROGRESS_PROPERTIES"},
     };
     for (const Case& c : cases) {
-        auto screen = Screen(c.type);
+        auto screen = designertest::TwoLanguageScreen(c.type);
         EXPECT_EQ(CScreenFormModel(c.kind, screen.get()).GetHelpTopic(), c.topic);
     }
 }

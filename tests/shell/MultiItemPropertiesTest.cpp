@@ -8,6 +8,7 @@
 #include "platform/Services.h"
 #include "project/FilesFilter.h"
 #include "support/TestSupport.h"
+#include "tests/shell/OneVersionDocFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,52 +18,22 @@
 
 namespace {
 
-class MultiEdit : public ::testing::Test {
+// The version's list model over the document; an entry added is listed
+// and every row selected.
+class MultiEdit : public shelltest::OneVersionDocTest {
 protected:
-    MultiEdit()
-        : m_program("QUORVANE_PROGRAM_FOLDER", tmp.host().c_str()), m_appdata("QUORVANE_CSIDL_1A", tmp.host().c_str()),
-          m_allUsers("QUORVANE_CSIDL_23", tmp.host().c_str()), m_docs("QUORVANE_CSIDL_05", tmp.host().c_str()),
-          m_scoped(&services) {
-        doc = std::make_unique<CDesignDoc>();
-        doc->Paths.WindowsFolder = "C:\\Windows";
-        doc->Paths.SystemFolder = "C:\\Windows\\System32";
-        for (const char* n : {"A", "B"}) doc->BuildConfigs.AddConfig(n);
-        auto version = std::make_unique<CPatchVersion>();
-        version->VersionName = "1.0";
-        version->BaseDir = "C:\\App";
-        doc->Versions.push_back(std::move(version));
+    MultiEdit() {
         doc->ResetUndoHistory();
         model = std::make_unique<CDesignViewModel>(*doc, "1.0");
     }
 
     CSetupFileData& Add(const std::string& name, bool reference = false) {
-        auto e = std::make_unique<CSetupFileData>();
-        e->FileName = name;
-        e->Source = "C:\\App";
-        e->FullName = "C:\\App\\" + name;
-        e->Dest = "%AppFolder%";
-        e->FldRef = reference ? 1 : 0;
-        e->BuildConfigs = {"A"};
-        CSetupFileData& ref = *e;
-        doc->Versions[0]->Files.push_back(std::move(e));
+        CSetupFileData& e = AddEntry("C:\\App", name, reference);
         model->ReloadList(false);
         model->SelectAll();
-        return ref;
+        return e;
     }
 
-    qvtest::TempDir tmp;
-
-private:
-    qvtest::ScopedEnv m_program, m_appdata, m_allUsers, m_docs;
-
-protected:
-    qv::platform::RecordingServices services;
-
-private:
-    qv::platform::ScopedServices m_scoped;
-
-protected:
-    std::unique_ptr<CDesignDoc> doc;
     std::unique_ptr<CDesignViewModel> model;
 };
 

@@ -435,7 +435,7 @@ TEST_F(IncludeScriptsPageTest, OpensOnTheListWithUndoOffAndKeepsItsWidths) {
     // Undo needs a change first; the menu says so too.
     auto menu = page->BuildContextMenu();
     EXPECT_FALSE(menu->IsEnabled(ItemIdOfCommand(P::ID_UNDO)));
-    EXPECT_EQ(menu->GetLabel(ItemIdOfCommand(P::ID_MOVE_DOWN)), "&Move Dow&n\tAlt+Down");
+    EXPECT_EQ(menu->GetLabel(ItemIdOfCommand(P::ID_MOVE_DOWN)), "Move Dow&n\tAlt+Down");
     EXPECT_FALSE(page->RunCommand(P::ID_UNDO));
     EXPECT_TRUE(page->RunCommand(P::ID_MOVE_DOWN));
     EXPECT_EQ(Shown()[1], kDefault);

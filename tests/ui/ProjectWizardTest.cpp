@@ -551,6 +551,15 @@ TEST_F(ProjectWizardTest, VersionRowsAreAddedPastedAndCheckedOnNext) {
                                                    "&Copy\tCtrl+C", "&Paste\tCtrl+V", "&Select All\tCtrl+A",
                                                    "&Deselect All\tCtrl+U", "-", "&Add...\tIns", "R&emove\tDel", "-",
                                                    "Pr&operties\tCtrl+P"}));
+        // A real right click inside the modal wizard shows it too, and
+        // Select All typed there by its mnemonic selects both rows.
+        page->RunCommand(D::ID_DESELECT_ALL);
+        wxRect first;
+        list->GetItemRect(0, first);
+        EXPECT_EQ(RightClickMenu(list, wxPoint(first.x + 20, first.y + first.height / 2), 's'),
+                  (std::vector<std::string>{"Undo", "Redo", "-", "Cut", "Copy", "Paste", "Select All", "Deselect All",
+                                            "-", "Add...", "Remove", "-", "Properties"}));
+        EXPECT_TRUE(WaitFor([&] { return list->GetSelectedItemCount() == 2; }));
 
         // Two folders differing in letter case stop Next, naming both rows.
         ASSERT_TRUE(AddRow(s, "2.0", upper, "a.txt"));

@@ -822,6 +822,26 @@ TEST_F(ListPageTest, EachListPagesRightClickShowsItsMenuAndItsChoiceRuns) {
     }
 }
 
+// Move Up and Move Down have a key each in the menu: N typed into it
+// moves the row down, M moves it back up.
+TEST_F(ListPageTest, MoveUpAndMoveDownAreChosenByTheirOwnKeys) {
+    Open(ListPageKind::Buttons);
+    AddItem("One", "Eins");
+    AddItem("Two", "Zwei");
+    const std::vector<std::string> start = Labels();
+    auto rowAt = [&](long r) {
+        wxRect rect;
+        list->GetItemRect(r, rect);
+        return wxPoint(rect.x + 20, rect.y + rect.height / 2);
+    };
+    ClickAt(list, rowAt(0).x, rowAt(0).y);
+    ASSERT_EQ(list->GetSelectedItemCount(), 1);
+    RightClickMenu(list, rowAt(0), 'n');
+    EXPECT_TRUE(WaitFor([&] { return Labels() == std::vector<std::string>{start[1], start[0]}; }));
+    RightClickMenu(list, rowAt(1), 'm');
+    EXPECT_TRUE(WaitFor([&] { return Labels() == start; }));
+}
+
 TEST_F(ListPageTest, ARealRightClickOnTheListOpensItsMenu) {
     Open(ListPageKind::Buttons);
     AddItem("One", "Eins");
