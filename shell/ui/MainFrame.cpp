@@ -29,8 +29,9 @@
 #include <wx/scrolwin.h>
 #include <wx/statusbr.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <memory>
 
@@ -400,6 +401,43 @@ void CMainFrame::ApplyThemes() {
 
 // ---- Placement and state.
 
+namespace {
+
+// The toolkit's own signal calls, found in the loaded library: the frame's
+// widget says when the X server has mapped its window.
+struct MapSignal {
+    using Connect = unsigned long (*)(void*, const char*, void (*)(), void*, void*, int);
+    using Disconnect = void (*)(void*, unsigned long);
+    Connect connect = reinterpret_cast<Connect>(dlsym(RTLD_DEFAULT, "g_signal_connect_data"));
+    Disconnect disconnect = reinterpret_cast<Disconnect>(dlsym(RTLD_DEFAULT, "g_signal_handler_disconnect"));
+    static const MapSignal& Get() {
+        static const MapSignal calls;
+        return calls;
+    }
+};
+
+} // namespace
+
+void CMainFrame::WatchFirstMap() {
+    const MapSignal& calls = MapSignal::Get();
+    if (!calls.connect || !calls.disconnect || !GetHandle()) {
+        // Without the signal the first idle pass after the show looks.
+        m_mapped = true;
+        return;
+    }
+    using Handler = int (*)(void*, void*, CMainFrame*);
+    const Handler handler = [](void* widget, void*, CMainFrame* frame) {
+        frame->m_mapped = true;
+        if (frame->m_mapSignal) MapSignal::Get().disconnect(widget, frame->m_mapSignal);
+        frame->m_mapSignal = 0;
+        // Wakes the idle pass that looks at the place.
+        wxWakeUpIdle();
+        return 0;
+    };
+    m_mapSignal = calls.connect(GetHandle(), "map-event", reinterpret_cast<void (*)()>(handler), this, nullptr, 0);
+    if (!m_mapSignal) m_mapped = true;
+}
+
 void CMainFrame::RestoreWindowPlacement() {
     WindowPlacementRecord record;
     bool maximize = false;
@@ -421,22 +459,14 @@ void CMainFrame::RestoreWindowPlacement() {
         }
     }
     SetSize(m_normalRect);
+    // A window manager may place a new window where it likes, and frames it
+    // only once it gets to it, which a slow start may delay by seconds. When
+    // the window is mapped it has been placed, and nobody could have dragged
+    // it yet: found well away from its place then (more than its frame's
+    // decorations), it goes back there, once.
     if (!maximize) {
-        // A window manager may place a new window where it likes: in the
-        // first moments after the window shows, before anyone could drag
-        // it, a window found well away from its place (more than its frame's
-        // decorations) goes back there, once.
-        const auto shownAt = std::chrono::steady_clock::now();
-        auto moved = std::make_shared<bool>(false);
-        Bind(wxEVT_IDLE, [this, shownAt, moved, at = m_normalRect.GetPosition()](wxIdleEvent& event) {
-            event.Skip();
-            if (*moved || std::chrono::steady_clock::now() - shownAt > std::chrono::seconds(2)) return;
-            const wxPoint now = GetPosition();
-            if (std::abs(now.x - at.x) <= kDecorationRoom && std::abs(now.y - at.y) <= kDecorationRoom) return;
-            if (IsMaximized() || IsIconized()) return;
-            *moved = true;
-            Move(at);
-        });
+        m_keptPlace = m_normalRect.GetPosition();
+        WatchFirstMap();
     }
     Show();
     if (maximize) Maximize();
@@ -607,6 +637,13 @@ void CMainFrame::UpdateTitle() {
 }
 
 void CMainFrame::OnIdle(wxIdleEvent& event) {
+    if (m_keptPlace && m_mapped) {
+        const wxPoint at = *m_keptPlace;
+        m_keptPlace.reset();
+        const wxPoint now = GetPosition();
+        const bool away = std::abs(now.x - at.x) > kDecorationRoom || std::abs(now.y - at.y) > kDecorationRoom;
+        if (away && !IsMaximized() && !IsIconized()) Move(at);
+    }
     if (!IsMaximized() && !IsIconized() && IsShown()) m_normalRect = GetRect();
     UpdateStatusFields();
     UpdateTitle();

@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,8 @@ private:
     void OnMenu(wxCommandEvent& event);
     void OnUpdateUi(wxUpdateUIEvent& event);
     void OnIdle(wxIdleEvent& event);
+    // Sets m_mapped once the window is mapped on the screen.
+    void WatchFirstMap();
     void OnTimer(wxTimerEvent& event);
     void OnFilterSelected(wxCommandEvent& event);
     void OpenSheet(int32_t command, int32_t* page);
@@ -175,6 +178,11 @@ private:
     std::string m_defaultLayout;
     std::string m_itemsText, m_sizeText, m_title;
     wxRect m_normalRect;
+    // The place the window goes back to once it is mapped, when a window
+    // manager put it elsewhere; cleared after that one look.
+    std::optional<wxPoint> m_keptPlace;
+    bool m_mapped = false;
+    unsigned long m_mapSignal = 0;
     bool m_sessionEnding = false;
     bool m_stateSaved = false;
 };

@@ -326,7 +326,9 @@ TEST_F(ScreenPropertiesSheetTest, AKeptNarrowPlacementOpensWideEnoughAndOnTheDis
 // each close is the one the next open takes: opened and closed again and
 // again the sheet neither grows nor wanders, whether it was first placed
 // by the program or by a kept placement (there narrower than its pages,
-// which it grows to once), and its client area keeps its size.
+// which it grows to once), and its client area keeps its size and its place
+// on the screen (the kept corner is the frame's at close and at open alike,
+// not once the frame's and once the client area's).
 TEST_F(ScreenPropertiesSheetTest, ThePlacementKeptAtCloseIsTheOneTheNextOpenTakes) {
     WindowManagerOnDisplay manager;
     ASSERT_TRUE(manager.Running()) << "openbox did not start";
@@ -340,14 +342,21 @@ TEST_F(ScreenPropertiesSheetTest, ThePlacementKeptAtCloseIsTheOneTheNextOpenTake
         else GetSettingsStore().DeleteProfileKey(kWindowPlacementsSection, "ScreenProperties");
         std::vector<std::string> kept;
         std::vector<wxSize> shown;
+        std::vector<wxPoint> at;
+        std::vector<std::string> corners;
         for (int round = 0; round < 4; ++round) {
             Open(s, [&](CScreenPropsPropertySheet* sheet) {
                 // The manager has framed the sheet and placed it.
                 WaitFor([&] { return StackingIndex(sheet) >= 0; });
                 PumpUi();
                 // The client area (the toolkit may not know the frame's
-                // size at the first open).
+                // size at the first open), and where the manager shows it.
                 shown.push_back(sheet->GetClientSize());
+                wxPoint client(-1, -1), outer(-1, -1);
+                EXPECT_TRUE(ClientPosition(XWindowOf(sheet), client.x, client.y));
+                EXPECT_TRUE(FramePosition(XWindowOf(sheet), outer.x, outer.y));
+                at.push_back(client);
+                corners.push_back(std::to_string(outer.x) + "," + std::to_string(outer.y) + ",");
                 Press(sheet, round % 2 ? wxID_OK : wxID_CANCEL);
             });
             kept.push_back(stored());
@@ -355,6 +364,9 @@ TEST_F(ScreenPropertiesSheetTest, ThePlacementKeptAtCloseIsTheOneTheNextOpenTake
         for (size_t i = 1; i < kept.size(); ++i) {
             EXPECT_EQ(kept[i], kept[0]) << "after open " << i + 1;
             EXPECT_EQ(shown[i], shown[0]) << "open " << i + 1;
+            EXPECT_EQ(at[i], at[0]) << "open " << i + 1;
         }
+        for (size_t i = 0; i < kept.size(); ++i)
+            EXPECT_EQ(kept[i].rfind(corners[i], 0), 0u) << kept[i] << " kept, the frame at " << corners[i];
     }
 }

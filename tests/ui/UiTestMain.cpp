@@ -75,6 +75,9 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_name = std::string(info.test_suite_name()) + "." + info.name();
         m_started = std::chrono::steady_clock::now();
+        // The walk through the whole program gets what the runner gives one
+        // test, short of its end.
+        m_testLimit = std::string(info.test_suite_name()) == "ProgramWalkTest" ? std::chrono::seconds(280) : m_limit;
         m_running = true;
     }
     void OnTestEnd(const testing::TestInfo&) override {
@@ -86,9 +89,9 @@ private:
     void Watch() {
         std::unique_lock<std::mutex> lock(m_mutex);
         while (!m_done) {
-            if (m_running && std::chrono::steady_clock::now() - m_started > m_limit) {
+            if (m_running && std::chrono::steady_clock::now() - m_started > m_testLimit) {
                 std::fprintf(stderr, "\n%s: still running after %lld s, ended\n", m_name.c_str(),
-                             static_cast<long long>(m_limit.count()));
+                             static_cast<long long>(m_testLimit.count()));
                 std::fflush(stderr);
                 std::_Exit(3);
             }
@@ -97,6 +100,7 @@ private:
     }
 
     const std::chrono::seconds m_limit;
+    std::chrono::seconds m_testLimit{0};
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::string m_name;

@@ -3,6 +3,7 @@
 // against their own texts, measured with the fonts the windows draw in.
 #include "tests/ui/DesignSessionFixture.h"
 #include "tests/ui/DialogDriving.h"
+#include "tests/ui/ProgramOutside.h"
 #include "tests/ui/UiTestSupport.h"
 #include "tests/ui/WindowManager.h"
 
@@ -124,6 +125,55 @@ TEST_F(WindowLooksTest, AMaximizedStartWithAProjectLaysItsPanesOverTheWholeWindo
     EXPECT_GE(tabsRect.GetBottom(), client.y - 12) << tabsRect.GetBottom() << " of " << client.y;
     EXPECT_GE(tasksRect.GetBottom(), client.y - 12) << tasksRect.GetBottom() << " of " << client.y;
     EXPECT_GE(frame->GetStatusBar()->GetSize().x, client.x - 2);
+}
+
+// A kept placement under a window manager that puts every new window in
+// the top left corner, and a slow start (nothing handled for seconds after
+// the window is shown): once the manager has shown it, the window goes back
+// where it was kept; moved by the user afterwards, it stays there.
+TEST_F(WindowLooksTest, AKeptPlacementHoldsAfterASlowStartAndAMoveStays) {
+    CloseSession();
+    WindowManagerOnDisplay manager(
+        "<?xml version=\"1.0\"?><openbox_config xmlns=\"http://openbox.org/3.4/rc\"><applications>"
+        "<application class=\"*\" type=\"normal\"><position force=\"yes\"><x>0</x><y>0</y></position>"
+        "</application></applications></openbox_config>");
+    ASSERT_TRUE(manager.Running()) << "openbox did not start";
+    WindowPlacementRecord record;
+    record.showCmd = kShowNormal;
+    record.normal = {300, 200, 940, 680};
+    ASSERT_TRUE(SaveFramePlacement(record));
+    session = StartDesignEnvironment({});
+    ASSERT_TRUE(session);
+    frame = session->Frame();
+    ASSERT_TRUE(frame);
+    wxMilliSleep(3000);
+    // Where the manager shows the frame's outer corner, once it stays put.
+    const auto settled = [&] {
+        wxPoint last(-1000, -1000);
+        for (int i = 0, steady = 0; i < 500 && steady < 15; ++i) {
+            PumpUi();
+            wxMilliSleep(20);
+            wxPoint now(-1000, -1000);
+            if (!FramePosition(XWindowOf(frame), now.x, now.y)) continue;
+            steady = now == last ? steady + 1 : 0;
+            last = now;
+        }
+        return last;
+    };
+    EXPECT_EQ(settled(), wxPoint(300, 200));
+    EXPECT_EQ(frame->GetPosition(), wxPoint(300, 200));
+    Shot(frame, "main-window-kept-placement");
+
+    // The manager moves the window for the user, as a drag does.
+    Capture({"xdotool", "windowmove", std::to_string(XWindowOf(frame)), "500", "320"});
+    const wxPoint moved = settled();
+    EXPECT_GT(std::abs(moved.x - 300) + std::abs(moved.y - 200), 200) << moved.x << "," << moved.y;
+    for (int i = 0; i < 20; ++i) {
+        PumpUi();
+        wxMilliSleep(50);
+    }
+    EXPECT_EQ(settled(), moved);
+    EXPECT_EQ(frame->GetPosition(), moved);
 }
 
 // SIZE and ITEMS show their whole texts after their icons.

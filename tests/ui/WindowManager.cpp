@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 extern char** environ;
 
@@ -22,8 +23,8 @@ namespace qvtest {
 
 namespace {
 
-// The 32-bit items of a window property of the root window.
-std::vector<unsigned long> RootProperty(const char* name) {
+// The 32-bit items of a property of the window (the root window when 0).
+std::vector<unsigned long> WindowProperty(unsigned long window, const char* name) {
     auto find = [](const char* symbol) { return dlsym(RTLD_DEFAULT, symbol); };
     auto open = reinterpret_cast<Display* (*)(const char*)>(find("XOpenDisplay"));
     auto atom = reinterpret_cast<Atom (*)(Display*, const char*, int)>(find("XInternAtom"));
@@ -39,7 +40,8 @@ std::vector<unsigned long> RootProperty(const char* name) {
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    if (get(display, DefaultRootWindow(display), atom(display, name, 0), 0, 4096, 0, AnyPropertyType, &type, &format,
+    if (get(display, window ? window : DefaultRootWindow(display), atom(display, name, 0), 0, 4096, 0,
+            AnyPropertyType, &type, &format,
             &count, &after, &data) == Success &&
         data && format == 32) {
         const auto* values = reinterpret_cast<const unsigned long*>(data);
@@ -50,11 +52,25 @@ std::vector<unsigned long> RootProperty(const char* name) {
     return items;
 }
 
+std::vector<unsigned long> RootProperty(const char* name) { return WindowProperty(0, name); }
+
 } // namespace
 
-WindowManagerOnDisplay::WindowManagerOnDisplay() {
-    const char* args[] = {"openbox", "--sm-disable", nullptr};
-    if (posix_spawnp(&m_pid, args[0], nullptr, nullptr, const_cast<char**>(args), environ) != 0) {
+WindowManagerOnDisplay::WindowManagerOnDisplay(const std::string& configuration) {
+    std::vector<const char*> args = {"openbox", "--sm-disable"};
+    if (!configuration.empty()) {
+        char pattern[] = "/tmp/qv-openbox-XXXXXX";
+        const int fd = mkstemp(pattern);
+        if (fd < 0) return;
+        const bool written = write(fd, configuration.data(), configuration.size()) ==
+                             static_cast<ssize_t>(configuration.size());
+        close(fd);
+        m_configFile = pattern;
+        if (!written) return;
+        args.insert(args.end(), {"--config-file", m_configFile.c_str()});
+    }
+    args.push_back(nullptr);
+    if (posix_spawnp(&m_pid, args[0], nullptr, nullptr, const_cast<char**>(args.data()), environ) != 0) {
         m_pid = -1;
         return;
     }
@@ -64,6 +80,7 @@ WindowManagerOnDisplay::WindowManagerOnDisplay() {
 }
 
 WindowManagerOnDisplay::~WindowManagerOnDisplay() {
+    if (!m_configFile.empty()) unlink(m_configFile.c_str());
     if (m_pid <= 0) return;
     kill(m_pid, SIGTERM);
     waitpid(m_pid, nullptr, 0);
@@ -90,6 +107,30 @@ int StackingIndex(unsigned long id) {
 unsigned long ActiveWindow() {
     const std::vector<unsigned long> active = RootProperty("_NET_ACTIVE_WINDOW");
     return active.empty() ? 0 : active[0];
+}
+
+bool ClientPosition(unsigned long window, int& x, int& y) {
+    auto find = [](const char* symbol) { return dlsym(RTLD_DEFAULT, symbol); };
+    auto open = reinterpret_cast<Display* (*)(const char*)>(find("XOpenDisplay"));
+    auto translate = reinterpret_cast<int (*)(Display*, Window, Window, int, int, int*, int*, Window*)>(
+        find("XTranslateCoordinates"));
+    auto close = reinterpret_cast<int (*)(Display*)>(find("XCloseDisplay"));
+    if (!open || !translate || !close || window == 0) return false;
+    Display* display = open(nullptr);
+    if (!display) return false;
+    Window child = 0;
+    const bool known = translate(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child) != 0;
+    close(display);
+    return known;
+}
+
+bool FramePosition(unsigned long window, int& x, int& y) {
+    // The extents are left, right, top, bottom.
+    const std::vector<unsigned long> extents = WindowProperty(window, "_NET_FRAME_EXTENTS");
+    if (extents.size() != 4 || !ClientPosition(window, x, y)) return false;
+    x -= static_cast<int>(extents[0]);
+    y -= static_cast<int>(extents[2]);
+    return true;
 }
 
 unsigned long TransientFor(unsigned long window) {

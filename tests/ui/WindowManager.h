@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <string>
 #include <vector>
 
 class wxWindow;
@@ -14,8 +15,9 @@ namespace qvtest {
 
 class WindowManagerOnDisplay {
 public:
-    // Starts openbox and waits until it manages the display.
-    WindowManagerOnDisplay();
+    // Starts openbox and waits until it manages the display; with a
+    // configuration (the text of an rc.xml) in place of its own.
+    explicit WindowManagerOnDisplay(const std::string& configuration = {});
     ~WindowManagerOnDisplay();
     WindowManagerOnDisplay(const WindowManagerOnDisplay&) = delete;
     WindowManagerOnDisplay& operator=(const WindowManagerOnDisplay&) = delete;
@@ -23,6 +25,7 @@ public:
     bool Running() const { return m_running; }
 
 private:
+    std::string m_configFile;
     pid_t m_pid = -1;
     bool m_running = false;
 };
@@ -36,6 +39,13 @@ int StackingIndex(const wxWindow* window);
 int StackingIndex(unsigned long window);
 // The window the manager made active; 0 when none.
 unsigned long ActiveWindow();
+// Where the window's own area (its X window) lies on the screen; false
+// when the display cannot be asked.
+bool ClientPosition(unsigned long window, int& x, int& y);
+// Where the manager has put the window's frame: its outer corner on the
+// screen, from the window's own place and the frame's extents; false while
+// the window is not framed.
+bool FramePosition(unsigned long window, int& x, int& y);
 // The window the window was made transient for (its owner); 0 when none.
 unsigned long TransientFor(unsigned long window);
 
