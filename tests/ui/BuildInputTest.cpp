@@ -4,6 +4,7 @@
 // and the states the menus and the toolbars show, during a build and on a
 // fresh main window.
 #include "tests/ui/DesignSessionFixture.h"
+#include "tests/ui/GtkAccess.h"
 #include "tests/ui/ProgramOutside.h"
 #include "tests/ui/UiTestSupport.h"
 
@@ -182,6 +183,13 @@ private:
     bool m_inDiffs = false;
 };
 
+// Waits until the X server has handled every request sent so far.
+void SyncDisplay() {
+    static const auto display = GtkCall<void* (*)()>("gdk_display_get_default");
+    static const auto sync = GtkCall<void (*)(void*)>("gdk_display_sync");
+    if (display && sync) sync(display());
+}
+
 // Bytes that compress and diff like a program's: a fixed pseudo-random run.
 std::string NoiseBytes(size_t size, uint32_t seed) {
     std::string bytes(size, '\0');
@@ -310,6 +318,13 @@ TEST_F(BuildInputTest, ARealClickOnTheWizardsCancelStopsTheBuild) {
                     CPublishWizard* wizard = RunningWizard();
                     wxButton* cancel = wizard ? wizard->GetButton(wxID_CANCEL) : nullptr;
                     if (!cancel) return;
+                    // Nothing keeps a modal window above its owner without a
+                    // window manager: under load the main window was found
+                    // stacked over the wizard, taking the click. The wizard
+                    // goes on top, and the X server has done that before
+                    // the click is sent.
+                    wizard->Raise();
+                    SyncDisplay();
                     const wxPoint at = cancel->GetScreenRect().GetPosition() + cancel->GetSize() / 2;
                     input.Start({"xdotool", "mousemove", std::to_string(at.x), std::to_string(at.y), "click", "1"});
                 };

@@ -12,12 +12,13 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace qvtest {
 
-// A window destroyed while it was the only one shown stays shown until
-// the next idle deletes it; it is not the one a test looks for.
+// A window destroyed but not yet deleted is not counted: it stays in the
+// list until the next idle pass and, while it is the only one shown, shown.
 template <typename T>
 T* FindShown() {
     for (wxWindow* w : wxTopLevelWindows)
@@ -34,32 +35,33 @@ inline std::vector<wxDialog*> ModalDialogs() {
 }
 
 // Runs call, which shows a modal dialog, and script once the dialog runs
-// (a dialog that real input opens may take a while; after 10 seconds the
-// script runs regardless); a dialog the script leaves open is ended after
-// 15 seconds.
+// (a dialog that real input opens, or a large one on a loaded machine, may
+// take a while; after 30 seconds the script runs regardless); a dialog the
+// script leaves open is ended 15 seconds after the script started.
 template <typename Call>
 auto WhileModal(std::function<void()> script, Call call) {
     bool ran = false;
     const std::vector<wxDialog*> before = ModalDialogs();
     int polls = 0;
+    std::optional<ModalGuard> guard;
     FunctionTimer timer([&] {
         bool opened = false;
         for (wxDialog* d : ModalDialogs())
             if (std::find(before.begin(), before.end(), d) == before.end()) opened = true;
-        if (!opened && ++polls < 200) {
+        if (!opened && ++polls < 600) {
             timer.StartOnce(50);
             return;
         }
         ran = true;
+        guard.emplace([] {
+            for (wxDialog* d : ModalDialogs()) d->EndModal(wxID_CANCEL);
+        }, 15000);
         script();
     });
     timer.StartOnce(100);
-    ModalGuard guard([] {
-        for (wxDialog* d : ModalDialogs()) d->EndModal(wxID_CANCEL);
-    }, 15000);
     auto result = call();
     EXPECT_TRUE(ran);
-    EXPECT_FALSE(guard.Fired()) << "the script did not end the dialog";
+    EXPECT_FALSE(guard && guard->Fired()) << "the script did not end the dialog";
     return result;
 }
 
