@@ -73,7 +73,9 @@ void TakeOutItemTwo(const std::vector<std::pair<std::string, std::string>>& mess
         EXPECT_EQ(ShownText(c), f.text);
         EXPECT_EQ(c.Visible, f.visible);
         EXPECT_EQ(c.Enabled, 1);
-        if (auto* label = dynamic_cast<CKLNCtrlStaticText*>(&c)) EXPECT_EQ(label->IsHeading, 0);
+        if (auto* label = dynamic_cast<CKLNCtrlStaticText*>(&c)) {
+            EXPECT_EQ(label->IsHeading, 0);
+        }
     }
     CKLNCtrlBase& other = *s.FindControlById(otherItemId);
     EXPECT_EQ(ShownText(other), "changed");
