@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Runs the tests of a build tree: the model tests with no display, then the
-# window tests (label gui), each on a display of its own. Any sanitizer
-# report fails the run. A window test that fails is run once more; one that
-# passes then is named "flaky: NAME" in the summary, and one that fails
-# again fails the run.
+# Runs the tests of a build tree: the model tests with no display, a share
+# of a program's tests per process (tests/RunShare.sh), then the window
+# tests (label gui), each on a display of its own. Any sanitizer report
+# fails the run. A test that fails is run once more, alone; one that passes
+# then is named "flaky: NAME" in the summary, and one that fails again
+# fails the run.
 set -euo pipefail
 dir=${1:-build-asan}
 jobs=$(nproc)
@@ -15,6 +16,8 @@ cd "$dir"
 export XDG_CONFIG_HOME="$PWD/test-settings"
 status=0
 ctest --output-on-failure --no-tests=error -j "$jobs" -LE gui || status=$?
+# The shares' own reruns.
+model_summary=$(grep -E '^(flaky|failed twice|failed): ' Testing/Temporary/LastTest.log || true)
 
 failed_log=Testing/Temporary/LastTestsFailed.log
 names() { [ -f "$failed_log" ] && sed 's/^[0-9]*://' "$failed_log" | sort; true; }
@@ -31,4 +34,5 @@ if ctest -N -L gui 2>/dev/null | grep -q "Total Tests: [1-9]"; then
     for t in $again; do echo "failed twice: $t"; done
   fi
 fi
+[ -z "$model_summary" ] || { echo; echo "$model_summary"; }
 exit $status
