@@ -46,14 +46,16 @@ int Base64Value(char c) {
 CXmlDocument::CXmlDocument() { SetDocument(nullptr); }
 
 CXmlDocument::CXmlDocument(const CXmlDocument& o)
-    : m_text(o.m_text), m_pos(o.m_pos), m_parent(o.m_parent), m_current(o.m_current), m_child(o.m_child),
+    : m_text(o.m_text), m_parent(o.m_parent), m_current(o.m_current), m_child(o.m_child),
       m_nextFree(o.m_nextFree), m_nodeKind(o.m_nodeKind), m_nodeOffset(o.m_nodeOffset),
-      m_nodeLength(o.m_nodeLength) {}
+      m_nodeLength(o.m_nodeLength) {
+    m_pos.CopyFrom(o.m_pos, static_cast<size_t>(o.m_nextFree));
+}
 
 CXmlDocument& CXmlDocument::operator=(const CXmlDocument& o) {
     if (this != &o) {
         m_text = o.m_text;
-        m_pos = o.m_pos;
+        m_pos.CopyFrom(o.m_pos, static_cast<size_t>(o.m_nextFree));
         m_parent = o.m_parent;
         m_current = o.m_current;
         m_child = o.m_child;
@@ -78,8 +80,7 @@ bool CXmlDocument::SetDocument(const std::string& text) {
     m_nodeKind = m_nodeOffset = m_nodeLength = 0;
     m_nextFree = 1;
     m_text = text;
-    size_t want = m_text.size() / 64 + 8;
-    if (m_pos.size() < want) m_pos.resize(want);
+    if (m_pos.empty()) m_pos.Grow();
 
     bool ok = false;
     if (m_text.size() > kMaxTextSize) {
@@ -102,6 +103,12 @@ bool CXmlDocument::SetDocument(const std::string& text) {
     return ok;
 }
 
+std::string CXmlDocument::TakeDocument() {
+    std::string text = std::move(m_text);
+    SetDocument(nullptr);
+    return text;
+}
+
 bool CXmlDocument::LoadFile(const std::string& path) {
     std::string bytes;
     if (!qv::platform::ReadWholeFile(path, bytes)) return false;
@@ -121,8 +128,27 @@ bool CXmlDocument::HasRootElement() const { return !m_pos.empty() && m_pos[0].fi
 
 // ---------------------------------------------------------------- parsing
 
+void CXmlDocument::PositionTable::Grow() {
+    if (m_blocks.size() == 1 && m_blocks[0].size() < kBlock) {
+        m_blocks[0].resize(std::min(m_blocks[0].size() * 2, kBlock));
+        return;
+    }
+    m_blocks.emplace_back(m_blocks.empty() ? kFirstBlock : kBlock);
+}
+
+void CXmlDocument::PositionTable::CopyFrom(const PositionTable& o, size_t count) {
+    if (this == &o) return;
+    m_blocks.clear();
+    count = std::max<size_t>(std::min(count, o.size()), 1);
+    while (size() < count) Grow();
+    for (size_t b = 0; b * kBlock < count; ++b) {
+        const size_t n = std::min(kBlock, count - b * kBlock);
+        std::copy_n(o.m_blocks[b].begin(), n, m_blocks[b].begin());
+    }
+}
+
 int CXmlDocument::AllocPosition() {
-    if (static_cast<size_t>(m_nextFree) >= m_pos.size()) m_pos.resize(m_pos.size() + m_pos.size() / 2 + 1);
+    if (static_cast<size_t>(m_nextFree) >= m_pos.size()) m_pos.Grow();
     int r = m_nextFree++;
     m_pos[r] = CXmlElementPos();
     return r;
@@ -531,25 +557,41 @@ std::string CXmlDocument::GetSubDocumentAt(int i) const {
 std::string CXmlDocument::EscapeText(std::string_view text, bool forAttribute) {
     std::string out;
     out.reserve(text.size() + text.size() / 10 + 7);
-    for (char c : text) {
-        switch (c) {
+    AppendEscaped(out, text, forAttribute);
+    return out;
+}
+
+void CXmlDocument::AppendEscaped(std::string& out, std::string_view text, bool forAttribute) {
+    // Runs without a character to escape go in whole.
+    const char* const special = forAttribute ? "<&>'\"" : "<&>";
+    size_t from = 0;
+    for (;;) {
+        const size_t at = text.find_first_of(special, from);
+        out.append(text.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
+        if (at == std::string_view::npos) return;
+        switch (text[at]) {
         case '<': out += "&lt;"; break;
         case '&': out += "&amp;"; break;
         case '>': out += "&gt;"; break;
-        case '\'': if (forAttribute) out += "&apos;"; else out += c; break;
-        case '"': if (forAttribute) out += "&quot;"; else out += c; break;
-        default: out += c; break;
+        case '\'': out += "&apos;"; break;
+        default: out += "&quot;"; break;
         }
+        from = at + 1;
     }
-    return out;
 }
 
 void CXmlDocument::ReplaceText(int offset, int length, std::string_view text) {
     size_t off = static_cast<size_t>(std::clamp(offset, 0, Size()));
     size_t len = static_cast<size_t>(std::clamp(length, 0, Size() - static_cast<int>(off)));
     size_t newSize = m_text.size() - len + text.size();
-    if (newSize > m_text.capacity())
-        m_text.reserve(std::max({m_text.capacity() + m_text.capacity() / 2, newSize, size_t(200)}));
+    if (newSize > m_text.capacity()) {
+        // A large text grows four times over: each growth copies the whole
+        // text into memory touched for the first time, and room not yet
+        // written costs nothing.
+        const size_t cap = m_text.capacity();
+        const size_t grown = std::min(cap < (size_t(1) << 20) ? cap * 2 : cap * 4, kMaxTextSize);
+        m_text.reserve(std::max({grown, newSize, size_t(200)}));
+    }
     m_text.replace(off, len, text);
 }
 
@@ -656,14 +698,30 @@ bool CXmlDocument::AddElementWithText(const std::string& name, std::string_view 
     if (E != 0 && !Valid(E)) return false;
     if (S != 0 && (!Valid(S) || m_pos[S].parent != E)) return false;
 
+    // The element's text, made in a buffer kept for the next one.
     const bool hasValue = !value.empty();
-    const std::string esc = hasValue ? EscapeText(value, false) : std::string();
-    const std::string elem = hasValue ? "<" + name + ">" + esc + "</" + name + ">\r\n" : "<" + name + "/>\r\n";
-    const std::string parentName = E ? GetTagNameAt(E) : std::string();
+    std::string& elem = m_scratch;
+    elem.clear();
+    elem += '<';
+    elem += name;
+    size_t escLen = 0;
+    if (hasValue) {
+        elem += '>';
+        const size_t escBegin = elem.size();
+        AppendEscaped(elem, value, false);
+        escLen = elem.size() - escBegin;
+        elem += "</";
+        elem += name;
+        elem += ">\r\n";
+    } else {
+        elem += "/>\r\n";
+    }
+    // The parent's name is written only when its empty tag is opened up.
+    const bool eEmpty = E != 0 && IsEmptyTag(E);
+    const std::string parentName = eEmpty ? GetTagNameAt(E) : std::string();
     if (!CanGrow(elem.size() + parentName.size() + 5)) return false;
 
     // Where the element goes.
-    const bool eEmpty = E != 0 && IsEmptyTag(E);
     const bool eTight = E != 0 && !eEmpty && m_pos[E].startTagEnd + 1 == m_pos[E].endTagBegin;
     int off;
     if (S) off = m_pos[S].endTagEnd + 1;
@@ -684,7 +742,7 @@ bool CXmlDocument::AddElementWithText(const std::string& name, std::string_view 
     rec.startTagBegin = start;
     if (hasValue) {
         rec.startTagEnd = start + nameLen + 1;
-        rec.endTagBegin = rec.startTagEnd + 1 + static_cast<int>(esc.size());
+        rec.endTagBegin = rec.startTagEnd + 1 + static_cast<int>(escLen);
         rec.endTagEnd = rec.endTagBegin + nameLen + 2;
     } else {
         rec.startTagEnd = start + nameLen + 2;

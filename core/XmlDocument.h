@@ -67,6 +67,9 @@ public:
     // atomically. False when it cannot be written.
     bool SaveFile(const std::string& path) const;
     std::string GetDocument() const { return m_text; }
+    // Hands the text over without copying it and leaves the document empty,
+    // as SetDocument(nullptr) does.
+    std::string TakeDocument();
     bool HasRootElement() const;
     // Text of the last parse failure; kept across later successful parses.
     const std::string& GetParseError() const { return m_parseError; }
@@ -136,6 +139,8 @@ public:
 
     // '<', '&', '>' as entities; with forAttribute also ' and ".
     static std::string EscapeText(std::string_view text, bool forAttribute);
+    // The same, appended to `out`.
+    static void AppendEscaped(std::string& out, std::string_view text, bool forAttribute);
 
 private:
     bool AddElementWithText(const std::string& name, std::string_view value, bool insertBefore, bool asChild);
@@ -170,14 +175,41 @@ private:
     void ShiftSubtree(int root, int shift);
     int AllocPosition();
     void ReleasePosition();
+
+    // The element records in blocks that never move: growing the table
+    // copies no record and touches only the memory of the records it adds.
+    // The first block grows from a few records, so a small document stays
+    // small.
+    class PositionTable {
+    public:
+        CXmlElementPos& operator[](int i) { return m_blocks[Block(i)][Slot(i)]; }
+        const CXmlElementPos& operator[](int i) const { return m_blocks[Block(i)][Slot(i)]; }
+        bool empty() const { return m_blocks.empty(); }
+        size_t size() const {
+            return m_blocks.empty() ? 0 : (m_blocks.size() - 1) * kBlock + m_blocks.back().size();
+        }
+        // Room for at least one more record.
+        void Grow();
+        // The first `count` records of `other`, in blocks of this table's own.
+        void CopyFrom(const PositionTable& other, size_t count);
+
+    private:
+        static constexpr int kShift = 12;
+        static constexpr size_t kBlock = size_t(1) << kShift;
+        static constexpr size_t kFirstBlock = 8;
+        static size_t Block(int i) { return static_cast<size_t>(i) >> kShift; }
+        static size_t Slot(int i) { return static_cast<size_t>(i) & (kBlock - 1); }
+        std::vector<std::vector<CXmlElementPos>> m_blocks;
+    };
     // Gives back the record just taken; `at` is the offset the fault was met at.
     int Fail(int at, const char* message, std::string_view name);
     bool CanGrow(size_t extra) const { return m_text.size() + extra <= kMaxTextSize; }
 
     std::string m_text;
     std::string m_parseError;
+    std::string m_scratch;  // AddElement's buffer; no part of the document
     int m_parseErrorLine = 0;
-    std::vector<CXmlElementPos> m_pos;
+    PositionTable m_pos;
     int32_t m_parent = 0;
     int32_t m_current = 0;
     int32_t m_child = 0;

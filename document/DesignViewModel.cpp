@@ -180,6 +180,8 @@ void CDesignViewModel::RefreshRows(const std::vector<int>& rows) {
     // The constants are made once for all the rows.
     CDesignDoc::FileRefresh refresh;
     m_doc.PrepareFileRefresh(refresh, m_versionName);
+    // Files of the same folders: each folder is looked at once.
+    qv::platform::ScopedHostPathCache folders;
     for (int row : rows) {
         CSetupFileData* entry = GetEntry(row);
         if (!entry) continue;
@@ -200,6 +202,7 @@ void CDesignViewModel::RefreshAllItems() {
     // The constants are made once for the whole list, not for every row.
     CDesignDoc::FileRefresh refresh;
     m_doc.PrepareFileRefresh(refresh, m_versionName);
+    qv::platform::ScopedHostPathCache folders;
     for (int i = 0; i < n && !m_cancel; ++i) {
         // The window shows the first and the last row and some between, a
         // few times a second: drawing and pumping for every row took longer
@@ -731,10 +734,14 @@ void CDesignViewModel::OnOpenSelectedFile() {
 // ---------------------------------------------------------------- clipboard
 
 std::string CDesignViewModel::CopySelectedToText() const {
-    return RowsToXmlText(kClipboardRoot, GetSelectedRows(), [this](int row, CXmlDocument& xml) {
-        const CSetupFileData* e = m_rows[row].entry;
-        return e && e->WriteXml(xml) != 0;
-    });
+    const std::vector<int> rows = GetSelectedRows();
+    CXmlDocument xml;
+    if (rows.empty() || !xml.AddElement(kClipboardRoot)) return {};
+    int written = 0;
+    for (int row : rows)
+        if (const CSetupFileData* e = m_rows[row].entry; e && e->WriteXml(xml)) ++written;
+    // Megabytes for a large selection: handed over, not copied.
+    return written ? xml.TakeDocument() : std::string();
 }
 
 bool CDesignViewModel::OnCopy(IClipboard& clip) const {
@@ -776,6 +783,7 @@ bool CDesignViewModel::PasteFromText(const std::string& text) {
     // one, then each pasted one, lose their selection as the next comes.
     bool first = true;
     int lastRow = -1;
+    qv::platform::ScopedHostPathCache folders;
     while (xml.FindChildElement("FileData")) {
         auto entry = std::make_unique<CSetupFileData>();
         // An element that gives no name is nothing a list can show.

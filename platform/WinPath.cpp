@@ -5,12 +5,23 @@
 #include <cstring>
 #include <dirent.h>
 #include <mutex>
+#include <unordered_map>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace qv::platform {
 
+struct ScopedHostPathCache::Data {
+    // Base folder, NUL, the folder's Windows path below the root as spelled:
+    // the host folder it resolved to, and whether it exists.
+    std::unordered_map<std::string, std::pair<std::string, bool>> folders;
+    // Host folder: each upper-cased name with its first spelling in byte order.
+    std::unordered_map<std::string, std::unordered_map<std::string, std::string>> listings;
+};
+
 namespace {
+
+thread_local ScopedHostPathCache::Data* t_cache = nullptr;
 
 std::mutex g_mapMutex;
 std::vector<DriveMapping> g_map;
@@ -68,23 +79,71 @@ bool HostExistsNoFollow(const std::string& p) {
     return lstat(p.empty() ? "/" : p.c_str(), &st) == 0;
 }
 
-// The entry of folder `dir` whose name equals `name` ignoring case, first in
-// byte order; empty when none.
-std::string FindNoCase(const std::string& dir, const std::string& name) {
+// Calls `visit` with each entry of folder `dir` but "." and "..".
+template <typename Visit>
+void ListFolder(const std::string& dir, Visit visit) {
     DIR* d = opendir(dir.empty() ? "/" : dir.c_str());
-    if (!d) return {};
-    std::string best;
-    bool found = false;
+    if (!d) return;
     while (dirent* e = readdir(d)) {
         const char* n = e->d_name;
         if (!strcmp(n, ".") || !strcmp(n, "..")) continue;
+        visit(n);
+    }
+    closedir(d);
+}
+
+// The entry of folder `dir` whose name equals `name` ignoring case, first in
+// byte order; empty when none.
+std::string FindNoCase(const std::string& dir, const std::string& name) {
+    if (t_cache) {
+        auto it = t_cache->listings.find(dir);
+        if (it == t_cache->listings.end()) {
+            std::unordered_map<std::string, std::string> names;
+            ListFolder(dir, [&names](const char* n) {
+                auto [at, added] = names.try_emplace(ToUpperAscii(std::string(n)), n);
+                if (!added && strcmp(n, at->second.c_str()) < 0) at->second = n;
+            });
+            it = t_cache->listings.emplace(dir, std::move(names)).first;
+        }
+        auto found = it->second.find(ToUpperAscii(name));
+        return found == it->second.end() ? std::string() : found->second;
+    }
+    std::string best;
+    bool found = false;
+    ListFolder(dir, [&](const char* n) {
         if (EqualsNoCase(n, name) && (!found || strcmp(n, best.c_str()) < 0)) {
             best = n;
             found = true;
         }
-    }
-    closedir(d);
+    });
     return best;
+}
+
+// Resolves the components of rest[from, to) onto `cur`: each as spelled when
+// it exists, else its first case-insensitive match; once one matches
+// nothing, the rest as written.
+void ResolveComponents(std::string& cur, bool& exists, const std::string& rest, size_t from, size_t to) {
+    size_t pos = from;
+    while (pos < to) {
+        size_t s = rest.find('\\', pos);
+        if (s == std::string::npos || s > to) s = to;
+        std::string comp = rest.substr(pos, s - pos);
+        pos = s == to ? to : s + 1;
+        if (exists) {
+            std::string exact = cur + "/" + comp;
+            if (HostExistsNoFollow(exact)) {
+                cur = std::move(exact);
+                continue;
+            }
+            std::string alt = FindNoCase(cur, comp);
+            if (!alt.empty()) {
+                cur += "/" + alt;
+                continue;
+            }
+            exists = false;
+        }
+        cur += "/" + comp;
+    }
 }
 
 std::string CurrentWinFolder() {
@@ -233,28 +292,36 @@ bool WinToHostPath(const std::string& winPath, std::string& hostPath) {
     }
     std::string cur = base;
     bool exists = true;
-    size_t pos = 0;
-    while (pos < rest.size()) {
-        size_t s = rest.find('\\', pos);
-        std::string comp = rest.substr(pos, s == std::string::npos ? std::string::npos : s - pos);
-        pos = s == std::string::npos ? rest.size() : s + 1;
-        if (exists) {
-            std::string exact = cur + "/" + comp;
-            if (HostExistsNoFollow(exact)) {
-                cur = exact;
-                continue;
-            }
-            std::string alt = FindNoCase(cur, comp);
-            if (!alt.empty()) {
-                cur += "/" + alt;
-                continue;
-            }
-            exists = false;
+    const size_t slash = rest.rfind('\\');
+    if (t_cache && slash != std::string::npos) {
+        // The folder as it resolved before, else resolved now and kept.
+        std::string key = base;
+        key += '\0';
+        key.append(rest, 0, slash);
+        auto it = t_cache->folders.find(key);
+        if (it == t_cache->folders.end()) {
+            ResolveComponents(cur, exists, rest, 0, slash);
+            t_cache->folders.emplace(std::move(key), std::make_pair(cur, exists));
+        } else {
+            cur = it->second.first;
+            exists = it->second.second;
         }
-        cur += "/" + comp;
+        ResolveComponents(cur, exists, rest, slash + 1, rest.size());
+    } else {
+        ResolveComponents(cur, exists, rest, 0, rest.size());
     }
     hostPath = cur.empty() ? "/" : cur;
     return true;
+}
+
+ScopedHostPathCache::ScopedHostPathCache() {
+    if (!t_cache) t_cache = m_data = new Data;
+}
+
+ScopedHostPathCache::~ScopedHostPathCache() {
+    if (!m_data) return;
+    t_cache = nullptr;
+    delete m_data;
 }
 
 std::string HostToWinPath(const std::string& hostIn) {

@@ -43,6 +43,24 @@ bool SplitWinRoot(const std::string& normalized, std::string& root, std::string&
 // drive or share is not mapped (such a path names nothing on this machine).
 bool WinToHostPath(const std::string& winPath, std::string& hostPath);
 
+// While one lives, WinToHostPath on the same thread remembers how each
+// folder of a path resolved and, for a name that is not there as spelled,
+// the folder's listing: a pass over many files of a few folders looks at
+// each folder once, not once for every file. Changes made on the disk while
+// it lives may go unseen. An inner one on the same thread adds nothing.
+class ScopedHostPathCache {
+public:
+    ScopedHostPathCache();
+    ~ScopedHostPathCache();
+    ScopedHostPathCache(const ScopedHostPathCache&) = delete;
+    ScopedHostPathCache& operator=(const ScopedHostPathCache&) = delete;
+
+    struct Data;
+
+private:
+    Data* m_data = nullptr;  // owned when this one is the thread's outermost
+};
+
 // The Windows form of a host path, through the longest mapped prefix.
 std::string HostToWinPath(const std::string& hostPath);
 

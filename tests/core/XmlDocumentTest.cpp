@@ -459,6 +459,80 @@ TEST(XmlDocument, CopiesAreIndependent) {
     EXPECT_EQ(copy.GetChildText(), "2");
 }
 
+// Enough elements to fill several blocks of the record table: written,
+// copied, assigned, edited and parsed again, every record still reads right.
+TEST(XmlDocument, DocumentsOfManyElements) {
+    constexpr int kItems = 5000;  // three records each
+    CXmlDocument doc;
+    ASSERT_TRUE(doc.AddElement("r"));
+    std::string expected = "<r>\r\n";
+    for (int i = 0; i < kItems; ++i) {
+        const std::string n = std::to_string(i);
+        ASSERT_TRUE(doc.AddElement("i", nullptr, false, true));
+        ASSERT_TRUE(doc.EnterElement());
+        ASSERT_TRUE(doc.AddElement("n", n, false, true));
+        ASSERT_TRUE(doc.AddElement("t", "<" + n + "&>", false, true));
+        ASSERT_TRUE(doc.LeaveElement());
+        expected += "<i>\r\n<n>" + n + "</n>\r\n<t>&lt;" + n + "&amp;&gt;</t>\r\n</i>\r\n";
+    }
+    expected += "</r>\r\n";
+    ASSERT_EQ(doc.GetDocument(), expected);
+
+    // The last item, edited in a copy and in an assigned document.
+    // Leaves the last item's <t> as the current child.
+    auto lastItemText = [](CXmlDocument& d) {
+        d.SetPosition(0, 0, 0);
+        if (!d.FindElement("r")) return std::string("?");
+        while (d.FindChildElement("i")) {
+        }
+        if (!d.EnterElement() || !d.FindChildElement("t")) return std::string("?");
+        return d.GetChildText();
+    };
+    CXmlDocument copy(doc);
+    CXmlDocument assigned;
+    ASSERT_TRUE(assigned.SetDocument("<x/>"));
+    assigned = doc;
+    for (CXmlDocument* d : {&copy, &assigned}) {
+        EXPECT_EQ(lastItemText(*d), "<4999&>");
+        ASSERT_TRUE(d->SetDataAt(d->GetChildIndex(), "edited"));
+        EXPECT_EQ(lastItemText(*d), "edited");
+        ASSERT_TRUE(d->AddElement("u", "1", false, true)) << "behind the last child, in the last item";
+    }
+    const std::string taken = copy.TakeDocument();
+    EXPECT_EQ(taken, assigned.GetDocument());
+    EXPECT_EQ(copy.GetDocument(), "");
+    EXPECT_FALSE(copy.HasRootElement()) << "taking leaves an empty document";
+    ASSERT_TRUE(copy.AddElement("n"));
+    EXPECT_EQ(copy.GetDocument(), "<n/>\r\n");
+    EXPECT_EQ(doc.GetDocument(), expected) << "the copies share nothing";
+    EXPECT_EQ(lastItemText(doc), "<4999&>");
+
+    CXmlDocument parsed;
+    ASSERT_TRUE(parsed.SetDocument(expected));
+    EXPECT_EQ(lastItemText(parsed), "<4999&>");
+    ASSERT_TRUE(parsed.SetDataAt(parsed.GetChildIndex(), "edited"));
+    ASSERT_TRUE(parsed.AddElement("u", "1", false, true));
+    EXPECT_EQ(parsed.GetDocument(), taken) << "edits of a parsed text give the same bytes";
+}
+
+TEST(XmlDocument, EscapeTextTable) {
+    const struct { std::string text; bool attribute; std::string expected; } cases[] = {
+        {"", false, ""},
+        {"plain", true, "plain"},
+        {"<&>'\"", false, "&lt;&amp;&gt;'\""},
+        {"<&>'\"", true, "&lt;&amp;&gt;&apos;&quot;"},
+        {"a<<b&&c", false, "a&lt;&lt;b&amp;&amp;c"},
+        {std::string("z\0<\0", 4), false, std::string("z\0&lt;\0", 7)},
+        {"&amp;", false, "&amp;amp;"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CXmlDocument::EscapeText(c.text, c.attribute), c.expected) << c.text;
+        std::string out = "head:";
+        CXmlDocument::AppendEscaped(out, c.text, c.attribute);
+        EXPECT_EQ(out, "head:" + c.expected) << c.text;
+    }
+}
+
 TEST(XmlDocument, LoadFileEncodings) {
     struct {
         std::string bytes;

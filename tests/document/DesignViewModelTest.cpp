@@ -426,6 +426,8 @@ TEST_F(FileList, CopyThenPasteIntoAnotherVersionTwiceAndIntoTheSameOne) {
     CDesignViewModel one(doc, "1.0");
     one.AddFileToList(Make("c/setup.exe"), false);
     one.AddFolderReference(Win("c"));
+    one.DeselectAll();
+    EXPECT_EQ(one.CopySelectedToText(), "") << "nothing selected, nothing copied";
     one.SelectAll();
     const std::string text = one.CopySelectedToText();
     ASSERT_EQ(text.rfind("<KLN7_CB_FILES>", 0), 0u) << text;

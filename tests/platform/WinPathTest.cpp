@@ -3,7 +3,9 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <iterator>
 #include <unistd.h>
+#include <vector>
 
 using namespace qv::platform;
 using qvtest::ScopedEnv;
@@ -83,6 +85,45 @@ TEST(WinPath, CaseInsensitiveComponentsFirstInByteOrder) {
         ASSERT_TRUE(WinToHostPath(t.winPath(c.win), host)) << c.win;
         EXPECT_EQ(host, t.hostPath(c.host)) << c.win;
     }
+}
+
+// Within a ScopedHostPathCache every path resolves as it does without one,
+// however often its folders come up; after it, the disk is read afresh.
+TEST(WinPath, FolderCacheGivesTheSameAnswers) {
+    TempDir t;
+    for (const char* f : {"Dir/setup.exe", "Dir/SETUP.exe", "Dir/Sub/a.txt", "Other/b.txt"})
+        ASSERT_TRUE(qvtest::WriteHostFile(t.hostPath(f), "x")) << f;
+    ASSERT_EQ(symlink(t.hostPath("Dir").c_str(), t.hostPath("Link").c_str()), 0);
+    const char* paths[] = {
+        "Dir\\setup.exe", "DIR\\Setup.EXE",     "dir\\setup.exe",     "dir\\new\\file",
+        "DIR\\SUB\\A.TXT", "Dir\\Sub\\missing.txt", "dir\\sub\\MISSING.txt", "Missing\\x\\y",
+        "LINK\\Setup.exe", "link\\sub\\a.txt",   "Other\\B.TXT",       "dir",
+    };
+    std::vector<std::string> plain;
+    for (const char* p : paths) {
+        std::string host;
+        ASSERT_TRUE(WinToHostPath(t.winPath(p), host)) << p;
+        plain.push_back(host);
+    }
+    EXPECT_EQ(plain[1], t.hostPath("Dir/SETUP.exe"));
+    EXPECT_EQ(plain[6], t.hostPath("Dir/Sub/MISSING.txt"));
+    {
+        ScopedHostPathCache cache;
+        for (int round = 0; round < 2; ++round) {
+            ScopedHostPathCache inner;
+            for (size_t i = 0; i < std::size(paths); ++i) {
+                std::string host;
+                ASSERT_TRUE(WinToHostPath(t.winPath(paths[i]), host)) << paths[i];
+                EXPECT_EQ(host, plain[i]) << paths[i] << ", round " << round;
+            }
+        }
+        std::string host;
+        EXPECT_FALSE(WinToHostPath("Q:\\x\\y", host)) << "an unmapped drive still names nothing";
+    }
+    ASSERT_TRUE(qvtest::WriteHostFile(t.hostPath("Dir/Sub/Missing.txt"), "x"));
+    std::string host;
+    ASSERT_TRUE(WinToHostPath(t.winPath("dir\\sub\\MISSING.txt"), host));
+    EXPECT_EQ(host, t.hostPath("Dir/Sub/Missing.txt"));
 }
 
 TEST(WinPath, WindowsSafeNames) {
