@@ -24,6 +24,7 @@
 #include "shell/ui/MainTabbedView.h"
 #include "controls/ui/OutputLogEdit.h"
 #include "support/TestSupport.h"
+#include "tests/ui/WindowManager.h"
 #include "tests/ui/XCloseRequest.h"
 
 #include <wx/accel.h>
@@ -31,6 +32,9 @@
 #include <wx/aui/framemanager.h>
 #include <wx/eventfilter.h>
 #include <wx/collpane.h>
+#include <wx/dialog.h>
+#include <wx/button.h>
+#include <wx/sizer.h>
 #include <wx/imaglist.h>
 #include <wx/choice.h>
 #include <wx/listbox.h>
@@ -782,6 +786,42 @@ TEST_F(MainFrameTest, OutputLogAppendsReplacesAndHandsBackTheFocus) {
     log->GetEventHandler()->ProcessEvent(focus);
     EXPECT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == edit; }));
     log->m_bAllowFocus = 1;
+
+    // A dialog over the main window with a log as its first control: the
+    // log gets the focus from the main window's edit. It passes it on to
+    // the dialog's button, and the dialog stays on top: handed back, the
+    // focus activated and raised the main window over the dialog (over the
+    // publish wizard, whose pages start with a log).
+    edit->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == edit; }));
+    auto* dialog = new wxDialog(frame, wxID_ANY, "Log", frame->GetScreenPosition() + wxPoint(60, 60),
+                                wxSize(300, 200));
+    auto* dialogLog = new COutputLogEdit(dialog, wxID_ANY);
+    auto* button = new wxButton(dialog, wxID_OK, "OK");
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(dialogLog, 1, wxEXPAND);
+    column->Add(button);
+    dialog->SetSizer(column);
+    dialog->Show();
+    ASSERT_TRUE(WaitFor([&] { return dialog->IsShownOnScreen(); }));
+    // Shown, the toolkit may have centred it on its owner: it is moved to a
+    // place of the test's own.
+    const wxPoint place = dialog->GetScreenPosition() + wxPoint(10, 10);
+    dialog->Move(place);
+    ASSERT_TRUE(WaitFor([&] {
+        int x = 0, y = 0;
+        return ClientPosition(XWindowOf(dialog), x, y) && wxPoint(x, y) == place;
+    }));
+    // The display's focus follows the pointer (as after a window it was
+    // given to closed): over the dialog, it makes the dialog the active
+    // window, and its log, the first control, gets the focus.
+    const wxPoint middle = place + dialog->GetSize() / 2;
+    Capture({"xdotool", "mousemove", std::to_string(middle.x), std::to_string(middle.y)});
+    FocusFollowsPointer();
+    EXPECT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == button; }));
+    PumpUi();
+    EXPECT_EQ(TopWindowAt(middle.x, middle.y), XWindowOf(dialog)) << "the main window is " << XWindowOf(frame);
+    dialog->Destroy();
     edit->Destroy();
 }
 
