@@ -2,7 +2,42 @@
 
 #include "platform/Services.h"
 
+#include <wx/toplevel.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include <dlfcn.h>
+
+namespace {
+
+// The first control after the log, in the tab order of its top-level
+// window and round to its start, that takes the focus; null when none.
+wxWindow* NextFocusable(COutputLogEdit* log) {
+    std::vector<wxWindow*> order;
+    const std::function<void(wxWindow*)> walk = [&](wxWindow* parent) {
+        for (wxWindow* child : parent->GetChildren()) {
+            if (child->IsTopLevel()) continue;
+            order.push_back(child);
+            walk(child);
+        }
+    };
+    if (wxWindow* top = wxGetTopLevelParent(log)) walk(top);
+    const auto at = std::find(order.begin(), order.end(), log);
+    if (at == order.end()) return nullptr;
+    const size_t from = static_cast<size_t>(at - order.begin());
+    for (size_t i = 1; i < order.size(); ++i) {
+        wxWindow* w = order[(from + i) % order.size()];
+        const auto* otherLog = dynamic_cast<COutputLogEdit*>(w);
+        if (dynamic_cast<wxControl*>(w) && w->IsShownOnScreen() && w->IsEnabled() && w->AcceptsFocus() &&
+            !(otherLog && !otherLog->m_bAllowFocus))
+            return w;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 COutputLogEdit::COutputLogEdit(wxWindow* parent, wxWindowID id)
     : wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxDefaultSize,
@@ -48,7 +83,14 @@ void COutputLogEdit::OnSetFocus(wxFocusEvent& event) {
     wxWindow* previous = event.GetWindow();
     if (!previous) return;
     if (!m_bAllowFocus && previous != this) {
-        previous->SetFocus();
+        // The focus goes back only within this window. A window of another
+        // (the main window behind a modal wizard) would be activated and
+        // raised above this one by the toolkit; the focus moves on to this
+        // window's next control instead.
+        if (wxGetTopLevelParent(previous) == wxGetTopLevelParent(this))
+            previous->SetFocus();
+        else if (wxWindow* next = NextFocusable(this))
+            next->SetFocus();
         return;
     }
     event.Skip();

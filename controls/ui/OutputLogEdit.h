@@ -2,7 +2,8 @@
 // The read-only log window of builds (the Output pane): lines appended at
 // the end without limit, the newest in view, pending events run after each
 // line when asked. A line end is one character in the control. Unless focus
-// is allowed, it hands the focus back to the window it came from.
+// is allowed, it hands the focus back to the window it came from, or on to
+// the next control when that lies in another top-level window.
 
 #include "core/OutputLineSink.h"
 

@@ -4,9 +4,9 @@
 // and the states the menus and the toolbars show, during a build and on a
 // fresh main window.
 #include "tests/ui/DesignSessionFixture.h"
-#include "tests/ui/GtkAccess.h"
 #include "tests/ui/ProgramOutside.h"
 #include "tests/ui/UiTestSupport.h"
+#include "tests/ui/WindowManager.h"
 
 #include "builder/OutputPaneBuilder.h"
 #include "builder/WizardBuilder.h"
@@ -183,11 +183,14 @@ private:
     bool m_inDiffs = false;
 };
 
-// Waits until the X server has handled every request sent so far.
-void SyncDisplay() {
-    static const auto display = GtkCall<void* (*)()>("gdk_display_get_default");
-    static const auto sync = GtkCall<void (*)(void*)>("gdk_display_sync");
-    if (display && sync) sync(display());
+// Waits, without running events, until what the X server shows satisfies
+// the condition; false after about two seconds.
+bool WaitForX(const std::function<bool()>& condition) {
+    for (int n = 0; n < 200; ++n) {
+        if (condition()) return true;
+        usleep(10000);
+    }
+    return false;
 }
 
 // Bytes that compress and diff like a program's: a fixed pseudo-random run.
@@ -309,7 +312,7 @@ TEST_F(BuildInputTest, ARealClickOnTheWizardsCancelStopsTheBuild) {
         pf::ScopedServices scope(&services);
         services.answers = {c.answer};
         ProgramBeside input;
-        bool held = false;
+        bool held = false, covered = false;
         frame->Hooks().runPublishWizard = [&](IBuildDocument& buildDoc, CBuildConfig& config) {
             PublishWizardOptions options;
             options.makeBuilder = [&](IBuildDocument* document) {
@@ -318,19 +321,21 @@ TEST_F(BuildInputTest, ARealClickOnTheWizardsCancelStopsTheBuild) {
                     CPublishWizard* wizard = RunningWizard();
                     wxButton* cancel = wizard ? wizard->GetButton(wxID_CANCEL) : nullptr;
                     if (!cancel) return;
-                    // Nothing keeps a modal window above its owner without a
-                    // window manager: under load the main window was found
-                    // stacked over the wizard, taking the click. The wizard
-                    // goes on top, and the X server has done that before
-                    // the click is sent.
-                    wizard->Raise();
-                    SyncDisplay();
+                    // The click goes where the X server shows the wizard on
+                    // top, once it has handled what the program sent. The
+                    // program itself once raised the main window over it.
                     const wxPoint at = cancel->GetScreenRect().GetPosition() + cancel->GetSize() / 2;
+                    covered = !WaitForX([&] { return TopWindowAt(at.x, at.y) == XWindowOf(wizard); });
+                    if (covered) {
+                        ADD_FAILURE() << "the wizard's Cancel is covered by window " << TopWindowAt(at.x, at.y)
+                                      << " (the main window is " << XWindowOf(frame) << ")";
+                        return;
+                    }
                     input.Start({"xdotool", "mousemove", std::to_string(at.x), std::to_string(at.y), "click", "1"});
                 };
                 // The click has done its work once the question is asked:
                 // xdotool's end only says the X server has the click.
-                builder->inputSent = [&] { return input.Ended() && !services.prompts.empty(); };
+                builder->inputSent = [&] { return covered || (input.Ended() && !services.prompts.empty()); };
                 builder->whileHeld = [&] { held = true; };
                 return std::unique_ptr<CWizardBuilder>(std::move(builder));
             };

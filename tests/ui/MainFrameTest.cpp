@@ -24,6 +24,7 @@
 #include "shell/ui/MainTabbedView.h"
 #include "controls/ui/OutputLogEdit.h"
 #include "support/TestSupport.h"
+#include "tests/ui/WindowManager.h"
 #include "tests/ui/XCloseRequest.h"
 
 #include <wx/accel.h>
@@ -31,6 +32,9 @@
 #include <wx/aui/framemanager.h>
 #include <wx/eventfilter.h>
 #include <wx/collpane.h>
+#include <wx/dialog.h>
+#include <wx/button.h>
+#include <wx/sizer.h>
 #include <wx/imaglist.h>
 #include <wx/choice.h>
 #include <wx/listbox.h>
@@ -39,6 +43,8 @@
 #include <wx/uiaction.h>
 
 #include <algorithm>
+#include <cctype>
+#include <iterator>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
@@ -782,6 +788,42 @@ TEST_F(MainFrameTest, OutputLogAppendsReplacesAndHandsBackTheFocus) {
     log->GetEventHandler()->ProcessEvent(focus);
     EXPECT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == edit; }));
     log->m_bAllowFocus = 1;
+
+    // A dialog over the main window with a log as its first control: the
+    // log gets the focus from the main window's edit. It passes it on to
+    // the dialog's button, and the dialog stays on top: handed back, the
+    // focus activated and raised the main window over the dialog (over the
+    // publish wizard, whose pages start with a log).
+    edit->SetFocus();
+    ASSERT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == edit; }));
+    auto* dialog = new wxDialog(frame, wxID_ANY, "Log", frame->GetScreenPosition() + wxPoint(60, 60),
+                                wxSize(300, 200));
+    auto* dialogLog = new COutputLogEdit(dialog, wxID_ANY);
+    auto* button = new wxButton(dialog, wxID_OK, "OK");
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(dialogLog, 1, wxEXPAND);
+    column->Add(button);
+    dialog->SetSizer(column);
+    dialog->Show();
+    ASSERT_TRUE(WaitFor([&] { return dialog->IsShownOnScreen(); }));
+    // Shown, the toolkit may have centred it on its owner: it is moved to a
+    // place of the test's own.
+    const wxPoint place = dialog->GetScreenPosition() + wxPoint(10, 10);
+    dialog->Move(place);
+    ASSERT_TRUE(WaitFor([&] {
+        int x = 0, y = 0;
+        return ClientPosition(XWindowOf(dialog), x, y) && wxPoint(x, y) == place;
+    }));
+    // The display's focus follows the pointer (as after a window it was
+    // given to closed): over the dialog, it makes the dialog the active
+    // window, and its log, the first control, gets the focus.
+    const wxPoint middle = place + dialog->GetSize() / 2;
+    Capture({"xdotool", "mousemove", std::to_string(middle.x), std::to_string(middle.y)});
+    FocusFollowsPointer();
+    EXPECT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == button; }));
+    PumpUi();
+    EXPECT_EQ(TopWindowAt(middle.x, middle.y), XWindowOf(dialog)) << "the main window is " << XWindowOf(frame);
+    dialog->Destroy();
     edit->Destroy();
 }
 
@@ -829,6 +871,75 @@ int WaitForEnd(pid_t pid) {
     return -1;
 }
 
+// The roads out of the program.
+enum class End { Exit, CloseBox, Sigterm };
+enum class Start { Project, Damaged, ReadOnly };
+struct Stage {
+    std::vector<std::string> keys;  // typed into the last window opened
+    const char* title;              // the window they open from it
+    int clickX = -1, clickY = 0;    // a click into that window first (from its bottom when negative)
+};
+struct Road {
+    const char* trace;
+    bool change;                    // Versions > Duplicate first
+    End end;
+    std::vector<std::string> open;  // keys that open a modal window, after the end for Exit and close box
+    const char* modal;              // its title; nullptr for none
+    std::vector<std::string> answer;  // keys typed into it
+    bool sigtermAfter;              // then the session ends
+    bool saved;
+    std::vector<Stage> then = {};          // windows opened from the modal window, one from the other
+    Start start = Start::Project;          // the modal window is then the start-up's box
+    bool saveFails = false;                // the project's folder is gone when the session ends
+};
+const Road kRoads[] = {
+    {"File > Exit", false, End::Exit, {}, nullptr, {}, false, false},
+    {"the close box", false, End::CloseBox, {}, nullptr, {}, false, false},
+    {"File > Exit of a changed project, saved", true, End::Exit, {}, "Quorvane", {"Return"}, false, true},
+    {"the close box of a changed project, not saved", true, End::CloseBox, {}, "Quorvane", {"alt+n"}, false,
+     false},
+    {"the session ends during the save question", true, End::Exit, {}, "Quorvane", {}, true, true},
+    {"the session ends", true, End::Sigterm, {}, nullptr, {}, false, true},
+    {"the session ends with Customize open", false, End::Sigterm, {"alt+t", "u"}, "Customize", {}, false,
+     false},
+    {"the session ends with About open", true, End::Sigterm, {"alt+h", "a"}, "About Quorvane", {}, false, true},
+    {"the session ends with a screen preview open from the Screens sheet", true, End::Sigterm,
+     {"alt+p", "n"}, "Screens", {}, false, true, {{{"ctrl+t"}, "Your Product Setup"}}},
+    {"the session ends with the screen properties over the Screens sheet", true, End::Sigterm,
+     {"alt+p", "n"}, "Screens", {}, false, true, {{{"ctrl+p"}, "Screen Properties"}}},
+    {"the session ends with a preview over the screen properties over the Screens sheet", false,
+     End::Sigterm, {"alt+p", "n"}, "Screens", {}, false, false,
+     {{{"ctrl+p"}, "Screen Properties"}, {{}, "Your Product Setup", 49, -26}}},
+    {"the session ends with the script editor's find dialog open", false, End::Sigterm, {"alt+p", "t"},
+     "Actions", {}, false, false, {{{"ctrl+f"}, "Find", 300, 300}}},
+    {"the session ends during the start-up's error box", false, End::Sigterm, {}, "Error Loading Document",
+     {}, false, false, {}, Start::Damaged},
+    {"the session ends during the start-up's read-only question", false, End::Sigterm, {},
+     "File is Read-Only", {}, false, false, {}, Start::ReadOnly},
+    {"the session ends with a changed project that cannot be saved", true, End::Sigterm, {}, nullptr, {},
+     false, false, {}, Start::Project, true},
+};
+
+// Each road is a test of its own: the sanitizer tree's program started
+// fifteen times over in one test ran past its hang guard on a loaded
+// machine.
+class ProgramRoadTest : public ::testing::TestWithParam<size_t> {};
+
+// The test's name from the road's description: its words run together.
+std::string RoadName(const ::testing::TestParamInfo<size_t>& info) {
+    std::string name;
+    bool upper = true;
+    for (const char* c = kRoads[info.param].trace; *c; ++c) {
+        if (!std::isalnum(static_cast<unsigned char>(*c))) {
+            upper = true;
+            continue;
+        }
+        name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
+        upper = false;
+    }
+    return name;
+}
+
 // Every road out of the program ends it with status 0: Exit and the close
 // box (after the save question when the project changed), and the end of
 // the session with any window open (a changed project with a path is then
@@ -836,156 +947,110 @@ int WaitForEnd(pid_t pid) {
 // screen preview, a sheet over a sheet, the script editor's find dialog),
 // the start-up's own boxes, and a save that fails (reported on standard
 // error; nobody is asked).
-TEST(ProgramWindowTest, EveryRoadOutEndsTheProgram) {
-    enum class End { Exit, CloseBox, Sigterm };
-    enum class Start { Project, Damaged, ReadOnly };
-    struct Stage {
-        std::vector<std::string> keys;  // typed into the last window opened
-        const char* title;              // the window they open from it
-        int clickX = -1, clickY = 0;    // a click into that window first (from its bottom when negative)
+TEST_P(ProgramRoadTest, EveryRoadOutEndsTheProgram) {
+    const Road& road = kRoads[GetParam()];
+    SCOPED_TRACE(road.trace);
+    TempDir dir;
+    const std::string config = dir.hostPath("config");
+    const std::string folder = dir.hostPath("work");
+    const std::string project = folder + "/p.qv2";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    {
+        const std::string tool = std::string(QV_BIN_DIR) + "/qv-project";
+        ChildCommand command(tool, {"new", project}, {"XDG_CONFIG_HOME"}, {"XDG_CONFIG_HOME=" + config});
+        pid_t pid;
+        ASSERT_EQ(posix_spawn(&pid, tool.c_str(), nullptr, nullptr, command.argv(), command.envp()), 0);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    if (road.start == Start::Damaged) {
+        ASSERT_TRUE(qvtest::WriteHostFile(project, "<KLNProject><Broken"));
+    }
+    if (road.start == Start::ReadOnly) {
+        ASSERT_EQ(chmod(project.c_str(), 0444), 0);
+    }
+    const std::string before = ReadHostFile(project);
+    const auto versions = [](const std::string& text) {
+        size_t n = 0;
+        for (size_t at = text.find("<PatchVersionData>"); at != std::string::npos;
+             at = text.find("<PatchVersionData>", at + 1))
+            ++n;
+        return n;
     };
-    struct Road {
-        const char* trace;
-        bool change;                    // Versions > Duplicate first
-        End end;
-        std::vector<std::string> open;  // keys that open a modal window, after the end for Exit and close box
-        const char* modal;              // its title; nullptr for none
-        std::vector<std::string> answer;  // keys typed into it
-        bool sigtermAfter;              // then the session ends
-        bool saved;
-        std::vector<Stage> then = {};          // windows opened from the modal window, one from the other
-        Start start = Start::Project;          // the modal window is then the start-up's box
-        bool saveFails = false;                // the project's folder is gone when the session ends
-    };
-    const Road roads[] = {
-        {"File > Exit", false, End::Exit, {}, nullptr, {}, false, false},
-        {"the close box", false, End::CloseBox, {}, nullptr, {}, false, false},
-        {"File > Exit of a changed project, saved", true, End::Exit, {}, "Quorvane", {"Return"}, false, true},
-        {"the close box of a changed project, not saved", true, End::CloseBox, {}, "Quorvane", {"alt+n"}, false,
-         false},
-        {"the session ends during the save question", true, End::Exit, {}, "Quorvane", {}, true, true},
-        {"the session ends", true, End::Sigterm, {}, nullptr, {}, false, true},
-        {"the session ends with Customize open", false, End::Sigterm, {"alt+t", "u"}, "Customize", {}, false,
-         false},
-        {"the session ends with About open", true, End::Sigterm, {"alt+h", "a"}, "About Quorvane", {}, false, true},
-        {"the session ends with a screen preview open from the Screens sheet", true, End::Sigterm,
-         {"alt+p", "n"}, "Screens", {}, false, true, {{{"ctrl+t"}, "Your Product Setup"}}},
-        {"the session ends with the screen properties over the Screens sheet", true, End::Sigterm,
-         {"alt+p", "n"}, "Screens", {}, false, true, {{{"ctrl+p"}, "Screen Properties"}}},
-        {"the session ends with a preview over the screen properties over the Screens sheet", false,
-         End::Sigterm, {"alt+p", "n"}, "Screens", {}, false, false,
-         {{{"ctrl+p"}, "Screen Properties"}, {{}, "Your Product Setup", 49, -26}}},
-        {"the session ends with the script editor's find dialog open", false, End::Sigterm, {"alt+p", "t"},
-         "Actions", {}, false, false, {{{"ctrl+f"}, "Find", 300, 300}}},
-        {"the session ends during the start-up's error box", false, End::Sigterm, {}, "Error Loading Document",
-         {}, false, false, {}, Start::Damaged},
-        {"the session ends during the start-up's read-only question", false, End::Sigterm, {},
-         "File is Read-Only", {}, false, false, {}, Start::ReadOnly},
-        {"the session ends with a changed project that cannot be saved", true, End::Sigterm, {}, nullptr, {},
-         false, false, {}, Start::Project, true},
-    };
-    for (const Road& road : roads) {
-        SCOPED_TRACE(road.trace);
-        TempDir dir;
-        const std::string config = dir.hostPath("config");
-        const std::string folder = dir.hostPath("work");
-        const std::string project = folder + "/p.qv2";
-        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-        {
-            const std::string tool = std::string(QV_BIN_DIR) + "/qv-project";
-            ChildCommand command(tool, {"new", project}, {"XDG_CONFIG_HOME"}, {"XDG_CONFIG_HOME=" + config});
-            pid_t pid;
-            ASSERT_EQ(posix_spawn(&pid, tool.c_str(), nullptr, nullptr, command.argv(), command.envp()), 0);
-            int status = 0;
-            waitpid(pid, &status, 0);
-            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        }
-        if (road.start == Start::Damaged) {
-            ASSERT_TRUE(qvtest::WriteHostFile(project, "<KLNProject><Broken"));
-        }
-        if (road.start == Start::ReadOnly) {
-            ASSERT_EQ(chmod(project.c_str(), 0444), 0);
-        }
-        const std::string before = ReadHostFile(project);
-        const auto versions = [](const std::string& text) {
-            size_t n = 0;
-            for (size_t at = text.find("<PatchVersionData>"); at != std::string::npos;
-                 at = text.find("<PatchVersionData>", at + 1))
-                ++n;
-            return n;
-        };
-        if (road.start != Start::Damaged) {
-            ASSERT_EQ(versions(before), 3u);
-        }
+    if (road.start != Start::Damaged) {
+        ASSERT_EQ(versions(before), 3u);
+    }
 
-        const std::string errors = dir.hostPath("stderr.txt");
-        Spawned program = StartProgram(config, {project}, errors);
-        ASSERT_GT(program.pid, 0);
-        std::string kept = project;
-        if (road.start != Start::Project) {
-            // The start-up's box is up before the main window.
-            EXPECT_FALSE(FindShownWindow(road.modal).empty()) << road.modal;
+    const std::string errors = dir.hostPath("stderr.txt");
+    Spawned program = StartProgram(config, {project}, errors);
+    ASSERT_GT(program.pid, 0);
+    std::string kept = project;
+    if (road.start != Start::Project) {
+        // The start-up's box is up before the main window.
+        EXPECT_FALSE(FindShownWindow(road.modal).empty()) << road.modal;
+        kill(program.pid, SIGTERM);
+    } else {
+        const std::string window = FindWindow("p.qv2 - Quorvane");
+        ASSERT_FALSE(window.empty());
+        if (road.change) TypeKeys(window, {"alt+s", "d"});
+        if (road.end == End::Sigterm) {
+            if (!road.open.empty()) {
+                TypeKeys(window, road.open);
+                std::string last = FindShownWindow(road.modal);
+                EXPECT_FALSE(last.empty()) << road.modal;
+                for (const Stage& stage : road.then) {
+                    if (last.empty()) break;
+                    if (stage.clickX >= 0) {
+                        int y = stage.clickY;
+                        if (y < 0) {
+                            const std::string shape = Capture({"xdotool", "getwindowgeometry", "--shell", last});
+                            const size_t at = shape.find("HEIGHT=");
+                            y += at == std::string::npos ? 0 : std::atoi(shape.c_str() + at + 7);
+                        }
+                        Capture({"xdotool", "mousemove", "--window", last, std::to_string(stage.clickX),
+                                 std::to_string(y), "click", "1"});
+                        usleep(300000);
+                    }
+                    if (!stage.keys.empty()) TypeKeys(last, stage.keys);
+                    last = FindShownWindow(stage.title);
+                    EXPECT_FALSE(last.empty()) << stage.title;
+                }
+            }
+            if (road.saveFails) {
+                kept = dir.hostPath("kept") + "/p.qv2";
+                ASSERT_EQ(rename(folder.c_str(), dir.hostPath("kept").c_str()), 0);
+            }
             kill(program.pid, SIGTERM);
         } else {
-            const std::string window = FindWindow("p.qv2 - Quorvane");
-            ASSERT_FALSE(window.empty());
-            if (road.change) TypeKeys(window, {"alt+s", "d"});
-            if (road.end == End::Sigterm) {
-                if (!road.open.empty()) {
-                    TypeKeys(window, road.open);
-                    std::string last = FindShownWindow(road.modal);
-                    EXPECT_FALSE(last.empty()) << road.modal;
-                    for (const Stage& stage : road.then) {
-                        if (last.empty()) break;
-                        if (stage.clickX >= 0) {
-                            int y = stage.clickY;
-                            if (y < 0) {
-                                const std::string shape = Capture({"xdotool", "getwindowgeometry", "--shell", last});
-                                const size_t at = shape.find("HEIGHT=");
-                                y += at == std::string::npos ? 0 : std::atoi(shape.c_str() + at + 7);
-                            }
-                            Capture({"xdotool", "mousemove", "--window", last, std::to_string(stage.clickX),
-                                     std::to_string(y), "click", "1"});
-                            usleep(300000);
-                        }
-                        if (!stage.keys.empty()) TypeKeys(last, stage.keys);
-                        last = FindShownWindow(stage.title);
-                        EXPECT_FALSE(last.empty()) << stage.title;
-                    }
-                }
-                if (road.saveFails) {
-                    kept = dir.hostPath("kept") + "/p.qv2";
-                    ASSERT_EQ(rename(folder.c_str(), dir.hostPath("kept").c_str()), 0);
-                }
-                kill(program.pid, SIGTERM);
+            if (road.end == End::Exit) {
+                TypeKeys(window, {"alt+f", "x"});
             } else {
-                if (road.end == End::Exit) {
-                    TypeKeys(window, {"alt+f", "x"});
-                } else {
-                    EXPECT_TRUE(SendCloseRequest(window));
-                }
-                if (road.modal) {
-                    const std::string question = FindShownWindow(road.modal);
-                    EXPECT_FALSE(question.empty()) << road.modal;
-                    if (!road.answer.empty()) TypeKeys(question, road.answer);
-                }
-                if (road.sigtermAfter) kill(program.pid, SIGTERM);
+                EXPECT_TRUE(SendCloseRequest(window));
             }
-        }
-        EXPECT_EQ(WaitForEnd(program.pid), 0);
-        const std::string after = ReadHostFile(kept);
-        if (road.start != Start::Damaged) {
-            EXPECT_EQ(versions(after), road.saved ? 4u : 3u);
-        }
-        if (!road.saved) {
-            EXPECT_EQ(after, before);
-        }
-        if (road.saveFails) {
-            const std::string said = ReadHostFile(errors);
-            EXPECT_NE(said.find("Error Saving Document"), std::string::npos) << said;
+            if (road.modal) {
+                const std::string question = FindShownWindow(road.modal);
+                EXPECT_FALSE(question.empty()) << road.modal;
+                if (!road.answer.empty()) TypeKeys(question, road.answer);
+            }
+            if (road.sigtermAfter) kill(program.pid, SIGTERM);
         }
     }
+    EXPECT_EQ(WaitForEnd(program.pid), 0);
+    const std::string after = ReadHostFile(kept);
+    if (road.start != Start::Damaged) {
+        EXPECT_EQ(versions(after), road.saved ? 4u : 3u);
+    }
+    if (!road.saved) {
+        EXPECT_EQ(after, before);
+    }
+    if (road.saveFails) {
+        const std::string said = ReadHostFile(errors);
+        EXPECT_NE(said.find("Error Saving Document"), std::string::npos) << said;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Roads, ProgramRoadTest, ::testing::Range<size_t>(0, std::size(kRoads)), RoadName);
 
 TEST(ProgramWindowTest, ShowsItsWindowEndsOnSigtermAndRestoresItsState) {
     TempDir dir;

@@ -147,4 +147,52 @@ unsigned long TransientFor(unsigned long window) {
     return owner;
 }
 
+unsigned long TopWindowAt(int x, int y) {
+    auto find = [](const char* symbol) { return dlsym(RTLD_DEFAULT, symbol); };
+    auto open = reinterpret_cast<Display* (*)(const char*)>(find("XOpenDisplay"));
+    auto query = reinterpret_cast<int (*)(Display*, Window, Window*, Window*, Window**, unsigned int*)>(
+        find("XQueryTree"));
+    auto attributes = reinterpret_cast<int (*)(Display*, Window, XWindowAttributes*)>(find("XGetWindowAttributes"));
+    auto release = reinterpret_cast<int (*)(void*)>(find("XFree"));
+    auto close = reinterpret_cast<int (*)(Display*)>(find("XCloseDisplay"));
+    if (!open || !query || !attributes || !release || !close) return 0;
+    // After every request this program has sent.
+    static const auto gdkDisplay = GtkCall<void* (*)()>("gdk_display_get_default");
+    static const auto sync = GtkCall<void (*)(void*)>("gdk_display_sync");
+    if (gdkDisplay && sync && gdkDisplay()) sync(gdkDisplay());
+    Display* display = open(nullptr);
+    if (!display) return 0;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    unsigned long found = 0;
+    // The root's children come bottom first.
+    if (query(display, DefaultRootWindow(display), &root, &parent, &children, &count) && children) {
+        for (unsigned int i = count; i-- > 0 && found == 0;) {
+            XWindowAttributes a{};
+            if (!attributes(display, children[i], &a) || a.map_state != IsViewable || a.c_class != InputOutput)
+                continue;
+            if (x >= a.x && y >= a.y && x < a.x + a.width + 2 * a.border_width &&
+                y < a.y + a.height + 2 * a.border_width)
+                found = children[i];
+        }
+    }
+    if (children) release(children);
+    close(display);
+    return found;
+}
+
+void FocusFollowsPointer() {
+    auto find = [](const char* symbol) { return dlsym(RTLD_DEFAULT, symbol); };
+    auto open = reinterpret_cast<Display* (*)(const char*)>(find("XOpenDisplay"));
+    auto focus = reinterpret_cast<int (*)(Display*, Window, int, Time)>(find("XSetInputFocus"));
+    auto sync = reinterpret_cast<int (*)(Display*, int)>(find("XSync"));
+    auto close = reinterpret_cast<int (*)(Display*)>(find("XCloseDisplay"));
+    if (!open || !focus || !sync || !close) return;
+    Display* display = open(nullptr);
+    if (!display) return;
+    focus(display, PointerRoot, RevertToPointerRoot, CurrentTime);
+    sync(display, 0);
+    close(display);
+}
+
 } // namespace qvtest

@@ -2,7 +2,8 @@
 // A window manager on the test's display (openbox), for the tests whose
 // fault shows only where windows get frames, focus and a stacking order:
 // started by the test, ended with it. And what the manager says of the
-// windows: their stacking order.
+// windows: their stacking order; and, with a manager or without, which
+// window the X server shows on top at a point.
 
 #include <sys/types.h>
 
@@ -48,5 +49,13 @@ bool ClientPosition(unsigned long window, int& x, int& y);
 bool FramePosition(unsigned long window, int& x, int& y);
 // The window the window was made transient for (its owner); 0 when none.
 unsigned long TransientFor(unsigned long window);
+// The top-level X window a click at the point of the screen lands on, as
+// the X server stacks them once it has handled every request of this
+// program (with a manager, the frame it put round the window); 0 when none
+// or the display cannot be asked.
+unsigned long TopWindowAt(int x, int y);
+// Gives the X focus back to the rule of a display without a manager: the
+// window under the pointer has it.
+void FocusFollowsPointer();
 
 } // namespace qvtest
