@@ -34,14 +34,12 @@ class Walk {
 public:
     explicit Walk(const TempDir& dir) : m_dir(dir) {}
 
-    // The program runs without the leak check at its end: after this walk
-    // the toolkit sometimes still holds a 15-byte block whose recorded
-    // stack ends in g_malloc, and the walk is about what the user sees.
-    // Every window's own test keeps the check.
+    // The program runs with the leak check at its end: a leak makes it
+    // end with status 1, which fails the walk.
     std::vector<std::string> Env() const {
         return {"XDG_CONFIG_HOME=" + m_dir.hostPath("config"), "XDG_DATA_HOME=" + m_dir.hostPath("data"),
                 "XDG_CACHE_HOME=" + m_dir.hostPath("cache"),
-                "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:halt_on_error=1"};
+                "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:halt_on_error=1"};
     }
     pid_t Start(const std::vector<std::string>& args) const {
         const std::string program = std::string(QV_BIN_DIR) + "/quorvane";
@@ -222,6 +220,13 @@ constexpr int kPreviewButtonLeft = 50;
 TEST(ProgramWalkTest, ANewProjectWalkedThroughTheWindowsIsSavedBuiltAndOpensAgain) {
     qvtest::WindowManagerOnDisplay manager;
     ASSERT_TRUE(manager.Running()) << "openbox did not start";
+    // The walk's folder lies in a folder of its own, not in the shared
+    // temporary folder: the save dialog lists each folder of the path typed
+    // into it, and the toolkit loses the text of a listed entry that goes
+    // away meanwhile, as other tests' folders there do.
+    const std::filesystem::path own = std::filesystem::path(QV_BIN_DIR).parent_path() / "walk-tmp";
+    std::filesystem::create_directories(own);
+    qvtest::ScopedEnv tmpdir("TMPDIR", own.c_str());
     TempDir dir;
     Walk walk(dir);
     ASSERT_NO_FATAL_FAILURE(MakeVersion(dir, "old", std::string(4000, 'a') + "first", {"readme.txt"}));
