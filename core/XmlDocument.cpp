@@ -585,11 +585,9 @@ void CXmlDocument::ReplaceText(int offset, int length, std::string_view text) {
     size_t len = static_cast<size_t>(std::clamp(length, 0, Size() - static_cast<int>(off)));
     size_t newSize = m_text.size() - len + text.size();
     if (newSize > m_text.capacity()) {
-        // A large text grows four times over: each growth copies the whole
-        // text into memory touched for the first time, and room not yet
-        // written costs nothing.
-        const size_t cap = m_text.capacity();
-        const size_t grown = std::min(cap < (size_t(1) << 20) ? cap * 2 : cap * 4, kMaxTextSize);
+        // Each growth copies the whole text into memory touched for the
+        // first time: doubling keeps that to a few copies.
+        const size_t grown = std::min(m_text.capacity() * 2, kMaxTextSize);
         m_text.reserve(std::max({grown, newSize, size_t(200)}));
     }
     m_text.replace(off, len, text);
