@@ -453,7 +453,7 @@ std::unique_ptr<wxMenu> CScreensManagerPage::BuildContextMenu() {
         BuildCommandMenu({ID_UNDO, ID_REDO, 0, ID_CUT, ID_COPY, ID_PASTE, 0, ID_SELECT_ALL, ID_DESELECT_ALL, 0, ID_ADD,
                           ID_REMOVE, 0, ID_MOVE_UP, ID_MOVE_DOWN, 0, ID_PREVIEW, ID_PROPERTIES},
                          [this](int id) { return IsEnabled(id); },
-                         {{ID_MOVE_DOWN, "Move Dow&n\tAlt+Down"}, {ID_PREVIEW, "Previe&w\tCtrl+T"}});
+                         {{ID_PREVIEW, "Previe&w\tCtrl+T"}});
     menu->Insert(15, wxID_ANY, "Ad&vanced", BuildAdvancedMenu().release());
     return menu;
 }

@@ -250,7 +250,7 @@ std::vector<EditMenuItem> CPrimerFilesPage::MenuItems() {
         MenuItem(ID_ADD, "&Add...\tIns", true),
         MenuItem(ID_REMOVE, "R&emove\tDel", IsEnabled(ID_REMOVE)),
         EditMenuItem{},
-        MenuItem(ID_PROPERTIES, "P&roperties\tCtrl+P", IsEnabled(ID_PROPERTIES)),
+        MenuItem(ID_PROPERTIES, "Pr&operties\tCtrl+P", IsEnabled(ID_PROPERTIES)),
     };
 }
 

@@ -12,6 +12,7 @@
 #include "project/FileUpdateData.h"
 #include "project/ProjectData.h"
 #include "project/SetupFileData.h"
+#include "support/TestContents.h"
 
 #include <gtest/gtest.h>
 
@@ -23,11 +24,9 @@ using namespace ziptools;
 namespace {
 
 std::string Compressible(size_t n, int seed) {
-    std::string s;
-    for (int i = 0; s.size() < n; ++i)
-        s += "row " + std::to_string((i * 3 + seed) % 89) + " of a text that compresses well\n";
-    s.resize(n);
-    return s;
+    return qvtest::RepeatedLines(n, [seed](int i) {
+        return "row " + std::to_string((i * 3 + seed) % 89) + " of a text that compresses well\n";
+    });
 }
 
 std::string HostOf(const std::string& win) {

@@ -1,6 +1,7 @@
 #include "builder/DeflateSizeModel.h"
 #include "builder/ParallelDeflate.h"
 #include "builder/WorkerPool.h"
+#include "support/TestContents.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,14 +16,7 @@
 namespace {
 
 using Bytes = std::string;
-
-Bytes Noise(size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    Bytes b(n, '\0');
-    for (auto& c : b)
-        c = static_cast<char>(rng());
-    return b;
-}
+using qvtest::Noise;
 
 // Noise without a three-byte string repeated within 4 KiB: nothing but
 // literals, blocks of exactly 32767 bytes (their starts drift out of the

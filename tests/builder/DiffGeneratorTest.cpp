@@ -9,35 +9,26 @@
 #include "project/PatchVersion.h"
 #include "project/PreferencesData.h"
 #include "project/SetupFileData.h"
+#include "support/TestContents.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
 namespace qp = qv::platform;
+using qvtest::Noise;
 
 namespace {
 
 std::string Text(size_t n, int seed) {
-    std::string s;
-    for (int i = 0; s.size() < n; ++i)
-        s += "record " + std::to_string((i * 7 + seed) % 311) + " holds some fairly ordinary text\n";
-    s.resize(n);
-    return s;
-}
-
-std::string Noise(size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::string s(n, '\0');
-    for (auto& c : s)
-        c = static_cast<char>(rng());
-    return s;
+    return qvtest::RepeatedLines(n, [seed](int i) {
+        return "record " + std::to_string((i * 7 + seed) % 311) + " holds some fairly ordinary text\n";
+    });
 }
 
 struct Note {

@@ -6,6 +6,7 @@
 #include "project/PatchVersion.h"
 #include "project/ProjectData.h"
 #include "project/SetupFileData.h"
+#include "support/TestContents.h"
 
 #include <gtest/gtest.h>
 
@@ -25,11 +26,9 @@ public:
 };
 
 std::string Text(size_t n, int seed) {
-    std::string s;
-    for (int i = 0; s.size() < n; ++i)
-        s += "entry " + std::to_string((i * 5 + seed) % 173) + " of a plain text file\n";
-    s.resize(n);
-    return s;
+    return qvtest::RepeatedLines(n, [seed](int i) {
+        return "entry " + std::to_string((i * 5 + seed) % 173) + " of a plain text file\n";
+    });
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 // whose outcome must be that of the stage on one thread.
 
 #include "BuilderFixtures.h"
-#include "TestContents.h"
 #include "ZipTools.h"
 
 #include "builder/DiffGenerator.h"
@@ -18,6 +17,7 @@
 #include "project/FileUpdateData.h"
 #include "project/PatchVersion.h"
 #include "project/SetupFileData.h"
+#include "support/TestContents.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -37,13 +37,13 @@
 namespace fs = std::filesystem;
 namespace qp = qv::platform;
 using buildtest::ListHost;
-using buildtest::Noise;
+using qvtest::Noise;
 using ziptools::Names;
 
 namespace {
 
 std::string Text(size_t n, int seed) {
-    return buildtest::RepeatedLines(n, [seed](int i) {
+    return qvtest::RepeatedLines(n, [seed](int i) {
         return "line " + std::to_string((i * 13 + seed) % 977) + " of a text with some repeats in it\n";
     });
 }

@@ -14,6 +14,7 @@
 #include "platform/WinPath.h"
 #include "project/BuildConfigList.h"
 #include "project/PatchVersion.h"
+#include "support/TestContents.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -22,29 +23,19 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
 using buildtest::ListHost;
+using qvtest::Noise;
 
 namespace {
 
 std::string Text(size_t n, int seed) {
-    std::string s;
-    for (int i = 0; s.size() < n; ++i)
-        s += "entry " + std::to_string((i * 29 + seed) % 2011) + " of a listing that repeats\n";
-    s.resize(n);
-    return s;
-}
-
-std::string Noise(size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::string s(n, '\0');
-    for (auto& c : s)
-        c = static_cast<char>(rng());
-    return s;
+    return qvtest::RepeatedLines(n, [seed](int i) {
+        return "entry " + std::to_string((i * 29 + seed) % 2011) + " of a listing that repeats\n";
+    });
 }
 
 // The log without the lines that name a time or a size of the patch.

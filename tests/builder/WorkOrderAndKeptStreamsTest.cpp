@@ -3,7 +3,6 @@
 // only for byte-identical content, giving the same archive.
 
 #include "BuilderFixtures.h"
-#include "TestContents.h"
 #include "ZipTools.h"
 
 #include "builder/BuildCacheCleaner.h"
@@ -14,6 +13,7 @@
 #include "platform/HostFile.h"
 #include "platform/WinPath.h"
 #include "platform/WinPathString.h"
+#include "support/TestContents.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -28,12 +28,12 @@
 namespace fs = std::filesystem;
 namespace qp = qv::platform;
 using buildtest::ListHost;
-using buildtest::Noise;
+using qvtest::Noise;
 
 namespace {
 
 std::string Text(size_t n, int seed) {
-    return buildtest::RepeatedLines(n, [seed](int i) {
+    return qvtest::RepeatedLines(n, [seed](int i) {
         return "row " + std::to_string((i * 17 + seed) % 1013) + " with words that come back again\n";
     });
 }

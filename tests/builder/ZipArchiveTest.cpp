@@ -2,6 +2,7 @@
 
 #include "ZipTools.h"
 #include "core/WindowSinks.h"
+#include "support/TestContents.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -16,11 +17,9 @@ using namespace ziptools;
 namespace {
 
 std::string Compressible(size_t n) {
-    std::string s;
-    for (size_t i = 0; s.size() < n; ++i)
-        s += "line " + std::to_string(i % 97) + " of some text that repeats\n";
-    s.resize(n);
-    return s;
+    return qvtest::RepeatedLines(n, [](int i) {
+        return "line " + std::to_string(i % 97) + " of some text that repeats\n";
+    });
 }
 
 class ZipArchiveTest : public ::testing::Test {

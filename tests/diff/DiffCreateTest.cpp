@@ -3,6 +3,7 @@
 #include "diff/DiffFormat.h"
 #include "platform/AddressSpace.h"
 #include "platform/MemoryStatus.h"
+#include "support/TestContents.h"
 
 #include <functional>
 
@@ -16,6 +17,7 @@
 #include <thread>
 
 using namespace difftest;
+using qvtest::Noise;
 using qvtest::TempDir;
 
 namespace {
@@ -42,13 +44,6 @@ Bytes Copy(uint32_t off, uint32_t n) {
 }
 
 const Bytes kEnd(1, '\0');
-
-Bytes Random(size_t n, uint32_t seed) {
-    std::mt19937 rng(seed);
-    Bytes b(n, '\0');
-    for (auto& c : b) c = static_cast<char>(rng());
-    return b;
-}
 
 // Records the checkpoints and can refuse one of them, or a progress report.
 class Recorder : public CDiffProgress {
@@ -78,7 +73,7 @@ size_t CountFiles(const std::string& host) {
 
 TEST(DiffCreate, ExactBytesOfSmallDiffs) {
     TempDir dir;
-    const Bytes src = Random(1000, 1);
+    const Bytes src = Noise(1000, 1);
     Bytes oneByte = src;
     oneByte[500] = static_cast<char>(src[500] ^ 0x5A);
     struct {
@@ -91,7 +86,7 @@ TEST(DiffCreate, ExactBytesOfSmallDiffs) {
         {"identical", src, src, Header(1000, 8) + Copy(0, 1000) + kEnd},
         {"one changed byte", src, oneByte,
          Header(1000, 8) + Copy(0, 500) + Add(oneByte.substr(500, 1)) + Copy(501, 499) + kEnd},
-        {"unrelated: one add", Random(64, 2), Random(200, 3), Header(200, 8) + Add(Random(200, 3)) + kEnd},
+        {"unrelated: one add", Noise(64, 2), Noise(200, 3), Header(200, 8) + Add(Noise(200, 3)) + kEnd},
     };
     for (auto& c : cases) {
         CDiffEngine e(true);
@@ -105,7 +100,7 @@ TEST(DiffCreate, ExactBytesOfSmallDiffs) {
 
 TEST(DiffCreate, BlockSizeOf65536IsStoredAsZero) {
     TempDir dir;
-    Bytes src = Random(200000, 4);
+    Bytes src = Noise(200000, 4);
     CDiffEngine e(true);
     e.SetBlockSizeMode(false, true);
     auto o = e.GetCreateOptions();
@@ -124,7 +119,7 @@ TEST(DiffCreate, BlockSizeOf65536IsStoredAsZero) {
 // must still be cut where the written one ends.
 TEST(DiffCreate, BackwardExtensionNeverRecoversWrittenBytes) {
     TempDir dir;
-    const Bytes P = Random(100, 10), G = Random(50, 11), Q = Random(100, 12);
+    const Bytes P = Noise(100, 10), G = Noise(50, 11), Q = Noise(100, 12);
     const Bytes src = P + G + P.substr(80) + Q;
     const Bytes tgt = P + Q;
     Bytes diffs[2];
@@ -145,7 +140,7 @@ TEST(DiffCreate, BackwardExtensionNeverRecoversWrittenBytes) {
 
 TEST(DiffCreate, ManyOperationsFlowThroughTheQueue) {
     TempDir dir;
-    Bytes src = Random(400000, 20);
+    Bytes src = Noise(400000, 20);
     Bytes tgt = src;
     for (size_t p = 37; p < tgt.size(); p += 61) tgt[p] = static_cast<char>(tgt[p] ^ 1);  // > 6000 edits
     CDiffEngine e(true);
@@ -165,8 +160,8 @@ TEST(DiffCreate, ScanThroughWindowsEndsAtTheLastBlock) {
     w.useLargeSizes = false;
     w.targetSmall = 4096;
     for (size_t n : {4096u * 3, 4096u * 3 + 1, 4096u * 3 - 1}) {
-        Bytes src = Random(n, 30);
-        Bytes tgt = Random(n, 31);  // no matches: the scan rolls to the end
+        Bytes src = Noise(n, 30);
+        Bytes tgt = Noise(n, 31);  // no matches: the scan rolls to the end
         CDiffEngine e(nullptr, DiffCreateOptions{}, w);
         RoundTrip r = CreateAndApply(dir, src, tgt, e);
         ASSERT_EQ(r.createResult, 0) << n;
@@ -180,12 +175,12 @@ TEST(DiffCreate, ScanThroughWindowsEndsAtTheLastBlock) {
 // checked too (a diff that is buffered whole is written only by them).
 TEST(DiffCreate, FailedWritesGive301) {
     TempDir dir;
-    Bytes src = Random(5000, 40);
+    Bytes src = Noise(5000, 40);
     qvtest::WriteHostFile(dir.hostPath("s"), src);
     qvtest::WriteHostFile(dir.hostPath("t"), src + "tail");
     CDiffEngine e(true);
     EXPECT_EQ(e.CreateDiff(dir.winPath("s"), dir.winPath("t"), "Z:\\dev\\full"), kDiffWriteAdd);
-    Bytes big = Random(3u << 20, 41);
+    Bytes big = Noise(3u << 20, 41);
     qvtest::WriteHostFile(dir.hostPath("b"), big);
     EXPECT_EQ(e.CreateDiff(dir.winPath("s"), dir.winPath("b"), "Z:\\dev\\full"), kDiffWriteAdd);
 }
@@ -234,8 +229,8 @@ TEST(DiffCreate, SizeLimitEqualToTheFinalSize) {
 
 TEST(DiffCreate, FileErrors) {
     TempDir dir;
-    qvtest::WriteHostFile(dir.hostPath("s"), Random(100, 1));
-    qvtest::WriteHostFile(dir.hostPath("t"), Random(120, 2));
+    qvtest::WriteHostFile(dir.hostPath("s"), Noise(100, 1));
+    qvtest::WriteHostFile(dir.hostPath("t"), Noise(120, 2));
     std::filesystem::create_directory(dir.hostPath("folder"));
     CDiffEngine e(true);
     const std::string s = dir.winPath("s"), t = dir.winPath("t"), d = dir.winPath("d");
@@ -298,7 +293,7 @@ TEST(DiffMultipass, KeepsTheSmallestPassAndNoTemporaryFile) {
 
 TEST(DiffMultipass, PassCountsAndStops) {
     TempDir dir;
-    Bytes src = Random(100000, 60);
+    Bytes src = Noise(100000, 60);
     qvtest::WriteHostFile(dir.hostPath("s"), src);
     struct {
         const char* name;
@@ -334,7 +329,7 @@ TEST(DiffMultipass, PassCountsAndStops) {
 
 TEST(DiffMultipass, SlowFirstPassRunsNoMore) {
     TempDir dir;
-    qvtest::WriteHostFile(dir.hostPath("s"), Random(10000, 70));
+    qvtest::WriteHostFile(dir.hostPath("s"), Noise(10000, 70));
     Recorder slow;
     slow.onCheckpoint = [](int id) {
         if (id == kCpBeforeScan) std::this_thread::sleep_for(std::chrono::milliseconds(30));

@@ -14,6 +14,7 @@
 #include "shell/ui/FileInfoDlg.h"
 #include "shell/ui/FilePropertyPages.h"
 #include "shell/ui/MultiPropertySheets.h"
+#include "support/OneVersionDoc.h"
 #include "tests/document/DocumentTestSupport.h"
 
 #include <wx/bookctrl.h>
@@ -57,14 +58,7 @@ public:
 class FilePropsUi : public UiTest {
 protected:
     FilePropsUi() : folders(false) {
-        doc = std::make_unique<CDesignDoc>();
-        doc->Paths.WindowsFolder = "C:\\Windows";
-        doc->Paths.SystemFolder = "C:\\Windows\\System32";
-        for (const char* n : {"A", "B"}) doc->BuildConfigs.AddConfig(n);
-        auto version = std::make_unique<CPatchVersion>();
-        version->VersionName = "1.0";
-        version->BaseDir = "C:\\App";
-        doc->Versions.push_back(std::move(version));
+        doc = MakeOneVersionDoc();
         model = std::make_unique<CDesignViewModel>(*doc, "1.0");
         // The empty program folder's notices are not these tests' business.
         folders.services.prompts.clear();
@@ -74,18 +68,10 @@ protected:
     ~FilePropsUi() override { doc->SetHost(nullptr); }
 
     CSetupFileData& Add(const std::string& folder, const std::string& name, bool reference = false) {
-        auto e = std::make_unique<CSetupFileData>();
-        e->FileName = name;
-        e->Source = folder;
-        e->FullName = folder + "\\" + name;
-        e->Ext = "txt";
-        e->Dest = "%AppFolder%";
-        e->FldRef = reference ? 1 : 0;
-        e->BuildConfigs = {"A"};
-        CSetupFileData& ref = *e;
-        doc->Versions[0]->Files.push_back(std::move(e));
+        CSetupFileData& e = AddOneVersionEntry(*doc, folder, name, reference);
+        e.Ext = "txt";
         model->ReloadList(false);
-        return ref;
+        return e;
     }
     std::vector<CSetupFileData*> Entries() const {
         std::vector<CSetupFileData*> out;

@@ -1,12 +1,12 @@
 #pragma once
-// Made-up file contents for the build tests: lines that come back (text
-// that compresses) and noise (bytes that do not).
+// Made-up file contents for the tests: lines that come back (text that
+// compresses and diffs well) and noise (bytes that do not).
 
 #include <cstddef>
 #include <random>
 #include <string>
 
-namespace buildtest {
+namespace qvtest {
 
 // line(0), line(1), ... joined until n bytes; the last line is cut there.
 template <class Line>
@@ -25,4 +25,4 @@ inline std::string Noise(size_t n, unsigned seed) {
     return s;
 }
 
-} // namespace buildtest
+} // namespace qvtest
