@@ -246,5 +246,6 @@ std::string RowsToXmlText(const std::string& rootName, const std::vector<int>& r
     int written = 0;
     for (int row : rows)
         if (writeRow(row, xml)) ++written;
-    return written ? xml.GetDocument() : std::string();
+    // Megabytes for a large selection: handed over, not copied.
+    return written ? xml.TakeDocument() : std::string();
 }

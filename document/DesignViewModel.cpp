@@ -734,14 +734,10 @@ void CDesignViewModel::OnOpenSelectedFile() {
 // ---------------------------------------------------------------- clipboard
 
 std::string CDesignViewModel::CopySelectedToText() const {
-    const std::vector<int> rows = GetSelectedRows();
-    CXmlDocument xml;
-    if (rows.empty() || !xml.AddElement(kClipboardRoot)) return {};
-    int written = 0;
-    for (int row : rows)
-        if (const CSetupFileData* e = m_rows[row].entry; e && e->WriteXml(xml)) ++written;
-    // Megabytes for a large selection: handed over, not copied.
-    return written ? xml.TakeDocument() : std::string();
+    return RowsToXmlText(kClipboardRoot, GetSelectedRows(), [this](int row, CXmlDocument& xml) {
+        const CSetupFileData* e = m_rows[row].entry;
+        return e && e->WriteXml(xml) != 0;
+    });
 }
 
 bool CDesignViewModel::OnCopy(IClipboard& clip) const {
