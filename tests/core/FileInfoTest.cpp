@@ -15,19 +15,11 @@
 
 using namespace qv::platform;
 using qvtest::ScopedEnv;
+using qvtest::ScopedTimeZone;
 using qvtest::TempDir;
 using qvtest::WriteHostFile;
 
 namespace {
-
-// Local time for the life of the object.
-struct ScopedTimeZone {
-    struct Reset {
-        ~Reset() { tzset(); }  // after TZ is restored
-    } reset;
-    ScopedEnv env;
-    explicit ScopedTimeZone(const char* tz) : env("TZ", tz) { tzset(); }
-};
 
 struct ScopedPump {
     RecordingServices services;

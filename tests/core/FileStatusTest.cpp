@@ -21,6 +21,7 @@
 
 using namespace qv::platform;
 using qvtest::ScopedEnv;
+using qvtest::ScopedTimeZone;
 using qvtest::TempDir;
 using qvtest::WriteHostFile;
 
@@ -49,15 +50,6 @@ bool ListingStatus(const std::string& path, CFileStatus& st) {
     st.m_atime = e.lastAccessTime ? FileTimeToTime32(e.lastAccessTime) : st.m_mtime;
     return true;
 }
-
-// Local time for the life of the object.
-struct ScopedTimeZone {
-    struct Reset {
-        ~Reset() { tzset(); }  // after TZ is restored
-    } reset;
-    ScopedEnv env;
-    explicit ScopedTimeZone(const char* tz) : env("TZ", tz) { tzset(); }
-};
 
 // A file time the way round through the local calendar: its fields with
 // the day, month and year clamped, then back; nullopt where the way back

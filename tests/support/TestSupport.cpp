@@ -3,6 +3,7 @@
 #include "platform/Process.h"
 #include "platform/WinPath.h"
 
+#include <ctime>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -81,6 +82,9 @@ ScopedEnv::~ScopedEnv() {
     else unsetenv(m_name.c_str());
     qv::platform::ReloadDriveMap();
 }
+
+ScopedTimeZone::Reset::~Reset() { tzset(); }
+ScopedTimeZone::ScopedTimeZone(const char* tz) : env("TZ", tz) { tzset(); }
 
 ToolRun RunBinTool(const std::string& name, const std::vector<std::string>& args, const std::string& workingFolder) {
     qv::platform::ChildProcess child;

@@ -70,6 +70,15 @@ private:
     bool m_had;
 };
 
+// Local time for the life of the object.
+struct ScopedTimeZone {
+    struct Reset {
+        ~Reset();  // after TZ is restored
+    } reset;
+    ScopedEnv env;
+    explicit ScopedTimeZone(const char* tz);
+};
+
 // The argument and environment vectors of a child program: this process's
 // environment without the variables named in drop, then those in set
 // ("NAME=value"). The pointers live as long as the object.
