@@ -52,6 +52,8 @@ enum : uint32_t {
     kBsAutoCheckBox = 3,
     kBsOwnerDraw = 11,
     kBsTypeMask = 0x1F,
+    // The push button of the settings pages and sheets.
+    kKitButtonStyle = 0x1010,
 };
 
 // Answers of "get dialog code".

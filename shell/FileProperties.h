@@ -47,7 +47,6 @@ enum : int {
 inline constexpr int kMaxLocalFolder = 255;
 inline constexpr int kTabBitmap = 600;
 inline constexpr uint32_t kTabMask = 0xC0C0C0;
-inline constexpr int kBrowseIcon = 659;
 inline constexpr int kDetailsIcon = 549;
 inline constexpr int kMoreIcon = 655;
 } // namespace fileprops

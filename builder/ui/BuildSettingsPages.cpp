@@ -736,7 +736,7 @@ CBldSettingsOptimizations::CBldSettingsOptimizations(wxWindow* parent, CBuildOpt
     auto* folderGrid = MakeGrid(this);
     m_folder = MakeEdit(this, IDC_CACHE_FOLDER);
     auto* browse = new CImageButton(this, IDC_BROWSE, "Browse");
-    browse->SetIcon(CBuildConfigPage::kBrowseIcon);
+    browse->SetIcon(kBrowseIcon);
     browse->SetFlat(true);
     browse->SetTooltipText("Browse for a chache folder");
     browse->SetMinSize(ConvertDialogToPixels(wxSize(50, 14)));

@@ -38,7 +38,7 @@ public:
         IDC_REMOVE_CONFIG = 1019,
         IDC_RENAME_CONFIG = 1020,
     };
-    static constexpr int kAddIcon = 554, kRemoveIcon = 547, kRenameIcon = 681, kBrowseIcon = 659;
+    static constexpr int kAddIcon = 554, kRemoveIcon = 547, kRenameIcon = 681;
 
     CBuildConfigPage(wxWindow* parent, int idd, const std::string& helpTopic, CBuildSettingsRun& run);
     ~CBuildConfigPage() override;

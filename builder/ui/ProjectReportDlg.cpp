@@ -19,7 +19,6 @@
 namespace pf = qv::platform;
 
 namespace {
-constexpr uint32_t kKitButtonStyle = 0x1010;
 }
 
 // ---- the options tree

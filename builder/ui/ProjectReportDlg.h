@@ -56,7 +56,6 @@ public:
     static constexpr int IDC_DISPLAY = 1290;
     static constexpr int IDC_LINE = 1857;
     static constexpr int kSmallIcon = 192;
-    static constexpr int kBrowseIcon = 659;
 
     CProjectReportDlg(wxWindow* parent, CDesignDoc* document, CSettingsStore& store);
 

@@ -32,7 +32,6 @@ namespace pf = qv::platform;
 
 namespace {
 
-constexpr uint32_t kKitButtonStyle = 0x1010;
 constexpr const char* kNextText = "&Next >";
 
 // The configuration's archive form kept around the build: what the build

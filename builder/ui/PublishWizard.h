@@ -72,7 +72,6 @@ public:
     static constexpr int IDC_FOLDER = 1725;
     static constexpr int IDC_FILE = 1726;
     static constexpr int IDC_BROWSE = 1047;
-    static constexpr int kBrowseIcon = 659;
     explicit CPublishWizardOutputLocation(CPublishWizard* wizard);
 
     void OnFillPage() override;

@@ -33,5 +33,7 @@ class wxCursor;
 // An icon of a resource number: its picture with magenta transparent; an
 // invalid icon when there is none.
 wxIcon LoadUiIcon(int id);
+// Resource numbers of icons that several windows show.
+enum : int { kDialogIcon = 197, kBrowseIcon = 659 };
 // ui/<id>.cur with its hot spot; an invalid cursor when there is none.
 wxCursor LoadUiCursor(int id);

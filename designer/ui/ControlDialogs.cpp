@@ -32,10 +32,7 @@ namespace pf = qv::platform;
 
 namespace {
 
-constexpr int kDialogIcon = 197;
-constexpr int kBrowseIcon = 659;
 constexpr int kImportIcon = 595;
-constexpr uint32_t kKitButtonStyle = 0x1010;
 
 const std::vector<int> kTextTypeRadios{1540, 1541};
 const std::vector<int> kSpecifyRadios{1543, 1544};

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int kDialogIcon = 197;
 const std::vector<int> kCheckedRadios{1876, 1877};
 const std::vector<int> kComboTypeRadios{1803, 1804};
 const std::vector<int> kInputStyleRadios{1572, 1679, 1680};

@@ -21,7 +21,6 @@ namespace af = attributes_fields;
 
 namespace {
 
-constexpr uint32_t kKitButtonStyle = 0x1010;
 // A label's id: its field's plus this.
 constexpr int kLabelOffset = 10000;
 

@@ -20,7 +20,6 @@
 #include <wx/textctrl.h>
 
 namespace {
-constexpr uint32_t kKitButtonStyle = 0x1010;
 }
 
 // ---- CScreenProgressPage ---------------------------------------------------------

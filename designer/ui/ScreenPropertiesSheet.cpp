@@ -27,7 +27,6 @@ constexpr int kTabBitmap = 636;
 constexpr uint32_t kTabMask = 0xCCCCCC;
 constexpr int kResizeFlags = 48;
 constexpr size_t kSnapshotGrow = 32768;
-constexpr uint32_t kKitButtonStyle = 0x1010;
 
 // The standard buttons' sizer of the sheet, where the room for Preview is
 // kept.

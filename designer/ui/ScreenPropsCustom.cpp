@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr uint32_t kKitButtonStyle = 0x1010;
 constexpr int32_t kFirstInsertCommand = 43092;
 constexpr int32_t kLastInsertCommand = 43113;
 constexpr int32_t kDefaultWidth = 497;

@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr uint32_t kKitButtonStyle = 0x1010;
-
 struct ColumnSpec {
     const char* heading;
     const char* key;

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int kBrowseIcon = 659;
-
 } // namespace
 
 CGenDesignOptions::CGenDesignOptions(wxWindow* parent) : CQVPage(parent, IDD, "ADVANCED") {

@@ -34,9 +34,6 @@ constexpr int kRemoveIcon = 547;
 constexpr int kEditIcon = 549;
 constexpr int kUpIcon = 594;
 constexpr int kDownIcon = 595;
-constexpr int kBrowseIcon = 659;
-constexpr int kDialogIcon = 197;
-constexpr uint32_t kKitButtonStyle = 0x1010;
 
 // The image button draws its caption as it is, so the mnemonic marks go.
 std::string ButtonCaption(const char* caption) { return FromWx(wxStripMenuCodes(wxString::FromUTF8(caption))); }

@@ -29,8 +29,6 @@ using V = PreferencesPageValues;
 
 namespace {
 
-constexpr int kBrowseIcon = 659;
-
 wxColour FromColorRef(uint32_t c) { return wxColour(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 uint32_t ToColorRef(const wxColour& c) {
     return uint32_t(c.Red()) | (uint32_t(c.Green()) << 8) | (uint32_t(c.Blue()) << 16);

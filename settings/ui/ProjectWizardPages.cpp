@@ -36,8 +36,6 @@ namespace pf = qv::platform;
 
 namespace {
 
-constexpr int kBrowseIcon = 659;
-
 int Gap(wxWindow* w) { return w->ConvertDialogToPixels(wxSize(7, 0)).x; }
 
 // Windows colour values (0x00BBGGRR) and the toolkit's colours.

@@ -10,7 +10,6 @@ namespace pf = qv::platform;
 
 namespace {
 
-constexpr uint32_t kKitButtonStyle = 0x1010;
 // The check box of a row lies within this many pixels of the list's left
 // edge; a double click past it flips the row.
 constexpr int kCheckBoxWidth = 16;

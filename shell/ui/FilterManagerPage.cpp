@@ -17,8 +17,6 @@ namespace {
 constexpr int kAddIcon = 554;
 constexpr int kRemoveIcon = 547;
 constexpr int kEditIcon = 549;
-constexpr int kDialogIcon = 197;
-constexpr uint32_t kKitButtonStyle = 0x1010;
 
 // The filter's fields into the dialog and back.
 void PutFilter(CFilterPropertiesDlg& dlg, const CKLNFilesFilter& filter) {
