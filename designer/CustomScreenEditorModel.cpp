@@ -19,7 +19,6 @@ namespace {
 constexpr int32_t kNudgeMargin = 10;
 constexpr int32_t kPasteShift = 6;
 
-bool Inside(const QVRect& r, QVPoint p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 
 QVRect Union(const QVRect& a, const QVRect& b) {
     if (a.Width() <= 0 && a.Height() <= 0 && a.IsNull()) return b;
@@ -168,7 +167,7 @@ CCustomScreenEditorModel::HitResult CCustomScreenEditorModel::HitTest(QVPoint wi
     const std::vector<CKLNCtrlBase*> order = PaintingOrder();
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         CKLNCtrlBase* c = *it;
-        if (Inside(c->GetRect().Offset(GetAreaOffset()), doc)) {
+        if (c->GetRect().Offset(GetAreaOffset()).Contains(doc)) {
             result = {kHitControl, c};
             break;
         }
@@ -184,8 +183,8 @@ CCustomScreenEditorModel::HitResult CCustomScreenEditorModel::HitTest(QVPoint wi
             return {kHitFrameHandle, nullptr};
     }
     if (result.code != kHitNone) return result;
-    if (Inside(GetClientRect(), doc)) return {kHitScreenArea, nullptr};
-    if (Inside(GetFrameRect(), doc)) return {kHitFrame, nullptr};
+    if (GetClientRect().Contains(doc)) return {kHitScreenArea, nullptr};
+    if (GetFrameRect().Contains(doc)) return {kHitFrame, nullptr};
     return {};
 }
 

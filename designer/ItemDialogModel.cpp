@@ -10,7 +10,7 @@
 
 namespace {
 
-std::array<ItemDialogSpec, 5> MakeSpecs() {
+std::array<ItemDialogSpec, 5> MakeItemDialogSpecs() {
     return {{
         {ListPageKind::Buttons, 1401, "Button Properties", "BUTTON_PROPERTIES",
          {{1891, "&Button text:", "IDS_CTRL_BUTTON_%.2d", false},
@@ -35,7 +35,7 @@ std::array<ItemDialogSpec, 5> MakeSpecs() {
 } // namespace
 
 const ItemDialogSpec& GetItemDialogSpec(ListPageKind kind) {
-    static const std::array<ItemDialogSpec, 5> specs = MakeSpecs();
+    static const std::array<ItemDialogSpec, 5> specs = MakeItemDialogSpecs();
     return specs[static_cast<size_t>(kind)];
 }
 

@@ -45,17 +45,16 @@ QVRect CScreenEditorTracker::HandleRect(Hit handle) const {
 }
 
 namespace {
-bool Inside(const QVRect& r, QVPoint p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
 } // namespace
 
 CScreenEditorTracker::Hit CScreenEditorTracker::HitTest(QVPoint point) const {
     for (int32_t h = kHitTopLeft; h <= kHitLeft; ++h) {
         const QVRect r = HandleRect(static_cast<Hit>(h));
-        if (r.Width() > 0 && Inside(r, point)) return static_cast<Hit>(h);
+        if (r.Width() > 0 && r.Contains(point)) return static_cast<Hit>(h);
     }
     const QVRect r{std::min(Rect.left, Rect.right), std::min(Rect.top, Rect.bottom), std::max(Rect.left, Rect.right),
                    std::max(Rect.top, Rect.bottom)};
-    return Inside(r, point) ? kHitMiddle : kHitNothing;
+    return r.Contains(point) ? kHitMiddle : kHitNothing;
 }
 
 CScreenEditorTracker::Cursor CScreenEditorTracker::CursorFor(Hit hit) {

@@ -40,7 +40,7 @@ std::vector<FormValueSpec> AttributeValues(bool progress) {
     return v;
 }
 
-std::array<ScreenFormSpec, 8> MakeSpecs() {
+std::array<ScreenFormSpec, 8> MakeScreenFormSpecs() {
     const std::vector<FormEnableRule> sourceRules{{1545, 1543, 0}, {1047, 1543, 0}, {1084, 1543, 1}, {1009, 1543, 1}};
     const std::vector<FormEnableRule> bannerRules{
         {af::kHeading, af::kBanner, 0}, {af::kSubheading, af::kBanner, 0}};
@@ -141,7 +141,7 @@ int32_t* ControlField(CKLNCtrlBase& control, FormTarget target) {
 } // namespace
 
 const ScreenFormSpec& GetScreenFormSpec(ScreenFormKind kind) {
-    static const std::array<ScreenFormSpec, 8> specs = MakeSpecs();
+    static const std::array<ScreenFormSpec, 8> specs = MakeScreenFormSpecs();
     return specs[static_cast<size_t>(kind)];
 }
 

@@ -5,6 +5,7 @@
 #include "core/ShellFolders.h"
 #include "core/StringTokenizer.h"
 #include "platform/HostFile.h"
+#include "platform/SettingsFolder.h"
 #include "platform/SystemInfo.h"
 #include "platform/WinPathString.h"
 
@@ -15,7 +16,6 @@ using qv::platform::PromptIcon;
 CDesignDoc* g_document = nullptr;
 
 const char kPreferencesSection[] = "Preferences";
-const char kProductFolder[] = "\\Zendrow\\Quorvane\\3.0";
 
 } // namespace
 
@@ -106,7 +106,8 @@ void CDesignDoc::InitPaths() {
     p.ProgramVersion = kProgramVersion;
 
     const std::string program = p.ProgramFolder;
-    const std::string allUsers = qv::platform::StripTrailingBackslashes(CShellFolders::GetCommonAppDataFolder()) + kProductFolder;
+    const std::string allUsers =
+        qv::platform::StripTrailingBackslashes(CShellFolders::GetCommonAppDataFolder()) + qv::platform::kProductFolder;
     p.ThemesFolder = program + "\\Themes";
     p.SharedThemesFolder = allUsers + "\\Themes";
     p.HelpFilePath = program + "\\Docs\\QVHelp.chm";
@@ -114,7 +115,8 @@ void CDesignDoc::InitPaths() {
     p.SharedScreensFolder = allUsers + "\\Screens";
     p.DefaultScreensFile = program + "\\Data\\_DefaultScreens.xml";
     p.HelpMapFile = program + "\\Data\\_help_map.xml";
-    p.UserDataFolder = qv::platform::StripTrailingBackslashes(CShellFolders::GetAppDataFolder()) + kProductFolder;
+    p.UserDataFolder =
+        qv::platform::StripTrailingBackslashes(CShellFolders::GetAppDataFolder()) + qv::platform::kProductFolder;
     p.UserColumnsFile = p.UserDataFolder + "\\_columns_default.xml";
     p.DefaultColumnsFile = program + "\\Data\\_columns_default.xml";
     p.CodeTemplatesFile = program + "\\Data\\_code_templates.xml";

@@ -6,6 +6,7 @@
 #include "platform/HostFile.h"
 #include "platform/Registry.h"
 #include "platform/Services.h"
+#include "platform/SettingsFolder.h"
 #include "platform/ShellFolders.h"
 #include "platform/WinPathString.h"
 #include "document/DesignDoc.h"
@@ -16,7 +17,6 @@
 namespace {
 
 const char kAppFolder[] = "%AppFolder%";
-const char kProductFolder[] = "\\Zendrow\\Quorvane\\3.0";
 
 int Code(std::string& message, int code, const char* text) {
     message = text;
@@ -219,7 +219,7 @@ std::string GetUserDataFolder() {
     const std::string appData = GetUserAppDataFolder();
     std::string folder;
     if (!appData.empty()) {
-        folder = appData + kProductFolder;
+        folder = appData + qv::platform::kProductFolder;
     } else {
         const CDesignDoc* doc = GetDesignDoc();
         folder = (doc ? doc->Paths.ProgramFolder : GetProgramFolderPath()) + "\\Data";

@@ -22,7 +22,6 @@
 
 namespace {
 
-const char kVersionTabName[] = "#VERSIONTABNAME#";
 constexpr size_t kCopyGrowSize = 8192;
 constexpr size_t kCopyBufferSize = 4096;
 

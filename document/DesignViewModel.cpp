@@ -26,7 +26,6 @@ using qv::platform::StripTrailingBackslashes;
 
 namespace {
 
-const char kVersionTabName[] = "#VERSIONTABNAME#";
 const char kWorkingText[] = "Adding files to project...";
 const char kReadyText[] = "Ready";
 

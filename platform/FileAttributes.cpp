@@ -19,12 +19,6 @@ std::string BaseName(const std::string& host) {
     return s == std::string::npos ? host : host.substr(s + 1);
 }
 
-bool Host(const std::string& win, std::string& host) {
-    if (WinToHostPath(win, host)) return true;
-    errno = ENOENT;
-    return false;
-}
-
 uint32_t AttributesFromMode(mode_t mode, const std::string& baseName) {
     uint32_t a = 0;
     if (S_ISDIR(mode)) a |= kFileAttributeDirectory;
@@ -97,7 +91,7 @@ bool HostEntryInfo(int dirFd, const char* name, const std::string& baseName, Fil
 
 bool GetFileInfo(const std::string& winPath, FileInfo& info) {
     std::string host;
-    if (!Host(winPath, host)) return false;
+    if (!WinToHostPathOrNoEntry(winPath, host)) return false;
     FileInfo got;
     if (!detail::HostEntryInfo(AT_FDCWD, host.c_str(), BaseName(host), got)) return false;
     info = got;
@@ -111,7 +105,7 @@ uint32_t GetFileAttributes(const std::string& winPath) {
 
 bool SetFileAttributes(const std::string& winPath, uint32_t attributes) {
     std::string host;
-    if (!Host(winPath, host)) return false;
+    if (!WinToHostPathOrNoEntry(winPath, host)) return false;
     struct stat st;
     if (stat(host.c_str(), &st) != 0) return false;
     bool isReadOnly = !(st.st_mode & S_IWUSR);
@@ -137,7 +131,7 @@ bool Times(int dirFd, const char* path, int fd, const FileTime* lastAccess, cons
 bool SetFileTimes(const std::string& winPath, const FileTime*, const FileTime* lastAccess,
                   const FileTime* lastWrite) {
     std::string host;
-    if (!Host(winPath, host)) return false;
+    if (!WinToHostPathOrNoEntry(winPath, host)) return false;
     struct stat st;
     if (stat(host.c_str(), &st) != 0) return false;
     return Times(AT_FDCWD, host.c_str(), -1, lastAccess, lastWrite);

@@ -14,11 +14,6 @@
 namespace qv::platform {
 
 namespace {
-bool Host(const std::string& win, std::string& host) {
-    if (WinToHostPath(win, host)) return true;
-    errno = ENOENT;
-    return false;
-}
 
 // Empty for a regular file; errnoOut is what the refusal sets.
 std::string KindReason(mode_t mode, int& errnoOut) {
@@ -38,7 +33,7 @@ std::string KindReason(mode_t mode, int& errnoOut) {
 std::string NonRegularFileReason(const std::string& winPath) {
     std::string host;
     struct stat st;
-    if (!Host(winPath, host) || stat(host.c_str(), &st) != 0) return "does not exist";
+    if (!WinToHostPathOrNoEntry(winPath, host) || stat(host.c_str(), &st) != 0) return "does not exist";
     int unused;
     return KindReason(st.st_mode, unused);
 }
@@ -46,7 +41,7 @@ std::string NonRegularFileReason(const std::string& winPath) {
 int OpenRegularFileForReading(const std::string& winPath, std::string* reason) {
     std::string host;
     struct stat st;
-    if (!Host(winPath, host) || stat(host.c_str(), &st) != 0) {
+    if (!WinToHostPathOrNoEntry(winPath, host) || stat(host.c_str(), &st) != 0) {
         const int e = errno;
         if (reason) *reason = e == ENOENT || e == ENOTDIR ? "does not exist" : std::strerror(e);
         errno = e;
@@ -82,7 +77,7 @@ int OpenRegularFileForReading(const std::string& winPath, std::string* reason) {
 
 int OpenFd(const std::string& winPath, int flags, mode_t mode) {
     std::string host;
-    if (!Host(winPath, host)) return -1;
+    if (!WinToHostPathOrNoEntry(winPath, host)) return -1;
     int fd;
     do {
         fd = open(host.c_str(), flags | O_CLOEXEC, mode);
@@ -139,7 +134,7 @@ bool ReadWholeFile(const std::string& winPath, std::string& bytes) {
 
 bool WriteFileAtomic(const std::string& winPath, const std::string& bytes) {
     std::string host;
-    if (!Host(winPath, host)) return false;
+    if (!WinToHostPathOrNoEntry(winPath, host)) return false;
     std::string tmpl = host + ".tmp-XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
@@ -158,47 +153,49 @@ bool WriteFileAtomic(const std::string& winPath, const std::string& bytes) {
 bool PathExists(const std::string& winPath) {
     std::string host;
     struct stat st;
-    return Host(winPath, host) && stat(host.c_str(), &st) == 0;
+    return WinToHostPathOrNoEntry(winPath, host) && stat(host.c_str(), &st) == 0;
 }
 
 bool IsDirectory(const std::string& winPath) {
     std::string host;
     struct stat st;
-    return Host(winPath, host) && stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return WinToHostPathOrNoEntry(winPath, host) && stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool IsExistingFile(const std::string& winPath) {
     std::string host;
     struct stat st;
-    return !winPath.empty() && Host(winPath, host) && stat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return !winPath.empty() && WinToHostPathOrNoEntry(winPath, host) && stat(host.c_str(), &st) == 0 &&
+           !S_ISDIR(st.st_mode);
 }
 
 bool GetFileSize64(const std::string& winPath, uint64_t& size) {
     std::string host;
     struct stat st;
-    if (!Host(winPath, host) || stat(host.c_str(), &st) != 0) return false;
+    if (!WinToHostPathOrNoEntry(winPath, host) || stat(host.c_str(), &st) != 0) return false;
     size = static_cast<uint64_t>(st.st_size);
     return true;
 }
 
 bool RemoveFile(const std::string& winPath) {
     std::string host;
-    return Host(winPath, host) && unlink(host.c_str()) == 0;
+    return WinToHostPathOrNoEntry(winPath, host) && unlink(host.c_str()) == 0;
 }
 
 bool RenamePath(const std::string& fromWin, const std::string& toWin) {
     std::string from, to;
-    return Host(fromWin, from) && Host(toWin, to) && rename(from.c_str(), to.c_str()) == 0;
+    return WinToHostPathOrNoEntry(fromWin, from) && WinToHostPathOrNoEntry(toWin, to) &&
+           rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool MakeDirectory(const std::string& winPath) {
     std::string host;
-    return Host(winPath, host) && mkdir(host.c_str(), 0755) == 0;
+    return WinToHostPathOrNoEntry(winPath, host) && mkdir(host.c_str(), 0755) == 0;
 }
 
 bool RemoveEmptyDirectory(const std::string& winPath) {
     std::string host;
-    return Host(winPath, host) && rmdir(host.c_str()) == 0;
+    return WinToHostPathOrNoEntry(winPath, host) && rmdir(host.c_str()) == 0;
 }
 
 bool CopyPermissions(int fromFd, int toFd) {
@@ -209,8 +206,8 @@ bool CopyPermissions(int fromFd, int toFd) {
 bool IsSameFile(const std::string& aWin, const std::string& bWin) {
     std::string a, b;
     struct stat sa, sb;
-    return Host(aWin, a) && Host(bWin, b) && stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 &&
-           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return WinToHostPathOrNoEntry(aWin, a) && WinToHostPathOrNoEntry(bWin, b) && stat(a.c_str(), &sa) == 0 &&
+           stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 } // namespace qv::platform

@@ -10,4 +10,8 @@ namespace qv::platform {
 // backslash. The folder is not created here.
 std::string GetSettingsFolder();
 
+// The program's folder below an application-data folder, with its leading
+// backslash.
+inline constexpr char kProductFolder[] = "\\Zendrow\\Quorvane\\3.0";
+
 } // namespace qv::platform

@@ -1,6 +1,7 @@
 #include "platform/WinPath.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -312,6 +313,12 @@ bool WinToHostPath(const std::string& winPath, std::string& hostPath) {
     }
     hostPath = cur.empty() ? "/" : cur;
     return true;
+}
+
+bool WinToHostPathOrNoEntry(const std::string& winPath, std::string& hostPath) {
+    if (WinToHostPath(winPath, hostPath)) return true;
+    errno = ENOENT;
+    return false;
 }
 
 ScopedHostPathCache::ScopedHostPathCache() {

@@ -42,6 +42,8 @@ bool SplitWinRoot(const std::string& normalized, std::string& root, std::string&
 // taken; a component that matches nothing is kept as written. False when the
 // drive or share is not mapped (such a path names nothing on this machine).
 bool WinToHostPath(const std::string& winPath, std::string& hostPath);
+// The same, with errno set to ENOENT when it fails, as a failed open sets it.
+bool WinToHostPathOrNoEntry(const std::string& winPath, std::string& hostPath);
 
 // While one lives, WinToHostPath on the same thread remembers how each
 // folder of a path resolved and, for a name that is not there as spelled,

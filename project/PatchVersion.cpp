@@ -11,7 +11,6 @@ IMPLEMENT_SERIAL(CPatchVersion, CArchivable, 1)
 
 namespace {
 
-const char kVersionTabName[] = "#VERSIONTABNAME#";
 
 } // namespace
 

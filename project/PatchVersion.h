@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+// The design-time constant that names the version whose files are read.
+inline constexpr char kVersionTabName[] = "#VERSIONTABNAME#";
+
 class CArchive;
 class CSessionVarManager;
 class CXmlDocument;

@@ -26,6 +26,8 @@ struct QVRect {
     int32_t Width() const { return right - left; }
     int32_t Height() const { return bottom - top; }
     bool IsNull() const { return left == 0 && top == 0 && right == 0 && bottom == 0; }
+    // Left and top edges inside, right and bottom outside.
+    bool Contains(QVPoint p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
     QVRect Offset(QVPoint by) const { return {left + by.x, top + by.y, right + by.x, bottom + by.y}; }
     QVRect Offset(int32_t dx, int32_t dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
     friend bool operator==(const QVRect&, const QVRect&) = default;

@@ -5,11 +5,9 @@
 
 IMPLEMENT_DYNCREATE(CActionTemplate, CArchivable)
 
-namespace {
 void TrimCommasAndBlanks(std::string& s) {
     while (!s.empty() && (s.back() == ',' || s.back() == ' ')) s.pop_back();
 }
-} // namespace
 
 int CActionTemplate::ReadXml(CXmlDocument& doc) {
     Arguments.clear();

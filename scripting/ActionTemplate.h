@@ -12,6 +12,9 @@
 
 class CXmlDocument;
 
+// Drops the commas and blanks a list written item by item ends with.
+void TrimCommasAndBlanks(std::string& s);
+
 class CActionTemplate : public CArchivable {
     DECLARE_DYNCREATE(CActionTemplate)
 public:

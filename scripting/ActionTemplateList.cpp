@@ -13,10 +13,6 @@ namespace {
 
 const char kCrLf[] = "\r\n";
 
-void TrimCommasAndBlanks(std::string& s) {
-    while (!s.empty() && (s.back() == ',' || s.back() == ' ')) s.pop_back();
-}
-
 std::string Trim(const std::string& s) {
     const char* blanks = " \t\r\n";
     size_t b = s.find_first_not_of(blanks);

@@ -9,7 +9,7 @@ IMPLEMENT_SERIAL(CKLNAction, CArchivable, 1)
 
 namespace {
 
-void TrimCommasAndBlanks(std::string& s) {
+void TrimCommasBlanksAndTabs(std::string& s) {
     while (!s.empty() && (s.back() == ',' || s.back() == ' ' || s.back() == '\t')) s.pop_back();
 }
 
@@ -37,7 +37,7 @@ std::string CKLNAction::GetScriptTextForTemplate(const CActionTemplate* t) const
     if (!ReturnVariables.empty()) {
         for (const auto& v : ReturnVariables)
             if (!v.empty()) s += v + ", ";
-        TrimCommasAndBlanks(s);
+        TrimCommasBlanksAndTabs(s);
         if (!s.empty()) s += " = ";
     }
     s += Name + "(";
@@ -50,7 +50,7 @@ std::string CKLNAction::GetScriptTextForTemplate(const CActionTemplate* t) const
             s += a + ", ";
         }
     }
-    TrimCommasAndBlanks(s);
+    TrimCommasBlanksAndTabs(s);
     return s + ")";
 }
 

@@ -7,11 +7,11 @@ namespace pf = qv::platform;
 const char* const kRegistryRootNames[kRegistryRootCount] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_CONFIG",
                                                             "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE",
                                                             "HKEY_USERS"};
+const pf::RegKey kRegistryRootKeys[kRegistryRootCount] = {pf::HKEY_CLASSES_ROOT, pf::HKEY_CURRENT_CONFIG,
+                                                          pf::HKEY_CURRENT_USER, pf::HKEY_LOCAL_MACHINE,
+                                                          pf::HKEY_USERS};
 
 namespace {
-
-const pf::RegKey kRootKeys[kRegistryRootCount] = {pf::HKEY_CLASSES_ROOT, pf::HKEY_CURRENT_CONFIG,
-                                                  pf::HKEY_CURRENT_USER, pf::HKEY_LOCAL_MACHINE, pf::HKEY_USERS};
 
 // Opens the key an item path names; false for an unknown root or a key
 // that cannot be opened (vanished, access denied).
@@ -19,7 +19,7 @@ bool OpenItemKey(const std::string& itemPath, uint32_t access, pf::RegKey& key) 
     int32_t root = 0;
     std::string path;
     if (!SplitRegistryItemPath(itemPath, root, path)) return false;
-    return pf::GetRegistry().OpenKey(kRootKeys[root], path, access, key) == pf::kRegOk;
+    return pf::GetRegistry().OpenKey(kRegistryRootKeys[root], path, access, key) == pf::kRegOk;
 }
 
 } // namespace

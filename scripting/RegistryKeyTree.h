@@ -4,6 +4,8 @@
 // only), and a placeholder child under every key that has sub keys so that
 // it shows an expand button before it was ever expanded. A key is named by
 // its item path, the texts of the item and its ancestors joined with "\".
+#include "platform/Registry.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,6 +15,8 @@
 inline constexpr int kRegistryRootCount = 5;
 // In the order the tree shows them and RootIndex counts them.
 extern const char* const kRegistryRootNames[kRegistryRootCount];
+// The keys of those roots, in the same order.
+extern const qv::platform::RegKey kRegistryRootKeys[kRegistryRootCount];
 inline constexpr const char* kRegistryCloseError = "Error closing key.";
 inline constexpr const char* kRegistryPlaceholderText = "TEMP";
 

@@ -6,18 +6,13 @@
 #include "platform/Services.h"
 #include "platform/WinPath.h"
 #include "screens/ControlTypes.h"
+#include "scripting/RegistryKeyTree.h"
 
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 namespace {
-
-const char* const kShownRoots[] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_CONFIG", "HKEY_CURRENT_USER",
-                                   "HKEY_LOCAL_MACHINE", "HKEY_USERS"};
-const qv::platform::RegKey kRootKeys[] = {qv::platform::HKEY_CLASSES_ROOT, qv::platform::HKEY_CURRENT_CONFIG,
-                                          qv::platform::HKEY_CURRENT_USER, qv::platform::HKEY_LOCAL_MACHINE,
-                                          qv::platform::HKEY_USERS};
 
 std::string TrimBackslashes(const std::string& text) {
     const size_t first = text.find_first_not_of('\\');
@@ -75,7 +70,7 @@ private:
 std::string FormatRegistryItemLine(const CRegistryImportItem& item, int32_t mode) {
     std::string root;
     for (unsigned i = 0; i < 5; ++i)
-        if (qv::platform::EqualsNoCase(item.Root, "\\" + GetRegistryRootName(i))) root = kShownRoots[i];
+        if (qv::platform::EqualsNoCase(item.Root, "\\" + GetRegistryRootName(i))) root = kRegistryRootNames[i];
     const std::string keyPath = EscapeLuaString(TrimBackslashes(item.KeyPath));
 
     if (!item.IsValue) {
@@ -122,8 +117,8 @@ std::string FormatRegistryItemLine(const CRegistryImportItem& item, int32_t mode
 
 int32_t ImportRegistryToActions(const RegistryImportChoice& choice,
                                 const std::function<void(const std::string&)>& appendToScript) {
-    const bool known = choice.RootIndex >= 0 && choice.RootIndex < 5;
-    const std::string shownRoot = known ? kShownRoots[choice.RootIndex] : kShownRoots[0];
+    const bool known = choice.RootIndex >= 0 && choice.RootIndex < kRegistryRootCount;
+    const std::string shownRoot = known ? kRegistryRootNames[choice.RootIndex] : kRegistryRootNames[0];
     const std::string rootName = known ? "\\" + GetRegistryRootName(static_cast<unsigned>(choice.RootIndex)) : "";
 
     auto& services = qv::platform::GetServices();
@@ -153,11 +148,11 @@ int32_t ImportRegistryToActions(const RegistryImportChoice& choice,
 
     if (known) {
         const std::string path = TrimBackslashes(choice.KeyPath);
-        ImportWalk walk(kRootKeys[choice.RootIndex], rootName, choice.Recurse, visit);
+        ImportWalk walk(kRegistryRootKeys[choice.RootIndex], rootName, choice.Recurse, visit);
         // The start key itself comes first, when it exists.
         qv::platform::RegKey key = 0;
-        if (qv::platform::GetRegistry().OpenKey(kRootKeys[choice.RootIndex], path, qv::platform::KEY_READ, key) ==
-            qv::platform::kRegOk) {
+        if (qv::platform::GetRegistry().OpenKey(kRegistryRootKeys[choice.RootIndex], path, qv::platform::KEY_READ,
+                                                key) == qv::platform::kRegOk) {
             qv::platform::GetRegistry().CloseKey(key);
             CRegistryImportItem start;
             start.Root = rootName;
