@@ -75,9 +75,9 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_name = std::string(info.test_suite_name()) + "." + info.name();
         m_started = std::chrono::steady_clock::now();
-        // The walk through the whole program gets what the runner gives one
-        // test, short of its end.
-        m_testLimit = std::string(info.test_suite_name()) == "ProgramWalkTest" ? std::chrono::seconds(280) : m_limit;
+        // The walk through the whole program gets what the runner gives it
+        // (tests/CMakeLists.txt), short of its end.
+        m_testLimit = std::string(info.test_suite_name()) == "ProgramWalkTest" ? std::chrono::seconds(580) : m_limit;
         m_running = true;
     }
     void OnTestEnd(const testing::TestInfo&) override {
