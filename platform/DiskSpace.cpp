@@ -9,10 +9,7 @@ namespace qv::platform {
 
 bool GetDiskFreeSpace(const std::string& winPath, DiskSpace& space) {
     std::string host;
-    if (!WinToHostPath(winPath, host)) {
-        errno = ENOENT;
-        return false;
-    }
+    if (!WinToHostPathOrNoEntry(winPath, host)) return false;
     struct statvfs v;
     if (statvfs(host.c_str(), &v) != 0) return false;
     uint64_t unit = v.f_frsize ? v.f_frsize : v.f_bsize;

@@ -104,10 +104,7 @@ bool ListingOrderLess(const std::string& a, const std::string& b) {
 bool FindFiles(const std::string& folderWin, const std::string& mask, std::vector<FindData>& out) {
     out.clear();
     std::string host;
-    if (!WinToHostPath(folderWin, host)) {
-        errno = ENOENT;
-        return false;
-    }
+    if (!WinToHostPathOrNoEntry(folderWin, host)) return false;
     DIR* d = opendir(host.c_str());
     if (!d) return false;
     int fd = dirfd(d);

@@ -24,10 +24,7 @@ bool Template(const std::string& folderWin, const std::string& prefix, const std
         errno = EINVAL;
         return false;
     }
-    if (!WinToHostPath(folderWin, host)) {
-        errno = ENOENT;
-        return false;
-    }
+    if (!WinToHostPathOrNoEntry(folderWin, host)) return false;
     std::string t = (host == "/" ? "" : host) + "/" + prefix + "XXXXXX" + suffix;
     buf.assign(t.begin(), t.end());
     buf.push_back('\0');

@@ -123,10 +123,7 @@ bool MoveInto(const std::string& trash, const std::string& host, const std::stri
 
 bool MoveToTrash(const std::string& winPath) {
     std::string host;
-    if (!WinToHostPath(winPath, host)) {
-        errno = ENOENT;
-        return false;
-    }
+    if (!WinToHostPathOrNoEntry(winPath, host)) return false;
     struct stat item;
     if (lstat(host.c_str(), &item) != 0) return false;
     if (host == "/") {

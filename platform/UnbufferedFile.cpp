@@ -101,10 +101,7 @@ bool UnbufferedFile::Open(const std::string& winPath, Mode mode) {
 bool UnbufferedFile::CreateUnique(const std::string& winPrefix, std::string* winName) {
     Close();
     std::string host;
-    if (winPrefix.empty() || !WinToHostPath(winPrefix, host)) {
-        errno = ENOENT;
-        return false;
-    }
+    if (!WinToHostPathOrNoEntry(winPrefix, host)) return false;
     std::string tmpl = host + "XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');

@@ -3,9 +3,9 @@
 #include "platform/Process.h"
 #include "platform/WinPath.h"
 
-#include <ctime>
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
