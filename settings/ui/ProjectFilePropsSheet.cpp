@@ -11,6 +11,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+
 namespace {
 
 // A label and its box in a two-column grid; the box widens with the page.
@@ -19,6 +21,23 @@ wxTextCtrl* Row(wxWindow* page, wxFlexGridSizer* grid, int id, const char* label
     auto* edit = new wxTextCtrl(page, id, wxEmptyString, wxDefaultPosition, wxDefaultSize, style);
     grid->Add(edit, 1, wxEXPAND);
     return edit;
+}
+
+// The widest text a date box can hold, "%A, %B %d, %Y - %H:%M:%S" in the C
+// locale: its widest day and month names and digits, in the box's font.
+wxString WidestDate(const wxWindow* box) {
+    const auto widest = [box](std::initializer_list<const char*> names) {
+        wxString best;
+        for (const char* name : names)
+            if (best.empty() || box->GetTextExtent(name).x > box->GetTextExtent(best).x) best = name;
+        return best;
+    };
+    const wxString day = widest({"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"});
+    const wxString month = widest({"January", "February", "March", "April", "May", "June", "July", "August",
+                                   "September", "October", "November", "December"});
+    wxString date = day + ", " + month + " 00, 0000 - 00:00:00";
+    date.Replace("0", widest({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}));
+    return date;
 }
 
 } // namespace
@@ -60,6 +79,13 @@ CProjFilePropsStats::CProjFilePropsStats(wxWindow* parent) : CQVPage(parent, IDD
         {IDC_ACCESSED, "&Accessed:"},       {IDC_CREATED_VER, "Created &Ver:"}, {IDC_SAVED_VER, "Last &Saved Ver:"},
     };
     for (size_t i = 0; i < 6; ++i) m_edits[i] = Row(this, grid, rows[i].first, rows[i].second, wxTE_READONLY);
+    // The boxes are as wide as the longest date, so the sheet opens with
+    // every date whole. Before the box is first shown the toolkit counts
+    // less than its inner margins: two characters more make up for it.
+    wxTextCtrl* date = m_edits[1];
+    const int text = date->GetTextExtent(WidestDate(date)).x + 2 * date->GetCharWidth();
+    const wxSize fit = date->GetSizeFromTextSize(text);
+    date->SetMinSize(wxSize(std::max(fit.x, date->GetBestSize().x), -1));
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(grid, 0, wxEXPAND | wxALL, 7);
     SetSizer(top);

@@ -12,8 +12,15 @@
 #include "support/TestSupport.h"
 #include "tests/document/DocumentTestSupport.h"
 
+#include <wx/bookctrl.h>
 #include <wx/frame.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+#include <ctime>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace qvtest;
 
@@ -168,6 +175,47 @@ TEST_F(FilePropsTest, UnsavedDeletedAndSavedFiles) {
         }, [&] { return RunProjectFilePropertiesSheet(nullptr, doc); });
     }
     EXPECT_FALSE(doc.IsModified());
+}
+
+// The longest dates of the C locale's form (a Wednesday in September) show
+// whole in the sheet's own size, as does every label.
+TEST_F(FilePropsTest, TheLongestDatesShowWholeAtTheSheetsOwnSize) {
+    TempDir dir;
+    const std::string host = dir.hostPath("dated.qvp");
+    WriteHostFile(host, "x");
+    std::tm when{};
+    when.tm_year = 2023 - 1900;
+    when.tm_mon = 8;
+    when.tm_mday = 27;
+    when.tm_hour = 23;
+    when.tm_min = 58;
+    when.tm_sec = 58;
+    when.tm_isdst = -1;
+    const timespec stamp{std::mktime(&when), 0};
+    const timespec times[2] = {stamp, stamp};
+    ASSERT_EQ(utimensat(AT_FDCWD, host.c_str(), times, 0), 0);
+    doc.SetPathName(dir.winPath("dated.qvp"));
+    WhileModal([&] {
+        auto* sheet = FindShown<CQXResizePropSheet>();
+        ASSERT_TRUE(sheet);
+        ASSERT_TRUE(sheet->SetActivePage(1));
+        PumpUi();
+        EXPECT_EQ(TextOf(sheet, CProjFilePropsStats::IDC_MODIFIED), "Wednesday, September 27, 2023 - 23:58:58");
+        for (int id : {CProjFilePropsStats::IDC_CREATED, CProjFilePropsStats::IDC_MODIFIED,
+                       CProjFilePropsStats::IDC_ACCESSED}) {
+            auto* box = dynamic_cast<wxTextCtrl*>(sheet->FindWindow(id));
+            ASSERT_TRUE(box);
+            const int needed = box->GetSizeFromTextSize(box->GetTextExtent(box->GetValue()).x).x;
+            EXPECT_GE(box->GetSize().x, needed) << FromWx(box->GetValue());
+        }
+        wxWindow* page = sheet->GetBookCtrl()->GetCurrentPage();
+        for (wxWindow* child : page->GetChildren()) {
+            if (auto* label = dynamic_cast<wxStaticText*>(child)) {
+                EXPECT_GE(label->GetSize().x, label->GetBestSize().x) << FromWx(label->GetLabel());
+            }
+        }
+        Press(sheet, wxID_CANCEL);
+    }, [&] { return RunProjectFilePropertiesSheet(nullptr, doc); });
 }
 
 TEST_F(FilePropsTest, OkWritesTheTextsAndTheLastValues) {
