@@ -21,6 +21,8 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
+
 namespace pf = qv::platform;
 
 namespace {
@@ -41,8 +43,25 @@ CScreenPropsStyle::CScreenPropsStyle(wxWindow* parent, CDesignDoc* doc)
     top->Add(m_override, 0, wxLEFT | wxRIGHT | wxTOP, gap);
     top->Add(m_themeLabel, 0, wxLEFT | wxRIGHT, gap);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    m_grid = new wxPropertyGrid(this, IDC_GRID, wxDefaultPosition, ConvertDialogToPixels(wxSize(169, 209)),
+    const wxSize gridSize = ConvertDialogToPixels(wxSize(169, 209));
+    m_grid = new wxPropertyGrid(this, IDC_GRID, wxDefaultPosition, gridSize,
                                 wxPG_SPLITTER_AUTO_CENTER | wxPG_BOLD_MODIFIED);
+    // Every caption shows whole: the grid measures the captions at their
+    // depths once, before the items have their fields, and is at least as
+    // wide as that label column and the value column it had centred.
+    for (const StyleItemSpec& item : CStylePageModel::Items()) {
+        wxPGProperty* p = item.Kind == StyleItemKind::Category
+                              ? static_cast<wxPGProperty*>(new wxPropertyCategory(ToWx(item.Caption)))
+                              : new wxStringProperty(ToWx(item.Caption), ItemName(item.Id));
+        p->SetName(ItemName(item.Id));
+        if (item.Parent < 0) m_grid->Append(p);
+        else m_grid->AppendIn(m_grid->GetPropertyByName(ItemName(item.Parent)), p);
+    }
+    m_grid->ExpandAll();
+    m_grid->SetSplitterLeft(true);
+    m_labelWidth = m_grid->GetSplitterPosition();
+    m_grid->Clear();
+    m_grid->SetMinSize(wxSize(std::max(gridSize.x, m_labelWidth + gridSize.x / 2), gridSize.y));
     row->Add(m_grid, 0, wxEXPAND | wxRIGHT, gap);
     auto* right = new wxBoxSizer(wxVERTICAL);
     right->Add(new wxStaticText(this, wxID_ANY, "Preview:"), 0, wxBOTTOM, small);
@@ -171,6 +190,7 @@ void CScreenPropsStyle::BuildGrid() {
         else m_grid->AppendIn(GetItem(item.Parent), p);
     }
     m_grid->ExpandAll();
+    m_grid->SetSplitterPosition(m_labelWidth);
     ApplyItemStates();
 }
 

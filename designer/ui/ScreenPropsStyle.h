@@ -85,6 +85,7 @@ private:
     wxCheckBox* m_override = nullptr;
     wxStaticText* m_themeLabel = nullptr;
     wxPropertyGrid* m_grid = nullptr;
+    int m_labelWidth = 0;  // the splitter's place: every caption whole
     ScreenPreviewCtrl* m_preview = nullptr;
     wxStaticText* m_bannerLabel = nullptr;
     wxRadioButton* m_radios[3] = {};

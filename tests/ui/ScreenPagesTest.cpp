@@ -32,6 +32,7 @@
 #include "screens/StyleData.h"
 #include "screens/ui/ScreenPreviewCtrl.h"
 #include <wx/propgrid/propgrid.h>
+#include <wx/propgrid/propgridpagestate.h>
 #include <wx/radiobut.h>
 #include "settings/ui/ImagePreviewFileDlg.h"
 #include "core/ImageObject.h"
@@ -669,6 +670,44 @@ TEST_F(ScreenPagesTest, StyleGridIsGreyWithoutTheOverrideAndTheThumbnailFollowsE
     EXPECT_EQ(page->GetItem(38)->GetValueAsString(), "20, 15, 15, 15");
     EXPECT_TRUE(WaitFor([&] { return page->GetPreview()->RenderCount() > before; }));
     Shot(sheet, "style_page");
+}
+
+namespace {
+
+// What the grid itself counts as the room a column needs for every text of
+// its items, indents included.
+struct ColumnFit : wxPropertyGridPageState {
+    static int Of(wxPropertyGrid* grid, unsigned column) {
+        using Fit = int (wxPropertyGridPageState::*)(const wxPGProperty*, unsigned int, bool) const;
+        const Fit fit = &ColumnFit::GetColumnFitWidth;
+        return (grid->GetState()->*fit)(grid->GetRoot(), column, true);
+    }
+};
+
+} // namespace
+
+// In the sheet's own size every caption of the grid shows whole, the deepest
+// ("Controls Disabled Text", "Top Banner Subheading") too, and the colour
+// values keep their room.
+TEST_F(ScreenPagesTest, StyleGridShowsEveryCaptionWholeAtTheSheetsOwnSize) {
+    MakeScreen(100);
+    screen->OverrideProjTheme = 1;
+    auto* page = new CScreenPropsStyle(sheet->GetBookCtrl(), doc.get());
+    page->m_pStyleData = &screen->StyleData;
+    page->m_pScreen = screen.get();
+    Host(page, "Style");
+    wxPropertyGrid* grid = page->GetGrid();
+    const int labels = grid->GetSplitterPosition() - grid->GetMarginWidth();
+    EXPECT_GE(labels, ColumnFit::Of(grid, 0));
+    EXPECT_GE(grid->GetState()->GetColumnWidth(1), grid->GetTextExtent("#D4D0C8").x + 2 * grid->GetRowHeight());
+    // Turning the override off and on again keeps the column.
+    const int splitter = grid->GetSplitterPosition();
+    page->GetOverrideBox()->SetValue(false);
+    page->ApplyOverrideState();
+    page->GetOverrideBox()->SetValue(true);
+    page->ApplyOverrideState();
+    EXPECT_EQ(grid->GetSplitterPosition(), splitter);
+    Shot(sheet, "style_page_captions");
 }
 
 TEST_F(ScreenPagesTest, EditThemeStyleThroughTheProgramsDialogServices) {
