@@ -536,6 +536,58 @@ std::string CScreenListPageModel::GetCellText(int32_t row, int32_t column) const
     return {};
 }
 
+std::vector<int32_t> CScreenListPageModel::FitColumnWidths(
+    int32_t listWidth, const std::function<int32_t(const std::string&)>& cellWidth) const {
+    const std::vector<ListPageColumn>& columns = m_table->Columns;
+    int64_t tableTotal = 0;
+    for (const ListPageColumn& c : columns) tableTotal += std::max<int32_t>(c.Width, 1);
+    // What each column needs at least, and for its rows' texts.
+    std::vector<int32_t> widths, texts;
+    for (size_t c = 0; c < columns.size(); ++c) {
+        int32_t width = std::max(std::max<int32_t>(columns[c].Width, 1), cellWidth(columns[c].Name));
+        int32_t text = 0;
+        if (c == 0) {
+            for (int32_t item = 0; item < m_table->MaxItems; ++item)
+                width = std::max(width, cellWidth(Id(m_table->IdFormat, item)));
+        } else {
+            for (int32_t row = 0; row < GetRowCount(); ++row)
+                text = std::max(text, cellWidth(GetCellText(row, static_cast<int32_t>(c))));
+        }
+        widths.push_back(width);
+        texts.push_back(text);
+    }
+    const auto sum = [](const std::vector<int32_t>& v) {
+        int64_t total = 0;
+        for (size_t c = 0; c < v.size(); ++c) total += v[c];
+        return total;
+    };
+    // The texts whole when the list holds them all, else each up to its
+    // share of the list.
+    std::vector<int32_t> whole = widths;
+    for (size_t c = 0; c < whole.size(); ++c) whole[c] = std::max(whole[c], texts[c]);
+    if (sum(whole) <= listWidth) {
+        widths = whole;
+    } else {
+        for (size_t c = 1; c < widths.size(); ++c) {
+            const auto share =
+                static_cast<int32_t>(int64_t{std::max(listWidth, 0)} * std::max<int32_t>(columns[c].Width, 1) / tableTotal);
+            widths[c] = std::max(widths[c], std::min(texts[c], share));
+        }
+    }
+    const int64_t used = sum(widths);
+    const int64_t left = int64_t{listWidth} - used;
+    if (left > 0 && !widths.empty()) {
+        int64_t given = 0;
+        for (size_t c = 0; c + 1 < widths.size(); ++c) {
+            const int64_t more = left * std::max<int32_t>(columns[c].Width, 1) / tableTotal;
+            widths[c] += static_cast<int32_t>(more);
+            given += more;
+        }
+        widths.back() += static_cast<int32_t>(left - given);
+    }
+    return widths;
+}
+
 // ---------------------------------------------------------------- exchange
 
 void CScreenListPageModel::Initialize() {

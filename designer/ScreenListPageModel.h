@@ -107,6 +107,15 @@ public:
     ListItemValues GetRecordValues(int32_t row) const;
     // "ID", "Label" and the kind's third column.
     std::string GetCellText(int32_t row, int32_t column) const;
+    // The columns' widths when the settings keep none, for a list whose
+    // rows are listWidth wide; cellWidth is the width a cell needs for a
+    // text, its margins included. Each column holds its heading whole, and
+    // at least its table width; the ID column every ID of the kind, the
+    // others their rows' texts, or when the list cannot hold them all, the
+    // texts up to their share of the list. What is left of the list is
+    // shared out in the table widths' proportions, so the columns fill it.
+    std::vector<int32_t> FitColumnWidths(int32_t listWidth,
+                                         const std::function<int32_t(const std::string&)>& cellWidth) const;
 
     // ---- Selection.
     bool IsSelected(int32_t row) const;

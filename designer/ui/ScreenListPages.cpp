@@ -22,6 +22,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <limits>
+
 namespace {
 
 struct KindTexts {
@@ -74,11 +76,35 @@ void CScreenItemListView::SaveColumnWidths() {
 
 void CScreenItemListView::InitColumns() {
     const ListPageTable& t = m_model->Table();
+    constexpr int kNotKept = std::numeric_limits<int>::min();
+    m_fitting = true;
     for (size_t c = 0; c < t.Columns.size(); ++c) {
-        int width = GetSettingsStore().GetProfileInt(t.WidthSection, t.Columns[c].Name, t.Columns[c].Width);
+        int width = GetSettingsStore().GetProfileInt(t.WidthSection, t.Columns[c].Name, kNotKept);
+        if (width != kNotKept) m_fitting = false;
+        else width = t.Columns[c].Width;
         if (width < 1) width = 100;
         InsertColumn(static_cast<long>(c), ToWx(t.Columns[c].Name), wxLIST_FORMAT_LEFT, width);
     }
+    if (!m_fitting) return;
+    FitColumns();
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+        e.Skip();
+        FitColumns();
+    });
+    Bind(wxEVT_LIST_COL_END_DRAG, [this](wxListEvent& e) {
+        e.Skip();
+        m_fitting = false;
+    });
+}
+
+void CScreenItemListView::FitColumns() {
+    if (!m_fitting || !m_model) return;
+    // A cell draws margins each side of its text.
+    constexpr int kTextRoom = 16;
+    const std::vector<int32_t> widths = m_model->FitColumnWidths(
+        GetClientSize().x, [this](const std::string& text) { return GetTextExtent(ToWx(text)).x + kTextRoom; });
+    for (size_t c = 0; c < widths.size() && static_cast<int>(c) < GetColumnCount(); ++c)
+        if (GetColumnWidth(static_cast<int>(c)) != widths[c]) SetColumnWidth(static_cast<int>(c), widths[c]);
 }
 
 void CScreenItemListView::PullSelection() {
@@ -93,6 +119,7 @@ void CScreenItemListView::PushRows() {
     if (!m_model) return;
     Freeze();
     SetItemCount(m_model->GetRowCount());
+    FitColumns();
     for (int32_t r = 0; r < m_model->GetRowCount(); ++r) {
         long state = m_model->IsSelected(r) ? wxLIST_STATE_SELECTED : 0;
         if (r == m_model->GetFocusedRow()) state |= wxLIST_STATE_FOCUSED;

@@ -32,7 +32,9 @@ public:
     // Writes the column widths under the kind's section.
     ~CScreenItemListView() override;
 
-    // The columns with their stored widths (a width below 1 counts as 100).
+    // The columns with their stored widths (a width below 1 counts as 100);
+    // with none stored, widths that show the texts whole and fill the list,
+    // kept so as the list is resized until a column is dragged.
     void InitColumns();
     // The window's selection and focus into the model, and back.
     void PullSelection();
@@ -45,7 +47,10 @@ protected:
     wxString OnGetItemText(long item, long column) const override;
 
 private:
+    void FitColumns();
+
     CScreenListPageModel* m_model;
+    bool m_fitting = false;
 };
 
 class CScreenListPage : public CScreenPageBase, public CListCommandIds {

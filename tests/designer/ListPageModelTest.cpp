@@ -377,6 +377,39 @@ TEST(ListPageModel, LabelShowsTheMessageIdWhenTheTextIsMissing) {
     EXPECT_EQ(p.model->GetCellText(0, 1), "IDS_CTRL_RADIO_BUTTON_01");
 }
 
+// ---- Column widths.
+
+// Without kept widths the columns show their headings and every ID whole,
+// never fall below the table's widths, fill a wider list in the table's
+// proportions and widen for long texts only up to their share of it.
+TEST(ListPageModel, FittedColumnsShowHeadingsAndIdsWholeAndFillTheList) {
+    Page p(ListPageKind::CheckBoxes);  // ID 125, Label 106, Lua Variable 79
+    const auto cell = [](const std::string& text) { return static_cast<int32_t>(7 * text.size() + 16); };
+    // "CTRL_CHECK_BOX_32" needs 135, "Lua Variable" 100: 341 of a 450 list,
+    // the other 109 shared out 125:106:79.
+    EXPECT_EQ(p.model->FitColumnWidths(450, cell), (std::vector<int32_t>{178, 143, 129}));
+    // A list narrower than that: the columns keep what their texts need.
+    EXPECT_EQ(p.model->FitColumnWidths(200, cell), (std::vector<int32_t>{135, 106, 100}));
+    // A label that the list can hold with the rest is whole...
+    p.dialogTexts = {{kEnglish, "IDS_CTRL_CHECK_BOX_%02d", std::string(20, 'w')}};
+    p.Add();
+    p.model->SelectCurrentLanguage();
+    EXPECT_EQ(p.model->FitColumnWidths(450, cell), (std::vector<int32_t>{158, 176, 116}));
+    EXPECT_EQ(p.model->FitColumnWidths(391, cell), (std::vector<int32_t>{135, 156, 100}));
+    p.model->SelectOnly(0);
+    p.model->OnRemoveItems();
+    // ...a longer one widens its column up to its share of the list (153),
+    // then the 62 left are shared out as before.
+    p.dialogTexts = {{kEnglish, "IDS_CTRL_CHECK_BOX_%02d", std::string(60, 'w')}};
+    p.Add();
+    p.model->SelectCurrentLanguage();
+    ASSERT_EQ(p.model->GetCellText(0, 1), std::string(60, 'w'));
+    EXPECT_EQ(p.model->FitColumnWidths(450, cell), (std::vector<int32_t>{160, 174, 116}));
+    // The Buttons page's ID column: its table width already holds every ID.
+    Page buttons(ListPageKind::Buttons);
+    EXPECT_EQ(buttons.model->FitColumnWidths(0, cell)[0], 117);
+}
+
 // ---- Properties.
 
 TEST(ListPageModel, PropertiesCancelRestoresTextsInEveryLanguage) {

@@ -191,10 +191,56 @@ protected:
     std::string germanShown;  // what the dialog showed in German before typing
 };
 
+// With no widths kept, the columns show their headings and texts whole and
+// fill the rows' width, also once the sheet is made wider; widths that are
+// kept are taken as they are.
+TEST_F(ListPageTest, WithoutKeptWidthsTheColumnsShowTheirTextsWholeAndFillTheList) {
+    const ListPageTable& table = GetListPageTable(ListPageKind::CheckBoxes);
+    CSettingsStore& store = GetSettingsStore();
+    for (const ListPageColumn& c : table.Columns) store.DeleteProfileKey(table.WidthSection, c.Name);
+    Open(ListPageKind::CheckBoxes);
+    AddItem("Install the help", "Hilfe installieren");
+    PumpUi();
+    const auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        int total = 0;
+        for (int c = 0; c < list->GetColumnCount(); ++c) {
+            const int width = list->GetColumnWidth(c);
+            total += width;
+            // A cell draws margins of 8 each side of its text.
+            EXPECT_GE(width, list->GetTextExtent(ToWxHost(table.Columns[static_cast<size_t>(c)].Name)).x + 16) << c;
+            for (long r = 0; r < list->GetItemCount(); ++r)
+                EXPECT_GE(width, list->GetTextExtent(list->GetItemText(r, c)).x + 16) << c << " " << r;
+        }
+        // The rows' area is the list's tallest child, below its header.
+        int rows = 0, tallest = 0;
+        for (wxWindow* child : list->GetChildren())
+            if (child->GetSize().y > tallest) {
+                tallest = child->GetSize().y;
+                rows = child->GetClientSize().x;
+            }
+        EXPECT_LE(total, rows);
+        EXPECT_GE(total, rows - 2);
+    };
+    check("opened");
+    sheet->SetSize(sheet->GetSize() + wxSize(200, 0));
+    PumpUi();
+    check("widened");
+    Shot(sheet, "check_boxes_fitted");
+    // Kept widths are the user's.
+    sheet->Destroy();
+    sheet = nullptr;
+    PumpUi();
+    store.WriteProfileInt(table.WidthSection, "ID", 90);
+    sheet = new CQXResizePropSheet("Screen Properties", nullptr);
+    Open(ListPageKind::CheckBoxes);
+    PumpUi();
+    EXPECT_EQ(list->GetColumnWidth(0), 90);
+}
+
 TEST_F(ListPageTest, AddKeepsTheTextsOfBothLanguagesAndCancelledPropertiesRestoreThem) {
     Open(ListPageKind::CheckBoxes);
     EXPECT_EQ(list->GetColumnCount(), 3);
-    EXPECT_EQ(list->GetColumnWidth(0), 125);
     EXPECT_FALSE(page->Model().CanUndoPage());
     AddItem("Install help", "Hilfe installieren");
     // A new item's message does not exist yet: its ID is shown.
