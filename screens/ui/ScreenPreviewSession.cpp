@@ -1,5 +1,6 @@
 #include "screens/ui/ScreenPreviewSession.h"
 
+#include "controls/ui/ModalAbove.h"
 #include "platform/Services.h"
 #include "screens/CtrlMessage.h"
 #include "screens/KLNCtrlBase.h"
@@ -19,8 +20,6 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
-
-#include <dlfcn.h>
 
 #include <algorithm>
 
@@ -49,17 +48,6 @@ bool IsInside(const wxWindow* w, const wxWindow* top) {
 std::vector<CScreenPreviewSession*>& RunningSessions() {
     static std::vector<CScreenPreviewSession*> running;
     return running;
-}
-
-// The preview runs its loop on the stack of the window that opened it
-// (often a modal sheet): it takes the input of the whole program while it
-// runs, as a modal window does, so neither a key pressed in it nor a click
-// elsewhere can end that window under it. The toolkit's modal grab is set
-// through GTK, which the windows library has loaded.
-void SetToolkitModal(wxWindow* window, bool modal) {
-    using SetModal = void (*)(void*, int);
-    static const auto setModal = reinterpret_cast<SetModal>(dlsym(RTLD_DEFAULT, "gtk_window_set_modal"));
-    if (setModal && window && window->GetHandle()) setModal(window->GetHandle(), modal ? 1 : 0);
 }
 
 // The window that opened the preview is still up.
@@ -329,6 +317,10 @@ int CScreenPreviewSession::Run(const std::vector<CKLNScreenBase*>* screens, wxWi
 
     wxEvtHandler::AddFilter(this);
     m_filtering = true;
+    // The loop runs on the stack of the window that opened the preview
+    // (often a modal sheet): the preview takes the input of the whole
+    // program while it runs, so neither a key pressed in it nor a click
+    // elsewhere can end that window under it.
     if (CScreenPreviewCanvas* canvas = GetCanvas()) SetToolkitModal(canvas, true);
     RunningSessions().push_back(this);
     wxWeakRef<wxWindow> opener(parent);

@@ -1,5 +1,6 @@
 #include "scripting/ui/StcCodeEditorControl.h"
 
+#include "controls/ui/ModalAbove.h"
 #include "controls/ui/UiHelpers.h"
 #include "platform/HostFile.h"
 #include "platform/WinPath.h"
@@ -13,8 +14,6 @@
 #include <wx/popupwin.h>
 #include <wx/stattext.h>
 #include <wx/stc/stc.h>
-
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -37,18 +36,6 @@ static_assert(int(kWxkWindowsRight) == int(WXK_WINDOWS_RIGHT) && int(kWxkWindows
 static_assert(WXK_NUMPAD_SPACE == 368 && WXK_NUMPAD_ENTER == 370 && WXK_NUMPAD_DELETE == 385 && WXK_NUMPAD_DIVIDE == 392);
 
 namespace {
-
-// A find dialog opened from an editor inside a modal window (a sheet's
-// script page) would get no input under that window's modal grab: it is
-// made modal itself, above the window it was opened from. The grab is
-// GTK's, which the windows library has loaded.
-void MakeModalToOpener(wxWindow* dialog, wxWindow* opener) {
-    auto* top = dynamic_cast<wxDialog*>(opener ? wxGetTopLevelParent(opener) : nullptr);
-    if (!top || !top->IsModal() || !dialog || !dialog->GetHandle()) return;
-    using SetModal = void (*)(void*, int);
-    static const auto setModal = reinterpret_cast<SetModal>(dlsym(RTLD_DEFAULT, "gtk_window_set_modal"));
-    if (setModal) setModal(dialog->GetHandle(), 1);
-}
 
 constexpr int kBookmarkMarker = 1;
 constexpr int kNumberMargin = 0;
@@ -1106,7 +1093,9 @@ void CStcCodeEditorControl::ShowFindDialog(bool replace) {
     m_findDialog->Bind(wxEVT_FIND_REPLACE, &CStcCodeEditorControl::OnFindEvent, this);
     m_findDialog->Bind(wxEVT_FIND_REPLACE_ALL, &CStcCodeEditorControl::OnFindEvent, this);
     m_findDialog->Bind(wxEVT_FIND_CLOSE, &CStcCodeEditorControl::OnFindEvent, this);
-    MakeModalToOpener(m_findDialog, m_stc);
+    // Opened from an editor inside a modal window (a sheet's script page),
+    // it would get no input under that window: it is modal above it.
+    MakeModalAboveModalOpener(m_findDialog, m_stc);
     m_findDialog->Show();
     m_findDialog->Raise();
 }
