@@ -8,6 +8,7 @@
 #include "scripting/ui/CodeEditorSettingsDlg.h"
 
 #include <wx/choicdlg.h>
+#include <wx/clipbrd.h>
 #include <wx/dnd.h>
 #include <wx/fdrepdlg.h>
 #include <wx/fontenum.h>
@@ -166,11 +167,28 @@ const KeyCommand* FindKeyCommand(uint32_t key, uint8_t modifiers) {
 class CCodeEditorWindow : public wxStyledTextCtrl {
 public:
     CCodeEditorWindow(CStcCodeEditorControl* owner, wxWindow* parent, int id)
-        : wxStyledTextCtrl(parent, id), m_owner(owner) {}
+        : wxStyledTextCtrl(parent, id), m_owner(owner) {
+        ++OpenWindows();
+    }
     ~CCodeEditorWindow() override {
         if (m_owner) m_owner->WindowGone();
+        // The widget hands the text of every selection to the clipboard
+        // object as the primary selection, and that object never frees it:
+        // the last editor to go releases it, as a window that owned the
+        // selection does when it goes.
+        if (--OpenWindows() == 0 && wxTheClipboard) {
+            wxTheClipboard->UsePrimarySelection(true);
+            wxTheClipboard->Clear();
+            wxTheClipboard->UsePrimarySelection(false);
+        }
     }
     CStcCodeEditorControl* m_owner;
+
+private:
+    static int& OpenWindows() {
+        static int open = 0;
+        return open;
+    }
 };
 
 namespace {

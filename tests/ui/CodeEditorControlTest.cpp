@@ -600,6 +600,28 @@ TEST_F(CodeEditorControlTest, WindowGoesFirst) {
     EXPECT_FALSE(orphan->LoadFile("Z:\\nothing"));
 }
 
+// A selection is the primary selection that other programs read while an
+// editor is open; when the last editor goes, it is released (the widget's
+// copy of it was never freed before).
+TEST_F(CodeEditorControlTest, ThePrimarySelectionGoesWithTheLastEditor) {
+    frame->Show();
+    ASSERT_TRUE(WaitFor([&] { return stc->IsShownOnScreen(); }));
+    auto* other = new wxFrame(nullptr, wxID_ANY, "Other");
+    auto second = std::make_unique<CStcCodeEditorControl>(other);
+    control->SetText("local first = 1\r\n");
+    control->SetSelection({0, 6, 0, 11});
+    PumpUi();
+    EXPECT_EQ(ReadClipboardElsewhere("primary"), "first");
+    // Another editor going leaves it.
+    second.reset();
+    other->Destroy();
+    PumpUi();
+    EXPECT_EQ(ReadClipboardElsewhere("primary"), "first");
+    control.reset();
+    PumpUi();
+    EXPECT_EQ(ReadClipboardElsewhere("primary"), "");
+}
+
 TEST_F(CodeEditorControlTest, SmokeAndPictures) {
     control->SetText(
         "-- Shows the welcome text\r\n"

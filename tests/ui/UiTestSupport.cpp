@@ -16,12 +16,12 @@
 
 namespace qvtest {
 
-std::string ReadClipboardElsewhere() {
+std::string ReadClipboardElsewhere(const char* selection) {
     namespace pf = qv::platform;
     pf::ChildProcess xclip;
     pf::ProcessStart start;
     start.program = "xclip";
-    start.args = {"-o", "-selection", "clipboard"};
+    start.args = {"-o", "-selection", selection};
     start.captureOutput = true;
     if (xclip.Start(start) != pf::kProcessOk) return "(xclip did not start)";
     std::string out;

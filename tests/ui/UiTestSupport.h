@@ -31,9 +31,9 @@ namespace qvtest {
 void PumpUi();
 // Pumps until the condition holds or about two seconds passed.
 bool WaitFor(const std::function<bool()>& condition);
-// The clipboard's text as another program (xclip) reads it; this process
-// keeps answering while it does.
-std::string ReadClipboardElsewhere();
+// The clipboard's text (or the primary selection's, "primary") as another
+// program (xclip) reads it; this process keeps answering while it does.
+std::string ReadClipboardElsewhere(const char* selection = "clipboard");
 // Another program (xclip) takes the clipboard with the file's bytes as
 // text; true once this process reads that text from the clipboard (the
 // process xclip leaves behind may take it a moment after the command ends).
