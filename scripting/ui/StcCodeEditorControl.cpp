@@ -1106,6 +1106,22 @@ void CStcCodeEditorControl::ShowFindDialog(bool replace) {
     if (!selected.empty() && selected.find_first_of("\r\n") == std::string::npos) m_findData->SetFindString(FromBytes(selected));
     m_findDialog = new wxFindReplaceDialog(m_stc, m_findData.get(), replace ? "Replace" : "Find",
                                            replace ? wxFR_REPLACEDIALOG : 0);
+    if (replace) {
+        // The toolkit's dialog labels the field "Replace", as its button,
+        // and gives its labels a fixed width that the longer text passes.
+        std::vector<wxStaticText*> labels;
+        int width = 0;
+        for (wxWindow* child : m_findDialog->GetChildren())
+            if (auto* label = dynamic_cast<wxStaticText*>(child)) {
+                if (label->GetLabel() == "Replace") label->SetLabel("Replace with:");
+                label->SetMinSize(wxDefaultSize);
+                label->InvalidateBestSize();
+                width = std::max(width, label->GetBestSize().x);
+                labels.push_back(label);
+            }
+        for (wxStaticText* label : labels) label->SetMinSize(wxSize(width, -1));
+        if (wxSizer* sizer = m_findDialog->GetSizer()) sizer->SetSizeHints(m_findDialog);
+    }
     m_findDialog->Bind(wxEVT_FIND, &CStcCodeEditorControl::OnFindEvent, this);
     m_findDialog->Bind(wxEVT_FIND_NEXT, &CStcCodeEditorControl::OnFindEvent, this);
     m_findDialog->Bind(wxEVT_FIND_REPLACE, &CStcCodeEditorControl::OnFindEvent, this);

@@ -18,6 +18,7 @@
 #include <wx/listbox.h>
 #include <wx/notebook.h>
 #include <wx/spinctrl.h>
+#include <wx/stattext.h>
 #include <wx/stc/stc.h>
 #include <wx/textctrl.h>
 
@@ -367,6 +368,14 @@ TEST_F(CodeEditorControlTest, FindAndReplace) {
     control->RunCommand(kCmdReplace);
     wxFindReplaceDialog* dlg = control->GetFindDialog();
     ASSERT_TRUE(dlg);
+    // Its fields are "Search for:" and "Replace with:", both shown whole.
+    std::vector<std::string> labels;
+    for (wxWindow* child : dlg->GetChildren())
+        if (auto* label = dynamic_cast<wxStaticText*>(child)) {
+            labels.push_back(label->GetLabel().utf8_string());
+            EXPECT_GE(label->GetSize().x, label->GetBestSize().x) << labels.back();
+        }
+    EXPECT_EQ(labels, (std::vector<std::string>{"Search for:", "Replace with:"}));
     EXPECT_EQ(dlg->GetData()->GetFindString(), "foo");
     EXPECT_TRUE(dlg->GetData()->GetFlags() & wxFR_MATCHCASE);
     wxFindDialogEvent all(wxEVT_FIND_REPLACE_ALL, dlg->GetId());
