@@ -810,7 +810,7 @@ TEST_F(MainFrameTest, OutputLogAppendsReplacesAndHandsBackTheFocus) {
     // place of the test's own.
     const wxPoint place = dialog->GetScreenPosition() + wxPoint(10, 10);
     dialog->Move(place);
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(WaitForOutside([&] {
         int x = 0, y = 0;
         return ClientPosition(XWindowOf(dialog), x, y) && wxPoint(x, y) == place;
     }));
@@ -820,7 +820,7 @@ TEST_F(MainFrameTest, OutputLogAppendsReplacesAndHandsBackTheFocus) {
     const wxPoint middle = place + dialog->GetSize() / 2;
     Capture({"xdotool", "mousemove", std::to_string(middle.x), std::to_string(middle.y)});
     FocusFollowsPointer();
-    EXPECT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == button; }));
+    EXPECT_TRUE(WaitForOutside([&] { return wxWindow::FindFocus() == button; }));
     PumpUi();
     EXPECT_EQ(TopWindowAt(middle.x, middle.y), XWindowOf(dialog)) << "the main window is " << XWindowOf(frame);
     dialog->Destroy();

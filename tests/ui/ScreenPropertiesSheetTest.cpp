@@ -347,7 +347,7 @@ TEST_F(ScreenPropertiesSheetTest, ThePlacementKeptAtCloseIsTheOneTheNextOpenTake
         for (int round = 0; round < 4; ++round) {
             Open(s, [&](CScreenPropsPropertySheet* sheet) {
                 // The manager has framed the sheet and placed it.
-                WaitFor([&] { return StackingIndex(sheet) >= 0; });
+                WaitForOutside([&] { return StackingIndex(sheet) >= 0; });
                 PumpUi();
                 // The client area (the toolkit may not know the frame's
                 // size at the first open), and where the manager shows it.

@@ -461,11 +461,11 @@ TEST_F(RegistryDialogTest, ThePleaseSelectAKeyNoticeBelongsToTheRegistryDialog) 
     bool noticeSeen = false, dialogInFront = false, dialogAbove = false;
     RegistryImportChoice choice;
     WhileModal([&] {
-        ASSERT_TRUE(WaitFor([&] { return StackingIndex(sheet) >= 0; }));
+        ASSERT_TRUE(WaitForOutside([&] { return StackingIndex(sheet) >= 0; }));
         WhileModal([&] {
             auto* dlg = FindShown<CImportRegistryDlg>();
             ASSERT_TRUE(dlg);
-            ASSERT_TRUE(WaitFor([&] { return StackingIndex(dlg) >= 0 && ActiveWindow() == XWindowOf(dlg); }));
+            ASSERT_TRUE(WaitForOutside([&] { return StackingIndex(dlg) >= 0 && ActiveWindow() == XWindowOf(dlg); }));
             dialogWindow = XWindowOf(dlg);
             dlg->GetTree()->UnselectAll();
             // The notice runs its own loop: it is found and answered from there.
@@ -484,7 +484,7 @@ TEST_F(RegistryDialogTest, ThePleaseSelectAKeyNoticeBelongsToTheRegistryDialog) 
             RealClick(ButtonOf(dlg, wxID_OK));
             answer.Stop();
             EXPECT_TRUE(dlg->IsShown());
-            WaitFor([&] { return ActiveWindow() == dialogWindow; });
+            WaitForOutside([&] { return ActiveWindow() == dialogWindow; });
             dialogInFront = ActiveWindow() == dialogWindow;
             dialogAbove = StackingIndex(dlg) > StackingIndex(sheet);
             Press(dlg, wxID_CANCEL);

@@ -35,6 +35,18 @@ bool WaitFor(const std::function<bool()>& condition) {
     return condition();
 }
 
+bool WaitForOutside(const std::function<bool()>& condition) {
+    // The other process answers in its own time, however slowly this one
+    // pumps: the limit is time, not rounds.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= end) return condition();
+        PumpUi();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
 void UiTest::TearDown() {
     PumpUi();
     if (!wxTopLevelWindows.IsEmpty()) {

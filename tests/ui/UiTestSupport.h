@@ -1,6 +1,6 @@
 #pragma once
 // What the windows' tests share: a fixture that fails a test leaving a
-// window open, a bounded wait for an effect, the test dialog hook that
+// window open, bounded waits for an effect, the test dialog hook that
 // reports to GoogleTest and a hook's answer by a function of the dialog.
 
 #include <gtest/gtest.h>
@@ -31,6 +31,10 @@ namespace qvtest {
 void PumpUi();
 // Pumps until the condition holds or about two seconds passed.
 bool WaitFor(const std::function<bool()>& condition);
+// The same for an effect another process has to bring about (the window
+// manager, the X server, xdotool, a child program), which may answer late
+// on a busy machine: up to fifteen seconds.
+bool WaitForOutside(const std::function<bool()>& condition);
 // The clipboard's text (or the primary selection's, "primary") as another
 // program (xclip) reads it; this process keeps answering while it does.
 std::string ReadClipboardElsewhere(const char* selection = "clipboard");

@@ -100,7 +100,7 @@ TEST_F(WindowLooksTest, AMaximizedStartWithAProjectLaysItsPanesOverTheWholeWindo
     frame = session->Frame();
     ASSERT_TRUE(frame);
     const wxRect area = wxDisplay(static_cast<unsigned>(0)).GetClientArea();
-    ASSERT_TRUE(WaitFor([&] { return frame->IsMaximized() && frame->GetSize().x > area.width * 9 / 10; }))
+    ASSERT_TRUE(WaitForOutside([&] { return frame->IsMaximized() && frame->GetSize().x > area.width * 9 / 10; }))
         << frame->GetSize().x;
     // The layout settles at the size the manager gave.
     wxSize last;

@@ -75,7 +75,7 @@ WindowManagerOnDisplay::WindowManagerOnDisplay(const std::string& configuration)
         return;
     }
     // The manager names its check window on the root once it manages.
-    m_running = WaitFor([] { return !RootProperty("_NET_SUPPORTING_WM_CHECK").empty(); });
+    m_running = WaitForOutside([] { return !RootProperty("_NET_SUPPORTING_WM_CHECK").empty(); });
     PumpUi();
 }
 
