@@ -1003,12 +1003,8 @@ void CMainFrame::RunCommand(int32_t id) {
         GetStatusBar()->Show(!GetStatusBar()->IsShown());
         SendSizeEvent();
         break;
-    case cmd::HelpContents:
-        if (m_doc) m_doc->HelpMap.ShowHelpTopic("CONTENTS");
-        break;
-    case cmd::WhatsNew:
-        if (m_doc) m_doc->HelpMap.ShowHelpTopic("WHATS_NEW");
-        break;
+    case cmd::HelpContents: ShowHelpTopic("CONTENTS"); break;
+    case cmd::WhatsNew: ShowHelpTopic("WHATS_NEW"); break;
     case cmd::UsersGuide:
         if (m_doc) OpenUsersGuide(*m_doc);
         break;
@@ -1096,17 +1092,19 @@ void CMainFrame::OnTaskItem(int32_t id) {
     case 40069: OpenSheet(cmd::Screens, nullptr); break;
     case 40070: OpenSheet(cmd::Actions, nullptr); break;
     case 40023: OpenSheet(cmd::Languages, nullptr); break;
-    case 40058:
-        if (m_doc) m_doc->HelpMap.ShowHelpTopic("CONTENTS");
-        break;
-    case 40059:
-        if (m_doc) m_doc->HelpMap.ShowHelpTopic("SCRIPTING_GUIDE");
-        break;
+    case 40058: ShowHelpTopic("CONTENTS"); break;
+    case 40059: ShowHelpTopic("SCRIPTING_GUIDE"); break;
     case 40060: RunCommand(cmd::UsersGuide); break;
     case 40064: RunCommand(cmd::CheckForUpdate); break;
     case 40065: RunCommand(cmd::About); break;
     default: break;
     }
+}
+
+void CMainFrame::ShowHelpTopic(const std::string& topic) {
+    if (!m_doc || m_doc->HelpMap.ShowHelpTopic(topic)) return;
+    // No help installed, or no page for the topic: said, not left silent.
+    TellUser("Help could not be displayed for that topic.", "Error", PromptIcon::Warning);
 }
 
 void CMainFrame::OnBuild() {

@@ -103,6 +103,8 @@ public:
     // The main menu's item of a command; null for none.
     wxMenuItem* GetMenuItem(int32_t id) const;
     void OnTaskItem(int32_t id);
+    // The topic's help page; a message when it cannot be shown.
+    void ShowHelpTopic(const std::string& topic);
     void TogglePane(int32_t paneId);
     bool IsPaneShown(int32_t paneId) const;
     void ShowPane(int32_t paneId);
