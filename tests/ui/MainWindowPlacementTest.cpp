@@ -3,6 +3,7 @@
 // the kept place over sessions, and the first start's height.
 #include "tests/ui/DesignSessionFixture.h"
 #include "tests/ui/DialogDriving.h"
+#include "tests/ui/ProgramOutside.h"
 #include "tests/ui/UiTestSupport.h"
 #include "tests/ui/WindowManager.h"
 
@@ -17,15 +18,24 @@
 #include <wx/display.h>
 #include <wx/scrolwin.h>
 
+#include <memory>
 #include <string>
 
 using namespace qvtest;
 
 namespace {
 
+// Each test starts its sessions itself, the window manager running before
+// the process shows its first window, as the program's own start has it.
 class MainWindowPlacementTest : public DesignSessionTest {
 protected:
     MainWindowPlacementTest() : DesignSessionTest(Folders::Temporary) {}
+    void SetUp() override {
+        ASSERT_FALSE(PrepareAppSettingsStore().empty());
+        ASSERT_NO_FATAL_FAILURE(BeforeStart());
+        m_manager = std::make_unique<WindowManagerOnDisplay>();
+        ASSERT_TRUE(m_manager->Running()) << "openbox did not start";
+    }
     void BeforeStart() override {
         CSettingsStore& store = GetSettingsStore();
         store.DeleteProfileKey("NormalLayout", "Perspective");
@@ -33,9 +43,9 @@ protected:
     }
     void TearDown() override {
         CloseSession();
-        GetSettingsStore().DeleteProfileKey("Settings", "Window Position");
-        GetSettingsStore().DeleteProfileKey("NormalLayout", "Perspective");
+        BeforeStart();
         DesignSessionTest::TearDown();
+        m_manager.reset();
     }
 
     // A session of the program under the window manager: the main window
@@ -63,6 +73,7 @@ protected:
         }
         return steady >= 15;
     }
+    std::unique_ptr<WindowManagerOnDisplay> m_manager;
     // Where the manager shows the frame's outer corner.
     wxPoint Corner() {
         wxPoint at(-1000, -1000);
@@ -86,9 +97,6 @@ protected:
 // Opened maximised, then restored: the window takes the kept normal place
 // and size back, not the size of its menu bar; the next session keeps them.
 TEST_F(MainWindowPlacementTest, AMaximizedStartRestoresTheKeptNormalPlaceAndSize) {
-    CloseSession();
-    WindowManagerOnDisplay manager;
-    ASSERT_TRUE(manager.Running()) << "openbox did not start";
     const PlacementRect normal{252, 240, 1052, 932};
     ASSERT_NO_FATAL_FAILURE(Keep(kShowMaximized, normal));
     ASSERT_NO_FATAL_FAILURE(Start());
@@ -96,7 +104,16 @@ TEST_F(MainWindowPlacementTest, AMaximizedStartRestoresTheKeptNormalPlaceAndSize
     ASSERT_TRUE(frame->IsMaximized());
     EXPECT_GT(frame->GetSize().x, area.width * 9 / 10);
 
-    frame->Maximize(false);  // as the title bar's restore button asks
+    // The title bar's restore button, second from its right end.
+    int clientX = 0, clientY = 0, frameX = 0, frameY = 0;
+    ASSERT_TRUE(ClientPosition(XWindowOf(frame), clientX, clientY));
+    ASSERT_TRUE(FramePosition(XWindowOf(frame), frameX, frameY));
+    Capture({"xdotool", "mousemove", std::to_string(clientX + frame->GetSize().x - 26),
+             std::to_string((frameY + clientY) / 2), "click", "1"});
+    ASSERT_TRUE(WaitFor([&] {
+        PumpUi();
+        return !frame->IsMaximized();
+    })) << "the restore button was not reached";
     ASSERT_TRUE(Settles());
     Shot(frame, "main-window-restored-from-maximized");
     EXPECT_FALSE(frame->IsMaximized());
@@ -122,11 +139,8 @@ TEST_F(MainWindowPlacementTest, AMaximizedStartRestoresTheKeptNormalPlaceAndSize
 // kept, not a title bar's height lower each time.
 TEST_F(MainWindowPlacementTest, TheKeptPlaceHoldsOverSessionsThatOpenAProject) {
     TempDir dir;
+    // A path that names nothing yet: a new project of that name.
     const std::string project = dir.winPath("Kept.qv2");
-    ASSERT_TRUE(Doc().DoSave(project));
-    CloseSession();
-    WindowManagerOnDisplay manager;
-    ASSERT_TRUE(manager.Running()) << "openbox did not start";
     const PlacementRect normal{252, 240, 1052, 932};
     ASSERT_NO_FATAL_FAILURE(Keep(kShowNormal, normal));
     CDesignAppOptions options;
@@ -145,12 +159,6 @@ TEST_F(MainWindowPlacementTest, TheKeptPlaceHoldsOverSessionsThatOpenAProject) {
 // border take their height from the window, and the Tasks pane still shows
 // its last item; the window stays centred in the work area.
 TEST_F(MainWindowPlacementTest, AFirstStartUnderAWindowManagerShowsTheWholeTasksPane) {
-    CloseSession();
-    // The fixture's own session kept its placement: this start is a first
-    // one again.
-    BeforeStart();
-    WindowManagerOnDisplay manager;
-    ASSERT_TRUE(manager.Running()) << "openbox did not start";
     ASSERT_NO_FATAL_FAILURE(Start());
     auto* tasks = dynamic_cast<wxScrolledWindow*>(frame->GetAuiManager().GetPane("Tasks").window);
     ASSERT_TRUE(tasks && tasks->GetSizer());
