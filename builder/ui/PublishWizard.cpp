@@ -408,7 +408,10 @@ void CPublishWizardFinishedPage::OnFillPage() {
 
 void CPublishWizardFinishedPage::OnBuildLog() {
     const std::string& path = Request().LogFilePath;
-    if (!path.empty() && pf::IsExistingFile(path)) pf::GetServices().ShellOpen(path, "open");
+    // Gone since the page was filled, or no program to show it: said so.
+    if (path.empty() || !pf::IsExistingFile(path) || pf::GetServices().ShellOpen(path, "open") <= 32)
+        pf::ShowPrompt("Could not open the build log:\n" + path, "Open Error", pf::PromptButtons::Ok,
+                       pf::PromptIcon::Warning);
 }
 
 bool CPublishWizardFinishedPage::OnValidatePage(wxWindow** field) {

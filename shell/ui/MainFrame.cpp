@@ -441,22 +441,21 @@ void CMainFrame::WatchFirstMap() {
 void CMainFrame::RestoreWindowPlacement() {
     WindowPlacementRecord record;
     bool maximize = false;
+    bool firstStart = false;
     if (LoadFramePlacement(record)) {
         m_normalRect = wxRect(record.normal.left, record.normal.top, record.normal.Width(), record.normal.Height());
         maximize = record.showCmd == kShowMaximized;
     } else {
-        const wxRect area = wxDisplay(static_cast<unsigned>(0)).GetClientArea();
+        const wxRect area = WorkArea();
         const PlacementRect r = DefaultFramePlacement({area.x, area.y, area.x + area.width, area.y + area.height});
         m_normalRect = wxRect(r.left, r.top, r.Width(), r.Height());
-        // Taller where the Tasks pane would cut off its last group, as far
-        // as the work area allows, and centred again.
+        // Taller where the Tasks pane would cut off its last group; the
+        // window's frame is not known yet, so it is looked at again once
+        // the window is mapped.
         SetSize(m_normalRect);
-        m_aui.Update();
-        const int missing = m_taskPanel->GetSizer()->GetMinSize().y - m_taskPanel->GetClientSize().y;
-        if (missing > 0 && m_normalRect.height < area.height) {
-            m_normalRect.height = std::min(area.height, m_normalRect.height + missing);
-            m_normalRect.y = area.y + (area.height - m_normalRect.height) / 2;
-        }
+        GrowForTasksPane();
+        m_normalRect = GetRect();
+        firstStart = true;
     }
     SetSize(m_normalRect);
     // A window manager may place a new window where it likes, and frames it
@@ -466,10 +465,125 @@ void CMainFrame::RestoreWindowPlacement() {
     // decorations), it goes back there, once.
     if (!maximize) {
         m_keptPlace = m_normalRect.GetPosition();
+        m_fitTasksOnMap = firstStart;
         WatchFirstMap();
     }
+    // Until the window manager has maximised the window, its size is not
+    // the normal one to keep.
+    m_maximizing = maximize;
     Show();
     if (maximize) Maximize();
+}
+
+namespace {
+
+// The toolkit's calls for the rectangle of a window's frame on the screen.
+struct FrameExtentsCalls {
+    struct Rectangle {
+        int x, y, width, height;
+    };
+    using WindowOf = void* (*)(void*);
+    using Extents = void (*)(void*, Rectangle*);
+    using Query = int (*)(void*);
+    WindowOf windowOf = reinterpret_cast<WindowOf>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+    Extents extents = reinterpret_cast<Extents>(dlsym(RTLD_DEFAULT, "gdk_window_get_frame_extents"));
+    Query viewable = reinterpret_cast<Query>(dlsym(RTLD_DEFAULT, "gdk_window_is_viewable"));
+    Query width = reinterpret_cast<Query>(dlsym(RTLD_DEFAULT, "gdk_window_get_width"));
+    Query height = reinterpret_cast<Query>(dlsym(RTLD_DEFAULT, "gdk_window_get_height"));
+    // Xlib's, for the state the window manager has given the window.
+    using XidOf = unsigned long (*)(void*);
+    using DisplayOf = void* (*)(void*);
+    using DefaultDisplay = void* (*)();
+    using InternAtom = unsigned long (*)(void*, const char*, int);
+    using GetProperty = int (*)(void*, unsigned long, unsigned long, long, long, int, unsigned long, unsigned long*,
+                                int*, unsigned long*, unsigned long*, unsigned char**);
+    using Free = int (*)(void*);
+    XidOf xidOf = reinterpret_cast<XidOf>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
+    DisplayOf xDisplayOf = reinterpret_cast<DisplayOf>(dlsym(RTLD_DEFAULT, "gdk_x11_display_get_xdisplay"));
+    DefaultDisplay defaultDisplay = reinterpret_cast<DefaultDisplay>(dlsym(RTLD_DEFAULT, "gdk_display_get_default"));
+    InternAtom internAtom = reinterpret_cast<InternAtom>(dlsym(RTLD_DEFAULT, "XInternAtom"));
+    GetProperty getProperty = reinterpret_cast<GetProperty>(dlsym(RTLD_DEFAULT, "XGetWindowProperty"));
+    Free xFree = reinterpret_cast<Free>(dlsym(RTLD_DEFAULT, "XFree"));
+    static const FrameExtentsCalls& Get() {
+        static const FrameExtentsCalls calls;
+        return calls;
+    }
+    // The window manager has put the window in a maximised state, which
+    // the toolkit may not have heard yet.
+    bool ManagerMaximized(const wxWindow& of) const {
+        if (!windowOf || !xidOf || !xDisplayOf || !defaultDisplay || !internAtom || !getProperty || !xFree ||
+            !of.GetHandle())
+            return false;
+        void* window = windowOf(of.GetHandle());
+        void* gdkDisplay = defaultDisplay();
+        void* display = gdkDisplay ? xDisplayOf(gdkDisplay) : nullptr;
+        if (!window || !display) return false;
+        constexpr unsigned long kAnyPropertyType = 0;
+        unsigned long type = 0, count = 0, after = 0;
+        int format = 0;
+        unsigned char* data = nullptr;
+        bool maximized = false;
+        if (getProperty(display, xidOf(window), internAtom(display, "_NET_WM_STATE", 0), 0, 64, 0, kAnyPropertyType,
+                        &type, &format, &count, &after, &data) == 0 &&
+            data && format == 32) {
+            const unsigned long vert = internAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", 0);
+            const unsigned long horz = internAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", 0);
+            const auto* atoms = reinterpret_cast<const unsigned long*>(data);
+            for (unsigned long i = 0; i < count; ++i) maximized |= atoms[i] == vert || atoms[i] == horz;
+        }
+        if (data) xFree(data);
+        return maximized;
+    }
+    // The window's frame on the screen and whether a window manager drew
+    // one round it; false while the window is not on the screen.
+    bool Frame(const wxWindow& of, wxRect& frame, bool& framed) const {
+        if (!windowOf || !extents || !viewable || !width || !height || !of.GetHandle()) return false;
+        void* window = windowOf(of.GetHandle());
+        if (!window || !viewable(window)) return false;
+        Rectangle r{0, 0, 0, 0};
+        extents(window, &r);
+        if (r.width <= 0 || r.height <= 0) return false;
+        frame = wxRect(r.x, r.y, r.width, r.height);
+        framed = r.width > width(window) || r.height > height(window);
+        return true;
+    }
+};
+
+} // namespace
+
+wxRect CMainFrame::FrameRect() const {
+    // The toolkit reckons a frame's place from the window's own place less
+    // the decoration it has seen on windows of its kind; before it has seen
+    // this kind framed (another window of ours was framed first) that is
+    // the window's own place, the title bar's height below the frame. The
+    // window system's answer is the frame as drawn, the place a move puts
+    // back.
+    wxRect frame;
+    bool framed = false;
+    return FrameExtentsCalls::Get().Frame(*this, frame, framed) ? frame : GetRect();
+}
+
+bool CMainFrame::IsFramedAsAsked() const {
+    wxRect frame;
+    bool framed = false;
+    return FrameExtentsCalls::Get().Frame(*this, frame, framed) && framed && frame.GetSize() == GetSize();
+}
+
+wxRect CMainFrame::WorkArea() const {
+    const int display = wxDisplay::GetFromWindow(this);
+    return wxDisplay(static_cast<unsigned>(display == wxNOT_FOUND ? 0 : display)).GetClientArea();
+}
+
+void CMainFrame::GrowForTasksPane() {
+    m_aui.Update();
+    const int missing = m_taskPanel->GetSizer()->GetMinSize().y - m_taskPanel->GetClientSize().y;
+    const wxRect area = WorkArea();
+    wxRect rect = FrameRect();
+    if (missing <= 0 || rect.height >= area.height) return;
+    rect.height = std::min(area.height, rect.height + missing);
+    rect.y = area.y + (area.height - rect.height) / 2;
+    SetSize(rect);
+    m_aui.Update();
 }
 
 void CMainFrame::SaveFrameState() {
@@ -480,7 +594,7 @@ void CMainFrame::SaveFrameState() {
     m_shortcuts.Save();
     GetSettingsStore().WriteProfileString("NormalLayout", "Perspective", m_aui.SavePerspective().utf8_string());
     WindowPlacementRecord record;
-    const wxRect rect = IsMaximized() || IsIconized() || m_normalRect.IsEmpty() ? m_normalRect : GetRect();
+    const wxRect rect = IsMaximized() || IsIconized() || m_normalRect.IsEmpty() ? m_normalRect : FrameRect();
     record.normal = {rect.x, rect.y, rect.x + rect.width, rect.y + rect.height};
     record.showCmd = IsMaximized() ? kShowMaximized : kShowNormal;
     if (record.normal.Width() > 0 && record.normal.Height() > 0) SaveFramePlacement(record);
@@ -640,11 +754,34 @@ void CMainFrame::OnIdle(wxIdleEvent& event) {
     if (m_keptPlace && m_mapped) {
         const wxPoint at = *m_keptPlace;
         m_keptPlace.reset();
-        const wxPoint now = GetPosition();
+        const wxPoint now = FrameRect().GetPosition();
         const bool away = std::abs(now.x - at.x) > kDecorationRoom || std::abs(now.y - at.y) > kDecorationRoom;
         if (away && !IsMaximized() && !IsIconized()) Move(at);
     }
-    if (!IsMaximized() && !IsIconized() && IsShown()) m_normalRect = GetRect();
+    // Framed, at the size the toolkit asked for: the first start's window
+    // gets the height its frame took from the Tasks pane. Without a window
+    // manager there is no frame to take any.
+    if (m_fitTasksOnMap && m_mapped && !IsMaximized() && !IsIconized() && IsFramedAsAsked()) {
+        m_fitTasksOnMap = false;
+        GrowForTasksPane();
+    }
+    const bool maximized = IsMaximized();
+    const bool iconized = IsIconized();
+    if (maximized) m_maximizing = false;
+    if (!iconized) {
+        // Restored from maximised: the window manager gives back the size
+        // the window was mapped with, which for a window mapped maximised
+        // is its menu bar alone. The normal place and size are ours.
+        if (m_wasMaximized && !maximized && !m_normalRect.IsEmpty() && FrameRect() != m_normalRect)
+            SetSize(m_normalRect);
+        m_wasMaximized = maximized;
+    }
+    // A window being maximised is moved and sized before the toolkit hears
+    // of its new state: such a rectangle is no normal one.
+    if (!maximized && !iconized && !m_maximizing && IsShown()) {
+        const wxRect now = FrameRect();
+        if (now != m_normalRect && !FrameExtentsCalls::Get().ManagerMaximized(*this)) m_normalRect = now;
+    }
     UpdateStatusFields();
     UpdateTitle();
     // The menu items take their states by the rules the toolbar's buttons
@@ -866,12 +1003,8 @@ void CMainFrame::RunCommand(int32_t id) {
         GetStatusBar()->Show(!GetStatusBar()->IsShown());
         SendSizeEvent();
         break;
-    case cmd::HelpContents:
-        if (m_doc) m_doc->HelpMap.ShowHelpTopic("CONTENTS");
-        break;
-    case cmd::WhatsNew:
-        if (m_doc) m_doc->HelpMap.ShowHelpTopic("WHATS_NEW");
-        break;
+    case cmd::HelpContents: ShowHelpTopic("CONTENTS"); break;
+    case cmd::WhatsNew: ShowHelpTopic("WHATS_NEW"); break;
     case cmd::UsersGuide:
         if (m_doc) OpenUsersGuide(*m_doc);
         break;
@@ -959,17 +1092,19 @@ void CMainFrame::OnTaskItem(int32_t id) {
     case 40069: OpenSheet(cmd::Screens, nullptr); break;
     case 40070: OpenSheet(cmd::Actions, nullptr); break;
     case 40023: OpenSheet(cmd::Languages, nullptr); break;
-    case 40058:
-        if (m_doc) m_doc->HelpMap.ShowHelpTopic("CONTENTS");
-        break;
-    case 40059:
-        if (m_doc) m_doc->HelpMap.ShowHelpTopic("SCRIPTING_GUIDE");
-        break;
+    case 40058: ShowHelpTopic("CONTENTS"); break;
+    case 40059: ShowHelpTopic("SCRIPTING_GUIDE"); break;
     case 40060: RunCommand(cmd::UsersGuide); break;
     case 40064: RunCommand(cmd::CheckForUpdate); break;
     case 40065: RunCommand(cmd::About); break;
     default: break;
     }
+}
+
+void CMainFrame::ShowHelpTopic(const std::string& topic) {
+    if (!m_doc || m_doc->HelpMap.ShowHelpTopic(topic)) return;
+    // No help installed, or no page for the topic: said, not left silent.
+    TellUser("Help could not be displayed for that topic.", "Error", PromptIcon::Warning);
 }
 
 void CMainFrame::OnBuild() {

@@ -103,6 +103,8 @@ public:
     // The main menu's item of a command; null for none.
     wxMenuItem* GetMenuItem(int32_t id) const;
     void OnTaskItem(int32_t id);
+    // The topic's help page; a message when it cannot be shown.
+    void ShowHelpTopic(const std::string& topic);
     void TogglePane(int32_t paneId);
     bool IsPaneShown(int32_t paneId) const;
     void ShowPane(int32_t paneId);
@@ -148,6 +150,16 @@ private:
     void OnIdle(wxIdleEvent& event);
     // Sets m_mapped once the window is mapped on the screen.
     void WatchFirstMap();
+    // The window's frame on the screen, decorations included.
+    wxRect FrameRect() const;
+    // A window manager has framed the window, at the outer size the
+    // toolkit asked for.
+    bool IsFramedAsAsked() const;
+    // The work area of the window's display.
+    wxRect WorkArea() const;
+    // Makes the window taller, centred in the work area, where the Tasks
+    // pane would cut off its last group.
+    void GrowForTasksPane();
     void OnTimer(wxTimerEvent& event);
     void OnFilterSelected(wxCommandEvent& event);
     void OpenSheet(int32_t command, int32_t* page);
@@ -182,6 +194,12 @@ private:
     // manager put it elsewhere; cleared after that one look.
     std::optional<wxPoint> m_keptPlace;
     bool m_mapped = false;
+    // A first start: the Tasks pane is measured again once the window is
+    // framed.
+    bool m_fitTasksOnMap = false;
+    // Maximise asked for and not yet done by the window manager.
+    bool m_maximizing = false;
+    bool m_wasMaximized = false;
     unsigned long m_mapSignal = 0;
     bool m_sessionEnding = false;
     bool m_stateSaved = false;

@@ -1,6 +1,6 @@
 // Roads through the main window that used to end in silence or in a wrong
-// picture: a project path that names no file, the About box's version, and
-// the file lists after the Columns sheet's OK.
+// picture: a project path that names no file, help that cannot be shown,
+// the About box's version, and the file lists after the Columns sheet's OK.
 #include "tests/ui/DesignSessionFixture.h"
 #include "tests/ui/DialogDriving.h"
 #include "tests/ui/UiTestSupport.h"
@@ -12,6 +12,7 @@
 #include "document/DocumentTestSupport.h"
 #include "examples/VersionFileEntry.h"
 #include "platform/Services.h"
+#include "scripting/HelpTopicMap.h"
 #include "settings/ui/ProjectDialogs.h"
 #include "shell/CommandTable.h"
 #include "shell/ui/DesignApp.h"
@@ -23,6 +24,7 @@
 
 #include <wx/listctrl.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,6 +90,65 @@ TEST_F(ProjectPathTest, APathThatNamesNoFileIsSaidSoAndOpensNothing) {
         expectTold(c);
     }
     EXPECT_FALSE(pipe.Opened());
+}
+
+// The help items of the Help menu and of the Tasks pane: with no help
+// installed (no topics), or a page that cannot be shown, the user is told;
+// a page that is shown says nothing more.
+class HelpItemsTest : public DesignSessionTest {};
+
+TEST_F(HelpItemsTest, HelpThatCannotBeShownIsSaidSo) {
+    struct Item {
+        const char* name;
+        std::function<void(CMainFrame&)> run;
+        const char* topic;
+    };
+    const Item items[] = {
+        {"Help > Quorvane Help", [](CMainFrame& f) { f.RunCommand(cmd::HelpContents); }, "CONTENTS"},
+        {"Help > What's New", [](CMainFrame& f) { f.RunCommand(cmd::WhatsNew); }, "WHATS_NEW"},
+        {"Tasks > Help Contents", [](CMainFrame& f) { f.OnTaskItem(40058); }, "CONTENTS"},
+        {"Tasks > Scripting Guide", [](CMainFrame& f) { f.OnTaskItem(40059); }, "SCRIPTING_GUIDE"},
+    };
+    struct Help {
+        const char* name;
+        bool topics;
+        bool shown;
+        bool told;
+    };
+    const Help helps[] = {{"no help installed", false, false, true},
+                          {"a page that cannot be shown", true, false, true},
+                          {"a page shown", true, true, false}};
+    for (const Help& help : helps) {
+        Doc().HelpMap.Topics.clear();
+        if (help.topics)
+            for (const char* id : {"CONTENTS", "WHATS_NEW", "SCRIPTING_GUIDE"}) {
+                auto topic = std::make_unique<CHelpTopic>();
+                topic->ID = id;
+                topic->Path = std::string("/") + id + ".htm";
+                Doc().HelpMap.Topics.push_back(std::move(topic));
+            }
+        rec.helpShown = help.shown;
+        for (const Item& item : items) {
+            SCOPED_TRACE(std::string(item.name) + ", " + help.name);
+            rec.prompts.clear();
+            rec.helpRequests.clear();
+            item.run(*frame);
+            EXPECT_EQ(rec.helpRequests.size(), help.topics ? 1u : 0u);
+            if (help.topics && !rec.helpRequests.empty()) {
+                EXPECT_NE(rec.helpRequests[0].displayText.find(std::string("::/") + item.topic + ".htm>"),
+                          std::string::npos)
+                    << rec.helpRequests[0].displayText;
+            }
+            if (!help.told) {
+                EXPECT_TRUE(rec.prompts.empty());
+                continue;
+            }
+            ASSERT_EQ(rec.prompts.size(), 1u);
+            EXPECT_EQ(rec.prompts[0].text, "Help could not be displayed for that topic.");
+            EXPECT_EQ(rec.prompts[0].caption, "Error");
+            EXPECT_EQ(rec.prompts[0].icon, pf::PromptIcon::Warning);
+        }
+    }
 }
 
 // Help > About shows the version the program has, as the document reads it.

@@ -390,6 +390,52 @@ TEST_F(PublishWizardTest, BuildLogOpensTheLogFileWhenTheBuildWroteOne) {
     }
 }
 
+// Build Log with no program to show the log, or after the log was removed:
+// the user is told, as for the output folder, and the wizard stays.
+TEST_F(PublishWizardTest, ABuildLogThatCannotBeOpenedIsSaidSo) {
+    Doc().Preferences.BuildLogMode = 1;
+    struct Case {
+        const char* name;
+        bool removed;
+        size_t opens;
+    };
+    const Case cases[] = {{"no program for it", false, 1}, {"removed after the build", true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(PatchHost().c_str());
+        std::vector<pf::FindData> old;
+        pf::FindFiles(out.win(), "Fixture_*.txt", old);
+        for (const pf::FindData& log : old) std::remove(out.hostPath(log.name).c_str());
+        rec.shellOpenResult = c.removed ? 42u : static_cast<uint32_t>(pf::kShellNoAssociation);
+        std::string log;
+        bool stayed = false;
+        ASSERT_TRUE(BuildWithWizard([&](CPublishWizard& w) {
+            w.PressNext();
+            BuildToFinished(w);
+            wxButton* button = w.FinishedPage()->GetBuildLogButton();
+            ASSERT_TRUE(button->IsEnabled());
+            std::vector<pf::FindData> logs;
+            pf::FindFiles(out.win(), "Fixture_*.txt", logs);
+            ASSERT_EQ(logs.size(), 1u);
+            log = out.winPath(logs[0].name);
+            if (c.removed) std::remove(out.hostPath(logs[0].name).c_str());
+            rec.shellOpens.clear();
+            rec.prompts.clear();
+            wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+            click.SetEventObject(button);
+            button->GetEventHandler()->ProcessEvent(click);
+            stayed = w.IsModal() && w.GetTitle() == "Publish Wizard - Finished";
+            Press(w, wxID_CANCEL);
+        }));
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(rec.shellOpens.size(), c.opens);
+        ASSERT_EQ(rec.prompts.size(), 1u);
+        EXPECT_EQ(rec.prompts[0].text, "Could not open the build log:\n" + log);
+        EXPECT_EQ(rec.prompts[0].caption, "Open Error");
+        EXPECT_EQ(rec.prompts[0].icon, pf::PromptIcon::Warning);
+    }
+}
+
 TEST_F(PublishWizardTest, ChangesMarkTheProjectModifiedHoweverTheWizardEnds) {
     struct Case {
         bool change;
