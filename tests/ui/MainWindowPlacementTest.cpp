@@ -110,7 +110,7 @@ TEST_F(MainWindowPlacementTest, AMaximizedStartRestoresTheKeptNormalPlaceAndSize
     ASSERT_TRUE(FramePosition(XWindowOf(frame), frameX, frameY));
     Capture({"xdotool", "mousemove", std::to_string(clientX + frame->GetSize().x - 26),
              std::to_string((frameY + clientY) / 2), "click", "1"});
-    ASSERT_TRUE(WaitFor([&] {
+    ASSERT_TRUE(WaitForOutside([&] {
         PumpUi();
         return !frame->IsMaximized();
     })) << "the restore button was not reached";
