@@ -280,13 +280,17 @@ int CDesignApp::OnExit() {
 }
 
 int RunDesignEnvironment(const std::vector<std::string>& args, CDesignAppOptions& options) {
-    // From here on SIGTERM and SIGINT end the session; the window closes
-    // once it exists.
+    // From here on SIGTERM, SIGINT and SIGHUP (the terminal the program was
+    // started from closed) end the session; the window closes once it
+    // exists. A SIGHUP ignored from the start (nohup) stays ignored.
     struct sigaction action = {};
     action.sa_handler = OnEndSignal;
     sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    struct sigaction hangUp = {};
+    if (sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler != SIG_IGN)
+        sigaction(SIGHUP, &action, nullptr);
     // The toolkit sees the program name only; the project path is ours.
     std::string program = args.empty() ? std::string("quorvane") : args[0];
     char* argv[] = {program.data(), nullptr};
