@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -28,12 +29,50 @@ std::string KindReason(mode_t mode, int& errnoOut) {
     if (S_ISSOCK(mode)) return "is a socket";
     return "is not a regular file";
 }
+
+// Why stat(2) of the host path failed with e, as NonRegularFileReason says it.
+std::string StatFailureReason(const std::string& host, int e) {
+    switch (e) {
+    case ENOENT: {
+        // The last name is there but leads nowhere: a link to nothing is
+        // something, and writing to its name would replace the link.
+        struct stat st;
+        if (!host.empty() && lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return kLinkToNothing;
+        return kNoSuchFile;
+    }
+    case ENOTDIR:
+        return kNoSuchFile;
+    case ELOOP:
+        return "is a loop of symbolic links";
+    case EACCES:
+        return "lies in a folder that cannot be searched (permission denied)";
+    case ENAMETOOLONG:
+        return "has a name too long for this system";
+    default:
+        return std::string("cannot be examined (") + std::strerror(e) + ")";
+    }
+}
+
+// stat(2) of the mapped path; on failure errno is set and reason, when
+// given, says why.
+bool StatPath(const std::string& winPath, std::string& host, struct stat& st, std::string* reason) {
+    if (!WinToHostPathOrNoEntry(winPath, host)) {
+        if (reason) *reason = kNoSuchFile;
+        errno = ENOENT;
+        return false;
+    }
+    if (stat(host.c_str(), &st) == 0) return true;
+    const int e = errno;
+    if (reason) *reason = StatFailureReason(host, e);
+    errno = e;
+    return false;
+}
 } // namespace
 
 std::string NonRegularFileReason(const std::string& winPath) {
-    std::string host;
+    std::string host, why;
     struct stat st;
-    if (!WinToHostPathOrNoEntry(winPath, host) || stat(host.c_str(), &st) != 0) return "does not exist";
+    if (!StatPath(winPath, host, st, &why)) return why;
     int unused;
     return KindReason(st.st_mode, unused);
 }
@@ -41,12 +80,7 @@ std::string NonRegularFileReason(const std::string& winPath) {
 int OpenRegularFileForReading(const std::string& winPath, std::string* reason) {
     std::string host;
     struct stat st;
-    if (!WinToHostPathOrNoEntry(winPath, host) || stat(host.c_str(), &st) != 0) {
-        const int e = errno;
-        if (reason) *reason = e == ENOENT || e == ENOTDIR ? "does not exist" : std::strerror(e);
-        errno = e;
-        return -1;
-    }
+    if (!StatPath(winPath, host, st, reason)) return -1;
     int refusal = 0;
     std::string why = KindReason(st.st_mode, refusal);
     if (!why.empty()) {
@@ -115,22 +149,48 @@ ssize_t ReadFull(int fd, void* data, size_t size) {
 }
 
 bool ReadWholeFile(const std::string& winPath, std::string& bytes) {
+    bool tooLarge = false;
+    return ReadWholeFile(winPath, bytes, UINT64_MAX, tooLarge);
+}
+
+bool ReadWholeFile(const std::string& winPath, std::string& bytes, uint64_t maxSize, bool& tooLarge) {
+    tooLarge = false;
+    bytes.clear();
     int fd = OpenRegularFileForReading(winPath);
     if (fd < 0) return false;
-    bool ok = true;
-    bytes.clear();
     struct stat st;
-    if (fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
+    if (fstat(fd, &st) == 0 && st.st_size > 0) {
+        if (static_cast<uint64_t>(st.st_size) > maxSize) {
+            close(fd);
+            tooLarge = true;
+            errno = EFBIG;
+            return false;
+        }
+        bytes.reserve(static_cast<size_t>(st.st_size));
+    }
+    bool ok = true;
     char buf[65536];
     for (;;) {
         ssize_t n = ReadFull(fd, buf, sizeof buf);
         if (n < 0) { ok = false; break; }
+        // A file that grew since its size was taken is still held to it.
+        if (static_cast<uint64_t>(n) > maxSize - bytes.size()) {
+            tooLarge = true;
+            ok = false;
+            break;
+        }
         bytes.append(buf, static_cast<size_t>(n));
         if (static_cast<size_t>(n) < sizeof buf) break;
     }
     close(fd);
+    if (!ok) {
+        bytes.clear();
+        bytes.shrink_to_fit();
+        if (tooLarge) errno = EFBIG;
+    }
     return ok;
 }
+
 
 bool WriteFileAtomic(const std::string& winPath, const std::string& bytes) {
     std::string host;

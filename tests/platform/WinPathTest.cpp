@@ -3,7 +3,11 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <cerrno>
+#include <fcntl.h>
 #include <iterator>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -145,4 +149,36 @@ TEST(HostFile, AtomicWriteReplacesThroughDifferentCase) {
     ASSERT_TRUE(qv::platform::ReadWholeFile(t.winPath("Setup.Exe"), bytes));
     EXPECT_EQ(bytes, "new");
     EXPECT_FALSE(qv::platform::ReadWholeFile("Q:\\nothing", bytes));
+}
+
+// A read with a limit refuses a larger file from its size alone: a sparse
+// file of 2 GB is refused without a byte read or held.
+TEST(HostFile, AWholeReadWithALimitRefusesALargerFileBeforeReading) {
+    TempDir t;
+    ASSERT_TRUE(qvtest::WriteHostFile(t.hostPath("five"), "12345"));
+    struct {
+        uint64_t limit;
+        bool read;
+    } cases[] = {{5, true}, {6, true}, {4, false}, {0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        std::string bytes = "stale";
+        bool tooLarge = !c.read;
+        EXPECT_EQ(ReadWholeFile(t.winPath("five"), bytes, c.limit, tooLarge), c.read);
+        EXPECT_EQ(tooLarge, !c.read);
+        EXPECT_EQ(bytes, c.read ? "12345" : "");
+    }
+    const std::string big = t.hostPath("big");
+    ASSERT_TRUE(qvtest::WriteHostFile(big, ""));
+    ASSERT_EQ(truncate(big.c_str(), 2147483648LL), 0);
+    std::string bytes;
+    bool tooLarge = false;
+    errno = 0;
+    EXPECT_FALSE(ReadWholeFile(t.winPath("big"), bytes, 0x3FFFFFFF, tooLarge));
+    EXPECT_TRUE(tooLarge);
+    EXPECT_EQ(errno, EFBIG);
+    EXPECT_EQ(bytes.capacity() < 4096, true) << "nothing was held for it";
+    // A file that cannot be read is not too large.
+    EXPECT_FALSE(ReadWholeFile(t.winPath("missing"), bytes, 10, tooLarge));
+    EXPECT_FALSE(tooLarge);
 }
