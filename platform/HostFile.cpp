@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -191,6 +193,48 @@ bool ReadWholeFile(const std::string& winPath, std::string& bytes, uint64_t maxS
     return ok;
 }
 
+namespace {
+
+constexpr char kTempInfix[] = ".tmp-";
+constexpr size_t kTempSuffixLength = 6;  // mkstemp's XXXXXX
+
+bool IsTempSuffix(std::string_view s) {
+    if (s.size() != kTempSuffixLength) return false;
+    for (char c : s)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
+    return true;
+}
+
+// Removes NAME.tmp-XXXXXX files beside host that a killed save left: only
+// regular files of this user (never followed through a link) whose
+// descriptor nobody holds locked, which is what a save in progress does.
+// keep is the name being written now.
+void RemoveLeftoverTemporaries(const std::string& host, const std::string& keep) {
+    const size_t slash = host.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
+    const std::string prefix = host.substr(slash == std::string::npos ? 0 : slash + 1) + kTempInfix;
+    const std::string keepName = keep.substr(keep.rfind('/') + 1);
+    DIR* d = opendir(folder.c_str());
+    if (!d) return;
+    const int dfd = dirfd(d);
+    while (dirent* e = readdir(d)) {
+        const std::string_view name = e->d_name;
+        if (name.size() != prefix.size() + kTempSuffixLength || name.compare(0, prefix.size(), prefix) != 0 ||
+            !IsTempSuffix(name.substr(prefix.size())) || name == keepName)
+            continue;
+        int fd = openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st, again;
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+            flock(fd, LOCK_EX | LOCK_NB) == 0 && fstatat(dfd, e->d_name, &again, AT_SYMLINK_NOFOLLOW) == 0 &&
+            again.st_dev == st.st_dev && again.st_ino == st.st_ino)
+            unlinkat(dfd, e->d_name, 0);
+        close(fd);
+    }
+    closedir(d);
+}
+
+} // namespace
 
 bool WriteFileAtomic(const std::string& winPath, const std::string& bytes) {
     std::string host;
@@ -200,6 +244,10 @@ bool WriteFileAtomic(const std::string& winPath, const std::string& bytes) {
     name.push_back('\0');
     int fd = mkstemp(name.data());
     if (fd < 0) return false;
+    // Held locked while it is written, so that a save of the same target at
+    // the same time does not take it for a leftover.
+    flock(fd, LOCK_EX | LOCK_NB);
+    RemoveLeftoverTemporaries(host, std::string(name.data()));
     // Keep the mode of the file being replaced; a new file gets 0644.
     struct stat st;
     fchmod(fd, stat(host.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);

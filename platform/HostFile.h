@@ -39,8 +39,11 @@ bool ReadWholeFile(const std::string& winPath, std::string& bytes);
 // (false, tooLarge set, errno EFBIG) from its size, before a byte is read.
 bool ReadWholeFile(const std::string& winPath, std::string& bytes, uint64_t maxSize, bool& tooLarge);
 
-// Writes a temporary file beside the target and renames it over the target,
-// so a failed write leaves an existing file whole.
+// Writes a temporary file beside the target (NAME.tmp-XXXXXX) and renames
+// it over the target, so a failed write leaves an existing file whole. The
+// temporary files that earlier saves of the same target left behind (the
+// saving program killed) are removed first: regular files of this user
+// under that exact pattern that no save has open.
 bool WriteFileAtomic(const std::string& winPath, const std::string& bytes);
 
 bool PathExists(const std::string& winPath);
