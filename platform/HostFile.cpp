@@ -237,12 +237,16 @@ void RemoveLeftoverTemporaries(const std::string& host, const std::string& keep)
 } // namespace
 
 bool WriteFileAtomic(const std::string& winPath, const std::string& bytes) {
+    return WriteFileAtomic(winPath, [&bytes](const ByteSink& sink) { return sink(bytes); });
+}
+
+bool WriteFileAtomic(const std::string& winPath, const std::function<bool(const ByteSink& sink)>& produce) {
     std::string host;
     if (!WinToHostPathOrNoEntry(winPath, host)) return false;
     std::string tmpl = host + ".tmp-XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
-    int fd = mkstemp(name.data());
+    int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) return false;
     // Held locked while it is written, so that a save of the same target at
     // the same time does not take it for a leftover.
@@ -251,7 +255,21 @@ bool WriteFileAtomic(const std::string& winPath, const std::string& bytes) {
     // Keep the mode of the file being replaced; a new file gets 0644.
     struct stat st;
     fchmod(fd, stat(host.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-    bool ok = WriteAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
+    // Small pieces are gathered into larger writes.
+    std::string buffer;
+    constexpr size_t kChunk = 1 << 20;
+    bool written = true;
+    const ByteSink sink = [&](std::string_view piece) {
+        if (!written) return false;
+        if (buffer.size() + piece.size() > kChunk) {
+            written = WriteAll(fd, buffer.data(), buffer.size());
+            buffer.clear();
+            if (written && piece.size() > kChunk) return written = WriteAll(fd, piece.data(), piece.size());
+        }
+        if (written) buffer.append(piece);
+        return written;
+    };
+    bool ok = produce(sink) && written && WriteAll(fd, buffer.data(), buffer.size()) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     if (ok && rename(name.data(), host.c_str()) == 0) return true;
     unlink(name.data());

@@ -3,7 +3,9 @@
 // drive map; a path on an unmapped drive fails with ENOENT.
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 
 namespace qv::platform {
@@ -45,6 +47,11 @@ bool ReadWholeFile(const std::string& winPath, std::string& bytes, uint64_t maxS
 // saving program killed) are removed first: regular files of this user
 // under that exact pattern that no save has open.
 bool WriteFileAtomic(const std::string& winPath, const std::string& bytes);
+// The same for content made in pieces: produce hands each piece to the sink
+// it is given (false from the sink: the write failed, stop), and answers
+// false to give the write up. The whole content is never held at once.
+using ByteSink = std::function<bool(std::string_view piece)>;
+bool WriteFileAtomic(const std::string& winPath, const std::function<bool(const ByteSink& sink)>& produce);
 
 bool PathExists(const std::string& winPath);
 bool IsDirectory(const std::string& winPath);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
 #include <iterator>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -229,4 +230,36 @@ TEST(HostFile, AWholeReadWithALimitRefusesALargerFileBeforeReading) {
     // A file that cannot be read is not too large.
     EXPECT_FALSE(ReadWholeFile(t.winPath("missing"), bytes, 10, tooLarge));
     EXPECT_FALSE(tooLarge);
+}
+
+// Content written in pieces: small ones are gathered, large ones go
+// straight through, and a producer that gives up leaves the old file whole
+// and nothing beside it.
+TEST(HostFile, AnAtomicWriteInPiecesGivesTheWholeOrNothing) {
+    TempDir t;
+    ASSERT_TRUE(qvtest::WriteHostFile(t.hostPath("f.ini"), "old"));
+    const std::string large(3 << 20, 'L');
+    std::string expected;
+    ASSERT_TRUE(WriteFileAtomic(t.winPath("f.ini"), [&](const ByteSink& sink) {
+        for (int i = 0; i < 100000; ++i) {
+            const std::string piece = std::to_string(i) + "\r\n";
+            expected += piece;
+            if (!sink(piece)) return false;
+            if (i == 5000) {
+                expected += large;
+                if (!sink(large)) return false;
+            }
+        }
+        return true;
+    }));
+    EXPECT_TRUE(qvtest::ReadHostFile(t.hostPath("f.ini")) == expected);
+
+    EXPECT_FALSE(WriteFileAtomic(t.winPath("f.ini"), [&](const ByteSink& sink) {
+        return sink(large) && sink("half") && false;
+    }));
+    EXPECT_TRUE(qvtest::ReadHostFile(t.hostPath("f.ini")) == expected);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(t.host()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"f.ini"});
 }
