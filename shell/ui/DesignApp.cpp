@@ -249,7 +249,10 @@ bool CDesignApp::OnInit() {
             m_endedAtStartUp = true;
             return true;
         }
-        return false;
+        // The project named could not be opened, and the user has been told
+        // why: the program ends with a failure, and nothing else is said.
+        m_projectRefused = true;
+        return true;
     }
     m_started = true;
     return true;
@@ -300,6 +303,7 @@ int RunDesignEnvironment(const std::vector<std::string>& args, CDesignAppOptions
         // the session.
         auto* app = dynamic_cast<CDesignApp*>(wxTheApp);
         if (app && app->EndedAtStartUp()) return 0;
+        if (app && app->ProjectRefused()) return 1;
         wxTheApp->OnRun();
         return 0;
     });
