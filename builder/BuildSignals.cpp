@@ -21,10 +21,13 @@ CScopedBuildSignals::CScopedBuildSignals(std::atomic<int32_t>& buildingFlag) {
     sa.sa_flags = SA_RESTART;
     sigaction(SIGINT, &sa, &m_oldInt);
     sigaction(SIGTERM, &sa, &m_oldTerm);
+    if (sigaction(SIGHUP, nullptr, &m_oldHup) == 0 && m_oldHup.sa_handler != SIG_IGN)
+        m_hupInstalled = sigaction(SIGHUP, &sa, nullptr) == 0;
 }
 
 CScopedBuildSignals::~CScopedBuildSignals() {
     sigaction(SIGINT, &m_oldInt, nullptr);
     sigaction(SIGTERM, &m_oldTerm, nullptr);
+    if (m_hupInstalled) sigaction(SIGHUP, &m_oldHup, nullptr);
     g_flag.store(nullptr);
 }

@@ -1,7 +1,9 @@
 #pragma once
-// While an unattended build runs, SIGINT and SIGTERM clear the building
-// flag and do nothing else; the build stops at its next poll with 1000,
-// cleans up and writes its log.
+// While an unattended build runs, SIGINT, SIGTERM and SIGHUP (the terminal
+// it was started from closed) clear the building flag and do nothing else;
+// the build stops at its next poll with 1000, cleans up and writes its log.
+// A SIGHUP that was ignored when the guard came (the build started under
+// nohup) stays ignored.
 
 #include <atomic>
 #include <csignal>
@@ -19,4 +21,6 @@ public:
 private:
     struct sigaction m_oldInt {};
     struct sigaction m_oldTerm {};
+    struct sigaction m_oldHup {};
+    bool m_hupInstalled = false;
 };

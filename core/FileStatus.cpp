@@ -14,7 +14,7 @@
 using namespace qv::platform;
 
 namespace {
-constexpr size_t kMaxPath = 260;
+constexpr size_t kMaxPath = kMaxPathLength;
 
 constexpr time_t kOneDay = 24 * 60 * 60;
 

@@ -4,7 +4,11 @@
 #include "platform/HostFile.h"
 #include "platform/WinPath.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <deque>
+#include <optional>
+#include <string_view>
 #include <unordered_map>
 
 namespace qv::ini {
@@ -13,23 +17,39 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
-std::string Trim(const std::string& s) {
+std::string_view Trim(std::string_view s) {
     size_t b = 0, e = s.size();
     while (b < e && IsBlank(s[b])) ++b;
     while (e > b && IsBlank(s[e - 1])) --e;
     return s.substr(b, e - b);
 }
 
+char FoldAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+    return true;
+}
+
+std::string UpperAscii(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = FoldAscii(c);
+    return out;
+}
+
 enum class Kind { Blank, Comment, Section, Key };
 
+// One line's parts, as views into the line.
 struct Parsed {
     Kind kind = Kind::Blank;
-    std::string name;  // section name or key
-    std::string value; // key lines
+    std::string_view name;  // section name or key
+    std::string_view value; // key lines
     bool hasEquals = false;
 };
 
-Parsed Classify(const std::string& line) {
+Parsed Classify(std::string_view line) {
     Parsed p;
     size_t i = 0;
     while (i < line.size() && IsBlank(line[i])) ++i;
@@ -39,11 +59,11 @@ Parsed Classify(const std::string& line) {
     } else if (line[i] == '[') {
         p.kind = Kind::Section;
         size_t close = line.find(']', i + 1);
-        p.name = Trim(line.substr(i + 1, close == std::string::npos ? std::string::npos : close - i - 1));
+        p.name = Trim(line.substr(i + 1, close == std::string_view::npos ? std::string_view::npos : close - i - 1));
     } else {
         p.kind = Kind::Key;
         size_t eq = line.find('=');
-        p.hasEquals = eq != std::string::npos;
+        p.hasEquals = eq != std::string_view::npos;
         p.name = Trim(line.substr(0, eq));
         if (p.hasEquals) p.value = Trim(line.substr(eq + 1));
     }
@@ -51,64 +71,97 @@ Parsed Classify(const std::string& line) {
 }
 
 // The file as lines, each with its own line end, so that a rewrite keeps
-// every untouched byte.
-struct File {
+// every untouched byte. The file's text is held once: a line is a place in
+// it, and only a line that was changed or added holds a text of its own.
+class File {
+public:
     bool bom = false;
-    std::vector<std::string> lines;
-    std::vector<std::string> ends; // "\r\n", "\n", or "" for a last line without one
 
     bool Load(const std::string& path) {
-        lines.clear();
-        ends.clear();
-        bom = false;
+        *this = File();
         if (path.empty()) return false;
         std::string bytes;
         if (!qv::platform::ReadWholeFile(path, bytes)) return !qv::platform::PathExists(path);
         bom = bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
-        std::string text = qv::text::ExternalTextToUtf8(bytes);
+        if (qv::text::IsValidUtf8(bytes)) {
+            if (bom) bytes.erase(0, 3);
+            m_text = std::move(bytes);
+        } else {
+            m_text = qv::text::ExternalTextToUtf8(bytes);
+        }
+        size_t lines = 0;
+        for (char c : m_text) lines += c == '\n';
+        m_lines.reserve(lines + 1);
         size_t pos = 0;
-        while (pos < text.size()) {
-            size_t nl = text.find('\n', pos);
+        while (pos < m_text.size()) {
+            size_t nl = m_text.find('\n', pos);
             if (nl == std::string::npos) {
-                lines.push_back(text.substr(pos));
-                ends.emplace_back();
+                m_lines.push_back(Place(pos, m_text.size() - pos, kNoEnd));
                 break;
             }
             size_t end = nl;
-            bool cr = end > pos && text[end - 1] == '\r';
+            bool cr = end > pos && m_text[end - 1] == '\r';
             if (cr) --end;
-            lines.push_back(text.substr(pos, end - pos));
-            ends.push_back(cr ? "\r\n" : "\n");
+            m_lines.push_back(Place(pos, end - pos, cr ? kCrLf : kLf));
             pos = nl + 1;
         }
         return true;
     }
 
+    // Written line by line: the file is not held a second time.
     bool Save(const std::string& path) const {
-        std::string out = bom ? "\xEF\xBB\xBF" : "";
-        for (size_t i = 0; i < lines.size(); ++i) out += lines[i] + ends[i];
-        return qv::platform::WriteFileAtomic(path, out);
+        return qv::platform::WriteFileAtomic(path, [this](const qv::platform::ByteSink& sink) {
+            if (bom && !sink("\xEF\xBB\xBF")) return false;
+            for (size_t i = 0; i < m_lines.size(); ++i)
+                if (!sink(Text(i)) || !sink(End(i))) return false;
+            return true;
+        });
     }
 
-    std::string NewLineEnd() const { return !ends.empty() && !ends[0].empty() ? ends[0] : "\r\n"; }
+    size_t Count() const { return m_lines.size(); }
+    bool Empty() const { return m_lines.empty(); }
+    std::string_view Text(size_t i) const {
+        const Line& l = m_lines[i];
+        return l.own ? std::string_view(m_own[l.at]) : std::string_view(m_text).substr(l.at, l.length);
+    }
+    std::string_view End(size_t i) const {
+        static constexpr std::string_view kEnds[] = {"", "\n", "\r\n"};
+        return kEnds[m_lines[i].end];
+    }
 
-    void Insert(size_t at, const std::string& line) {
+    void Set(size_t i, std::string text) {
+        Line& l = m_lines[i];
+        if (l.own) {
+            m_own[l.at] = std::move(text);
+            return;
+        }
+        m_own.push_back(std::move(text));
+        l.at = m_own.size() - 1;
+        l.own = 1;
+    }
+
+    void Insert(size_t at, std::string text) {
+        const uint8_t end = NewLineEnd();
         // The line before must end before another can follow it.
-        if (at > 0 && ends[at - 1].empty()) ends[at - 1] = NewLineEnd();
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), line);
-        ends.insert(ends.begin() + static_cast<std::ptrdiff_t>(at), NewLineEnd());
+        if (at > 0 && m_lines[at - 1].end == kNoEnd) m_lines[at - 1].end = end;
+        m_own.push_back(std::move(text));
+        Line l{};
+        l.at = m_own.size() - 1;
+        l.own = 1;
+        l.end = end;
+        m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at), l);
     }
 
     void Erase(size_t from, size_t to) {
-        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(from), lines.begin() + static_cast<std::ptrdiff_t>(to));
-        ends.erase(ends.begin() + static_cast<std::ptrdiff_t>(from), ends.begin() + static_cast<std::ptrdiff_t>(to));
+        m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(from),
+                      m_lines.begin() + static_cast<std::ptrdiff_t>(to));
     }
 
     // The header line of the first section of that name, or npos.
-    size_t FindSection(const std::string& section, size_t from = 0) const {
-        for (size_t i = from; i < lines.size(); ++i) {
-            Parsed p = Classify(lines[i]);
-            if (p.kind == Kind::Section && qv::platform::EqualsNoCase(p.name, section)) return i;
+    size_t FindSection(std::string_view section, size_t from = 0) const {
+        for (size_t i = from; i < m_lines.size(); ++i) {
+            Parsed p = Classify(Text(i));
+            if (p.kind == Kind::Section && EqualsNoCase(p.name, section)) return i;
         }
         return std::string::npos;
     }
@@ -116,9 +169,33 @@ struct File {
     // One past the last line of the section whose header is at `header`.
     size_t SectionEnd(size_t header) const {
         size_t i = header + 1;
-        while (i < lines.size() && Classify(lines[i]).kind != Kind::Section) ++i;
+        while (i < m_lines.size() && Classify(Text(i)).kind != Kind::Section) ++i;
         return i;
     }
+
+private:
+    static constexpr uint8_t kNoEnd = 0, kLf = 1, kCrLf = 2;
+    // 16 bytes a line: where its text is, and its line end.
+    struct Line {
+        uint64_t at;               // offset into the file's text, or index of an own text
+        uint64_t length : 61;      // of a line in the file's text
+        uint64_t end : 2;
+        uint64_t own : 1;
+    };
+    static Line Place(size_t at, size_t length, uint8_t end) {
+        Line l{};
+        l.at = at;
+        l.length = length;
+        l.end = end;
+        return l;
+    }
+    uint8_t NewLineEnd() const { return !m_lines.empty() && m_lines[0].end != kNoEnd ? m_lines[0].end : kCrLf; }
+
+    std::string m_text;
+    std::vector<Line> m_lines;
+    // Texts of changed and added lines; a deque, so a view of one stays
+    // good while more are added.
+    std::deque<std::string> m_own;
 };
 
 bool ValidSection(const std::string& s) {
@@ -126,7 +203,7 @@ bool ValidSection(const std::string& s) {
 }
 
 bool ValidKey(const std::string& k) {
-    std::string t = Trim(k);
+    std::string_view t = Trim(k);
     return !t.empty() && t[0] != '[' && t[0] != ';' && k.find_first_of("=\r\n") == std::string::npos;
 }
 
@@ -151,8 +228,8 @@ bool FindValue(const File& f, const std::string& section, const std::string& key
     if (h == std::string::npos) return false;
     size_t end = f.SectionEnd(h);
     for (size_t i = h + 1; i < end; ++i) {
-        Parsed p = Classify(f.lines[i]);
-        if (p.kind == Kind::Key && qv::platform::EqualsNoCase(p.name, key)) {
+        Parsed p = Classify(f.Text(i));
+        if (p.kind == Kind::Key && EqualsNoCase(p.name, key)) {
             value = p.value;
             return true;
         }
@@ -184,20 +261,12 @@ int ReadInt(const std::string& path, const std::string& section, const std::stri
     return IntValue(ReadString(path, section, key, std::string()), defaultValue);
 }
 
-namespace {
-std::string UpperAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-} // namespace
-
 Snapshot::Snapshot(const std::string& path) {
     File f;
     if (!f.Load(path)) return;
     std::map<std::string, std::string>* current = nullptr;
-    for (const std::string& line : f.lines) {
-        Parsed p = Classify(line);
+    for (size_t i = 0; i < f.Count(); ++i) {
+        Parsed p = Classify(f.Text(i));
         if (p.kind == Kind::Section) {
             // A later section of a name already seen is not read.
             auto [it, added] = m_values.try_emplace(UpperAscii(p.name));
@@ -257,12 +326,12 @@ bool ReadSectionNames(const std::string& path, std::vector<std::string>& names, 
     names.clear();
     File f;
     f.Load(path);
-    for (const auto& line : f.lines) {
-        Parsed p = Classify(line);
+    for (size_t i = 0; i < f.Count(); ++i) {
+        Parsed p = Classify(f.Text(i));
         if (p.kind != Kind::Section) continue;
         bool seen = false;
-        for (const auto& n : names) seen = seen || qv::platform::EqualsNoCase(n, p.name);
-        if (!seen) names.push_back(p.name);
+        for (const auto& n : names) seen = seen || EqualsNoCase(n, p.name);
+        if (!seen) names.emplace_back(p.name);
     }
     return FitsBuffer(names, bufferSize);
 }
@@ -276,8 +345,8 @@ bool ReadSectionLines(const std::string& path, const std::string& section, std::
     if (h == std::string::npos) return true;
     size_t end = f.SectionEnd(h);
     for (size_t i = h + 1; i < end; ++i) {
-        Parsed p = Classify(f.lines[i]);
-        if (p.kind == Kind::Key) out.push_back(p.hasEquals ? p.name + "=" + p.value : p.name);
+        Parsed p = Classify(f.Text(i));
+        if (p.kind == Kind::Key) out.push_back(p.hasEquals ? std::string(p.name) + "=" + std::string(p.value) : std::string(p.name));
     }
     return FitsBuffer(out, bufferSize);
 }
@@ -286,41 +355,44 @@ namespace {
 
 bool ValidValue(const std::string& value) { return value.find_first_of("\r\n") == std::string::npos; }
 
-// The write of one key on the lines; false when nothing changed.
-bool ApplyWrite(File& f, const std::string& section, const std::string& key, const std::string& value) {
-    const std::string sec = Trim(section), k = Trim(key);
+// What a write did to the lines.
+enum class Written { Nothing, InPlace, Inserted };
+
+// The write of one key on the lines.
+Written ApplyWrite(File& f, const std::string& section, const std::string& key, const std::string& value) {
+    const std::string sec(Trim(section)), k(Trim(key));
     size_t h = f.FindSection(sec);
     if (h == std::string::npos) {
-        if (!f.lines.empty() && !Trim(f.lines.back()).empty()) f.Insert(f.lines.size(), "");
-        f.Insert(f.lines.size(), "[" + sec + "]");
-        f.Insert(f.lines.size(), k + "=" + value);
-        return true;
+        if (!f.Empty() && !Trim(f.Text(f.Count() - 1)).empty()) f.Insert(f.Count(), "");
+        f.Insert(f.Count(), "[" + sec + "]");
+        f.Insert(f.Count(), k + "=" + value);
+        return Written::Inserted;
     }
     size_t end = f.SectionEnd(h);
     size_t lastKey = h;
     for (size_t i = h + 1; i < end; ++i) {
-        Parsed p = Classify(f.lines[i]);
+        Parsed p = Classify(f.Text(i));
         if (p.kind != Kind::Key) continue;
         lastKey = i;
-        if (!qv::platform::EqualsNoCase(p.name, k)) continue;
-        std::string& line = f.lines[i];
+        if (!EqualsNoCase(p.name, k)) continue;
+        const std::string_view line = f.Text(i);
         std::string changed;
         size_t eq = line.find('=');
-        if (eq == std::string::npos) {
+        if (eq == std::string_view::npos) {
             size_t e = line.size();
             while (e > 0 && IsBlank(line[e - 1])) --e;
-            changed = line.substr(0, e) + "=" + value;
+            changed.append(line.substr(0, e)).append("=").append(value);
         } else {
             size_t v = eq + 1;
             while (v < line.size() && IsBlank(line[v])) ++v;
-            changed = line.substr(0, v) + value;
+            changed.append(line.substr(0, v)).append(value);
         }
-        if (changed == line) return false;
-        line = std::move(changed);
-        return true;
+        if (changed == line) return Written::Nothing;
+        f.Set(i, std::move(changed));
+        return Written::InPlace;
     }
     f.Insert(lastKey + 1, k + "=" + value);
-    return true;
+    return Written::Inserted;
 }
 
 // Removes every line of the key in the section; false when there was none.
@@ -329,8 +401,8 @@ bool ApplyDeleteKey(File& f, const std::string& section, const std::string& key)
     if (h == std::string::npos) return false;
     bool changed = false;
     for (size_t i = f.SectionEnd(h); i-- > h + 1;) {
-        Parsed p = Classify(f.lines[i]);
-        if (p.kind == Kind::Key && qv::platform::EqualsNoCase(p.name, key)) {
+        Parsed p = Classify(f.Text(i));
+        if (p.kind == Kind::Key && EqualsNoCase(p.name, key)) {
             f.Erase(i, i + 1);
             changed = true;
         }
@@ -362,7 +434,7 @@ bool DeleteSection(const std::string& path, const std::string& section) {
     for (size_t h = f.FindSection(section); h != std::string::npos; h = f.FindSection(section, h)) {
         size_t end = f.SectionEnd(h), last = h;
         for (size_t i = h + 1; i < end; ++i)
-            if (Classify(f.lines[i]).kind == Kind::Key) last = i;
+            if (Classify(f.Text(i)).kind == Kind::Key) last = i;
         f.Erase(h, last + 1);
         changed = true;
     }
@@ -373,15 +445,16 @@ bool DeleteSection(const std::string& path, const std::string& section) {
 
 namespace {
 
-uint64_t HashName(const std::string& upperSection, const std::string& upperKey) {
-    // FNV-1a over both names and a separator no name holds.
+uint64_t HashName(std::string_view section, std::string_view key) {
+    // FNV-1a over both names, folded to upper case, and a separator no name
+    // holds.
     uint64_t h = 1469598103934665603ull;
-    auto mix = [&h](const std::string& s) {
-        for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+    auto mix = [&h](std::string_view s) {
+        for (char c : s) h = (h ^ static_cast<unsigned char>(FoldAscii(c))) * 1099511628211ull;
     };
-    mix(upperSection);
+    mix(section);
     h = (h ^ 0x0Au) * 1099511628211ull;
-    mix(upperKey);
+    mix(key);
     return h;
 }
 
@@ -396,47 +469,54 @@ struct Document::Impl {
     // Per line: the header line of the first-of-its-name section it lies
     // in, kNoSection elsewhere.
     std::vector<uint32_t> lineSection;
-    // Hash of section and key -> the lines of the first key of that name
-    // in each such section (collisions are told apart by the line).
-    std::unordered_multimap<uint64_t, uint32_t> keys;
+    // The keys of those sections by the hash of section and key names,
+    // each hash's lines in file order (collisions are told apart by the
+    // line, a later key of one name by coming later).
+    struct KeyLine {
+        uint64_t hash;
+        uint32_t line;
+    };
+    std::vector<KeyLine> keys;
 
     void Index() {
         sections.clear();
         keys.clear();
-        lineSection.assign(file.lines.size(), kNoSection);
+        lineSection.assign(file.Count(), kNoSection);
         uint32_t current = kNoSection;
-        std::string currentUpper;
-        for (size_t i = 0; i < file.lines.size(); ++i) {
-            Parsed p = Classify(file.lines[i]);
+        std::string_view currentName;
+        for (size_t i = 0; i < file.Count(); ++i) {
+            Parsed p = Classify(file.Text(i));
             if (p.kind == Kind::Section) {
-                currentUpper = UpperAscii(p.name);
-                auto [it, added] = sections.try_emplace(currentUpper, static_cast<uint32_t>(i));
+                currentName = p.name;
+                auto [it, added] = sections.try_emplace(UpperAscii(p.name), static_cast<uint32_t>(i));
                 current = added ? it->second : kNoSection;
                 continue;
             }
             lineSection[i] = current;
             if (p.kind != Kind::Key || current == kNoSection) continue;
-            if (!Find(currentUpper, current, p.name)) keys.emplace(HashName(currentUpper, UpperAscii(p.name)), static_cast<uint32_t>(i));
+            keys.push_back({HashName(currentName, p.name), static_cast<uint32_t>(i)});
         }
+        std::stable_sort(keys.begin(), keys.end(), [](const KeyLine& a, const KeyLine& b) { return a.hash < b.hash; });
     }
 
     // The line of the first key of that name in the first section of that
     // name, or null.
-    const std::string* Find(const std::string& upperSection, uint32_t header, const std::string& key) const {
-        auto [from, to] = keys.equal_range(HashName(upperSection, UpperAscii(key)));
-        for (auto it = from; it != to; ++it) {
-            const uint32_t line = it->second;
-            if (lineSection[line] != header) continue;
-            if (qv::platform::EqualsNoCase(Classify(file.lines[line]).name, key)) return &file.lines[line];
+    std::optional<std::string_view> Find(std::string_view section, uint32_t header, std::string_view key) const {
+        const uint64_t hash = HashName(section, key);
+        auto at = std::lower_bound(keys.begin(), keys.end(), hash,
+                                   [](const KeyLine& k, uint64_t h) { return k.hash < h; });
+        for (; at != keys.end() && at->hash == hash; ++at) {
+            if (lineSection[at->line] != header) continue;
+            const std::string_view line = file.Text(at->line);
+            if (EqualsNoCase(Classify(line).name, key)) return line;
         }
-        return nullptr;
+        return std::nullopt;
     }
 
     bool Lookup(const std::string& section, const std::string& key, std::string& value) const {
-        const std::string upper = UpperAscii(section);
-        auto s = sections.find(upper);
+        auto s = sections.find(UpperAscii(section));
         if (s == sections.end()) return false;
-        const std::string* line = Find(upper, s->second, key);
+        const std::optional<std::string_view> line = Find(section, s->second, key);
         if (!line) return false;
         value = Classify(*line).value;
         return true;
@@ -470,8 +550,10 @@ bool Document::WriteString(const std::string& section, const std::string& key, c
                            bool& changed) {
     changed = false;
     if (!ValidSection(section) || !ValidKey(key) || !ValidValue(value)) return false;
-    changed = ApplyWrite(m_impl->file, section, key, value);
-    if (changed) m_impl->Index();
+    const Written written = ApplyWrite(m_impl->file, section, key, value);
+    changed = written != Written::Nothing;
+    // A value changed in place moves no line and renames no key.
+    if (written == Written::Inserted) m_impl->Index();
     return true;
 }
 

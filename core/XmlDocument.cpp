@@ -75,16 +75,18 @@ bool CXmlDocument::SetDocument(const char* text) {
     return SetDocument(text ? std::string(text) : std::string());
 }
 
-bool CXmlDocument::SetDocument(const std::string& text) {
+bool CXmlDocument::SetDocument(const std::string& text) { return SetDocumentText(std::string(text)); }
+
+bool CXmlDocument::SetDocumentText(std::string&& text) {
     m_parent = m_current = m_child = 0;
     m_nodeKind = m_nodeOffset = m_nodeLength = 0;
     m_nextFree = 1;
-    m_text = text;
+    m_text = std::move(text);
     if (m_pos.empty()) m_pos.Grow();
 
     bool ok = false;
     if (m_text.size() > kMaxTextSize) {
-        m_parseError = "Document too large";
+        m_parseError = kTooLargeError;
         m_parseErrorLine = 0;
     } else if (!m_text.empty()) {
         m_pos[0] = CXmlElementPos();
@@ -110,9 +112,24 @@ std::string CXmlDocument::TakeDocument() {
 }
 
 bool CXmlDocument::LoadFile(const std::string& path) {
+    // A file too large to parse is refused from its size, before reading.
     std::string bytes;
-    if (!qv::platform::ReadWholeFile(path, bytes)) return false;
-    return SetDocument(qv::text::ExternalTextToUtf8(bytes));
+    bool tooLarge = false;
+    if (!qv::platform::ReadWholeFile(path, bytes, kMaxTextSize, tooLarge)) {
+        if (tooLarge) {
+            SetDocument(nullptr);
+            m_parseError = kTooLargeError;
+            m_parseErrorLine = 0;
+        }
+        return false;
+    }
+    // Text that needs no change is parsed where it was read: one copy of
+    // the file in memory.
+    const bool bom = bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    if (!bom && qv::text::IsValidUtf8(bytes)) return SetDocumentText(std::move(bytes));
+    std::string text = qv::text::ExternalTextToUtf8(bytes);
+    std::string().swap(bytes);
+    return SetDocumentText(std::move(text));
 }
 
 bool CXmlDocument::SaveFile(const std::string& path) const {

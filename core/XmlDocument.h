@@ -48,6 +48,8 @@ public:
     };
     static constexpr int kMaxDepth = 256;
     static constexpr size_t kMaxTextSize = 0x3FFFFFFF;
+    // The parse error of a text (or a file) larger than kMaxTextSize.
+    static constexpr const char* kTooLargeError = "Document too large";
 
     CXmlDocument();
     // Copies the text, the records and the position; not the parse error.
@@ -62,6 +64,8 @@ public:
     // Reads a whole file (Windows-form path). A UTF-8 byte-order mark is
     // dropped; bytes that are not valid UTF-8 are taken as Windows-1252 and
     // converted, the rest stays (qv::text::ExternalTextToUtf8). False when the file cannot be read, else as SetDocument.
+    // A file larger than kMaxTextSize is not read: false, the document
+    // empty and the parse error kTooLargeError.
     bool LoadFile(const std::string& path);
     // Writes the text byte for byte (no byte-order mark), replacing the file
     // atomically. False when it cannot be written.
@@ -143,6 +147,8 @@ public:
     static void AppendEscaped(std::string& out, std::string_view text, bool forAttribute);
 
 private:
+    // SetDocument on a text handed over.
+    bool SetDocumentText(std::string&& text);
     bool AddElementWithText(const std::string& name, std::string_view value, bool insertBefore, bool asChild);
 
     struct Token {

@@ -109,6 +109,10 @@ bool FindFiles(const std::string& folderWin, const std::string& mask, std::vecto
     if (!d) return false;
     int fd = dirfd(d);
     std::string prefix = host == "/" ? "/" : host + "/";
+    // The whole path of an entry must stay under the path limit, or no
+    // file function could reach what the listing gave.
+    std::string fullFolder = NormalizeWinPath(folderWin);
+    fullFolder = WithSingleTrailingBackslash(fullFolder.empty() ? folderWin : fullFolder);
     while (dirent* e = readdir(d)) {
         const char* n = e->d_name;
         if (!strcmp(n, ".") || !strcmp(n, "..")) continue;
@@ -117,6 +121,12 @@ bool FindFiles(const std::string& folderWin, const std::string& mask, std::vecto
         if (!IsWindowsSafeName(name)) {
             Warn("\"" + EscapeForMessage(prefix + name) +
                  "\" is left out of the folder listing: a Windows path cannot hold its name");
+            continue;
+        }
+        if (fullFolder.size() + name.size() >= kMaxPathLength) {
+            Warn("\"" + EscapeForMessage(fullFolder + name) + "\" is left out of the folder listing: its path has " +
+                 std::to_string(fullFolder.size() + name.size()) + " characters, " +
+                 std::to_string(kMaxPathLength - 1) + " at most are allowed");
             continue;
         }
         FindData fdata;

@@ -27,9 +27,13 @@ struct FindData : FileInfo {
 
 bool MatchFileMask(const std::string& name, const std::string& mask);
 
+// A whole path has fewer characters than this.
+inline constexpr size_t kMaxPathLength = 260;
+
 // The entries of folderWin whose names match mask. False (and nothing
 // listed) when the folder cannot be read; true with an empty list when
-// nothing matches.
+// nothing matches. Names a Windows path cannot hold, and names whose whole
+// path would reach kMaxPathLength, are left out with a warning.
 bool FindFiles(const std::string& folderWin, const std::string& mask, std::vector<FindData>& out);
 
 // The same for a search pattern "folder\mask" as the Windows search takes

@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -28,12 +31,50 @@ std::string KindReason(mode_t mode, int& errnoOut) {
     if (S_ISSOCK(mode)) return "is a socket";
     return "is not a regular file";
 }
+
+// Why stat(2) of the host path failed with e, as NonRegularFileReason says it.
+std::string StatFailureReason(const std::string& host, int e) {
+    switch (e) {
+    case ENOENT: {
+        // The last name is there but leads nowhere: a link to nothing is
+        // something, and writing to its name would replace the link.
+        struct stat st;
+        if (!host.empty() && lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return kLinkToNothing;
+        return kNoSuchFile;
+    }
+    case ENOTDIR:
+        return kNoSuchFile;
+    case ELOOP:
+        return "is a loop of symbolic links";
+    case EACCES:
+        return "lies in a folder that cannot be searched (permission denied)";
+    case ENAMETOOLONG:
+        return "has a name too long for this system";
+    default:
+        return std::string("cannot be examined (") + std::strerror(e) + ")";
+    }
+}
+
+// stat(2) of the mapped path; on failure errno is set and reason, when
+// given, says why.
+bool StatPath(const std::string& winPath, std::string& host, struct stat& st, std::string* reason) {
+    if (!WinToHostPathOrNoEntry(winPath, host)) {
+        if (reason) *reason = kNoSuchFile;
+        errno = ENOENT;
+        return false;
+    }
+    if (stat(host.c_str(), &st) == 0) return true;
+    const int e = errno;
+    if (reason) *reason = StatFailureReason(host, e);
+    errno = e;
+    return false;
+}
 } // namespace
 
 std::string NonRegularFileReason(const std::string& winPath) {
-    std::string host;
+    std::string host, why;
     struct stat st;
-    if (!WinToHostPathOrNoEntry(winPath, host) || stat(host.c_str(), &st) != 0) return "does not exist";
+    if (!StatPath(winPath, host, st, &why)) return why;
     int unused;
     return KindReason(st.st_mode, unused);
 }
@@ -41,12 +82,7 @@ std::string NonRegularFileReason(const std::string& winPath) {
 int OpenRegularFileForReading(const std::string& winPath, std::string* reason) {
     std::string host;
     struct stat st;
-    if (!WinToHostPathOrNoEntry(winPath, host) || stat(host.c_str(), &st) != 0) {
-        const int e = errno;
-        if (reason) *reason = e == ENOENT || e == ENOTDIR ? "does not exist" : std::strerror(e);
-        errno = e;
-        return -1;
-    }
+    if (!StatPath(winPath, host, st, reason)) return -1;
     int refusal = 0;
     std::string why = KindReason(st.st_mode, refusal);
     if (!why.empty()) {
@@ -115,35 +151,125 @@ ssize_t ReadFull(int fd, void* data, size_t size) {
 }
 
 bool ReadWholeFile(const std::string& winPath, std::string& bytes) {
+    bool tooLarge = false;
+    return ReadWholeFile(winPath, bytes, UINT64_MAX, tooLarge);
+}
+
+bool ReadWholeFile(const std::string& winPath, std::string& bytes, uint64_t maxSize, bool& tooLarge) {
+    tooLarge = false;
+    bytes.clear();
     int fd = OpenRegularFileForReading(winPath);
     if (fd < 0) return false;
-    bool ok = true;
-    bytes.clear();
     struct stat st;
-    if (fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<size_t>(st.st_size));
+    if (fstat(fd, &st) == 0 && st.st_size > 0) {
+        if (static_cast<uint64_t>(st.st_size) > maxSize) {
+            close(fd);
+            tooLarge = true;
+            errno = EFBIG;
+            return false;
+        }
+        bytes.reserve(static_cast<size_t>(st.st_size));
+    }
+    bool ok = true;
     char buf[65536];
     for (;;) {
         ssize_t n = ReadFull(fd, buf, sizeof buf);
         if (n < 0) { ok = false; break; }
+        // A file that grew since its size was taken is still held to it.
+        if (static_cast<uint64_t>(n) > maxSize - bytes.size()) {
+            tooLarge = true;
+            ok = false;
+            break;
+        }
         bytes.append(buf, static_cast<size_t>(n));
         if (static_cast<size_t>(n) < sizeof buf) break;
     }
     close(fd);
+    if (!ok) {
+        bytes.clear();
+        bytes.shrink_to_fit();
+        if (tooLarge) errno = EFBIG;
+    }
     return ok;
 }
 
+namespace {
+
+constexpr char kTempInfix[] = ".tmp-";
+constexpr size_t kTempSuffixLength = 6;  // mkstemp's XXXXXX
+
+bool IsTempSuffix(std::string_view s) {
+    if (s.size() != kTempSuffixLength) return false;
+    for (char c : s)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
+    return true;
+}
+
+// Removes NAME.tmp-XXXXXX files beside host that a killed save left: only
+// regular files of this user (never followed through a link) whose
+// descriptor nobody holds locked, which is what a save in progress does.
+// keep is the name being written now.
+void RemoveLeftoverTemporaries(const std::string& host, const std::string& keep) {
+    const size_t slash = host.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
+    const std::string prefix = host.substr(slash == std::string::npos ? 0 : slash + 1) + kTempInfix;
+    const std::string keepName = keep.substr(keep.rfind('/') + 1);
+    DIR* d = opendir(folder.c_str());
+    if (!d) return;
+    const int dfd = dirfd(d);
+    while (dirent* e = readdir(d)) {
+        const std::string_view name = e->d_name;
+        if (name.size() != prefix.size() + kTempSuffixLength || name.compare(0, prefix.size(), prefix) != 0 ||
+            !IsTempSuffix(name.substr(prefix.size())) || name == keepName)
+            continue;
+        int fd = openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st, again;
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+            flock(fd, LOCK_EX | LOCK_NB) == 0 && fstatat(dfd, e->d_name, &again, AT_SYMLINK_NOFOLLOW) == 0 &&
+            again.st_dev == st.st_dev && again.st_ino == st.st_ino)
+            unlinkat(dfd, e->d_name, 0);
+        close(fd);
+    }
+    closedir(d);
+}
+
+} // namespace
+
 bool WriteFileAtomic(const std::string& winPath, const std::string& bytes) {
+    return WriteFileAtomic(winPath, [&bytes](const ByteSink& sink) { return sink(bytes); });
+}
+
+bool WriteFileAtomic(const std::string& winPath, const std::function<bool(const ByteSink& sink)>& produce) {
     std::string host;
     if (!WinToHostPathOrNoEntry(winPath, host)) return false;
     std::string tmpl = host + ".tmp-XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
-    int fd = mkstemp(name.data());
+    int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) return false;
+    // Held locked while it is written, so that a save of the same target at
+    // the same time does not take it for a leftover.
+    flock(fd, LOCK_EX | LOCK_NB);
+    RemoveLeftoverTemporaries(host, std::string(name.data()));
     // Keep the mode of the file being replaced; a new file gets 0644.
     struct stat st;
     fchmod(fd, stat(host.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-    bool ok = WriteAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
+    // Small pieces are gathered into larger writes.
+    std::string buffer;
+    constexpr size_t kChunk = 1 << 20;
+    bool written = true;
+    const ByteSink sink = [&](std::string_view piece) {
+        if (!written) return false;
+        if (buffer.size() + piece.size() > kChunk) {
+            written = WriteAll(fd, buffer.data(), buffer.size());
+            buffer.clear();
+            if (written && piece.size() > kChunk) return written = WriteAll(fd, piece.data(), piece.size());
+        }
+        if (written) buffer.append(piece);
+        return written;
+    };
+    bool ok = produce(sink) && written && WriteAll(fd, buffer.data(), buffer.size()) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     if (ok && rename(name.data(), host.c_str()) == 0) return true;
     unlink(name.data());

@@ -3,7 +3,9 @@
 // drive map; a path on an unmapped drive fails with ENOENT.
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 
 namespace qv::platform {
@@ -17,9 +19,15 @@ int OpenFd(const std::string& winPath, int flags, mode_t mode = 0644);
 // a device or a socket is refused before it is opened, so nothing blocks on
 // a pipe without a writer or reads a device for ever.
 //
-// Why the path cannot be read as a file: empty for a regular file, else
-// "does not exist", "is a folder", "is a named pipe", "is a device", "is a
-// socket" or "is not a regular file".
+// Why the path cannot be read as a file, to follow "it" in a message: empty
+// for a regular file; kNoSuchFile only when nothing of that name is there
+// (no entry, or a part of the path is no folder), so only then may a caller
+// create it; else what is there ("is a folder", "is a named pipe", "is a
+// device", "is a socket", "is not a regular file", kLinkToNothing) or why
+// it cannot be looked at (a loop of links, a folder that may not be
+// searched, a name too long, another error of the system).
+inline constexpr char kNoSuchFile[] = "does not exist";
+inline constexpr char kLinkToNothing[] = "is a symbolic link to nothing";
 std::string NonRegularFileReason(const std::string& winPath);
 // Opens a regular file read-only; -1 with errno set otherwise (EISDIR for a
 // folder, EINVAL for the other kinds). reason, when given, gets the text of
@@ -29,10 +37,21 @@ int OpenRegularFileForReading(const std::string& winPath, std::string* reason = 
 // Whole-file read of a regular file; false when it is not one or cannot be
 // opened or read.
 bool ReadWholeFile(const std::string& winPath, std::string& bytes);
+// The same for a file of at most maxSize bytes: a larger one is refused
+// (false, tooLarge set, errno EFBIG) from its size, before a byte is read.
+bool ReadWholeFile(const std::string& winPath, std::string& bytes, uint64_t maxSize, bool& tooLarge);
 
-// Writes a temporary file beside the target and renames it over the target,
-// so a failed write leaves an existing file whole.
+// Writes a temporary file beside the target (NAME.tmp-XXXXXX) and renames
+// it over the target, so a failed write leaves an existing file whole. The
+// temporary files that earlier saves of the same target left behind (the
+// saving program killed) are removed first: regular files of this user
+// under that exact pattern that no save has open.
 bool WriteFileAtomic(const std::string& winPath, const std::string& bytes);
+// The same for content made in pieces: produce hands each piece to the sink
+// it is given (false from the sink: the write failed, stop), and answers
+// false to give the write up. The whole content is never held at once.
+using ByteSink = std::function<bool(std::string_view piece)>;
+bool WriteFileAtomic(const std::string& winPath, const std::function<bool(const ByteSink& sink)>& produce);
 
 bool PathExists(const std::string& winPath);
 bool IsDirectory(const std::string& winPath);

@@ -1,6 +1,6 @@
 #include "shell/ProgramStart.h"
 
-#include "platform/FileAttributes.h"
+#include "core/XmlDocument.h"
 #include "platform/HostFile.h"
 #include "builder/DesignDocBuildDocument.h"
 #include "document/DesignDoc.h"
@@ -19,6 +19,20 @@ int Fail(std::FILE* err, int status, const std::string& message) {
 }
 
 } // namespace
+
+std::string ProjectPathProblem(const std::string& path) {
+    std::string why = qv::platform::NonRegularFileReason(path);
+    if (!why.empty()) return why;
+    uint64_t size = 0;
+    if (qv::platform::GetFileSize64(path, size) && size > CXmlDocument::kMaxTextSize)
+        return "is too large to be a project (" + std::to_string(size) + " bytes; a project has at most " +
+               std::to_string(CXmlDocument::kMaxTextSize) + ")";
+    return {};
+}
+
+std::string ProjectPathMessage(const std::string& path, const std::string& problem) {
+    return "Cannot open \"" + path + "\": it " + problem + ".";
+}
 
 int RunProgram(const std::vector<std::string>& args, std::FILE* out, std::FILE* err,
                const InteractiveRoad& interactive) {
@@ -39,9 +53,9 @@ int RunProgram(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
 
     // Build mode never makes a new project.
     if (app.ProjectPath.empty()) return Fail(err, kExitNoProject, "no project file named.");
-    uint32_t attributes = qv::platform::GetFileAttributes(app.ProjectPath);
-    if (attributes == qv::platform::kInvalidFileAttributes || (attributes & qv::platform::kFileAttributeDirectory))
-        return Fail(err, kExitNoProject, app.ProjectPath + ": File not found.");
+    const std::string problem = ProjectPathProblem(app.ProjectPath);
+    if (problem == qv::platform::kNoSuchFile) return Fail(err, kExitNoProject, app.ProjectPath + ": File not found.");
+    if (!problem.empty()) return Fail(err, kExitNoProject, ProjectPathMessage(app.ProjectPath, problem));
     uint64_t size = 0;
     if (!qv::platform::GetFileSize64(app.ProjectPath, size) || size == 0)
         return Fail(err, kExitNoProject, app.ProjectPath + ": Empty project file.");

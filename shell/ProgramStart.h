@@ -23,3 +23,13 @@ struct CDesignAppOptions;
 using InteractiveRoad = std::function<int(const std::vector<std::string>& args, CDesignAppOptions& options)>;
 int RunProgram(const std::vector<std::string>& args, std::FILE* out, std::FILE* err,
                const InteractiveRoad& interactive = {});
+
+// Why the path cannot be opened as a project, to follow "it" in a message
+// ("Cannot open \"PATH\": it is a folder."): empty when it can be read,
+// qv::platform::kNoSuchFile when nothing is there (the window program then
+// starts a new project of that name; a build fails), else what the path is
+// or why it cannot be reached, or that the file is too large to be a
+// project. The file itself is never opened, so a pipe blocks nothing.
+std::string ProjectPathProblem(const std::string& path);
+// The whole message for a problem other than kNoSuchFile.
+std::string ProjectPathMessage(const std::string& path, const std::string& problem);

@@ -249,7 +249,10 @@ bool CDesignApp::OnInit() {
             m_endedAtStartUp = true;
             return true;
         }
-        return false;
+        // The project named could not be opened, and the user has been told
+        // why: the program ends with a failure, and nothing else is said.
+        m_projectRefused = true;
+        return true;
     }
     m_started = true;
     return true;
@@ -280,13 +283,17 @@ int CDesignApp::OnExit() {
 }
 
 int RunDesignEnvironment(const std::vector<std::string>& args, CDesignAppOptions& options) {
-    // From here on SIGTERM and SIGINT end the session; the window closes
-    // once it exists.
+    // From here on SIGTERM, SIGINT and SIGHUP (the terminal the program was
+    // started from closed) end the session; the window closes once it
+    // exists. A SIGHUP ignored from the start (nohup) stays ignored.
     struct sigaction action = {};
     action.sa_handler = OnEndSignal;
     sigemptyset(&action.sa_mask);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    struct sigaction hangUp = {};
+    if (sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler != SIG_IGN)
+        sigaction(SIGHUP, &action, nullptr);
     // The toolkit sees the program name only; the project path is ours.
     std::string program = args.empty() ? std::string("quorvane") : args[0];
     char* argv[] = {program.data(), nullptr};
@@ -296,6 +303,7 @@ int RunDesignEnvironment(const std::vector<std::string>& args, CDesignAppOptions
         // the session.
         auto* app = dynamic_cast<CDesignApp*>(wxTheApp);
         if (app && app->EndedAtStartUp()) return 0;
+        if (app && app->ProjectRefused()) return 1;
         wxTheApp->OnRun();
         return 0;
     });

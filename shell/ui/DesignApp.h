@@ -61,6 +61,9 @@ public:
     // The session ended while the start-up was opening the project, which
     // did not open: the program ends without running.
     bool EndedAtStartUp() const { return m_endedAtStartUp; }
+    // The project of the command line could not be opened (the user was
+    // told): the program ends with status 1.
+    bool ProjectRefused() const { return m_projectRefused; }
 
 private:
     void OnSignalPoll(wxTimerEvent& event);
@@ -70,6 +73,7 @@ private:
     wxTimer m_signalPoll;
     bool m_started = false;
     bool m_endedAtStartUp = false;
+    bool m_projectRefused = false;
     qv::platform::Services* m_previousServices = nullptr;
     std::unique_ptr<CSessionEndServices> m_sessionServices;
 };

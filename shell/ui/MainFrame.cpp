@@ -12,6 +12,7 @@
 #include "document/DesignDoc.h"
 #include "shell/FileListFilterTexts.h"
 #include "shell/FrameCommands.h"
+#include "shell/ProgramStart.h"
 #include "shell/ui/CustomizeDialog.h"
 #include "shell/ui/DesignView.h"
 #include "shell/ui/FileInfoDlg.h"
@@ -1142,12 +1143,13 @@ void CMainFrame::NewProject(bool runWizard) {
 
 bool CMainFrame::OpenProjectFile(const std::string& path) {
     if (!m_doc) return false;
-    // A path that names nothing is a new project of that name; one that
-    // names something other than a file (a folder, a named pipe, a device)
-    // is said so and opens nothing, the open project left as it is.
-    const std::string why = qv::platform::NonRegularFileReason(path);
-    if (!why.empty() && why != "does not exist") {
-        TellUser("Cannot open \"" + path + "\": it " + why + ".", "Error Loading Document", PromptIcon::Error);
+    // Only a path that names nothing is a new project of that name; one
+    // that cannot be a project (a folder, a named pipe, a device, a loop of
+    // links, a file too large) is said so and opens nothing, the open
+    // project left as it is.
+    const std::string why = ProjectPathProblem(path);
+    if (!why.empty() && why != qv::platform::kNoSuchFile) {
+        TellUser(ProjectPathMessage(path, why), "Error Loading Document", PromptIcon::Error);
         return false;
     }
     if (!SaveModifiedProject(*m_doc)) return false;

@@ -133,13 +133,19 @@ TEST_F(OutputPaneTest, StopsWhenTheBuildingFlagIsCleared) {
     EXPECT_TRUE(ListHost(tmp.host()).empty());
 }
 
-TEST(BuildSignalsTest, InterruptAndTerminateClearTheBuildingFlag) {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    struct sigaction oldInt {}, oldTerm {};
-    sigaction(SIGINT, &ignore, &oldInt);
-    sigaction(SIGTERM, &ignore, &oldTerm);
-    for (int sig : {SIGINT, SIGTERM}) {
+void NoteBuildSignal(int) {}
+
+// SIGINT, SIGTERM and SIGHUP (the terminal closed) each stop the build; the
+// handlers that were there before come back after it.
+TEST(BuildSignalsTest, InterruptTerminateAndHangUpClearTheBuildingFlag) {
+    struct sigaction previous {};
+    previous.sa_handler = NoteBuildSignal;
+    sigemptyset(&previous.sa_mask);
+    struct sigaction oldInt {}, oldTerm {}, oldHup {};
+    sigaction(SIGINT, &previous, &oldInt);
+    sigaction(SIGTERM, &previous, &oldTerm);
+    sigaction(SIGHUP, &previous, &oldHup);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         std::atomic<int32_t> flag{1};
         {
             CScopedBuildSignals guard(flag);
@@ -148,10 +154,24 @@ TEST(BuildSignalsTest, InterruptAndTerminateClearTheBuildingFlag) {
         }
         struct sigaction now {};
         sigaction(sig, nullptr, &now);
-        EXPECT_EQ(now.sa_handler, SIG_IGN) << "the previous handler is back";
+        EXPECT_EQ(now.sa_handler, NoteBuildSignal) << "the previous handler is back";
     }
+    // A build started under nohup keeps running when the terminal goes.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGHUP, &ignore, nullptr);
+    {
+        std::atomic<int32_t> flag{1};
+        CScopedBuildSignals guard(flag);
+        std::raise(SIGHUP);
+        EXPECT_EQ(flag.load(), 1);
+    }
+    struct sigaction now {};
+    sigaction(SIGHUP, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
     sigaction(SIGINT, &oldInt, nullptr);
     sigaction(SIGTERM, &oldTerm, nullptr);
+    sigaction(SIGHUP, &oldHup, nullptr);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -285,16 +287,25 @@ TEST(FileInfoList, ASubfolderPastTheLengthLimitIsLeftOutWithAWarning) {
     const std::string dir = t.winPath("d") + "\\";
     ASSERT_LT(dir.size(), 200u);
     const std::string longest(255 - dir.size(), 'x'), tooLong(256 - dir.size(), 'y');
+    // In the longest folder a file's whole path fits with a name of three
+    // characters (259); a longer name reaches the limit and the listing leaves
+    // it out.
+    ASSERT_TRUE(WriteHostFile(t.hostPath("d/" + longest + "/a.t"), "x"));
     ASSERT_TRUE(WriteHostFile(t.hostPath("d/" + longest + "/a.txt"), "x"));
     ASSERT_TRUE(WriteHostFile(t.hostPath("d/" + tooLong + "/a.txt"), "x"));
     RecordingServices services;
     ScopedServices scope(&services);
     CFileInfoList list;
     EXPECT_EQ(list.AddDirectory(t.winPath("d"), "*", true, 0, true), 2);
-    EXPECT_EQ(Paths(list, dir), (std::vector<std::string>{longest, longest + "\\a.txt"}));
-    EXPECT_EQ(services.warnings, (std::vector<std::string>{"\"" + dir + tooLong +
-                                                           "\" is left out of the folder scan: its path is longer "
-                                                           "than 255 characters"}));
+    EXPECT_EQ(Paths(list, dir), (std::vector<std::string>{longest, longest + "\\a.t"}));
+    const std::string scanWarning =
+        "\"" + dir + tooLong + "\" is left out of the folder scan: its path is longer than 255 characters";
+    const std::string listingWarning = "\"" + dir + longest +
+                                       "\\a.txt\" is left out of the folder listing: its path has 261 characters, 259 "
+                                       "at most are allowed";
+    EXPECT_EQ(std::count(services.warnings.begin(), services.warnings.end(), scanWarning), 1);
+    EXPECT_GE(std::count(services.warnings.begin(), services.warnings.end(), listingWarning), 1);
+    for (const std::string& w : services.warnings) EXPECT_TRUE(w == scanWarning || w == listingWarning) << w;
 }
 
 TEST(FileStatusHelpers, GetFileStatus) {

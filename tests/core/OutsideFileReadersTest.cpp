@@ -87,8 +87,19 @@ TEST(OutsideFileReaders, TheRefusalSaysWhatThePathIs) {
     socketPath.copy(addr.sun_path, socketPath.size());
     ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
 
+    // Paths that stat cannot follow name their own reason: only a path with
+    // nothing there "does not exist" (a caller may create that one).
+    ASSERT_EQ(symlink("loop-b", dir.hostPath("loop-a").c_str()), 0);
+    ASSERT_EQ(symlink("loop-a", dir.hostPath("loop-b").c_str()), 0);
+    ASSERT_EQ(symlink("missing", dir.hostPath("dangling").c_str()), 0);
+    const std::string longName(300, 'n');
+    ASSERT_EQ(mkdir(dir.hostPath("closed").c_str(), 0755), 0);
+    ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("closed/file"), "x"));
+    ASSERT_EQ(chmod(dir.hostPath("closed").c_str(), 0), 0);
+    const bool permissionsHold = geteuid() != 0;  // the superuser enters any folder
+
     struct {
-        const char* name;
+        std::string name;
         const char* reason;
         int error;
     } cases[] = {
@@ -98,6 +109,12 @@ TEST(OutsideFileReaders, TheRefusalSaysWhatThePathIs) {
         {"socket", "is a socket", EINVAL},
         {"missing", "does not exist", ENOENT},
         {"missing\\below", "does not exist", ENOENT},
+        {"file\\below", "does not exist", ENOTDIR},
+        {"loop-a", "is a loop of symbolic links", ELOOP},
+        {"dangling", "is a symbolic link to nothing", ENOENT},
+        {longName, "has a name too long for this system", ENAMETOOLONG},
+        {"closed\\file", permissionsHold ? "lies in a folder that cannot be searched (permission denied)" : "",
+         permissionsHold ? EACCES : 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -118,5 +135,6 @@ TEST(OutsideFileReaders, TheRefusalSaysWhatThePathIs) {
         }
     }
     close(s);
+    chmod(dir.hostPath("closed").c_str(), 0755);
     EXPECT_FALSE(pipe.Opened());
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 using qvtest::TempDir;
 
@@ -578,6 +579,24 @@ TEST(XmlDocument, FileFailures) {
     EXPECT_FALSE(doc.SaveFile(t.winPath("no\\such\\folder\\x.xml")));
     ASSERT_TRUE(doc.SaveFile(t.winPath("out.xml")));
     EXPECT_EQ(qvtest::ReadHostFile(t.hostPath("out.xml")), "<a><b></a>");
+}
+
+// A file larger than a document can be is refused from its size: a sparse
+// file of 2 GB is not read (which took minutes and gigabytes).
+TEST(XmlDocument, AFileTooLargeIsRefusedBeforeItIsRead) {
+    TempDir t;
+    const std::string big = t.hostPath("big.xml");
+    ASSERT_TRUE(qvtest::WriteHostFile(big, "<a/>"));
+    ASSERT_EQ(truncate(big.c_str(), 2147483648LL), 0);
+    CXmlDocument doc;
+    ASSERT_TRUE(doc.SetDocument("<kept/>"));
+    EXPECT_FALSE(doc.LoadFile(t.winPath("big.xml")));
+    EXPECT_EQ(doc.GetParseError(), CXmlDocument::kTooLargeError);
+    EXPECT_FALSE(doc.HasRootElement());
+    EXPECT_EQ(doc.GetDocument(), "");
+    // A file within the limit is read and parsed as any other.
+    ASSERT_EQ(truncate(big.c_str(), 4), 0);
+    EXPECT_TRUE(doc.LoadFile(t.winPath("big.xml")));
 }
 
 TEST(XmlDocument, Base64Layout) {

@@ -184,3 +184,31 @@ TEST(FileFind, PatternFormsAndFailures) {
     EXPECT_FALSE(FindFiles("Q:\\unmapped\\*", list));
     EXPECT_FALSE(FindFiles("no-folder", list));
 }
+
+// A whole path reaches its limit at 260 characters: such a name is left out
+// of the listing with a warning, as no file function could reach it; one of
+// 259 is listed.
+TEST(FileFind, NamesWhosePathReachesTheLimitAreLeftOutWithWarning) {
+    TempDir t;
+    const std::string folder = t.win() + "\\";
+    ASSERT_LT(folder.size() + 10, 255u);
+    const std::string fits(259 - folder.size(), 'f'), reaches(260 - folder.size(), 'r');
+    const std::string beyond(255, 'b');
+    for (const std::string& n : {fits, reaches, beyond}) ASSERT_TRUE(WriteHostFile(t.hostPath(n), "x"));
+    ASSERT_EQ(mkdir(t.hostPath(std::string(250, 'd')).c_str(), 0755), 0);
+    WarningCapture w;
+    std::vector<FindData> list;
+    ASSERT_TRUE(FindFiles(t.win(), "*", list));
+    EXPECT_EQ(Names(list), (std::vector<std::string>{fits}));
+    ASSERT_EQ(w.lines.size(), 3u);
+    std::string all;
+    for (const std::string& l : w.lines) all += l + "\n";
+    EXPECT_NE(all.find(folder + reaches + "\" is left out of the folder listing: its path has 260 characters"),
+              std::string::npos)
+        << all;
+    // The pattern form lists the same.
+    w.lines.clear();
+    ASSERT_TRUE(FindFiles(folder + "*", list));
+    EXPECT_EQ(Names(list), (std::vector<std::string>{fits}));
+    EXPECT_EQ(w.lines.size(), 3u);
+}

@@ -67,7 +67,8 @@ TEST_F(ProgramTest, UnattendedBuildExitStatuses) {
     const Case cases[] = {
         {"missing project, relative path", {"/BUILD", "missing.qv2"}, 3, here + "\\missing.qv2: File not found."},
         {"zero-byte project", {"/build", dir.hostPath("empty.qv2")}, 3, "Empty project file."},
-        {"a folder is no project", {"/BUILD", dir.host()}, 3, "File not found."},
+        {"a folder is no project", {"/BUILD", dir.host()}, 3,
+         "quorvane: Cannot open \"" + here + "\": it is a folder.\n"},
         {"no project named", {"/BUILD", "/STDOUT"}, 3, "quorvane: no project file named."},
         {"a file that is no project", {"/BUILD", "/STDOUT", "/LOG:build.log", "p.qv2"}, 3,
          "Error Loading Document: Not a Quorvane project file."},
@@ -87,6 +88,42 @@ TEST_F(ProgramTest, UnattendedBuildExitStatuses) {
     EXPECT_EQ(qvtest::ReadHostFile(dir.hostPath("p.qv2")), project);
     EXPECT_EQ(qvtest::ReadHostFile(dir.hostPath("empty.qv2")), "");
     EXPECT_FALSE(qvtest::HostExists(dir.hostPath("build.log")));
+}
+
+// What the project path names, when it is no file a build can read, is
+// said as the window program says it, and the build ends at once: a pipe
+// is never opened (it would block), a sparse file of 2 GB never read (it
+// took minutes and gigabytes before the parser refused it).
+TEST_F(ProgramTest, APathThatCannotBeAProjectIsSaidForWhatItIs) {
+    qvtest::UnwrittenPipe pipe(dir.hostPath("pipe.qv2"));
+    ASSERT_EQ(symlink("loop-b.qv2", dir.hostPath("loop-a.qv2").c_str()), 0);
+    ASSERT_EQ(symlink("loop-a.qv2", dir.hostPath("loop-b.qv2").c_str()), 0);
+    ASSERT_EQ(symlink("gone.qv2", dir.hostPath("dangling.qv2").c_str()), 0);
+    ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("big.qv2"), ""));
+    ASSERT_EQ(truncate(dir.hostPath("big.qv2").c_str(), 2147483648LL), 0);
+    const std::string here = qv::platform::HostToWinPath(dir.host());
+    struct Case {
+        std::string path;  // host form, given on the command line
+        std::string win;
+        const char* what;
+    };
+    const Case cases[] = {
+        {dir.hostPath("pipe.qv2"), here + "\\pipe.qv2", "is a named pipe"},
+        {"/dev/null", "Z:\\dev\\null", "is a device"},
+        {dir.hostPath("loop-a.qv2"), here + "\\loop-a.qv2", "is a loop of symbolic links"},
+        {dir.hostPath("dangling.qv2"), here + "\\dangling.qv2", "is a symbolic link to nothing"},
+        {dir.hostPath("big.qv2"), here + "\\big.qv2",
+         "is too large to be a project (2147483648 bytes; a project has at most 1073741823)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        RunResult r = Run({"/BUILD", "/STDOUT", c.path});
+        EXPECT_EQ(r.status, 3);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "quorvane: Cannot open \"" + c.win + "\": it " + c.what + ".\n");
+    }
+    EXPECT_FALSE(pipe.Opened());
+    EXPECT_FALSE(qvtest::HostExists(dir.hostPath("gone.qv2")));
 }
 
 TEST_F(ProgramTest, ANewProjectBuildsUnattendedAndStaysAsItWas) {

@@ -156,21 +156,31 @@ TEST_F(UnattendedBuildTest, BuildsWithTheSwitchesAndRestoresTheConfiguration) {
     EXPECT_EQ(release.FindConstant("#VER#"), nullptr);
 }
 
+void QuietUnattendedSignal(int) {}
+
+// Each signal that ends a session stops the build at its next poll, with
+// its log written and its temporary folder gone: SIGTERM, SIGINT and SIGHUP
+// (the terminal the build was started from closed).
 TEST_F(UnattendedBuildTest, ASignalStopsTheBuildAtItsNextPoll) {
-    struct sigaction ignore {}, oldTerm {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGTERM, &ignore, &oldTerm);
-    signal = SIGTERM;
-    EXPECT_EQ(Run(), 1000);
-    ASSERT_NE(last, nullptr);
-    EXPECT_EQ(last->steps.back(), "WriteBuildLog");
-    EXPECT_EQ(last->steps[last->steps.size() - 2], "AnalyzeVersions");
-    EXPECT_NE(last->errorsText.find("Error 1000: Build cancelled by user"), std::string::npos);
-    EXPECT_TRUE(ListHost(tmp.host()).empty());
-    struct sigaction now {};
-    sigaction(SIGTERM, nullptr, &now);
-    EXPECT_EQ(now.sa_handler, SIG_IGN);
-    sigaction(SIGTERM, &oldTerm, nullptr);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        last = nullptr;
+        struct sigaction quiet {}, old {};
+        quiet.sa_handler = QuietUnattendedSignal;
+        sigemptyset(&quiet.sa_mask);
+        sigaction(sig, &quiet, &old);
+        signal = sig;
+        EXPECT_EQ(Run(), 1000);
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(last->steps.back(), "WriteBuildLog");
+        EXPECT_EQ(last->steps[last->steps.size() - 2], "AnalyzeVersions");
+        EXPECT_NE(last->errorsText.find("Error 1000: Build cancelled by user"), std::string::npos);
+        EXPECT_TRUE(ListHost(tmp.host()).empty());
+        struct sigaction now {};
+        sigaction(sig, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, QuietUnattendedSignal);
+        sigaction(sig, &old, nullptr);
+    }
 }
 
 TEST(UnattendedExitStatusTest, ResultsBecomeExitStatuses) {

@@ -1,0 +1,193 @@
+// Project paths that name something no project can be read from, on the
+// window program's roads (File > Open and the command line), and the end of
+// the session when the terminal the program was started from closes.
+#include "tests/ui/DesignSessionFixture.h"
+#include "tests/ui/ProgramOutside.h"
+#include "tests/ui/UiTestSupport.h"
+
+#include "document/DocumentTestSupport.h"
+#include "platform/Services.h"
+#include "shell/CommandTable.h"
+#include "shell/ui/DesignApp.h"
+#include "shell/ui/MainFrame.h"
+#include "support/TestSupport.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace qvtest;
+namespace pf = qv::platform;
+
+namespace {
+
+class ProjectPathProblemTest : public DesignSessionTest {};
+
+// A loop of links, a link to nothing, a device and a file too large to be
+// a project are each said for what they are and open nothing: no new
+// project takes such a name (a save would have replaced the link with a
+// file), the open project stays, and the large file is never read.
+TEST_F(ProjectPathProblemTest, WhatCannotBeAProjectIsSaidSoAndNothingTakesItsName) {
+    TempDir dir;
+    ASSERT_EQ(symlink("loop-b.qv2", dir.hostPath("loop-a.qv2").c_str()), 0);
+    ASSERT_EQ(symlink("loop-a.qv2", dir.hostPath("loop-b.qv2").c_str()), 0);
+    ASSERT_EQ(symlink("gone.qv2", dir.hostPath("dangling.qv2").c_str()), 0);
+    ASSERT_TRUE(WriteHostFile(dir.hostPath("big.qv2"), ""));
+    ASSERT_EQ(truncate(dir.hostPath("big.qv2").c_str(), 2147483648LL), 0);
+    struct Case {
+        std::string path;
+        const char* what;
+    };
+    const Case cases[] = {
+        {dir.winPath("loop-a.qv2"), "is a loop of symbolic links"},
+        {dir.winPath("dangling.qv2"), "is a symbolic link to nothing"},
+        {"Z:\\dev\\null", "is a device"},
+        {dir.winPath("big.qv2"), "is too large to be a project (2147483648 bytes; a project has at most 1073741823)"},
+    };
+    const auto expectTold = [&](const Case& c) {
+        ASSERT_EQ(rec.prompts.size(), 1u);
+        EXPECT_EQ(rec.prompts[0].text, "Cannot open \"" + c.path + "\": it " + c.what + ".");
+        EXPECT_EQ(rec.prompts[0].caption, "Error Loading Document");
+        EXPECT_EQ(rec.prompts[0].icon, pf::PromptIcon::Error);
+    };
+
+    Doc().ProjectData.ProjFileDesc = "the open project";
+    for (const Case& c : cases) {
+        pf::PickerAnswer chosen;
+        chosen.cancelled = false;
+        chosen.path = c.path;
+        rec.pickerAnswers.push_back(chosen);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE("File > Open " + c.path);
+        Doc().SetModifiedFlag(true);
+        rec.prompts.clear();
+        frame->RunCommand(cmd::FileOpen);
+        expectTold(c);
+        EXPECT_TRUE(Doc().GetPathName().empty());
+        EXPECT_EQ(Doc().ProjectData.ProjFileDesc, "the open project");
+        EXPECT_TRUE(Doc().IsModified());
+    }
+
+    CloseSession();
+    for (const Case& c : cases) {
+        SCOPED_TRACE("command line " + c.path);
+        rec.prompts.clear();
+        CDesignAppOptions options;
+        options.ProjectPath = c.path;
+        options.OpenedFromCommandLine = 1;
+        std::unique_ptr<CDesignSession> started = StartDesignEnvironment(options);
+        EXPECT_FALSE(started);
+        started.reset();
+        PumpUi();
+        expectTold(c);
+    }
+    struct stat st;
+    ASSERT_EQ(lstat(dir.hostPath("loop-a.qv2").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(lstat(dir.hostPath("dangling.qv2").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_FALSE(HostExists(dir.hostPath("gone.qv2")));
+}
+
+// A path with nothing there is still a new project of that name.
+TEST_F(ProjectPathProblemTest, APathWithNothingThereIsANewProject) {
+    TempDir dir;
+    pf::PickerAnswer chosen;
+    chosen.cancelled = false;
+    chosen.path = dir.winPath("new.qv2");
+    rec.pickerAnswers.push_back(chosen);
+    rec.prompts.clear();
+    frame->RunCommand(cmd::FileOpen);
+    EXPECT_TRUE(rec.prompts.empty());
+    EXPECT_EQ(Doc().GetPathName(), dir.winPath("new.qv2"));
+}
+
+// ---- From outside.
+
+int WaitForExit(pid_t pid) {
+    int status = 0;
+    for (int i = 0; i < 300; ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        usleep(100000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
+size_t VersionCount(const std::string& text) {
+    size_t n = 0;
+    for (size_t at = text.find("<PatchVersionData>"); at != std::string::npos;
+         at = text.find("<PatchVersionData>", at + 1))
+        ++n;
+    return n;
+}
+
+// The terminal the program was started from closes (SIGHUP): the session
+// ends as on SIGTERM, a changed project is saved and the program ends with
+// status 0. Started under nohup (SIGHUP ignored), it goes on.
+TEST(ProgramHangUpTest, TheTerminalClosingEndsTheSessionAndSavesTheProject) {
+    TempDir dir;
+    const std::string config = dir.hostPath("config");
+    const std::string project = dir.hostPath("p.qv2");
+    const std::string tool = std::string(QV_BIN_DIR) + "/qv-project";
+    {
+        ChildCommand command(tool, {"new", project}, {"XDG_CONFIG_HOME"}, {"XDG_CONFIG_HOME=" + config});
+        pid_t pid;
+        ASSERT_EQ(posix_spawn(&pid, tool.c_str(), nullptr, nullptr, command.argv(), command.envp()), 0);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    ASSERT_EQ(VersionCount(ReadHostFile(project)), 3u);
+
+    const std::string program = std::string(QV_BIN_DIR) + "/quorvane";
+    const auto start = [&](bool underNohup) {
+        ChildCommand command(program, {project}, {"XDG_CONFIG_HOME"}, {"XDG_CONFIG_HOME=" + config});
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t none;
+        sigemptyset(&none);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+        // An ignored signal stays ignored across the start of a program.
+        struct sigaction ignore {}, old {};
+        ignore.sa_handler = SIG_IGN;
+        if (underNohup) sigaction(SIGHUP, &ignore, &old);
+        pid_t pid = -1;
+        if (posix_spawn(&pid, program.c_str(), nullptr, &attributes, command.argv(), command.envp()) != 0) pid = -1;
+        if (underNohup) sigaction(SIGHUP, &old, nullptr);
+        posix_spawnattr_destroy(&attributes);
+        return pid;
+    };
+
+    pid_t pid = start(false);
+    ASSERT_GT(pid, 0);
+    std::string window = FindWindow("p.qv2 - Quorvane");
+    ASSERT_FALSE(window.empty());
+    TypeKeys(window, {"alt+s", "d"});  // Versions > Duplicate
+    kill(pid, SIGHUP);
+    EXPECT_EQ(WaitForExit(pid), 0);
+    EXPECT_EQ(VersionCount(ReadHostFile(project)), 4u);
+
+    pid = start(true);
+    ASSERT_GT(pid, 0);
+    window = FindWindow("p.qv2 - Quorvane");
+    ASSERT_FALSE(window.empty());
+    kill(pid, SIGHUP);
+    usleep(500000);
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, WNOHANG), 0) << "still running";
+    EXPECT_EQ(EndWithSigterm(pid), 0);
+}
+
+} // namespace
