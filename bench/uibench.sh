@@ -20,8 +20,10 @@
 # - the unattended build (quorvane /BUILD) of a project whose versions are
 #   each one folder reference of those trees (and a key file), with the
 #   builder's own times of its stages (QUORVANE_BUILD_TIMES).
-# The table shows the median of RUNS runs (default 3) and the time per
-# 1,000 entries, which stays flat while a step grows linearly. The last
+# The table shows the median of RUNS runs (default 3) of each step's time and
+# of the processor seconds the program took in it (which other work on a
+# shared machine changes less), and the time per 1,000 entries, which stays
+# flat while a step grows linearly. The last
 # line gives the load average, as the machine may be shared.
 #
 # The programs come from the Release tree (QV_TREE, default build-rel, made
@@ -29,12 +31,17 @@
 # -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=OFF). The windows run under
 # xvfb-run -a with settings in the bench folder. QV_BENCH_DIR keeps the
 # projects and files in that folder (default: a temporary one, removed at
-# the end). QV_SIZES overrides the sizes (default "1000 10000 50000").
+# the end). QV_SIZES overrides the sizes (default "1000 10000 50000"), and
+# QV_PARTS picks the parts that run (default "files screens add build"), so
+# that QV_SIZES="10000 100000" QV_PARTS=files gives the file list's steps
+# at 100,000 entries without the rest.
 set -euo pipefail
 runs=${1:-3}
 here=$(cd "$(dirname "$0")/.." && pwd)
 tree=${QV_TREE:-$here/build-rel}
 sizes=${QV_SIZES:-1000 10000 50000}
+parts=" ${QV_PARTS:-files screens add build} "
+part() { [[ $parts == *" $1 "* ]]; }
 # shellcheck source=bench/lib.sh
 . "$here/bench/lib.sh"
 
@@ -82,25 +89,30 @@ run_ui() {
             exit 1
         fi
         # A step that runs several times in a run (the tabs) is summed.
-        awk '{t[$1] += $2; if (!($1 in o)) o[$1] = NR} END {for (s in t) print o[s], s, t[s]}' "$work/out.txt" \
-            >>"$work/times.txt"
+        awk '{t[$1] += $2; c[$1] += $4; if (!($1 in o)) o[$1] = NR} END {for (s in t) print o[s], s, t[s], c[s]}' \
+            "$work/out.txt" >>"$work/times.txt"
     done
     for step in $(sort -n "$work/times.txt" | awk '!seen[$2]++ {print $2}'); do
-        row "$name" "$step" "$entries" "$(awk -v s="$step" '$2 == s {print $3}' "$work/times.txt" | median)"
+        row "$name" "$step" "$entries" "$(awk -v s="$step" '$2 == s {print $3}' "$work/times.txt" | median)" \
+            "$(awk -v s="$step" '$2 == s {print $4}' "$work/times.txt" | median)"
     done
 }
 
+# row PROJECT STEP N SECONDS [CPU]: CPU the median processor seconds ("-"
+# when not measured).
 row() {
-    local per
+    local per cpu=-
     per=$(awk "BEGIN { printf \"%.4f\", $4 * 1000 / $3 }")
-    printf '| %s | %s | %s | %.4f | %s |\n' "$1" "$2" "$3" "$4" "$per"
+    if [ -n "${5:-}" ]; then cpu=$(awk "BEGIN { printf \"%.4f\", $5 }"); fi
+    printf '| %s | %s | %s | %.4f | %s | %s |\n' "$1" "$2" "$3" "$4" "$cpu" "$per"
 }
 
 echo "runs: $runs (medians)"
 echo
-echo "| Project | Step | N | Median (s) | Per 1,000 entries (s) |"
-echo "|---|---|---:|---:|---:|"
+echo "| Project | Step | N | Median (s) | Processor (s) | Per 1,000 entries (s) |"
+echo "|---|---|---:|---:|---:|---:|"
 for n in $sizes; do
+    part files || break
     # Three versions of N entries each: the steps work on the first.
     mkdir -p "$work/files-$n"
     "$bin/qv-projectbench-project" "$work/files-$n/files-$n.qv2" --files $((3 * n)) >/dev/null
@@ -108,13 +120,15 @@ for n in $sizes; do
     run_ui "files-$n" "$n" files "$pristine.run.qv2"
     pristine=
 done
-"$bin/qv-projectbench-project" "$work/screens-1000.qv2" --screens 1000 >/dev/null
-run_ui screens-1000 1000 screens "$work/screens-1000.qv2"
+part screens && "$bin/qv-projectbench-project" "$work/screens-1000.qv2" --screens 1000 >/dev/null
+part screens && run_ui screens-1000 1000 screens "$work/screens-1000.qv2"
 
 pristine=
 for n in $sizes; do
+    part add || part build || break
     make_files "$work/flat-$n" "$n" 1
     make_files "$work/tree-$n" "$n" 0
+    part add || continue
     for mode in 0 1; do run_ui "add-$mode-$n" "$n" add "$mode" "$work/flat-$n"; done
     run_ui "add-2-$n" "$n" add 2 "$work/tree-$n"
     run_ui "reference-$n" "$n" reference "$work/tree-$n" "$work/saved.qv2"
@@ -123,6 +137,7 @@ done
 # Each tree as the folder reference of every version, built unattended;
 # the build's stages as the builder times them.
 for n in $sizes; do
+    part build || break
     xvfb-run -a -s "-screen 0 1280x1024x24" "$bin/qv-uibench" reference "$work/tree-$n" "$work/reference-$n.qv2" \
         >/dev/null 2>"$work/err.txt" || { cat "$work/err.txt" >&2; exit 1; }
     : >"$work/stages-all.txt"

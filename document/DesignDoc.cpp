@@ -152,6 +152,7 @@ void CDesignDoc::DeleteContents() {
 
     if (m_host) m_host->DeleteAllVersionTabs();
 
+    ForgetRecordedEntries();
     Versions.clear();
     ProjectData.SetDefaults();
     BeforeScreens.clear();

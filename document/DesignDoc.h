@@ -10,11 +10,13 @@
 // takes both back. Windows are reached through the host (DocumentHost.h),
 // which the main window sets; without one nobody is asked.
 //
-// Undo and redo keep whole-document snapshots (Serialize): the format and
-// sub-version words, the product name and the twelve project items in
-// their fixed order, then a tail block with what the item forms lack (the
-// privilege level, each entry's compressed size and digest and its whole
-// 64-bit size), read when present.
+// The whole-document snapshot (Serialize) is the format and sub-version
+// words, the product name and the twelve project items in their fixed
+// order, then a tail block with what the item forms lack (the privilege
+// level, each entry's compressed size and digest and its whole 64-bit
+// size), read when present. Undo keeps its states in memory in a form of
+// its own: the snapshot without the file entries, and each entry's record
+// apart, shared with the states before it while the entry is unchanged.
 
 #include "controls/SnapshotUndoBuffer.h"
 #include "core/ProjectContext.h"
@@ -126,6 +128,16 @@ public:
     void Serialize(CArchive& ar);
     // Records the project as it is now as the newest undo state.
     bool Checkpoint() { return TakeSnapshot(); }
+    // The same after an edit that changed, of the file entries already
+    // there at the last undo state, only those named: entries added,
+    // removed or moved need no naming, and everything but the entries is
+    // written whole. The other entries keep their records from that state,
+    // so the cost follows the edit rather than the project. After snapshots
+    // were suspended, and after a load, every entry is written again.
+    bool CheckpointEntries(const std::vector<const CSetupFileData*>& changed);
+    // The entry changed outside an edit that records a state (read again
+    // from its file): the next state writes it afresh.
+    void NoteEntryChanged(const CSetupFileData* entry);
     // Forgets every undo state; the project as it is now is the only one.
     void ResetUndoHistory();
 
@@ -362,8 +374,35 @@ public:
 protected:
     void SerializeSnapshot(CArchive& ar) override { Serialize(ar); }
     void ClearBeforeRestore() override { DeleteContents(); }
+    std::unique_ptr<CUndoState> CaptureState(bool forFallback) override;
+    bool LoadState(CUndoState& state) override;
 
 private:
+    // What the newest undo state (or the one last loaded) holds of one
+    // version's entries: the entries it was taken from, in list order, and
+    // their records. Valid while m_recordedValid.
+    struct RecordedVersion {
+        const CPatchVersion* version = nullptr;
+        std::vector<const CSetupFileData*> entries;
+        std::shared_ptr<const std::vector<std::shared_ptr<const std::string>>> records;
+    };
+    enum class ItemsRead { Unreadable, Refused, Read };
+    ItemsRead SerializeItems(CArchive& ar);
+    // The records of a version's entries. With trust, those of before serve
+    // for the entries not noted as changed; without, every entry is written
+    // and shares the record of before when it came out the same. Null on
+    // failure, with the reason set; unchanged when before's list serves.
+    std::shared_ptr<const std::vector<std::shared_ptr<const std::string>>> RecordEntries(
+        CPatchVersion& version, const RecordedVersion* before, bool trust, bool& unchanged);
+    bool IsNotedChanged(const CSetupFileData* entry) const;
+    uint64_t RecordedSuspensions() const;
+    void ForgetRecordedEntries();
+    std::vector<RecordedVersion> m_recorded;
+    bool m_recordedValid = false;
+    uint64_t m_recordedSuspensions = 0;  // GetSuspensionCount() when recorded
+    bool m_entryCheckpoint = false;
+    std::vector<const CSetupFileData*> m_changedEntries;  // sorted
+
     void InitPaths();
     void LoadFilters();
     // The entries of every version, in version and list order.

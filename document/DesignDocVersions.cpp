@@ -217,6 +217,18 @@ namespace {
 // The MS-DOS header every executable starts with.
 constexpr uint64_t kSmallestExecutable = 64;
 
+// What reading an entry's file sets, to learn whether it changed.
+struct FileFields {
+    explicit FileFields(const CSetupFileData& e)
+        : size(e.Size), attrib(e.Attrib), useTrueVer(e.UseTrueVer),
+          words{e.TmCreate, e.TmAccess, e.TmModify, e.ProdVerMS, e.ProdVerLS, e.FileVerMS, e.FileVerLS, e.FileDateMS,
+                e.FileDateLS} {}
+    bool operator==(const FileFields&) const = default;
+    uint64_t size;
+    uint8_t attrib, useTrueVer;
+    uint32_t words[9];
+};
+
 bool ReadFileEntry(CSetupFileData* entry, const std::string& path, const std::vector<std::string>& versionExtensions) {
     CFileStatus status;
     if (!GetFileStatus(path, status)) return false;
@@ -243,7 +255,10 @@ bool CDesignDoc::RefreshFileEntry(CSetupFileData* entry, const std::string& vers
     const std::string path = DesignTimeConstants.Expand(entry->FldRef ? entry->Source : entry->FullName);
     while (DesignTimeConstants.Find(kVersionTabName)) DesignTimeConstants.Remove(kVersionTabName);
 
-    return ReadFileEntry(entry, path, extensions.GetTokens());
+    const FileFields before(*entry);
+    const bool found = ReadFileEntry(entry, path, extensions.GetTokens());
+    if (!(FileFields(*entry) == before)) NoteEntryChanged(entry);
+    return found;
 }
 
 void CDesignDoc::PrepareFileRefresh(FileRefresh& refresh, const std::string& versionName) {
@@ -259,7 +274,10 @@ void CDesignDoc::PrepareFileRefresh(FileRefresh& refresh, const std::string& ver
 bool CDesignDoc::RefreshFileEntry(CSetupFileData* entry, const FileRefresh& refresh) {
     if (!entry) return false;
     const std::string path = refresh.constants.Expand(entry->FldRef ? entry->Source : entry->FullName);
-    return ReadFileEntry(entry, path, refresh.versionExtensions);
+    const FileFields before(*entry);
+    const bool found = ReadFileEntry(entry, path, refresh.versionExtensions);
+    if (!(FileFields(*entry) == before)) NoteEntryChanged(entry);
+    return found;
 }
 
 // ---------------------------------------------------------------- screens

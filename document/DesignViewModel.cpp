@@ -289,8 +289,9 @@ bool CDesignViewModel::WorkingTextDue() const {
     return std::chrono::steady_clock::now() - m_workingShown >= std::chrono::milliseconds(50);
 }
 
-void CDesignViewModel::CheckpointAndModify() {
-    if (m_doc.GetSuspendCount() <= 0) m_doc.Checkpoint();
+void CDesignViewModel::CheckpointAndModify(const std::vector<const CSetupFileData*>* changed) {
+    if (changed) m_doc.CheckpointEntries(*changed);
+    else if (m_doc.GetSuspendCount() <= 0) m_doc.Checkpoint();
     m_doc.SetModifiedFlag(true);
 }
 
@@ -664,22 +665,23 @@ void CDesignViewModel::DeleteSelected() {
     }
     RebuildGroups();
     if (version->Files.empty()) SetVersionBaseDir("");
-    CheckpointAndModify();
+    const std::vector<const CSetupFileData*> none;
+    CheckpointAndModify(&none);
 }
 
 bool CDesignViewModel::SetKeyfile(bool set) {
-    bool changed = false;
+    std::vector<const CSetupFileData*> changed;
     for (int row : GetSelectedRows()) {
         CSetupFileData* e = m_rows[row].entry;
         if (!e || e->FldRef || (e->Key != 0) == set) continue;
         e->Key = set ? 1 : 0;
-        changed = true;
+        changed.push_back(e);
     }
-    if (changed) {
+    if (!changed.empty()) {
         m_doc.SetModifiedFlag(true);
-        if (m_doc.GetSuspendCount() <= 0) m_doc.Checkpoint();
+        m_doc.CheckpointEntries(changed);
     }
-    return changed;
+    return !changed.empty();
 }
 
 bool CDesignViewModel::CanSetKeyfile() const {
@@ -794,7 +796,9 @@ bool CDesignViewModel::PasteFromText(const std::string& text) {
         if (lastRow >= 0) added->Missing = m_doc.RefreshFileEntry(added, refresh) ? 0 : 1;
     }
     GetServices().ShowWaitCursor(false);
-    CheckpointAndModify();
+    // Only new entries: the others stay as they were.
+    const std::vector<const CSetupFileData*> none;
+    CheckpointAndModify(&none);
     return true;
 }
 

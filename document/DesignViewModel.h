@@ -209,7 +209,10 @@ private:
     // Whether the working window's text was last set long enough ago to be
     // set again for the next of many items.
     bool WorkingTextDue() const;
-    void CheckpointAndModify();
+    // An undo state unless suspended, then the modified flag. changed names
+    // the entries the command changed in place, when it knows them all
+    // (entries it added or removed need no naming); null: unknown.
+    void CheckpointAndModify(const std::vector<const CSetupFileData*>* changed = nullptr);
     void WalkSubfolders(const std::string& folder, bool select, qv::platform::CFolderWalkGuard& guard);
     void AddFolderContents(const std::string& folder, const std::string& parent, bool select);
     std::string ExpandWithVersionName(const std::string& text);

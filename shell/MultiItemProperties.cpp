@@ -52,6 +52,7 @@ MultiItemRecords CMultiItemPropertiesModel::Collect(bool folderReferences) const
 void CMultiItemPropertiesModel::Apply(MultiItemRecords& r) {
     CDesignDoc& doc = m_list.GetDocument();
     std::vector<int> changed;
+    std::vector<const CSetupFileData*> entries;
     for (int row : m_list.GetSelectedRows()) {
         CSetupFileData* e = m_list.GetEntry(row);
         if (!e || !IsOfKind(*e, r.folderReferences)) continue;
@@ -71,11 +72,12 @@ void CMultiItemPropertiesModel::Apply(MultiItemRecords& r) {
         r.BuildConfigs.ApplyTo(e->BuildConfigs);
         r.ScriptCondition.Apply(e->RTCond);
         changed.push_back(row);
+        entries.push_back(e);
     }
     // Each entry is read again from disk once all are changed.
     m_list.RefreshRows(changed);
     doc.SetModifiedFlag(true);
-    doc.Checkpoint();
+    doc.CheckpointEntries(entries);
 }
 
 std::string CMultiItemPropertiesModel::BrowseStartFolder(const MultiItemRecords& records) const {

@@ -31,8 +31,9 @@
 //                                the same reference and a key file made
 //                                in FOLDER.key); SAVEAS as above
 //
-// One line per step on standard output: "STEP SECONDS ROWS", ROWS the rows
-// the step's list shows. Any prompt the steps raise is answered with
+// One line per step on standard output: "STEP SECONDS ROWS CPU", ROWS the
+// rows the step's list shows, CPU the processor seconds the program took
+// (user and system, all threads). Any prompt the steps raise is answered with
 // Cancel and reported on standard error; the exit status is then 1.
 //
 // With QV_UIBENCH_MARKS set, standard error also gets "qv-uibench: mark STEP
@@ -188,8 +189,10 @@ void MarkStep(const std::string& name, const Mark& start, const Mark& end = {}) 
                  static_cast<double>(end.cpu - start.cpu) / CLOCKS_PER_SEC);
 }
 
-void PrintStep(const char* name, double seconds, long rows) {
-    std::printf("%s %.6f %ld\n", name, seconds, rows);
+double CpuSince(const Mark& start) { return static_cast<double>(std::clock() - start.cpu) / CLOCKS_PER_SEC; }
+
+void PrintStep(const char* name, double seconds, long rows, double cpu) {
+    std::printf("%s %.6f %ld %.6f\n", name, seconds, rows, cpu);
     std::fflush(stdout);
 }
 
@@ -248,12 +251,13 @@ public:
         run();
         const bool ok = PumpUntil(done);
         const double seconds = Since(start);
+        const double cpu = CpuSince(mark);
         MarkStep(name, mark);
         if (!ok) {
             std::fprintf(stderr, "qv-uibench: %s did not finish (list %ld of %ld rows)\n", name, ShownRows(), ModelRows());
             return false;
         }
-        PrintStep(name, seconds, ShownRows());
+        PrintStep(name, seconds, ShownRows(), cpu);
         return true;
     }
     bool Command(const char* name, int32_t id, const std::function<bool()>& done) {
@@ -277,7 +281,7 @@ public:
         bool pressed = false;
         Clock::time_point start, okAt;
         Mark startMark, okMark;
-        double openSeconds = 0;
+        double openSeconds = 0, openCpu = 0;
         wxTimer timer;
         timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
             if (pressed) return;
@@ -286,6 +290,7 @@ public:
             timer.Stop();
             Settle();
             openSeconds = Since(start);
+            openCpu = CpuSince(startMark);
             MarkStep(name + "-open", startMark);
             pressed = true;
             okMark = Mark();
@@ -313,9 +318,10 @@ public:
             std::fprintf(stderr, "qv-uibench: the sheet of %s never showed or never closed\n", name.c_str());
             return false;
         }
-        PrintStep((name + "-open").c_str(), openSeconds, ShownRows());
+        const double okSeconds = Since(okAt), okCpu = CpuSince(okMark);
+        PrintStep((name + "-open").c_str(), openSeconds, ShownRows(), openCpu);
         MarkStep(name + "-ok", okMark);
-        PrintStep((name + "-ok").c_str(), Since(okAt), ShownRows());
+        PrintStep((name + "-ok").c_str(), okSeconds, ShownRows(), okCpu);
         return true;
     }
 

@@ -411,7 +411,7 @@ void OnEditProperties(wxWindow* view, wxWindow* mainWindow, CDesignViewModel& li
     const int result = entry->FldRef ? EditFolderReferenceProperties(view, doc, list.GetVersionName(), entry)
                                      : EditFileProperties(view, doc, list.GetVersionName(), entry);
     if (result != qv::platform::kIdOk) return;
-    doc.Checkpoint();
+    doc.CheckpointEntries({entry});
     doc.SetModifiedFlag(true);
     list.RefreshItem(rows.front(), true, true);
 }
