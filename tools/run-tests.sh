@@ -31,8 +31,7 @@ names() { [ -f "$failed_log" ] && sed 's/^[0-9]*://' "$failed_log" | sort; true;
 if ctest -N -L gui 2>/dev/null | grep -q "Total Tests: [1-9]"; then
   rm -f "$failed_log"
   stamp "window tests"
-  # Unsymbolised, as tests/ui/OnOwnDisplay.sh says; the reruns symbolise.
-  if ! QV_SYMBOLIZE=0 ctest --output-on-failure -j "$jobs" -L gui; then
+  if ! ctest --output-on-failure -j "$jobs" -L gui; then
     first=$(names)
     echo "Running the failed window tests once more:"
     again=""

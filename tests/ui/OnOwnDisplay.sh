@@ -8,19 +8,12 @@
 # tests: in the toolkit's start-up they cost a second and a half of every
 # window test.
 #
-# QV_SYMBOLIZE=0 (tools/run-tests.sh's first pass) leaves a report's frames
-# as module and offset. The first symbolisation in a process reads the
-# debug information of the program and of every library it has loaded,
-# about half a second under the sanitizers, and the leak check at exit
-# pays it for the toolkit's own leaks that lsan.supp suppresses, which it
-# matches by library. A test that fails runs again symbolised.
-#
 # The server has no GLX: nothing here draws with OpenGL, and the extension
 # loads the software renderer into every server.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 export GDK_BACKEND=x11 GTK_THEME=Adwaita LANG=C.UTF-8 NO_AT_BRIDGE=1
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:symbolize=${QV_SYMBOLIZE:-1}"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0"
 numfile=$(mktemp)
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -extension GLX 3>"$numfile" >/dev/null 2>&1 &
