@@ -28,11 +28,13 @@ demo: build
 	@bash tools/demo.sh build-rel
 
 test-build: deps
+	@echo "== $$(date -u +%H:%M:%S) build-asan: build"
 	@cmake -S . -B build-asan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON \
 		-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 >/dev/null
 	@cmake --build build-asan -j $(JOBS)
 
 test-release-build: deps
+	@echo "== $$(date -u +%H:%M:%S) build-release: build"
 	@cmake -S . -B build-release $(GEN) -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_TESTS=ON -DQV_WERROR=ON >/dev/null
 	@cmake --build build-release -j $(JOBS)
 

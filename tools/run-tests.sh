@@ -14,7 +14,14 @@ unset DISPLAY || true
 cd "$dir"
 # The program saves its settings; the tests never touch the user's own.
 export XDG_CONFIG_HOME="$PWD/test-settings"
+# One cache folder for the run's window tests, made afresh: what the
+# libraries cache there is paid once, not by every test.
+rm -rf test-cache && mkdir test-cache
+export QV_TEST_CACHE_HOME="$PWD/test-cache"
+# The parts' start times, for the run's log.
+stamp() { echo "== $(date -u +%H:%M:%S) $dir: $*"; }
 status=0
+stamp "model tests"
 ctest --output-on-failure --no-tests=error -j "$jobs" -LE gui || status=$?
 # The shares' own reruns.
 model_summary=$(grep -E '^(flaky|failed twice|failed): ' Testing/Temporary/LastTest.log || true)
@@ -23,6 +30,7 @@ failed_log=Testing/Temporary/LastTestsFailed.log
 names() { [ -f "$failed_log" ] && sed 's/^[0-9]*://' "$failed_log" | sort; true; }
 if ctest -N -L gui 2>/dev/null | grep -q "Total Tests: [1-9]"; then
   rm -f "$failed_log"
+  stamp "window tests"
   if ! ctest --output-on-failure -j "$jobs" -L gui; then
     first=$(names)
     echo "Running the failed window tests once more:"
@@ -35,4 +43,5 @@ if ctest -N -L gui 2>/dev/null | grep -q "Total Tests: [1-9]"; then
   fi
 fi
 [ -z "$model_summary" ] || { echo; echo "$model_summary"; }
+stamp "done"
 exit $status

@@ -137,7 +137,12 @@ int main(int argc, char** argv) {
     std::filesystem::permissions(base + "/runtime", std::filesystem::perms::owner_all);
     setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
     setenv("XDG_DATA_HOME", (base + "/data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (base + "/cache").c_str(), 1);
+    // The test runner's cache folder, made once per run, spares every test
+    // rebuilding what the libraries cache there (fontconfig's font lists on
+    // a machine whose system cache is stale); settings stay private.
+    const char* sharedCache = std::getenv("QV_TEST_CACHE_HOME");
+    const bool useShared = sharedCache && *sharedCache && std::filesystem::is_directory(sharedCache);
+    setenv("XDG_CACHE_HOME", useShared ? sharedCache : (base + "/cache").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (base + "/runtime").c_str(), 1);
     setenv("HOME", (base + "/home").c_str(), 1);
     setenv("GTK_THEME", "Adwaita", 1);
