@@ -467,14 +467,18 @@ int CZipArchiveWriter::CompressAhead(const std::vector<std::string>& hosts, std:
         // digest before it is compressed; the largest first, side by side.
         std::mutex mutex;
         std::condition_variable changed;
-        size_t left = 0;
+        // Every digest is counted before the first is submitted: the
+        // workers count down under the mutex while this loop still submits.
+        std::vector<size_t> wanted;
         for (size_t i = 0; i < n; ++i) {
             struct stat st;
             if (stat(hosts[i].c_str(), &st) == 0)
                 sizes[i] = static_cast<uint64_t>(st.st_size);
-            if (!cache->MayHold(sizes[i]))
-                continue;
-            ++left;
+            if (cache->MayHold(sizes[i]))
+                wanted.push_back(i);
+        }
+        size_t left = wanted.size();
+        for (size_t i : wanted) {
             pool.Submit(
                 [&, i](unsigned) {
                     std::string digest = HashHostFile(hosts[i]);
