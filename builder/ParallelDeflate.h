@@ -83,6 +83,7 @@ private:
     std::vector<std::unique_ptr<Job>> m_jobs;
     std::atomic<bool> m_cancel{false};
     std::atomic<uint64_t> m_done{0};
+    std::atomic<size_t> m_filesDone{0};  // files whose every chunk is written
     std::vector<char> m_wantDigest;
     std::atomic<size_t> m_digestsLeft{0};
     bool m_stopped = false;
