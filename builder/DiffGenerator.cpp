@@ -442,6 +442,9 @@ bool CDiffGenerator::GenerateForFile(CSetupFileData* file, const std::string& di
             m_engineSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             ++m_engineRuns;
             if (code != 0) {
+                // What a stopped or failed run wrote is no diff: it goes
+                // here, as nobody knows its name.
+                qp::RemoveFile(name);
                 Notify(Format("Could not create diff file: %s (%d)", EngineErrorText(code).c_str(), code),
                        kDiffError);
                 return false;
