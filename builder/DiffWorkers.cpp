@@ -32,6 +32,7 @@ struct CDiffWorkers::SizeJob {
 
 struct CDiffWorkers::DiffJob {
     std::string source, target, temp;
+    uint64_t sourceSize = 0, targetSize = 0;  // when planned
     bool done = false;
     bool taken = false;
     int code = 0;
@@ -116,7 +117,7 @@ void CDiffWorkers::AcquireMemory(uint64_t bytes) {
         return m_stop.load() || m_memoryUsed == 0 || m_memoryUsed + bytes <= m_settings.memoryBudget;
     });
     m_memoryUsed += bytes;
-    m_peakPlanned = std::max(m_peakPlanned, m_memoryUsed);
+    m_peakPlanned = std::max(m_peakPlanned.load(), m_memoryUsed);
 }
 
 void CDiffWorkers::ReleaseMemory(uint64_t bytes) {
@@ -222,10 +223,9 @@ void CDiffWorkers::PlanDiff(const std::string& source, const std::string& target
         m_diffs[{source, target}] = job;
         m_allDiffs.push_back(job);
     }
-    uint64_t sourceSize = 0, targetSize = 0;
-    qp::GetFileSize64(source, sourceSize);
-    qp::GetFileSize64(target, targetSize);
-    Queue([this, job](unsigned worker) { RunDiff(worker, *job); }, sourceSize + targetSize);
+    qp::GetFileSize64(source, job->sourceSize);
+    qp::GetFileSize64(target, job->targetSize);
+    Queue([this, job](unsigned worker) { RunDiff(worker, *job); }, job->sourceSize + job->targetSize);
 }
 
 void CDiffWorkers::RunMeasure(SizeJob& job) {
@@ -249,10 +249,7 @@ void CDiffWorkers::RunDiff(unsigned worker, DiffJob& job) {
     std::string digest;
     int keep = -1;
     if (!m_stop) {
-        uint64_t sourceSize = 0, targetSize = 0;
-        qp::GetFileSize64(job.source, sourceSize);
-        qp::GetFileSize64(job.target, targetSize);
-        const uint64_t planned = PlannedBytes(sourceSize, targetSize, m_settings.memoryBudget);
+        const uint64_t planned = PlannedBytes(job.sourceSize, job.targetSize, m_settings.memoryBudget);
         AcquireMemory(planned);
         try {
             if (!m_stop) {

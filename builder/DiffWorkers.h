@@ -93,7 +93,7 @@ public:
     // Every worker stops at its next check (engine runs abort).
     void Stop();
     // The largest sum of planned engine memory that ran at once.
-    uint64_t PeakPlannedMemory() const { return m_peakPlanned; }
+    uint64_t PeakPlannedMemory() const { return m_peakPlanned.load(); }
     // The bytes an engine run is counted with against the budget.
     static uint64_t PlannedBytes(uint64_t sourceSize, uint64_t targetSize, uint64_t budget);
 
@@ -129,7 +129,8 @@ private:
     bool m_started = false;
     bool m_closing = false;  // the destructor runs: nothing more is queued
     uint64_t m_memoryUsed = 0;
-    uint64_t m_peakPlanned = 0;
+    // Raised under m_mutex by the workers, read by the stage at any time.
+    std::atomic<uint64_t> m_peakPlanned{0};
     std::vector<std::unique_ptr<CDiffEngine>> m_engines;
     std::unique_ptr<CWorkerPool> m_pool;   // last: its threads end first
     // The same pool for the measurements: still there while its threads end
