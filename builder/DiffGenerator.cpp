@@ -362,6 +362,11 @@ bool CDiffGenerator::GenerateAll(CPatchVersion* version, bool cacheDiffFiles, bo
     folder = qp::StripTrailingBackslashes(folder) + "\\";
     m_diffFolder = folder;
 
+    // Every diff is first named before it exists: without the kept
+    // listing, each such name had the diff folder, thousands of files by
+    // the end, listed again to look for it under another case. The names
+    // are this stage's own, so a listing taken once answers them all.
+    qp::ScopedHostPathCache hostPaths;
     if (m_threads > 1)
         StartWorkers(version, folder);
     bool result = true;
