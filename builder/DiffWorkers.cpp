@@ -244,6 +244,10 @@ void CDiffWorkers::RunMeasure(SizeJob& job) {
 }
 
 void CDiffWorkers::RunDiff(unsigned worker, DiffJob& job) {
+    // The engine names a file of its own beside the diff before it exists;
+    // a listing of the diff folder kept for the worker's life answers such
+    // names, where each would list the folder again (see the stage's own).
+    thread_local qp::ScopedHostPathCache hostPaths;
     int code = kEngineAborted;
     double seconds = 0;
     std::string digest;
