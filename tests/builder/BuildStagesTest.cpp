@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 using namespace buildtest;
 using namespace ziptools;
@@ -384,6 +385,13 @@ public:
 };
 
 size_t ThreadsAlive() {
+    // A thread started and ended first: a sanitizer's own thread, begun
+    // with the process's second thread, is counted in every figure.
+    static const bool warm = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)warm;
     size_t n = 0;
     for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator("/proc/self/task"))
         ++n;
