@@ -157,12 +157,20 @@ void CDiffWorkers::Queue(CWorkerPool::Task task, uint64_t bytes) {
 void CDiffWorkers::QueueKeep(int fd) {
     if (fd < 0)
         return;
-    std::shared_ptr<int> file(new int(fd), [](int* p) {
+    // Each waiting stream holds its file open: past the bound the file is
+    // left to the archive, which deflates what it does not find kept (a
+    // product of thousands of changed files ran out of descriptors).
+    if (m_settings.streamCache.empty() || m_keepsWaiting.fetch_add(1) >= kMaxKeepsWaiting) {
+        if (!m_settings.streamCache.empty())
+            m_keepsWaiting.fetch_sub(1);
+        close(fd);
+        return;
+    }
+    std::shared_ptr<int> file(new int(fd), [this](int* p) {
         close(*p);
         delete p;
+        m_keepsWaiting.fetch_sub(1);
     });
-    if (m_settings.streamCache.empty())
-        return;
     // Last of all: the stage waits for everything else.
     Queue(
         [this, file](unsigned) {

@@ -92,6 +92,10 @@ public:
     void Drain();
     // Every worker stops at its next check (engine runs abort).
     void Stop();
+    // Streams queued and not yet made hold their file open; at most this
+    // many wait at once.
+    static constexpr size_t kMaxKeepsWaiting = 256;
+    size_t KeepsWaiting() const { return m_keepsWaiting.load(); }
     // The largest sum of planned engine memory that ran at once.
     uint64_t PeakPlannedMemory() const { return m_peakPlanned.load(); }
     // The bytes an engine run is counted with against the budget.
@@ -115,6 +119,8 @@ private:
     MeasureFn m_measure;
     EngineFn m_engine;
     std::atomic<bool> m_stop{false};
+    // Before every member that may hold a queued stream's task.
+    std::atomic<size_t> m_keepsWaiting{0};
     // One per engine: a progress object keeps the position of its run.
     std::vector<std::unique_ptr<StopProgress>> m_progress;
 

@@ -298,6 +298,41 @@ TEST(KeptStreams, ManyTinyEntriesWrittenAgainAndAgainAlwaysFinish) {
     EXPECT_EQ(std::string(buf), "entry 599" + std::string(599 % 7, 'x'));
 }
 
+TEST(KeptStreams, StreamsWaitingToBeMadeHoldABoundedNumberOfFilesOpen) {
+    // Every waiting stream holds its file open; a product of thousands of
+    // changed files once ran the build out of descriptors. Past the bound
+    // the files are left to the archive.
+    qvtest::TempDir dir;
+    fs::create_directories(dir.hostPath("cache"));
+    const size_t files = CDiffWorkers::kMaxKeepsWaiting + 300;
+    for (size_t i = 0; i < files; ++i)
+        ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("new/f" + std::to_string(i)), "whole " + std::to_string(i)));
+    auto openFiles = [] {
+        size_t n = 0;
+        for ([[maybe_unused]] auto& e : fs::directory_iterator("/proc/self/fd"))
+            ++n;
+        return n;
+    };
+    DiffWorkerSettings settings;
+    settings.threads = 2;
+    settings.streamCache = dir.hostPath("cache");
+    const size_t before = openFiles();
+    {
+        CDiffWorkers workers(
+            settings, [](const std::string&, const std::atomic<bool>&, CWorkerPool&) { return 1u; },
+            [](CDiffEngine&, const std::string&, const std::string&, const std::string&) { return 0; });
+        // Planned before the start: all of them wait.
+        for (size_t i = 0; i < files; ++i)
+            workers.PlanKeep(dir.winPath("new/f" + std::to_string(i)), "");
+        EXPECT_EQ(workers.KeepsWaiting(), CDiffWorkers::kMaxKeepsWaiting);
+        EXPECT_LE(openFiles(), before + CDiffWorkers::kMaxKeepsWaiting + 8);
+        workers.Drain();
+        EXPECT_EQ(workers.KeepsWaiting(), 0u);
+    }
+    EXPECT_EQ(openFiles(), before);
+    EXPECT_EQ(Streams(dir.hostPath("cache")).size(), CDiffWorkers::kMaxKeepsWaiting);
+}
+
 TEST(KeptStreams, ClearingTheCacheTakesTheStreamsToo) {
     struct Case {
         const char* name;
