@@ -239,10 +239,16 @@ void CDiffGenerator::MarkUsed(const std::string& path) {
 }
 
 std::string CDiffGenerator::NextFreeName(const std::string& folder) {
-    for (int n = 1;; ++n) {
+    // Names are only ever added while a stage runs: the search goes on from
+    // the last number taken in the same folder.
+    int n = folder == m_nextNameFolder ? m_nextNameNumber : 1;
+    for (;; ++n) {
         std::string path = folder + Format("diff_%06d.dif", n);
-        if (!IsUsed(path))
+        if (!IsUsed(path)) {
+            m_nextNameFolder = folder;
+            m_nextNameNumber = n;
             return path;
+        }
     }
 }
 
@@ -332,6 +338,8 @@ bool CDiffGenerator::GenerateAll(CPatchVersion* version, bool cacheDiffFiles, bo
     m_version = version;
     m_usedNames.clear();
     m_usedKeys.clear();
+    m_nextNameFolder.clear();
+    m_nextNameNumber = 1;
     m_engineSeconds = 0;
     m_engineRuns = 0;
 
