@@ -49,6 +49,9 @@ struct DeflatedFile {
     // When not -1, the stream is read through this descriptor (a stream
     // kept from an earlier build, owned by whoever filled it in).
     int fd = -1;
+    // The output is a stream kept in the cache, read by its path: never
+    // removed with the archive's temporary streams.
+    bool kept = false;
 };
 
 class CParallelDeflater {
