@@ -5,6 +5,9 @@
 #               report needs) and runs every test, then builds the Release
 #               configuration with the tests and warnings as errors in
 #               build-release/ and runs every test there too
+# make tsan     the libraries up to the builder, test_diff and test_builder
+#               with ThreadSanitizer in build-tsan/, then those two
+#               programs' tests; any race report (build-tsan/tsan/) fails it
 # make fuzz     libFuzzer programs of the input readers in build-fuzz/bin
 #               (clang; see tests/fuzz/CMakeLists.txt)
 JOBS ?= $(shell nproc)
@@ -44,6 +47,19 @@ test: test-build
 	@bash tools/run-tests.sh build-asan
 	@$(MAKE) --no-print-directory test-release-build
 	@bash tools/run-tests.sh build-release
+
+# The reports go to files: a share's rerun of a failed test must not hide
+# a race that showed once.
+.PHONY: tsan
+tsan: deps
+	@cmake -S . -B build-tsan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DQV_TSAN=ON \
+		-DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" >/dev/null
+	@cmake --build build-tsan -j $(JOBS) --target test_diff test_builder
+	@rm -rf build-tsan/tsan && mkdir -p build-tsan/tsan
+	@cd build-tsan && TSAN_OPTIONS="log_path=$(CURDIR)/build-tsan/tsan/report second_deadlock_stack=1" \
+		ctest -R '^test_(diff|builder):' -j $(JOBS) --output-on-failure; rc=$$?; \
+		if ls tsan/report* >/dev/null 2>&1; then cat tsan/report*; \
+			echo "ThreadSanitizer reports in build-tsan/tsan/"; exit 1; fi; exit $$rc
 
 fuzz:
 	@bash tools/install-deps.sh --fuzz

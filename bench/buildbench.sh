@@ -35,7 +35,11 @@
 # "large" a product whose size sits in one large file, made with nothing
 # from outside: two releases of a generated library of QV_LARGE_MIB MiB
 # (default 200) with seeded edits beside QV_LARGE_FILES small files
-# (default 100), as qv-buildbench-project --large writes them.
+# (default 100), as qv-buildbench-project --large writes them; "small" a
+# product of many small changed files: QV_SMALL_FILES files (default
+# 20000) of 1 to 16 KiB in nested folders, two releases, QV_SMALL_PERCENT
+# of them (default 100) changed by a few bytes (qv-buildbench-project
+# --small).
 set -euo pipefail
 runs=${1:-3}
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -47,6 +51,8 @@ threads=${QV_THREADS:-$(nproc)}
 shapes=${QV_SHAPES:-libraries large}
 large_mib=${QV_LARGE_MIB:-200}
 large_files=${QV_LARGE_FILES:-100}
+small_files=${QV_SMALL_FILES:-20000}
+small_percent=${QV_SMALL_PERCENT:-100}
 
 # shellcheck source=bench/lib.sh
 . "$here/bench/lib.sh"
@@ -60,7 +66,7 @@ fi
 # shellcheck disable=SC2086
 bench_tree OFF $targets
 
-# One product's rows: shape is "libraries" or "large".
+# One product's rows: shape is "libraries", "large" or "small".
 bench_shape() {
     local shape=$1
     product=$work/$shape
@@ -68,6 +74,9 @@ bench_shape() {
 
     if [ "$shape" = large ]; then
         "$bin/qv-buildbench-project" --large "$product" "$large_mib" "$large_files" "$seed" >"$work/product.txt"
+        newest=2.0
+    elif [ "$shape" = small ]; then
+        "$bin/qv-buildbench-project" --small "$product" "$small_files" "$small_percent" "$seed" >"$work/product.txt"
         newest=2.0
     elif [ -n "${QV_PRODUCT:-}" ]; then
         # A ready product: its version folders linked beside the project.

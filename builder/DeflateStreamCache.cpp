@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -92,13 +93,15 @@ bool ReadTrailer(int fd, Trailer& t) {
 
 // The CRC-32 of the first length bytes on fd.
 bool CrcOf(int fd, uint64_t length, uint32_t& crc) {
-    std::vector<uint8_t> buf(1u << 20);
+    // Sized to the stream, up to 1 MiB, and not cleared.
+    const size_t size = static_cast<size_t>(std::clamp<uint64_t>(length, 1, 1u << 20));
+    std::unique_ptr<uint8_t[]> buf(new uint8_t[size]);
     uLong c = crc32(0L, Z_NULL, 0);
     uint64_t offset = 0;
     while (offset < length) {
-        const size_t n = static_cast<size_t>(std::min<uint64_t>(buf.size(), length - offset));
-        if (!PreadAll(fd, buf.data(), n, offset)) return false;
-        c = crc32(c, buf.data(), static_cast<uInt>(n));
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(size, length - offset));
+        if (!PreadAll(fd, buf.get(), n, offset)) return false;
+        c = crc32(c, buf.get(), static_cast<uInt>(n));
         offset += n;
     }
     crc = static_cast<uint32_t>(c);
@@ -119,16 +122,22 @@ std::string HashHostFile(const std::string& hostPath) {
     if (fd < 0) return {};
     CMd5Hasher md5;
     md5.Reset();
-    std::vector<uint8_t> buf(1u << 20);
+    // A buffer the size of the file (one more byte sees its end), up to
+    // 1 MiB, and not cleared: a small file costs what its bytes cost.
+    struct stat st {};
+    size_t want = 1u << 20;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        want = static_cast<size_t>(std::min<uint64_t>(uint64_t(st.st_size) + 1, want));
+    std::unique_ptr<uint8_t[]> buf(new uint8_t[want]);
     for (;;) {
-        ssize_t n = read(fd, buf.data(), buf.size());
+        ssize_t n = read(fd, buf.get(), want);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             close(fd);
             return {};
         }
         if (n == 0) break;
-        md5.Update(buf.data(), static_cast<size_t>(n));
+        md5.Update(buf.get(), static_cast<size_t>(n));
     }
     close(fd);
     return md5.GetDigestHex();

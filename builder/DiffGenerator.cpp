@@ -239,10 +239,16 @@ void CDiffGenerator::MarkUsed(const std::string& path) {
 }
 
 std::string CDiffGenerator::NextFreeName(const std::string& folder) {
-    for (int n = 1;; ++n) {
+    // Names are only ever added while a stage runs: the search goes on from
+    // the last number taken in the same folder.
+    int n = folder == m_nextNameFolder ? m_nextNameNumber : 1;
+    for (;; ++n) {
         std::string path = folder + Format("diff_%06d.dif", n);
-        if (!IsUsed(path))
+        if (!IsUsed(path)) {
+            m_nextNameFolder = folder;
+            m_nextNameNumber = n;
             return path;
+        }
     }
 }
 
@@ -332,6 +338,8 @@ bool CDiffGenerator::GenerateAll(CPatchVersion* version, bool cacheDiffFiles, bo
     m_version = version;
     m_usedNames.clear();
     m_usedKeys.clear();
+    m_nextNameFolder.clear();
+    m_nextNameNumber = 1;
     m_engineSeconds = 0;
     m_engineRuns = 0;
 
@@ -362,6 +370,11 @@ bool CDiffGenerator::GenerateAll(CPatchVersion* version, bool cacheDiffFiles, bo
     folder = qp::StripTrailingBackslashes(folder) + "\\";
     m_diffFolder = folder;
 
+    // Every diff is first named before it exists: without the kept
+    // listing, each such name had the diff folder, thousands of files by
+    // the end, listed again to look for it under another case. The names
+    // are this stage's own, so a listing taken once answers them all.
+    qp::ScopedHostPathCache hostPaths;
     if (m_threads > 1)
         StartWorkers(version, folder);
     bool result = true;
@@ -442,6 +455,9 @@ bool CDiffGenerator::GenerateForFile(CSetupFileData* file, const std::string& di
             m_engineSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             ++m_engineRuns;
             if (code != 0) {
+                // What a stopped or failed run wrote is no diff: it goes
+                // here, as nobody knows its name.
+                qp::RemoveFile(name);
                 Notify(Format("Could not create diff file: %s (%d)", EngineErrorText(code).c_str(), code),
                        kDiffError);
                 return false;

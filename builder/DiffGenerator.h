@@ -104,6 +104,9 @@ private:
     std::vector<std::string> m_usedNames;
     // The same names folded to upper case, for the lookups.
     std::unordered_set<std::string> m_usedKeys;
+    // Where NextFreeName found its last name.
+    std::string m_nextNameFolder;
+    int m_nextNameNumber = 1;
     CPatchVersion* m_version = nullptr;
     CDiffCache m_cache;
     bool m_cacheDiffFiles = false;

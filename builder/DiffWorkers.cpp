@@ -32,6 +32,7 @@ struct CDiffWorkers::SizeJob {
 
 struct CDiffWorkers::DiffJob {
     std::string source, target, temp;
+    uint64_t sourceSize = 0, targetSize = 0;  // when planned
     bool done = false;
     bool taken = false;
     int code = 0;
@@ -116,7 +117,7 @@ void CDiffWorkers::AcquireMemory(uint64_t bytes) {
         return m_stop.load() || m_memoryUsed == 0 || m_memoryUsed + bytes <= m_settings.memoryBudget;
     });
     m_memoryUsed += bytes;
-    m_peakPlanned = std::max(m_peakPlanned, m_memoryUsed);
+    m_peakPlanned = std::max(m_peakPlanned.load(), m_memoryUsed);
 }
 
 void CDiffWorkers::ReleaseMemory(uint64_t bytes) {
@@ -156,12 +157,20 @@ void CDiffWorkers::Queue(CWorkerPool::Task task, uint64_t bytes) {
 void CDiffWorkers::QueueKeep(int fd) {
     if (fd < 0)
         return;
-    std::shared_ptr<int> file(new int(fd), [](int* p) {
+    // Each waiting stream holds its file open: past the bound the file is
+    // left to the archive, which deflates what it does not find kept (a
+    // product of thousands of changed files ran out of descriptors).
+    if (m_settings.streamCache.empty() || m_keepsWaiting.fetch_add(1) >= kMaxKeepsWaiting) {
+        if (!m_settings.streamCache.empty())
+            m_keepsWaiting.fetch_sub(1);
+        close(fd);
+        return;
+    }
+    std::shared_ptr<int> file(new int(fd), [this](int* p) {
         close(*p);
         delete p;
+        m_keepsWaiting.fetch_sub(1);
     });
-    if (m_settings.streamCache.empty())
-        return;
     // Last of all: the stage waits for everything else.
     Queue(
         [this, file](unsigned) {
@@ -222,10 +231,9 @@ void CDiffWorkers::PlanDiff(const std::string& source, const std::string& target
         m_diffs[{source, target}] = job;
         m_allDiffs.push_back(job);
     }
-    uint64_t sourceSize = 0, targetSize = 0;
-    qp::GetFileSize64(source, sourceSize);
-    qp::GetFileSize64(target, targetSize);
-    Queue([this, job](unsigned worker) { RunDiff(worker, *job); }, sourceSize + targetSize);
+    qp::GetFileSize64(source, job->sourceSize);
+    qp::GetFileSize64(target, job->targetSize);
+    Queue([this, job](unsigned worker) { RunDiff(worker, *job); }, job->sourceSize + job->targetSize);
 }
 
 void CDiffWorkers::RunMeasure(SizeJob& job) {
@@ -244,15 +252,16 @@ void CDiffWorkers::RunMeasure(SizeJob& job) {
 }
 
 void CDiffWorkers::RunDiff(unsigned worker, DiffJob& job) {
+    // The engine names a file of its own beside the diff before it exists;
+    // a listing of the diff folder kept for the worker's life answers such
+    // names, where each would list the folder again (see the stage's own).
+    thread_local qp::ScopedHostPathCache hostPaths;
     int code = kEngineAborted;
     double seconds = 0;
     std::string digest;
     int keep = -1;
     if (!m_stop) {
-        uint64_t sourceSize = 0, targetSize = 0;
-        qp::GetFileSize64(job.source, sourceSize);
-        qp::GetFileSize64(job.target, targetSize);
-        const uint64_t planned = PlannedBytes(sourceSize, targetSize, m_settings.memoryBudget);
+        const uint64_t planned = PlannedBytes(job.sourceSize, job.targetSize, m_settings.memoryBudget);
         AcquireMemory(planned);
         try {
             if (!m_stop) {

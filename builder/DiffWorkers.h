@@ -92,8 +92,12 @@ public:
     void Drain();
     // Every worker stops at its next check (engine runs abort).
     void Stop();
+    // Streams queued and not yet made hold their file open; at most this
+    // many wait at once.
+    static constexpr size_t kMaxKeepsWaiting = 256;
+    size_t KeepsWaiting() const { return m_keepsWaiting.load(); }
     // The largest sum of planned engine memory that ran at once.
-    uint64_t PeakPlannedMemory() const { return m_peakPlanned; }
+    uint64_t PeakPlannedMemory() const { return m_peakPlanned.load(); }
     // The bytes an engine run is counted with against the budget.
     static uint64_t PlannedBytes(uint64_t sourceSize, uint64_t targetSize, uint64_t budget);
 
@@ -115,6 +119,8 @@ private:
     MeasureFn m_measure;
     EngineFn m_engine;
     std::atomic<bool> m_stop{false};
+    // Before every member that may hold a queued stream's task.
+    std::atomic<size_t> m_keepsWaiting{0};
     // One per engine: a progress object keeps the position of its run.
     std::vector<std::unique_ptr<StopProgress>> m_progress;
 
@@ -129,7 +135,8 @@ private:
     bool m_started = false;
     bool m_closing = false;  // the destructor runs: nothing more is queued
     uint64_t m_memoryUsed = 0;
-    uint64_t m_peakPlanned = 0;
+    // Raised under m_mutex by the workers, read by the stage at any time.
+    std::atomic<uint64_t> m_peakPlanned{0};
     std::vector<std::unique_ptr<CDiffEngine>> m_engines;
     std::unique_ptr<CWorkerPool> m_pool;   // last: its threads end first
     // The same pool for the measurements: still there while its threads end

@@ -15,32 +15,89 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
 
+namespace {
+
+// The compressor of the calling thread at one level, made once per thread
+// and reset for each stream: a reset stream writes what a new one writes,
+// without allocating and clearing its state again.
+class CKeptDeflater {
+public:
+    ~CKeptDeflater() { Drop(); }
+    z_stream* Take(int level) {
+        if (m_level == level && deflateReset(&m_zs) == Z_OK)
+            return &m_zs;
+        Drop();
+        m_zs = z_stream{};
+        // The memory level libzip compresses with when it deflates an entry itself.
+        if (deflateInit2(&m_zs, level, Z_DEFLATED, -MAX_WBITS, MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK)
+            return nullptr;
+        m_level = level;
+        return &m_zs;
+    }
+    // After a failure the state is not trusted again.
+    void Drop() {
+        if (m_level >= 0)
+            deflateEnd(&m_zs);
+        m_level = -1;
+    }
+
+private:
+    z_stream m_zs{};
+    int m_level = -1;
+};
+
+// One a level: a worker measures at one level and deflates entries at another.
+CKeptDeflater& ThreadDeflater(int level) {
+    thread_local CKeptDeflater kept[11];
+    return kept[std::clamp(level, -1, 9) + 1];
+}
+
+// A buffer of the calling thread of at least size bytes, kept for its next
+// use and never cleared.
+uint8_t* ThreadBuffer(int slot, size_t size) {
+    struct Buffer {
+        std::unique_ptr<uint8_t[]> data;
+        size_t size = 0;
+    };
+    thread_local Buffer buffers[2];
+    Buffer& b = buffers[slot];
+    if (b.size < size) {
+        b.data.reset(new uint8_t[size]);
+        b.size = size;
+    }
+    return b.data.get();
+}
+
+} // namespace
+
 bool DeflateChunk(const uint8_t* dict, size_t dictLength, const uint8_t* data, size_t length, bool last,
                   int level, std::vector<uint8_t>& out) {
-    z_stream zs{};
-    // The memory level libzip compresses with when it deflates an entry itself.
-    if (deflateInit2(&zs, level, Z_DEFLATED, -MAX_WBITS, MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK)
+    CKeptDeflater& kept = ThreadDeflater(level);
+    z_stream* zs = kept.Take(level);
+    if (!zs)
         return false;
     bool ok = true;
     if (dictLength > 0)
-        ok = deflateSetDictionary(&zs, dict, static_cast<uInt>(dictLength)) == Z_OK;
+        ok = deflateSetDictionary(zs, dict, static_cast<uInt>(dictLength)) == Z_OK;
     const size_t start = out.size();
-    out.resize(start + deflateBound(&zs, static_cast<uLong>(length)) + 16);
-    zs.next_in = const_cast<Bytef*>(data);
-    zs.avail_in = static_cast<uInt>(length);
-    zs.next_out = out.data() + start;
-    zs.avail_out = static_cast<uInt>(out.size() - start);
+    out.resize(start + deflateBound(zs, static_cast<uLong>(length)) + 16);
+    zs->next_in = const_cast<Bytef*>(data);
+    zs->avail_in = static_cast<uInt>(length);
+    zs->next_out = out.data() + start;
+    zs->avail_out = static_cast<uInt>(out.size() - start);
     if (ok) {
         // A sync flush ends on a byte boundary with an empty stored block;
         // the next chunk's blocks follow it directly.
-        int rc = deflate(&zs, last ? Z_FINISH : Z_SYNC_FLUSH);
-        ok = last ? rc == Z_STREAM_END : (rc == Z_OK && zs.avail_in == 0);
+        int rc = deflate(zs, last ? Z_FINISH : Z_SYNC_FLUSH);
+        ok = last ? rc == Z_STREAM_END : (rc == Z_OK && zs->avail_in == 0);
     }
-    out.resize(ok ? out.size() - zs.avail_out : start);
-    deflateEnd(&zs);
+    out.resize(ok ? out.size() - zs->avail_out : start);
+    if (!ok)
+        kept.Drop();
     return ok;
 }
 
@@ -75,28 +132,37 @@ bool DeflatedLength(const std::string& hostPath, int level, const std::atomic<bo
     if (fd < 0)
         return false;
     struct stat st {};
+    const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     // The model's positions are 32-bit.
-    if (pool && pool->Size() > 1 && level == 5 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-        uint64_t(st.st_size) >= kDeflateModelMinimum && uint64_t(st.st_size) < (uint64_t(1) << 32) - (1u << 20)) {
+    if (pool && pool->Size() > 1 && level == 5 && regular && uint64_t(st.st_size) >= kDeflateModelMinimum &&
+        uint64_t(st.st_size) < (uint64_t(1) << 32) - (1u << 20)) {
         std::optional<bool> ok = ModelLength(fd, uint64_t(st.st_size), stop, *pool, length);
         if (ok) {
             close(fd);
             return *ok;
         }
     }
-    z_stream zs{};
-    if (deflateInit2(&zs, level, Z_DEFLATED, -MAX_WBITS, MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK) {
+    CKeptDeflater& kept = ThreadDeflater(level);
+    z_stream* zs = kept.Take(level);
+    if (!zs) {
         close(fd);
         return false;
     }
-    std::vector<uint8_t> in(1u << 20), out(1u << 20);
+    // Read buffer the size of the file (one more byte sees its end), up to
+    // 1 MiB; the stream is only counted, through a small buffer.
+    size_t inSize = 1u << 20;
+    if (regular)
+        inSize = static_cast<size_t>(std::min<uint64_t>(uint64_t(st.st_size) + 1, inSize));
+    constexpr size_t kOutSize = 64u << 10;
+    uint8_t* in = ThreadBuffer(0, inSize);
+    uint8_t* out = ThreadBuffer(1, kOutSize);
     bool ok = true, done = false;
     while (ok && !done) {
         if (stop && stop->load()) {
             ok = false;
             break;
         }
-        ssize_t n = read(fd, in.data(), in.size());
+        ssize_t n = read(fd, in, inSize);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -104,22 +170,23 @@ bool DeflatedLength(const std::string& hostPath, int level, const std::atomic<bo
             break;
         }
         const int flush = n == 0 ? Z_FINISH : Z_NO_FLUSH;
-        zs.next_in = in.data();
-        zs.avail_in = static_cast<uInt>(n);
+        zs->next_in = in;
+        zs->avail_in = static_cast<uInt>(n);
         do {
-            zs.next_out = out.data();
-            zs.avail_out = static_cast<uInt>(out.size());
-            int rc = deflate(&zs, flush);
+            zs->next_out = out;
+            zs->avail_out = static_cast<uInt>(kOutSize);
+            int rc = deflate(zs, flush);
             if (rc == Z_STREAM_ERROR) {
                 ok = false;
                 break;
             }
-            length += out.size() - zs.avail_out;
+            length += kOutSize - zs->avail_out;
             if (rc == Z_STREAM_END)
                 done = true;
-        } while (zs.avail_out == 0 || (flush == Z_FINISH && !done));
+        } while (zs->avail_out == 0 || (flush == Z_FINISH && !done));
     }
-    deflateEnd(&zs);
+    if (!done)
+        kept.Drop();
     close(fd);
     return ok && done;
 }
@@ -261,7 +328,8 @@ void CParallelDeflater::RunChunk(size_t file, size_t chunk) {
         }
         m_done += job.lengths[job.written];
         std::vector<uint8_t>().swap(buf);
-        ++job.written;
+        if (++job.written == job.chunks)
+            ++m_filesDone;
     }
     close(outFd);
 }
@@ -271,6 +339,7 @@ bool CParallelDeflater::Run(const std::function<bool(double)>& tick, std::string
     m_stopped = false;
     m_cancel = false;
     m_done = 0;
+    m_filesDone = 0;
     m_jobs.clear();
     uint64_t total = 0;
     for (auto& f : m_files) {
@@ -324,17 +393,12 @@ bool CParallelDeflater::Run(const std::function<bool(double)>& tick, std::string
             m_stopped = true;
             break;
         }
-        bool all = true;
-        for (auto& j : m_jobs) {
-            std::lock_guard<std::mutex> lock(j->mutex);
-            if (j->written < j->chunks && j->error.empty()) {
-                all = false;
-                break;
-            }
-        }
-        if ((all && m_digestsLeft.load() == 0) || m_cancel)
-            break;
+        // A worker changes what is looked at here before it takes the wait
+        // mutex to wake this loop: looked at under that mutex, no wake is
+        // lost. A failure sets m_cancel.
         std::unique_lock<std::mutex> lock(m_waitMutex);
+        if ((m_filesDone.load() == m_jobs.size() && m_digestsLeft.load() == 0) || m_cancel)
+            break;
         m_waitCv.wait_for(lock, std::chrono::milliseconds(100));
     }
     m_pool.DropQueued();

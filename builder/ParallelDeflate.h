@@ -49,6 +49,9 @@ struct DeflatedFile {
     // When not -1, the stream is read through this descriptor (a stream
     // kept from an earlier build, owned by whoever filled it in).
     int fd = -1;
+    // The output is a stream kept in the cache, read by its path: never
+    // removed with the archive's temporary streams.
+    bool kept = false;
 };
 
 class CParallelDeflater {
@@ -83,6 +86,7 @@ private:
     std::vector<std::unique_ptr<Job>> m_jobs;
     std::atomic<bool> m_cancel{false};
     std::atomic<uint64_t> m_done{0};
+    std::atomic<size_t> m_filesDone{0};  // files whose every chunk is written
     std::vector<char> m_wantDigest;
     std::atomic<size_t> m_digestsLeft{0};
     bool m_stopped = false;

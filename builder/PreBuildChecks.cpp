@@ -14,6 +14,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <string>
+#include <unordered_set>
+
 namespace {
 
 // "X:" followed by nothing or a backslash.
@@ -231,20 +234,23 @@ int32_t CPatchBuilder::ScanLegacyFiles() {
     if (newestIndex + 1 >= Versions.size()) return 0;
     const CPatchVersion& newest = *Versions[newestIndex];
 
+    // The newest version's destinations and names, case folded, looked up
+    // once for each older entry.
+    auto key = [](const CSetupFileData& f) {
+        return qv::platform::ToUpperAscii(f.Dest) + '\0' + qv::platform::ToUpperAscii(f.FileName);
+    };
+    std::unordered_set<std::string> newestNames;
+    newestNames.reserve(newest.Files.size());
+    for (const auto& other : newest.Files)
+        if (other) newestNames.insert(key(*other));
+
     int32_t result = 0;
     for (size_t i = newestIndex + 1; i < Versions.size() && !result; ++i) {
         CPatchVersion* version = Versions[i].get();
         if (!version || !version->BuildEnabled) continue;
         for (auto& entry : version->Files) {
             if (!entry) continue;
-            bool present = false;
-            for (const auto& other : newest.Files) {
-                if (other && qv::platform::EqualsNoCase(other->Dest, entry->Dest) && qv::platform::EqualsNoCase(other->FileName, entry->FileName)) {
-                    present = true;
-                    break;
-                }
-            }
-            if (present) continue;
+            if (newestNames.count(key(*entry))) continue;
             Log("> Legacy file found: " + entry->FullName, kLogDetail);
             entry->ComputeMD5();
             auto copy = std::make_unique<CSetupFileData>();

@@ -69,29 +69,42 @@ bool CVersionAnalyzer::Analyze(VersionList* versions) {
         std::unordered_map<const CPatchVersion*, std::unordered_map<std::string, size_t>>& index;
         ~Forget() { index.clear(); }
     } forget{m_olderByName};
+    // One pass: what stays moves down over what goes, in its order; the
+    // entries the loop did not reach (a stop) stay, also on an exception.
+    auto& files = newest.Files;
+    struct Compact {
+        CPatchVersion::FileList& files;
+        size_t kept = 0, next = 0;
+        ~Compact() {
+            for (; next < files.size(); ++next, ++kept)
+                if (kept != next) files[kept] = std::move(files[next]);
+            files.resize(kept);
+        }
+    } compact{files};
     bool answer = true;
-    for (size_t i = 0; i < newest.Files.size() && answer && !IsCancelled();) {
-        CSetupFileData* entry = newest.Files[i].get();
+    for (; compact.next < files.size() && answer && !IsCancelled(); ++compact.next) {
+        CSetupFileData* entry = files[compact.next].get();
         ++Index;
         FirstMessage = 1;
-        if (!entry) {
-            ++i;
-            continue;
+        bool keep = true;
+        if (entry) {
+            const std::string name = EntryName(*entry);
+            const std::string shown = CompactPaths ? CompactPath(name, MaxPathLength) : name;
+            answer = Notify("Analyzing file: " + shown, Index, Total, kFileStart);
+            m_analyzing = true;
+            m_digestTaken = nullptr;
+            m_unreadable = false;
+            for (size_t v = 1; v < versions->size() && answer && !m_unreadable && !IsCancelled(); ++v)
+                answer = AnalyzeFile(entry, (*versions)[v].get());
+            m_analyzing = false;
+            m_digestTaken = nullptr;
+            keep = !entry->Updates.empty() || entry->Key || entry->ForceInstall;
         }
-        const std::string name = EntryName(*entry);
-        const std::string shown = CompactPaths ? CompactPath(name, MaxPathLength) : name;
-        answer = Notify("Analyzing file: " + shown, Index, Total, kFileStart);
-        m_analyzing = true;
-        m_digestTaken = nullptr;
-        m_unreadable = false;
-        for (size_t v = 1; v < versions->size() && answer && !m_unreadable && !IsCancelled(); ++v)
-            answer = AnalyzeFile(entry, (*versions)[v].get());
-        m_analyzing = false;
-        m_digestTaken = nullptr;
-        if (entry->Updates.empty() && !entry->Key && !entry->ForceInstall)
-            newest.Files.erase(newest.Files.begin() + static_cast<std::ptrdiff_t>(i));
-        else
-            ++i;
+        if (keep) {
+            if (compact.kept != compact.next)
+                files[compact.kept] = std::move(files[compact.next]);
+            ++compact.kept;
+        }
     }
     return answer;
 }

@@ -378,7 +378,7 @@ int CZipArchiveWriter::Create() {
             for (auto& f : files) {
                 if (f.fd >= 0)
                     close(f.fd);
-                else
+                else if (!f.kept)
                     unlink(f.output.c_str());
             }
         }
@@ -439,6 +439,10 @@ int CZipArchiveWriter::Create() {
     return 0;
 }
 
+namespace {
+constexpr size_t kMaxHeldStreams = 1024;
+} // namespace
+
 int CZipArchiveWriter::CompressAhead(const std::vector<std::string>& hosts, std::vector<DeflatedFile>& compressed) {
     std::string archiveHost;
     WinToHostPath(m_archiveName, archiveHost);
@@ -451,6 +455,20 @@ int CZipArchiveWriter::CompressAhead(const std::vector<std::string>& hosts, std:
     }
     CWorkerPool pool(m_threads);
     const size_t n = hosts.size();
+    // A kept stream is read through its descriptor, so that another
+    // build's pruning cannot take it meanwhile; past a bound the rest are
+    // read by their paths (thousands of entries ran out of descriptors).
+    size_t held = 0;
+    auto HoldKept = [&held](DeflatedFile& f, int fd) {
+        f.kept = true;
+        if (held < kMaxHeldStreams) {
+            f.fd = fd;
+            ++held;
+        } else {
+            close(fd);
+            f.fd = -1;
+        }
+    };
     compressed.assign(n, DeflatedFile{});
     std::vector<uint64_t> sizes(n, 0);
     std::vector<std::string> digests(n);
@@ -467,14 +485,18 @@ int CZipArchiveWriter::CompressAhead(const std::vector<std::string>& hosts, std:
         // digest before it is compressed; the largest first, side by side.
         std::mutex mutex;
         std::condition_variable changed;
-        size_t left = 0;
+        // Every digest is counted before the first is submitted: the
+        // workers count down under the mutex while this loop still submits.
+        std::vector<size_t> wanted;
         for (size_t i = 0; i < n; ++i) {
             struct stat st;
             if (stat(hosts[i].c_str(), &st) == 0)
                 sizes[i] = static_cast<uint64_t>(st.st_size);
-            if (!cache->MayHold(sizes[i]))
-                continue;
-            ++left;
+            if (cache->MayHold(sizes[i]))
+                wanted.push_back(i);
+        }
+        size_t left = wanted.size();
+        for (size_t i : wanted) {
             pool.Submit(
                 [&, i](unsigned) {
                     std::string digest = HashHostFile(hosts[i]);
@@ -511,7 +533,7 @@ int CZipArchiveWriter::CompressAhead(const std::vector<std::string>& hosts, std:
             if (!digests[i].empty() && cache->Find(digests[i], sizes[i], compressed[i], fd)) {
                 compressed[i].source = hosts[i];
                 compressed[i].digest = digests[i];
-                compressed[i].fd = fd;
+                HoldKept(compressed[i], fd);
                 found[i] = 1;
                 ++m_reusedStreams;
             }
@@ -544,9 +566,9 @@ int CZipArchiveWriter::CompressAhead(const std::vector<std::string>& hosts, std:
             if (!found[i] && !f.digest.empty()) {
                 int fd = -1;
                 if (cache->Keep(f.digest, f, fd))
-                    f.fd = fd;
+                    HoldKept(f, fd);
             }
-            if (f.fd >= 0)
+            if (f.kept)
                 used.insert(f.digest);
         }
         // Streams are read through their descriptors: pruning cannot take

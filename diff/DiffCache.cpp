@@ -136,6 +136,15 @@ CDiffFile* CFullFile::AddDiff(const std::string& sourceKey, const std::string& p
 void CDiffCache::DeleteRecords() {
     m_compressedSizes.clear();
     m_fullFiles.clear();
+    m_sizeIndex.clear();
+    m_fullIndex.clear();
+}
+
+void CDiffCache::Reindex() {
+    m_sizeIndex.clear();
+    m_fullIndex.clear();
+    for (const auto& c : m_compressedSizes) m_sizeIndex.emplace(c->m_key, c.get());
+    for (const auto& f : m_fullFiles) m_fullIndex.emplace(f->m_key, f.get());
 }
 
 void CDiffCache::Clear() {
@@ -255,15 +264,16 @@ bool CDiffCache::SerializeLists(CArchive& ar) {
         m_lastError = ar.GetErrorText();
         return false;
     }
-    if (ar.IsLoading())
+    if (ar.IsLoading()) {
         for (auto& f : m_fullFiles) f->m_cache = this;
+        Reindex();
+    }
     return true;
 }
 
 CFullFile* CDiffCache::FindFullFile(const std::string& key) {
-    for (auto& f : m_fullFiles)
-        if (f->m_key == key) return f.get();
-    return nullptr;
+    const auto it = m_fullIndex.find(key);
+    return it == m_fullIndex.end() ? nullptr : it->second;
 }
 
 CFullFile* CDiffCache::AddFullFile(const std::string& key) {
@@ -272,21 +282,20 @@ CFullFile* CDiffCache::AddFullFile(const std::string& key) {
     f->m_cache = this;
     CFullFile* p = f.get();
     m_fullFiles.push_back(std::move(f));
+    m_fullIndex.emplace(key, p);
     return p;
 }
 
 bool CDiffCache::FindCompressedSize(const std::string& key, uint32_t& size) const {
-    for (auto& c : m_compressedSizes) {
-        if (c->m_key == key) {
-            size = c->m_compressedSize;
-            return true;
-        }
-    }
-    return false;
+    const auto it = m_sizeIndex.find(key);
+    if (it == m_sizeIndex.end()) return false;
+    size = it->second->m_compressedSize;
+    return true;
 }
 
 void CDiffCache::AddCompressedSize(const std::string& key, uint32_t size) {
     m_compressedSizes.push_back(std::make_unique<CCompressedSizeOb>(key, size));
+    m_sizeIndex.emplace(key, m_compressedSizes.back().get());
 }
 
 void CDiffCache::ListDiffFiles(std::vector<std::string>* list) { ListDiffFilesIn(m_folder, list); }

@@ -25,6 +25,7 @@
 #include <list>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CArchive;
@@ -128,6 +129,8 @@ public:
 private:
     void DeleteRecords();
     bool SetAsideArchive();
+    // The lists' first record of each key, for the lookups.
+    void Reindex();
 
     std::string m_lastError;
     std::string m_archivePath;
@@ -135,4 +138,6 @@ private:
     bool m_loaded = false;
     std::list<std::unique_ptr<CCompressedSizeOb>> m_compressedSizes;
     std::list<std::unique_ptr<CFullFile>> m_fullFiles;
+    std::unordered_map<std::string, const CCompressedSizeOb*> m_sizeIndex;
+    std::unordered_map<std::string, CFullFile*> m_fullIndex;
 };

@@ -158,6 +158,11 @@ public:
     // Off: always one after another.
     void SetConcurrentPasses(bool on) { m_concurrentPasses = on; }
     bool GetConcurrentPasses() const { return m_concurrentPasses; }
+    // Below this many bytes of source and target together the passes run
+    // one after another all the same: a thread and an engine of its own
+    // cost more than such a pass (default kConcurrentPassMinimum).
+    void SetConcurrentPassMinimum(uint64_t bytes) { m_concurrentPassMinimum = bytes; }
+    static constexpr uint64_t kConcurrentPassMinimum = 256u << 10;
     // The further passes the last creation started beside its first one.
     uint32_t GetPassesAtOnce() const { return m_passesAtOnce; }
 
@@ -367,6 +372,7 @@ private:
     // temporary files nobody took; the honest peak of the run is noted.
     void EndConcurrentPasses(ConcurrentPasses& run);
     bool m_concurrentPasses = true;
+    uint64_t m_concurrentPassMinimum = kConcurrentPassMinimum;
     uint32_t m_passesAtOnce = 0;
     // All further passes at once together commit no more than this.
     static constexpr uint64_t kConcurrentPassBytes = 32ull << 20;

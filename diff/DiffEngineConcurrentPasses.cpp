@@ -64,6 +64,7 @@ bool CDiffEngine::StartConcurrentPasses(ConcurrentPasses& run, CDiffEngineFile& 
     // with, what the index fit and the buffer plan make of it, the bytes
     // it commits. The first pass does all of this again.
     const uint32_t S = src.GetSize32(), T = tgt.GetSize32();
+    if (uint64_t(S) + T < m_concurrentPassMinimum) return false;
     m_sourceSize = S;
     m_targetSize = T;
     m_target.AttachReader(&tgt);

@@ -6,6 +6,7 @@
 //   qv-buildbench-project ROOT LIST [SEED]
 //   qv-buildbench-project --versions ROOT KEY
 //   qv-buildbench-project --large ROOT MIB FILES [SEED]
+//   qv-buildbench-project --small ROOT FILES PERCENT [SEED]
 //
 // LIST holds one host path a line. ROOT/<version>/ receives the files,
 // ROOT/Bench.qv2 the project; its "Release" configuration writes
@@ -26,6 +27,12 @@
 // library changed in 2.0 by a few hundred scattered edits, the small files
 // falling into the classes above; the project is then the one --versions
 // writes, the first small file its key file.
+//
+// With --small the product is FILES small files (1 to 16 KiB of generated
+// machine-code-like content) in three levels of folders, in two releases
+// (1.0, 2.0): PERCENT of them (seeded) changed in 2.0 by a few bytes
+// overwritten in place, the rest the same; the first file is the key file
+// and always changes.
 
 #include "examples/VersionFileEntry.h"
 #include "platform/Services.h"
@@ -231,6 +238,8 @@ int ReadyVersions(const fs::path& root, const std::string& key) {
             if (!folder.empty()) {
                 entry->Source += "\\" + folder;
                 entry->FullName = entry->Source + "\\" + entry->FileName;
+                // Installed into the same folder below the application's.
+                entry->Dest += "\\" + folder;
             }
             version->Files.push_back(std::move(entry));
         }
@@ -290,7 +299,37 @@ int LargeProduct(const fs::path& root, uint64_t mib, size_t files, uint64_t seed
     return ReadyVersions(root, "part000.bin");
 }
 
+// The --small product: ROOT/1.0 and ROOT/2.0, then the project.
+int SmallProduct(const fs::path& root, size_t files, unsigned percent, uint64_t seed) {
+    CSeeded rng(seed);
+    std::string key;
+    for (size_t i = 0; i < files; ++i) {
+        // 40 files a folder, 10 x 10 x 5 folders before the names repeat.
+        const size_t folder = i / 40;
+        char rel[64];
+        std::snprintf(rel, sizeof rel, "a%02zu/b%02zu/c%02zu/f%06zu.bin", folder % 10, (folder / 10) % 10,
+                      folder / 100, i);
+        if (i == 0) key = rel;
+        const size_t size = static_cast<size_t>(1024 + rng.Below(15u << 10));
+        std::vector<char> data = MachineLike(size, rng);
+        std::error_code ec;
+        for (const char* v : {"1.0", "2.0"}) fs::create_directories((root / v / rel).parent_path(), ec);
+        if (!WriteAll(root / "1.0" / rel, data)) return 1;
+        if (i == 0 || rng.Below(100) < percent) {
+            for (uint64_t e = 1 + rng.Below(4); e > 0; --e) {
+                char& c = data[static_cast<size_t>(rng.Below(data.size()))];
+                c = static_cast<char>(c ^ static_cast<char>(1 + rng.Below(255)));
+            }
+        }
+        if (!WriteAll(root / "2.0" / rel, data)) return 1;
+    }
+    return ReadyVersions(root, key);
+}
+
 int main(int argc, char** argv) {
+    if ((argc == 5 || argc == 6) && std::string(argv[1]) == "--small")
+        return SmallProduct(fs::absolute(argv[2]), std::stoul(argv[3]), static_cast<unsigned>(std::stoul(argv[4])),
+                            argc == 6 ? std::stoull(argv[5]) : 25);
     if ((argc == 5 || argc == 6) && std::string(argv[1]) == "--large")
         return LargeProduct(fs::absolute(argv[2]), std::stoull(argv[3]), std::stoul(argv[4]),
                             argc == 6 ? std::stoull(argv[5]) : 25);

@@ -8,6 +8,7 @@
 #include "builder/BuildRequest.h"
 #include "builder/ZipArchive.h"
 #include "core/WindowSinks.h"
+#include "diff/DiffProgress.h"
 #include "platform/WinPath.h"
 #include "project/FileUpdateData.h"
 #include "project/ProjectData.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 using namespace buildtest;
 using namespace ziptools;
@@ -383,6 +385,13 @@ public:
 };
 
 size_t ThreadsAlive() {
+    // A thread started and ended first: a sanitizer's own thread, begun
+    // with the process's second thread, is counted in every figure.
+    static const bool warm = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)warm;
     size_t n = 0;
     for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator("/proc/self/task"))
         ++n;
@@ -450,6 +459,34 @@ TEST_F(ThreadedBuildStagesTest, ACancelledBuildEndsEveryWorkerAndLeavesNoPatch) 
     AddWork(*b.Versions[0]);
     EXPECT_EQ(b.Build(&request), 1000) << b.GetErrorsText();
     EXPECT_EQ(ThreadsAlive(), before);
+    EXPECT_EQ(std::find(b.steps.begin(), b.steps.end(), "CompressArchive"), b.steps.end());
+    EXPECT_FALSE(qvtest::HostExists(out.hostPath("patch.exe")));
+    EXPECT_EQ(ListHost(tmp.host()), std::vector<std::string>{});
+}
+
+TEST_F(ThreadedBuildStagesTest, ABuildStoppedInsideADiffOnOneThreadLeavesNoTemporaryFolder) {
+    // The stop comes while the stage's own engine makes a diff: the diff
+    // it had begun goes with the build's temporary folder.
+    struct StopInside : CDiffProgress {
+        FakeDocument* document = nullptr;
+        int reports = 0;
+        bool OnProgress() override {
+            if (++reports == 2)
+                document->building.store(0);
+            return document->building.load() != 0;
+        }
+    } stop;
+    stop.document = &doc;
+    doc.building.store(1);
+    StageBuilder b(&doc);
+    b.Versions.push_back(std::make_unique<CPatchVersion>());
+    b.Versions[0]->VersionName = "2.0";
+    b.realDiffStep = true;
+    b.BuildThreads = 1;
+    b.DiffProgress = &stop;
+    AddWork(*b.Versions[0]);
+    EXPECT_EQ(b.Build(&request), 1000) << b.GetErrorsText();
+    EXPECT_GE(stop.reports, 2);
     EXPECT_EQ(std::find(b.steps.begin(), b.steps.end(), "CompressArchive"), b.steps.end());
     EXPECT_FALSE(qvtest::HostExists(out.hostPath("patch.exe")));
     EXPECT_EQ(ListHost(tmp.host()), std::vector<std::string>{});

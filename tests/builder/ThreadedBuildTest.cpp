@@ -28,6 +28,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <thread>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -79,6 +80,13 @@ size_t ZlibLevel9(const std::string& data) {
 }
 
 size_t ThreadsAlive() {
+    // A thread started and ended first: a sanitizer's own thread, begun
+    // with the process's second thread, is counted in every figure.
+    static const bool warm = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)warm;
     size_t n = 0;
     for ([[maybe_unused]] auto& e : fs::directory_iterator("/proc/self/task"))
         ++n;

@@ -18,7 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -246,6 +250,87 @@ TEST_F(KeptStreamsTest, OnlyByteIdenticalContentAndWholeStreamsAreReused) {
     fs::remove_all(cache);
     EXPECT_EQ(Write("nowhere.zip"), 0);
     ExpectEntries("nowhere.zip");
+}
+
+TEST(KeptStreams, ManyTinyEntriesWrittenAgainAndAgainAlwaysFinish) {
+    // Tiny entries make the digests of a warm archive finish while more are
+    // still being submitted; a count of those left that loses an update
+    // waits for ever. The writes run on a thread of their own, and a limit
+    // far above what they need ends the test instead of hanging it.
+    qvtest::TempDir dir;
+    fs::create_directories(dir.hostPath("cache"));
+    constexpr int kFiles = 2000, kRounds = 10;
+    for (int i = 0; i < kFiles; ++i)
+        ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("in/f" + std::to_string(i)),
+                                          "entry " + std::to_string(i) + std::string(i % 7, 'x')));
+    auto write = [&](int round) {
+        CZipArchiveWriter w;
+        w.SetArchiveName(dir.winPath("out" + std::to_string(round % 2) + ".zip"));
+        w.SetCompressionLevel(9);
+        w.SetStartNew(true);
+        w.SetThreads(6);
+        w.SetStreamCache(dir.winPath("cache"));
+        for (int i = 0; i < kFiles; ++i)
+            w.AddFile(dir.winPath("in/f" + std::to_string(i)));
+        const int code = w.Create();
+        return code == 0 ? static_cast<int>(w.ReusedStreams()) : -code;
+    };
+    auto rounds = std::async(std::launch::async, [&] {
+        std::vector<int> reused;
+        for (int r = 0; r < kRounds; ++r)
+            reused.push_back(write(r));
+        return reused;
+    });
+    if (rounds.wait_for(std::chrono::minutes(3)) != std::future_status::ready) {
+        // The writer cannot be joined: report and end here.
+        std::fprintf(stderr, "ManyTinyEntriesWrittenAgainAndAgainAlwaysFinish: the archive writer hangs\n");
+        std::fflush(stderr);
+        std::abort();
+    }
+    const std::vector<int> reused = rounds.get();
+    ASSERT_EQ(reused.size(), static_cast<size_t>(kRounds));
+    EXPECT_EQ(reused[0], 0);
+    for (int r = 1; r < kRounds; ++r)
+        EXPECT_EQ(reused[r], kFiles) << "round " << r;
+    CZipMemoryExtractor x;
+    char buf[32] = {};
+    ASSERT_EQ(x.ExtractEntry(dir.winPath("out0.zip"), "f599", buf, sizeof buf, nullptr), 0);
+    EXPECT_EQ(std::string(buf), "entry 599" + std::string(599 % 7, 'x'));
+}
+
+TEST(KeptStreams, StreamsWaitingToBeMadeHoldABoundedNumberOfFilesOpen) {
+    // Every waiting stream holds its file open; a product of thousands of
+    // changed files once ran the build out of descriptors. Past the bound
+    // the files are left to the archive.
+    qvtest::TempDir dir;
+    fs::create_directories(dir.hostPath("cache"));
+    const size_t files = CDiffWorkers::kMaxKeepsWaiting + 300;
+    for (size_t i = 0; i < files; ++i)
+        ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("new/f" + std::to_string(i)), "whole " + std::to_string(i)));
+    auto openFiles = [] {
+        size_t n = 0;
+        for ([[maybe_unused]] auto& e : fs::directory_iterator("/proc/self/fd"))
+            ++n;
+        return n;
+    };
+    DiffWorkerSettings settings;
+    settings.threads = 2;
+    settings.streamCache = dir.hostPath("cache");
+    const size_t before = openFiles();
+    {
+        CDiffWorkers workers(
+            settings, [](const std::string&, const std::atomic<bool>&, CWorkerPool&) { return 1u; },
+            [](CDiffEngine&, const std::string&, const std::string&, const std::string&) { return 0; });
+        // Planned before the start: all of them wait.
+        for (size_t i = 0; i < files; ++i)
+            workers.PlanKeep(dir.winPath("new/f" + std::to_string(i)), "");
+        EXPECT_EQ(workers.KeepsWaiting(), CDiffWorkers::kMaxKeepsWaiting);
+        EXPECT_LE(openFiles(), before + CDiffWorkers::kMaxKeepsWaiting + 8);
+        workers.Drain();
+        EXPECT_EQ(workers.KeepsWaiting(), 0u);
+    }
+    EXPECT_EQ(openFiles(), before);
+    EXPECT_EQ(Streams(dir.hostPath("cache")).size(), CDiffWorkers::kMaxKeepsWaiting);
 }
 
 TEST(KeptStreams, ClearingTheCacheTakesTheStreamsToo) {

@@ -45,6 +45,7 @@ PassRun CreateIn(TempDir& dir, const std::string& sub, const std::string& diffNa
     e.SetMultipassTimeLimit(0);
     setup(e);
     e.SetConcurrentPasses(atOnce);
+    e.SetConcurrentPassMinimum(0);
     PassRun r;
     r.result = e.CreateDiff(dir.winPath("s"), dir.winPath("t"), dir.winPath(sub + "/" + diffName));
     r.diff = qvtest::ReadHostFile(dir.hostPath(sub + "/" + diffName));
@@ -243,6 +244,35 @@ TEST(DiffConcurrentPasses, FurtherPassWithoutTemporaryFile) {
     EXPECT_EQ(CountFiles(dir.hostPath("con")), 1u);
 }
 
+// By default the passes of files below the minimum run one after another
+// (no thread is started), those at it at once; the diff is the same.
+TEST(DiffConcurrentPasses, FilesBelowTheMinimumStartNoThread) {
+    const uint64_t minimum = CDiffEngine::kConcurrentPassMinimum;
+    struct Case {
+        size_t size;  // of the source and of the target
+        uint32_t wantAtOnce;
+    } cases[] = {{4096, 0}, {static_cast<size_t>(minimum / 2 - 1), 0}, {static_cast<size_t>(minimum / 2), AtOnce(2)}};
+    for (const Case& c : cases) {
+        TempDir dir;
+        const Bytes src = MakeData(c.size, 71);
+        Bytes tgt = src;
+        for (size_t at = 100; at < tgt.size(); at += 3001) tgt[at] = static_cast<char>(tgt[at] ^ 0x5a);
+        qvtest::WriteHostFile(dir.hostPath("s"), src);
+        qvtest::WriteHostFile(dir.hostPath("t"), tgt);
+        CDiffEngine byDefault(true), always(true);
+        always.SetConcurrentPassMinimum(0);
+        for (CDiffEngine* e : {&byDefault, &always}) {
+            e->SetMultipassPasses(3);
+            e->SetMultipassTimeLimit(0);
+        }
+        ASSERT_EQ(byDefault.CreateDiff(dir.winPath("s"), dir.winPath("t"), dir.winPath("a")), 0);
+        ASSERT_EQ(always.CreateDiff(dir.winPath("s"), dir.winPath("t"), dir.winPath("b")), 0);
+        EXPECT_EQ(byDefault.GetPassesAtOnce(), c.wantAtOnce) << c.size;
+        EXPECT_EQ(always.GetPassesAtOnce(), AtOnce(2)) << c.size;
+        EXPECT_TRUE(qvtest::ReadHostFile(dir.hostPath("a")) == qvtest::ReadHostFile(dir.hostPath("b"))) << c.size;
+    }
+}
+
 // With a progress object the passes run one after another and every
 // callback comes as before.
 TEST(DiffConcurrentPasses, ProgressKeepsThePassesInOrder) {
@@ -258,6 +288,7 @@ TEST(DiffConcurrentPasses, ProgressKeepsThePassesInOrder) {
         CDiffEngine e(true);
         e.SetMultipassPasses(3);
         e.SetConcurrentPasses(k == 1);
+        e.SetConcurrentPassMinimum(0);
         e.SetProgress(&rec);
         ASSERT_EQ(e.CreateDiff(dir.winPath("s"), dir.winPath("t"), dir.winPath("d")), 0);
         EXPECT_EQ(e.GetPassesAtOnce(), 0u);
@@ -275,6 +306,7 @@ TEST(DiffConcurrentPasses, EngineReusedForSeveralCreations) {
     TempDir dir;
     CDiffEngine con(true), seq(true);
     seq.SetConcurrentPasses(false);
+    con.SetConcurrentPassMinimum(0);
     // The passes at once share the cores for a while; the settings stay.
     con.SetScanWorkers(6, 1u << 21, 16384);
     con.SetIndexWorkers(5, 1u << 20);
