@@ -270,10 +270,12 @@ bool WriteFileAtomic(const std::string& winPath, const std::function<bool(const 
         return written;
     };
     bool ok = produce(sink) && written && WriteAll(fd, buffer.data(), buffer.size()) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (ok && rename(name.data(), host.c_str()) == 0) return true;
-    unlink(name.data());
-    return false;
+    // Renamed while still locked: another save of the target never takes
+    // the finished file for a leftover between its close and its rename.
+    ok = ok && rename(name.data(), host.c_str()) == 0;
+    if (!ok) unlink(name.data());
+    close(fd);
+    return ok;
 }
 
 bool PathExists(const std::string& winPath) {
