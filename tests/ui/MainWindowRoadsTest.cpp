@@ -24,6 +24,9 @@
 
 #include <wx/listctrl.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,21 +39,36 @@ namespace {
 
 class ProjectPathTest : public DesignSessionTest {};
 
-// A folder or a named pipe where a project is named: the user is told what
-// the path is and nothing is opened, from File > Open and from the command
-// line alike. The pipe is never opened for reading.
+// A folder, a named pipe, a device, a loop of links, a link to nothing or a
+// file too large to be a project where a project is named: the user is told
+// what the path is and nothing is opened, from File > Open and from the
+// command line alike. No new project takes such a name (a save would replace
+// the link with a file), the pipe is never opened and the large file never
+// read.
 TEST_F(ProjectPathTest, APathThatNamesNoFileIsSaidSoAndOpensNothing) {
     TempDir dir;
     ASSERT_TRUE(doctest::MakeHostDirs(dir.hostPath("folder.qv2")));
     UnwrittenPipe pipe(dir.hostPath("pipe.qv2"));
+    ASSERT_EQ(symlink("loop-b.qv2", dir.hostPath("loop-a.qv2").c_str()), 0);
+    ASSERT_EQ(symlink("loop-a.qv2", dir.hostPath("loop-b.qv2").c_str()), 0);
+    ASSERT_EQ(symlink("gone.qv2", dir.hostPath("dangling.qv2").c_str()), 0);
+    ASSERT_TRUE(WriteHostFile(dir.hostPath("big.qv2"), ""));
+    ASSERT_EQ(truncate(dir.hostPath("big.qv2").c_str(), 2147483648LL), 0);
     struct Case {
-        const char* name;
+        std::string path;
         const char* what;
     };
-    const Case cases[] = {{"folder.qv2", "is a folder"}, {"pipe.qv2", "is a named pipe"}};
+    const Case cases[] = {
+        {dir.winPath("folder.qv2"), "is a folder"},
+        {dir.winPath("pipe.qv2"), "is a named pipe"},
+        {dir.winPath("loop-a.qv2"), "is a loop of symbolic links"},
+        {dir.winPath("dangling.qv2"), "is a symbolic link to nothing"},
+        {"Z:\\dev\\null", "is a device"},
+        {dir.winPath("big.qv2"), "is too large to be a project (2147483648 bytes; a project has at most 1073741823)"},
+    };
     const auto expectTold = [&](const Case& c) {
         ASSERT_EQ(rec.prompts.size(), 1u);
-        EXPECT_EQ(rec.prompts[0].text, "Cannot open \"" + dir.winPath(c.name) + "\": it " + c.what + ".");
+        EXPECT_EQ(rec.prompts[0].text, "Cannot open \"" + c.path + "\": it " + c.what + ".");
         EXPECT_EQ(rec.prompts[0].caption, "Error Loading Document");
         EXPECT_EQ(rec.prompts[0].icon, pf::PromptIcon::Error);
     };
@@ -59,11 +77,11 @@ TEST_F(ProjectPathTest, APathThatNamesNoFileIsSaidSoAndOpensNothing) {
     for (const Case& c : cases) {
         pf::PickerAnswer chosen;
         chosen.cancelled = false;
-        chosen.path = dir.winPath(c.name);
+        chosen.path = c.path;
         rec.pickerAnswers.push_back(chosen);
     }
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.path);
         // The changed project stays as it is: not asked about, not replaced.
         Doc().SetModifiedFlag(true);
         rec.prompts.clear();
@@ -78,10 +96,10 @@ TEST_F(ProjectPathTest, APathThatNamesNoFileIsSaidSoAndOpensNothing) {
 
     CloseSession();
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("command line ") + c.name);
+        SCOPED_TRACE("command line " + c.path);
         rec.prompts.clear();
         CDesignAppOptions options;
-        options.ProjectPath = dir.winPath(c.name);
+        options.ProjectPath = c.path;
         options.OpenedFromCommandLine = 1;
         std::unique_ptr<CDesignSession> started = StartDesignEnvironment(options);
         EXPECT_FALSE(started);
@@ -90,6 +108,12 @@ TEST_F(ProjectPathTest, APathThatNamesNoFileIsSaidSoAndOpensNothing) {
         expectTold(c);
     }
     EXPECT_FALSE(pipe.Opened());
+    struct stat st;
+    ASSERT_EQ(lstat(dir.hostPath("loop-a.qv2").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(lstat(dir.hostPath("dangling.qv2").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_FALSE(HostExists(dir.hostPath("gone.qv2")));
 }
 
 // The help items of the Help menu and of the Tasks pane: with no help

@@ -57,16 +57,23 @@ void TypeKeys(const std::string& window, const std::vector<std::string>& keys) {
     }
 }
 
+int WaitForExit(pid_t pid, int tenths) {
+    int status = 0;
+    for (int i = 0; i < tenths; ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        usleep(100000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
 int EndWithSigterm(pid_t pid) {
     kill(pid, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 300 && waitpid(pid, &status, WNOHANG) == 0; ++i) usleep(100000);
-    if (waitpid(pid, &status, WNOHANG) == 0) {
-        ADD_FAILURE() << "still running after SIGTERM";
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    const int status = WaitForExit(pid, 300);
+    if (status < 0) ADD_FAILURE() << "still running after SIGTERM";
+    return status;
 }
 
 } // namespace qvtest

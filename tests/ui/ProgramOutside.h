@@ -26,9 +26,13 @@ std::string FindWindow(const std::string& title, WindowSearch search = WindowSea
 // after each, as a person types.
 void TypeKeys(const std::string& window, const std::vector<std::string>& keys);
 
-// Ends the program with SIGTERM; its exit status (128 + the signal when a
-// signal ended it). A program still running after about 30 seconds fails
-// the test and is killed.
+// The program's exit status once it ends by itself (128 + the signal when a
+// signal ended it); -1 when it still runs after the given tenths of a
+// second, and it is then killed.
+int WaitForExit(pid_t pid, int tenths);
+
+// Ends the program with SIGTERM and waits as WaitForExit does; a program
+// still running after about 30 seconds fails the test.
 int EndWithSigterm(pid_t pid);
 
 } // namespace qvtest

@@ -162,17 +162,7 @@ public:
     }
     // The program's exit status once it ends by itself; -1 (killed) when it
     // did not.
-    static int End(pid_t pid) {
-        int status = 0;
-        for (int i = 0; i < kWaitTenths; ++i) {
-            if (waitpid(pid, &status, WNOHANG) == pid)
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            usleep(100000);
-        }
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        return -1;
-    }
+    static int End(pid_t pid) { return qvtest::WaitForExit(pid, kWaitTenths); }
 
 private:
     const TempDir& m_dir;

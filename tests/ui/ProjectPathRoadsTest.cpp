@@ -1,5 +1,5 @@
-// Project paths that name something no project can be read from, on the
-// window program's roads (File > Open and the command line), and the end of
+// A project path with nothing there, which still starts a new project (what
+// no project can be read from is in MainWindowRoadsTest.cpp), and the end of
 // the session when the terminal the program was started from closes.
 #include "tests/ui/DesignSessionFixture.h"
 #include "tests/ui/ProgramOutside.h"
@@ -30,73 +30,6 @@ namespace {
 
 class ProjectPathProblemTest : public DesignSessionTest {};
 
-// A loop of links, a link to nothing, a device and a file too large to be
-// a project are each said for what they are and open nothing: no new
-// project takes such a name (a save would have replaced the link with a
-// file), the open project stays, and the large file is never read.
-TEST_F(ProjectPathProblemTest, WhatCannotBeAProjectIsSaidSoAndNothingTakesItsName) {
-    TempDir dir;
-    ASSERT_EQ(symlink("loop-b.qv2", dir.hostPath("loop-a.qv2").c_str()), 0);
-    ASSERT_EQ(symlink("loop-a.qv2", dir.hostPath("loop-b.qv2").c_str()), 0);
-    ASSERT_EQ(symlink("gone.qv2", dir.hostPath("dangling.qv2").c_str()), 0);
-    ASSERT_TRUE(WriteHostFile(dir.hostPath("big.qv2"), ""));
-    ASSERT_EQ(truncate(dir.hostPath("big.qv2").c_str(), 2147483648LL), 0);
-    struct Case {
-        std::string path;
-        const char* what;
-    };
-    const Case cases[] = {
-        {dir.winPath("loop-a.qv2"), "is a loop of symbolic links"},
-        {dir.winPath("dangling.qv2"), "is a symbolic link to nothing"},
-        {"Z:\\dev\\null", "is a device"},
-        {dir.winPath("big.qv2"), "is too large to be a project (2147483648 bytes; a project has at most 1073741823)"},
-    };
-    const auto expectTold = [&](const Case& c) {
-        ASSERT_EQ(rec.prompts.size(), 1u);
-        EXPECT_EQ(rec.prompts[0].text, "Cannot open \"" + c.path + "\": it " + c.what + ".");
-        EXPECT_EQ(rec.prompts[0].caption, "Error Loading Document");
-        EXPECT_EQ(rec.prompts[0].icon, pf::PromptIcon::Error);
-    };
-
-    Doc().ProjectData.ProjFileDesc = "the open project";
-    for (const Case& c : cases) {
-        pf::PickerAnswer chosen;
-        chosen.cancelled = false;
-        chosen.path = c.path;
-        rec.pickerAnswers.push_back(chosen);
-    }
-    for (const Case& c : cases) {
-        SCOPED_TRACE("File > Open " + c.path);
-        Doc().SetModifiedFlag(true);
-        rec.prompts.clear();
-        frame->RunCommand(cmd::FileOpen);
-        expectTold(c);
-        EXPECT_TRUE(Doc().GetPathName().empty());
-        EXPECT_EQ(Doc().ProjectData.ProjFileDesc, "the open project");
-        EXPECT_TRUE(Doc().IsModified());
-    }
-
-    CloseSession();
-    for (const Case& c : cases) {
-        SCOPED_TRACE("command line " + c.path);
-        rec.prompts.clear();
-        CDesignAppOptions options;
-        options.ProjectPath = c.path;
-        options.OpenedFromCommandLine = 1;
-        std::unique_ptr<CDesignSession> started = StartDesignEnvironment(options);
-        EXPECT_FALSE(started);
-        started.reset();
-        PumpUi();
-        expectTold(c);
-    }
-    struct stat st;
-    ASSERT_EQ(lstat(dir.hostPath("loop-a.qv2").c_str(), &st), 0);
-    EXPECT_TRUE(S_ISLNK(st.st_mode));
-    ASSERT_EQ(lstat(dir.hostPath("dangling.qv2").c_str(), &st), 0);
-    EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_FALSE(HostExists(dir.hostPath("gone.qv2")));
-}
-
 // A path with nothing there is still a new project of that name.
 TEST_F(ProjectPathProblemTest, APathWithNothingThereIsANewProject) {
     TempDir dir;
@@ -111,18 +44,6 @@ TEST_F(ProjectPathProblemTest, APathWithNothingThereIsANewProject) {
 }
 
 // ---- From outside.
-
-int WaitForExit(pid_t pid) {
-    int status = 0;
-    for (int i = 0; i < 300; ++i) {
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        usleep(100000);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return -1;
-}
 
 size_t VersionCount(const std::string& text) {
     size_t n = 0;
@@ -176,7 +97,7 @@ TEST(ProgramHangUpTest, TheTerminalClosingEndsTheSessionAndSavesTheProject) {
     ASSERT_FALSE(window.empty());
     TypeKeys(window, {"alt+s", "d"});  // Versions > Duplicate
     kill(pid, SIGHUP);
-    EXPECT_EQ(WaitForExit(pid), 0);
+    EXPECT_EQ(WaitForExit(pid, 300), 0);
     EXPECT_EQ(VersionCount(ReadHostFile(project)), 4u);
 
     pid = start(true);
