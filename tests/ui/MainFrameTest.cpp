@@ -955,15 +955,7 @@ TEST_P(ProgramRoadTest, EveryRoadOutEndsTheProgram) {
     const std::string folder = dir.hostPath("work");
     const std::string project = folder + "/p.qv2";
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-    {
-        const std::string tool = std::string(QV_BIN_DIR) + "/qv-project";
-        ChildCommand command(tool, {"new", project}, {"XDG_CONFIG_HOME"}, {"XDG_CONFIG_HOME=" + config});
-        pid_t pid;
-        ASSERT_EQ(posix_spawn(&pid, tool.c_str(), nullptr, nullptr, command.argv(), command.envp()), 0);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    ASSERT_TRUE(qvtest::MakeNewProject(project, config));
     if (road.start == Start::Damaged) {
         ASSERT_TRUE(qvtest::WriteHostFile(project, "<KLNProject><Broken"));
     }

@@ -57,6 +57,16 @@ void TypeKeys(const std::string& window, const std::vector<std::string>& keys) {
     }
 }
 
+bool MakeNewProject(const std::string& project, const std::string& configFolder) {
+    const std::string tool = std::string(QV_BIN_DIR) + "/qv-project";
+    ChildCommand command(tool, {"new", project}, {"XDG_CONFIG_HOME"}, {"XDG_CONFIG_HOME=" + configFolder});
+    pid_t pid;
+    if (posix_spawn(&pid, tool.c_str(), nullptr, nullptr, command.argv(), command.envp()) != 0) return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 int WaitForExit(pid_t pid, int tenths) {
     int status = 0;
     for (int i = 0; i < tenths; ++i) {

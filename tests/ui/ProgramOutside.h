@@ -26,6 +26,10 @@ std::string FindWindow(const std::string& title, WindowSearch search = WindowSea
 // after each, as a person types.
 void TypeKeys(const std::string& window, const std::vector<std::string>& keys);
 
+// A new project written by qv-project with the settings in configFolder;
+// false when the tool did not end with 0.
+bool MakeNewProject(const std::string& project, const std::string& configFolder);
+
 // The program's exit status once it ends by itself (128 + the signal when a
 // signal ended it); -1 when it still runs after the given tenths of a
 // second, and it is then killed.

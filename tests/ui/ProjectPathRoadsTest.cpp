@@ -60,15 +60,7 @@ TEST(ProgramHangUpTest, TheTerminalClosingEndsTheSessionAndSavesTheProject) {
     TempDir dir;
     const std::string config = dir.hostPath("config");
     const std::string project = dir.hostPath("p.qv2");
-    const std::string tool = std::string(QV_BIN_DIR) + "/qv-project";
-    {
-        ChildCommand command(tool, {"new", project}, {"XDG_CONFIG_HOME"}, {"XDG_CONFIG_HOME=" + config});
-        pid_t pid;
-        ASSERT_EQ(posix_spawn(&pid, tool.c_str(), nullptr, nullptr, command.argv(), command.envp()), 0);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    ASSERT_TRUE(MakeNewProject(project, config));
     ASSERT_EQ(VersionCount(ReadHostFile(project)), 3u);
 
     const std::string program = std::string(QV_BIN_DIR) + "/quorvane";
