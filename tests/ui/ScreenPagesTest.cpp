@@ -83,6 +83,16 @@ protected:
         PumpUi();
         return page;
     }
+    // The Style page of a type-100 screen, with the project's theme
+    // overridden or not, in the sheet.
+    CScreenPropsStyle* HostStylePage(bool overrideTheme) {
+        MakeScreen(100);
+        screen->OverrideProjTheme = overrideTheme ? 1 : 0;
+        auto* page = new CScreenPropsStyle(sheet->GetBookCtrl(), doc.get());
+        page->m_pStyleData = &screen->StyleData;
+        page->m_pScreen = screen.get();
+        return Host(page, "Style");
+    }
     std::string TextIn(int32_t primary, const std::string& id) const {
         return TwoLanguageDocTest::TextIn(screen.get(), primary, id);
     }
@@ -687,12 +697,7 @@ TEST_F(ScreenPagesTest, ImagePreviewFollowsTheSelectionInTheFileDialog) {
 // ---- The style page ------------------------------------------------------------------
 
 TEST_F(ScreenPagesTest, StyleGridIsGreyWithoutTheOverrideAndTheThumbnailFollowsEdits) {
-    MakeScreen(100);
-    screen->OverrideProjTheme = 0;
-    auto* page = new CScreenPropsStyle(sheet->GetBookCtrl(), doc.get());
-    page->m_pStyleData = &screen->StyleData;
-    page->m_pScreen = screen.get();
-    Host(page, "Style");
+    auto* page = HostStylePage(false);
     EXPECT_FALSE(page->GetGrid()->IsEnabled());
     EXPECT_TRUE(page->GetItem(51)->HasFlag(wxPG_PROP_READONLY));
     EXPECT_EQ(page->GetItem(38)->GetValueAsString(), "15, 15, 15, 15");
@@ -736,12 +741,7 @@ struct ColumnFit : wxPropertyGridPageState {
 // ("Controls Disabled Text", "Top Banner Subheading") too, and the colour
 // values keep their room.
 TEST_F(ScreenPagesTest, StyleGridShowsEveryCaptionWholeAtTheSheetsOwnSize) {
-    MakeScreen(100);
-    screen->OverrideProjTheme = 1;
-    auto* page = new CScreenPropsStyle(sheet->GetBookCtrl(), doc.get());
-    page->m_pStyleData = &screen->StyleData;
-    page->m_pScreen = screen.get();
-    Host(page, "Style");
+    auto* page = HostStylePage(true);
     wxPropertyGrid* grid = page->GetGrid();
     const int labels = grid->GetSplitterPosition() - grid->GetMarginWidth();
     EXPECT_GE(labels, ColumnFit::Of(grid, 0));
@@ -784,12 +784,7 @@ TEST_F(ScreenPagesTest, EditThemeStyleThroughTheProgramsDialogServices) {
 }
 
 TEST_F(ScreenPagesTest, SaveAsThemeReportsSuccessAndTheFailedCopy) {
-    MakeScreen(100);
-    screen->OverrideProjTheme = 1;
-    auto* page = new CScreenPropsStyle(sheet->GetBookCtrl(), doc.get());
-    page->m_pStyleData = &screen->StyleData;
-    page->m_pScreen = screen.get();
-    Host(page, "Style");
+    auto* page = HostStylePage(true);
     struct Case {
         std::string name;
         std::string image;   // the body picture of the style
