@@ -388,6 +388,14 @@ int CZipArchiveWriter::Create() {
         if (int code = CompressAhead(hosts, compressed); code != 0)
             return fail(code);
     }
+    // The entries already in the archive by upper-case name, the first of
+    // each name as libzip finds it: its own search ignoring case walks
+    // every entry, once per file added. The names added here are distinct.
+    std::unordered_map<std::string, zip_uint64_t> existing;
+    const zip_int64_t before = zip_get_num_entries(za, 0);
+    for (zip_int64_t i = 0; i < before; ++i)
+        if (const char* name = zip_get_name(za, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS))
+            existing.emplace(ToUpperAscii(name), static_cast<zip_uint64_t>(i));
     for (size_t i = 0; i < paths.size(); ++i) {
         const std::string& host = hosts[i];
         zip_source_t* src = compressed.empty() ? zip_source_file(za, host.c_str(), 0, -1)
@@ -398,7 +406,8 @@ int CZipArchiveWriter::Create() {
             return fail(code);
         }
         // An entry of that name already in the archive is replaced.
-        zip_int64_t idx = zip_name_locate(za, m_entryNames[i].c_str(), ZIP_FL_NOCASE | ZIP_FL_ENC_GUESS);
+        auto found = existing.find(ToUpperAscii(m_entryNames[i]));
+        zip_int64_t idx = found == existing.end() ? -1 : static_cast<zip_int64_t>(found->second);
         if (idx >= 0) {
             if (zip_file_replace(za, static_cast<zip_uint64_t>(idx), src, ZIP_FL_ENC_UTF_8) < 0) {
                 zip_source_free(src);

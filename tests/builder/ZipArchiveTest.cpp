@@ -89,6 +89,30 @@ TEST_F(ZipArchiveTest, LevelsAreClampedAndDeflationSubTypeFollowsThem) {
     EXPECT_EQ(Names(host), (std::vector<std::string>{"a.txt", "b.txt", "c.txt", "d.txt"}));
 }
 
+TEST_F(ZipArchiveTest, AFileAddedAgainReplacesItsEntryWhateverTheCase) {
+    for (unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        std::string zip = dir.winPath("r" + std::to_string(threads) + ".zip");
+        std::string host = dir.hostPath("r" + std::to_string(threads) + ".zip");
+        CZipArchiveWriter first;
+        first.SetArchiveName(zip);
+        first.AddFile(Put("old/KEEP.TXT", "kept"));
+        first.AddFile(Put("old/DATA.TXT", "old data"));
+        ASSERT_EQ(first.Create(), 0) << first.LastError();
+
+        CZipArchiveWriter again;
+        again.SetArchiveName(zip);
+        again.SetThreads(threads);
+        again.AddFile(Put("new/Data.txt", "new data"));
+        again.AddFile(Put("new/more.txt", "more"));
+        ASSERT_EQ(again.Create(), 0) << again.LastError();
+
+        EXPECT_EQ(Names(host), (std::vector<std::string>{"KEEP.TXT", "Data.txt", "more.txt"}));
+        EXPECT_EQ(RunTool({"unzip", "-p", host, "Data.txt"}).output, "new data");
+        EXPECT_EQ(RunTool({"unzip", "-p", host, "KEEP.TXT"}).output, "kept");
+    }
+}
+
 TEST_F(ZipArchiveTest, BareNamesWithBlanksAndNoFolderEntries) {
     std::string p = Put("some folder/deep dir/my file.txt", "hello world");
     CZipArchiveWriter w;
