@@ -1,5 +1,6 @@
 #include "platform/MemoryStatus.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,11 @@ namespace {
 
 std::mutex g_overrideLock;
 std::optional<MemoryStatus> g_override;
+// The last reading and when it was taken: a build asks once per diff, and
+// each reading opens four files.
+std::optional<MemoryStatus> g_last;
+std::chrono::steady_clock::time_point g_lastTaken;
+constexpr std::chrono::milliseconds kReadingLasts{100};
 
 bool ReadText(const std::string& path, std::string& out) {
     std::ifstream f(path, std::ios::binary);
@@ -111,13 +117,19 @@ std::optional<CMemoryStatus::CgroupLimit> CMemoryStatus::ReadCgroupLimit(
 void CMemoryStatus::SetOverride(std::optional<MemoryStatus> status) {
     std::lock_guard<std::mutex> lock(g_overrideLock);
     g_override = status;
+    g_last.reset();
 }
 
 bool CMemoryStatus::Query(MemoryStatus& status) {
+    const auto now = std::chrono::steady_clock::now();
     {
         std::lock_guard<std::mutex> lock(g_overrideLock);
         if (g_override) {
             status = *g_override;
+            return true;
+        }
+        if (g_last && now - g_lastTaken < kReadingLasts) {
+            status = *g_last;
             return true;
         }
     }
@@ -138,6 +150,11 @@ bool CMemoryStatus::Query(MemoryStatus& status) {
         }
     }
     if (status.available > status.total) status.available = status.total;
+    std::lock_guard<std::mutex> lock(g_overrideLock);
+    if (!g_override) {
+        g_last = status;
+        g_lastTaken = now;
+    }
     return true;
 }
 
