@@ -229,7 +229,7 @@ int CDiffEngine::CreateDiff(const std::string& source, const std::string& target
     }
     src.Close();
     tgt.Close();
-    DropRetained();
+    EndRunMemory();
     // Passes the rules did not run or keep are dropped with their files
     // (their engines go while this one gives its pages back).
     EndConcurrentPasses(run);

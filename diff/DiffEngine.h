@@ -179,7 +179,7 @@ private:
         uint64_t reservedSize = 0;
         uint64_t mappedSize = 0;
         uint64_t committedSize = 0;
-        uint64_t retainedSize = 0;  // pages kept read-write between passes
+        uint64_t retainedSize = 0;  // pages kept read-write between passes and small runs
     };
 
     void InitDefaults();
@@ -194,6 +194,7 @@ private:
     bool Decommit();
     void RetireCommitment();
     bool DropRetained();
+    void EndRunMemory();
     void DetachWindows();
     uint64_t Layout(bool create, bool attach);
 

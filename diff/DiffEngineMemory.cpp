@@ -31,6 +31,9 @@ void GrowStep(uint64_t& size, uint64_t max, uint64_t step, bool& growing, Fits& 
 // can start on page boundaries.
 constexpr uint64_t kLayoutSlackPages = 8;
 constexpr uint64_t kPopulateMaxBytes = 64ull << 20;
+// Pages a run leaves read-write for the next one: thousands of small files
+// each paid for fresh pages and for giving them back.
+constexpr uint64_t kKeptBetweenRuns = 4ull << 20;
 constexpr uint64_t kHugePage = 2u << 20;
 
 uint64_t RoundUp(uint64_t n, uint64_t a) { return a ? (n + a - 1) / a * a : n; }
@@ -143,6 +146,14 @@ void CDiffEngine::RetireCommitment() {
     m_region.retainedSize = CommittedPages(m_region.committedSize);
     m_region.committedBase = nullptr;
     m_region.committedSize = 0;
+}
+
+// The end of a run: a few pages stay for the next run, more go back.
+void CDiffEngine::EndRunMemory() {
+    if (m_region.retainedSize > kKeptBetweenRuns)
+        DropRetained();
+    else
+        ForgetKept();
 }
 
 bool CDiffEngine::DropRetained() {

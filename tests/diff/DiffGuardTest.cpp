@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -197,15 +198,12 @@ struct Workers {
     uint32_t indexThreads = 0;
 };
 
-Outcome RunBytes(TempDir& dir, const Bytes& src, const Bytes& tgt, const GuardCase& c, CMd5Hasher& md5,
-                 const Workers& workers = Workers{}) {
+// One case on an engine already set up for it.
+Outcome RunOn(CDiffEngine& e, TempDir& dir, const Bytes& src, const Bytes& tgt, const GuardCase& c,
+              CMd5Hasher& md5) {
     qvtest::WriteHostFile(dir.hostPath("g.src"), src);
     qvtest::WriteHostFile(dir.hostPath("g.tgt"), tgt);
     std::remove(dir.hostPath("g.dif").c_str());
-    CDiffEngine e(true, &c.limits);
-    e.SetScanWorkers(workers.threads, 0, workers.chunk);
-    e.SetIndexWorkers(workers.indexThreads, 0);
-    c.setup(e);
     SequenceRecorder rec;
     rec.refuseReport = c.refuseReport;
     rec.refuseCheckpoint = c.refuseCheckpoint;
@@ -225,7 +223,17 @@ Outcome RunBytes(TempDir& dir, const Bytes& src, const Bytes& tgt, const GuardCa
     o.diffMd5 = md5.HashString(diff);
     o.progressMd5 = c.progress ? md5.HashString(rec.text) : "-";
     o.progressText = rec.text;
+    e.SetProgress(nullptr);
     return o;
+}
+
+Outcome RunBytes(TempDir& dir, const Bytes& src, const Bytes& tgt, const GuardCase& c, CMd5Hasher& md5,
+                 const Workers& workers = Workers{}) {
+    CDiffEngine e(true, &c.limits);
+    e.SetScanWorkers(workers.threads, 0, workers.chunk);
+    e.SetIndexWorkers(workers.indexThreads, 0);
+    c.setup(e);
+    return RunOn(e, dir, src, tgt, c, md5);
 }
 
 Outcome RunCase(TempDir& dir, const GuardCase& c, CMd5Hasher& md5, const Workers& workers = Workers{}) {
@@ -432,6 +440,46 @@ TEST(DiffGuard, PathWalkersKeepReportsOfHitsWithNoEqualByte) {
             const Outcome o = RunBytes(dir, src, tgt, c, md5, w);
             EXPECT_EQ(o.diffMd5, alone.diffMd5) << "step " << step << ", chunk " << w.chunk;
             EXPECT_EQ(o.progressMd5, alone.progressMd5) << "step " << step << ", chunk " << w.chunk;
+        }
+    }
+}
+
+// An engine that runs diff after diff keeps a few pages from one run for
+// the next. Every case of one setting, run on one engine after the others
+// of that setting, forwards and then backwards (a small file after a large
+// one, a run after a stopped one), writes the bytes a fresh engine writes.
+// Only the diff is compared: the callbacks and the block size reported
+// after the run follow what the engine did before.
+TEST(DiffGuard, OneEngineRunningCaseAfterCaseKeepsEveryCase) {
+    const std::vector<GuardCase> cases = MakeCases();
+    std::map<std::string, const GuardRow*> rows;
+    for (const GuardRow& r : kTable) rows[r.name] = &r;
+    // The cases of one setting: the name before '/', an abort's number left out.
+    std::map<std::string, std::vector<const GuardCase*>> settings;
+    for (const GuardCase& c : cases) {
+        std::string key = c.name.substr(0, c.name.find('/'));
+        if (key.rfind("abort-", 0) == 0)
+            while (!key.empty() && std::isdigit(static_cast<unsigned char>(key.back()))) key.pop_back();
+        settings[key].push_back(&c);
+    }
+    TempDir dir;
+    CMd5Hasher md5;
+    int mismatches = 0;
+    for (auto& [key, group] : settings) {
+        CDiffEngine e(true, &group.front()->limits);
+        group.front()->setup(e);
+        std::vector<const GuardCase*> order = group;
+        order.insert(order.end(), group.rbegin(), group.rend());
+        for (const GuardCase* c : order) {
+            const Bytes src = MakeData(c->size, c->seed);
+            Outcome o = RunOn(e, dir, src, Edit(src, c->seed * 7919u, c->edits), *c, md5);
+            auto it = rows.find(c->name);
+            ASSERT_NE(it, rows.end()) << c->name;
+            const GuardRow& r = *it->second;
+            const bool same = r.result == o.result && r.size == o.size && o.diffMd5 == r.diffMd5;
+            EXPECT_TRUE(same) << c->name << " on the engine of " << key << ": result " << o.result << ", size "
+                              << o.size << ", diff " << o.diffMd5;
+            if (!same && ++mismatches > 20) FAIL() << "more than 20 cases differ";
         }
     }
 }
