@@ -51,18 +51,33 @@ void DeleteCachedFile(const std::string& path) {
     qp::RemoveFile(path);
 }
 
+// The file is read once: a diff's header is checked in its first bytes and
+// the digest is taken over them all.
 bool IsValidAt(const CDiffFile& entry, const std::string& path) {
     if (entry.m_md5.empty()) return false;
-    uint32_t attrs = qp::GetFileAttributes(path);
-    if (attrs == qp::kInvalidFileAttributes || (attrs & qp::kFileAttributeDirectory)) return false;
-    if (!entry.IsFullCopy()) {
-        DiffHeader header;
-        if (!header.ReadFromFile(path)) return false;
-        if (header.GetVersion() != kDiffFormatVersion || header.GetReserved1() != 0 || header.GetReserved2() != 0)
-            return false;
-    }
+    CDiskFile file;
+    if (!file.Open(path, CDiskFile::modeRead)) return false;
     CMd5Hasher md5;
-    std::string digest = md5.HashFile(path);
+    uint8_t block[4096];
+    size_t have = 0;
+    bool first = true;
+    for (;;) {
+        const int64_t n = file.Read(block + have, sizeof block - have);
+        if (n < 0) return false;
+        have += static_cast<size_t>(n);
+        if (n != 0 && have < sizeof block) continue;
+        if (first && !entry.IsFullCopy()) {
+            DiffHeader header;
+            if (have < kDiffHeaderSize || !header.Decode(block)) return false;
+            if (header.GetVersion() != kDiffFormatVersion || header.GetReserved1() != 0 || header.GetReserved2() != 0)
+                return false;
+        }
+        first = false;
+        md5.Update(block, have);
+        have = 0;
+        if (n == 0) break;
+    }
+    std::string digest = md5.GetDigestHex();
     return !digest.empty() && qp::EqualsNoCase(digest, entry.m_md5);
 }
 

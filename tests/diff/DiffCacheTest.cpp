@@ -165,11 +165,13 @@ TEST_F(DiffCacheTest, GoldenIndexBytes) {
 
 // Every kind of damage drops the entry and deletes its file in the folder.
 TEST_F(DiffCacheTest, DamagedOrMissingEntryIsDroppedAndItsFileDeleted) {
-    using Damage = std::function<std::string(std::string)>;  // file bytes -> new bytes ("<gone>" removes)
+    // file bytes -> new bytes ("<gone>" removes the file, "<folder>" puts a folder in its place)
+    using Damage = std::function<std::string(std::string)>;
     struct Case {
         const char* name;
         bool fullCopy;
         Damage damage;
+        size_t padding = 0;  // bytes after a valid diff's own, past the first read
     } cases[] = {
         {"diff removed", false, [](std::string) { return std::string("<gone>"); }},
         {"diff truncated in header", false, [](std::string s) { return s.substr(0, 10); }},
@@ -181,11 +183,18 @@ TEST_F(DiffCacheTest, DamagedOrMissingEntryIsDroppedAndItsFileDeleted) {
         {"whole copy removed", true, [](std::string) { return std::string("<gone>"); }},
         {"whole copy changed", true, [](std::string s) { return s.replace(0, 1, "T"); }},
         {"whole copy truncated", true, [](std::string s) { return s.substr(0, 3); }},
+        {"diff replaced by a folder", false, [](std::string) { return std::string("<folder>"); }},
+        {"long diff changed in its last byte", false, [](std::string s) { return s.replace(s.size() - 1, 1, "X"); },
+         10000},
+        {"long diff cut by one byte", false, [](std::string s) { return s.substr(0, s.size() - 1); }, 10000},
+        {"long whole copy changed past its first read", true,
+         [](std::string s) { return s.replace(5000, 1, "X"); }, 9000},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         std::filesystem::remove_all(CacheHost());
-        const std::string bytes = k.fullCopy ? std::string("the whole target file") : ValidDiff();
+        const std::string bytes =
+            (k.fullCopy ? std::string("the whole target file") : ValidDiff()) + std::string(k.padding, 'p');
         WriteHostFile(CacheHost("diff_000001.dif"), bytes);
         std::string key = k.fullCopy ? "0" : kSource;
         auto c = Loaded();
@@ -193,13 +202,16 @@ TEST_F(DiffCacheTest, DamagedOrMissingEntryIsDroppedAndItsFileDeleted) {
         auto d = Reloaded(*c);
 
         std::string changed = k.damage(bytes);
-        if (changed == "<gone>") std::filesystem::remove(CacheHost("diff_000001.dif"));
-        else WriteHostFile(CacheHost("diff_000001.dif"), changed);
+        if (changed == "<gone>" || changed == "<folder>") std::filesystem::remove(CacheHost("diff_000001.dif"));
+        if (changed == "<folder>") std::filesystem::create_directory(CacheHost("diff_000001.dif"));
+        else if (changed != "<gone>") WriteHostFile(CacheHost("diff_000001.dif"), changed);
 
         CFullFile* f = d->FindFullFile(kTarget);
         EXPECT_EQ(f->FindDiff(key, true), nullptr);
         EXPECT_TRUE(f->m_diffs.empty());
-        EXPECT_FALSE(HostExists(CacheHost("diff_000001.dif")));
+        if (changed != "<folder>") {
+            EXPECT_FALSE(HostExists(CacheHost("diff_000001.dif")));
+        }
         // A fresh entry for the key takes the place of the dropped one.
         WriteHostFile(CacheHost("diff_000002.dif"), bytes);
         f->AddDiff(key, CacheWin() + "\\diff_000002.dif", k.fullCopy);
