@@ -3,12 +3,23 @@
 #include <cstdio>
 #include <openssl/evp.h>
 
+namespace {
+
+// Fetched once: naming the digest on each restart made the library look
+// it up again, a tenth of the cost of a small file's digest.
+const EVP_MD* Md5() {
+    static EVP_MD* const md = EVP_MD_fetch(nullptr, "MD5", nullptr);
+    return md ? md : EVP_md5();
+}
+
+} // namespace
+
 CMd5Hasher::CMd5Hasher() : m_ctx(EVP_MD_CTX_new()) { Reset(); }
 
 CMd5Hasher::~CMd5Hasher() { EVP_MD_CTX_free(m_ctx); }
 
 void CMd5Hasher::Reset() {
-    m_ok = m_ctx && EVP_DigestInit_ex(m_ctx, EVP_md5(), nullptr) == 1;
+    m_ok = m_ctx && EVP_DigestInit_ex(m_ctx, Md5(), nullptr) == 1;
 }
 
 void CMd5Hasher::Update(const void* data, size_t length) {
