@@ -54,6 +54,7 @@ CXmlDocument::CXmlDocument(const CXmlDocument& o)
 
 CXmlDocument& CXmlDocument::operator=(const CXmlDocument& o) {
     if (this != &o) {
+        ForgetChildNames();
         m_text = o.m_text;
         m_pos.CopyFrom(o.m_pos, static_cast<size_t>(o.m_nextFree));
         m_parent = o.m_parent;
@@ -78,6 +79,7 @@ bool CXmlDocument::SetDocument(const char* text) {
 bool CXmlDocument::SetDocument(const std::string& text) { return SetDocumentText(std::string(text)); }
 
 bool CXmlDocument::SetDocumentText(std::string&& text) {
+    ForgetChildNames();
     m_parent = m_current = m_child = 0;
     m_nodeKind = m_nodeOffset = m_nodeLength = 0;
     m_nextFree = 1;
@@ -106,6 +108,7 @@ bool CXmlDocument::SetDocumentText(std::string&& text) {
 }
 
 std::string CXmlDocument::TakeDocument() {
+    ForgetChildNames();
     std::string text = std::move(m_text);
     SetDocument(nullptr);
     return text;
@@ -165,6 +168,7 @@ void CXmlDocument::PositionTable::CopyFrom(const PositionTable& o, size_t count)
 }
 
 int CXmlDocument::AllocPosition() {
+    ForgetChildNames();
     if (static_cast<size_t>(m_nextFree) >= m_pos.size()) m_pos.Grow();
     int r = m_nextFree++;
     m_pos[r] = CXmlElementPos();
@@ -172,6 +176,7 @@ int CXmlDocument::AllocPosition() {
 }
 
 void CXmlDocument::ReleasePosition() {
+    ForgetChildNames();
     if (m_nextFree > 1) --m_nextFree;
 }
 
@@ -394,6 +399,11 @@ int CXmlDocument::FindElementAt(int P, int after, const char* path) const {
         ++p;
     } else {
         el = after ? m_pos[after].nextSibling : m_pos[P].firstChild;
+        // One name from the first child: the first child of that name.
+        if (!after && p && *p && *p != '*') {
+            const size_t len = std::strcspn(p, " =[/");
+            if (p[len] != '/') return FirstChildNamed(P, std::string_view(p, len));
+        }
     }
     for (;;) {
         if (!p || !*p) return el;
@@ -417,6 +427,28 @@ int CXmlDocument::FindElementAt(int P, int after, const char* path) const {
         }
         if (!descended) return 0;
     }
+}
+
+int CXmlDocument::FirstChildNamed(int P, std::string_view name) const {
+    if (P != m_namedParent) {
+        if (P != m_searchedParent) {
+            m_searchedParent = P;
+            m_searches = 0;
+        }
+        // A parent searched once or twice is walked; from the third search
+        // on its children's names are indexed.
+        if (++m_searches < 3) {
+            for (int el = m_pos[P].firstChild; el; el = m_pos[el].nextSibling)
+                if (TagNameViewAt(el) == name) return el;
+            return 0;
+        }
+        m_childNames.clear();
+        for (int el = m_pos[P].firstChild; el; el = m_pos[el].nextSibling)
+            m_childNames.emplace(TagNameViewAt(el), el);
+        m_namedParent = P;
+    }
+    const auto it = m_childNames.find(name);
+    return it == m_childNames.end() ? 0 : it->second;
 }
 
 bool CXmlDocument::FindElement(const char* path) {
@@ -598,6 +630,7 @@ void CXmlDocument::AppendEscaped(std::string& out, std::string_view text, bool f
 }
 
 void CXmlDocument::ReplaceText(int offset, int length, std::string_view text) {
+    ForgetChildNames();
     size_t off = static_cast<size_t>(std::clamp(offset, 0, Size()));
     size_t len = static_cast<size_t>(std::clamp(length, 0, Size() - static_cast<int>(off)));
     size_t newSize = m_text.size() - len + text.size();

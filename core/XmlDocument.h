@@ -8,6 +8,9 @@
 // current level, 0 = the document level), the current element at that level
 // and the current child of the current element. Index 0 means none.
 //
+// Searches keep an index of names: one document is used by one thread at a
+// time, for reading as for writing.
+//
 // The parser is lenient: it checks that tags nest and that end tags match,
 // and steps over declarations, comments, processing instructions, CDATA
 // sections and document type declarations. Only the first element of the
@@ -19,6 +22,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // One element's byte offsets into the document text and its tree links.
@@ -170,6 +174,13 @@ private:
     bool HasZeroByte(int from, int to) const;
     int SkipWhitespace(int from) const;
     int FindElementAt(int parentIndex, int after, const char* path) const;
+    // The first child of `parent` named `name`, by the index of its
+    // children's names once the parent has been searched a few times.
+    int FirstChildNamed(int parent, std::string_view name) const;
+    void ForgetChildNames() const {
+        m_namedParent = -1;
+        m_searchedParent = -1;
+    }
     bool FindAttribute(int index, std::string_view name, int& valueBegin, int& valueEnd) const;
     std::string GetTagNameAt(int index) const;
     std::string_view TagNameViewAt(int index) const;  // into the text, until it changes
@@ -223,4 +234,11 @@ private:
     int32_t m_nodeKind = 0;
     int32_t m_nodeOffset = 0;
     int32_t m_nodeLength = 0;
+    // A reader seeks each field of a record from its first child: the
+    // names of one parent's children, first of each name, into the text.
+    // Any change to the text or the records drops them.
+    mutable int32_t m_namedParent = -1;
+    mutable int32_t m_searchedParent = -1;
+    mutable int32_t m_searches = 0;
+    mutable std::unordered_map<std::string_view, int32_t> m_childNames;
 };

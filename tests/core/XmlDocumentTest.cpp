@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 #include <unistd.h>
@@ -692,4 +693,64 @@ TEST(XmlDocument, NamesCompareByLength) {
     EXPECT_EQ(doc.GetNodeName(), "Mode");
     doc.SetPosition(0, 0, 0);
     EXPECT_FALSE(doc.FindElement("r/Mo"));
+}
+
+// A reader seeks every field from the first child, again and again under
+// one parent: each search finds the first child of that name, also after
+// the document changes between searches.
+TEST(XmlDocument, SearchesFromTheFirstChildFindTheFirstOfEachName) {
+    CXmlDocument doc;
+    ASSERT_TRUE(doc.SetDocument("<r><e><a>1</a><b>2</b><a>3</a><c/><b>4</b></e><e><c>5</c></e></r>"));
+    ASSERT_TRUE(doc.FindElement("r"));
+    ASSERT_TRUE(doc.FindChildElement("e"));
+    ASSERT_TRUE(doc.EnterElement());
+    const auto seek = [&](const char* path) {
+        doc.SetPosition(doc.GetParentIndex(), doc.GetCurrentIndex(), 0);
+        return doc.FindChildElement(path) ? doc.GetChildText() + "@" + doc.GetChildElementName()
+                                          : std::string("none");
+    };
+    struct Step {
+        std::function<void()> edit;  // null: none before the searches
+        std::vector<std::pair<const char*, const char*>> found;
+    };
+    const std::vector<Step> steps = {
+        {nullptr, {{"a", "1@a"}, {"b", "2@b"}, {"c", "@c"}, {"d", "none"}, {"a x", "1@a"}, {"a", "1@a"}}},
+        // The first <a> now holds more text: the names behind it moved.
+        {[&] {
+             doc.SetPosition(doc.GetParentIndex(), doc.GetCurrentIndex(), 0);
+             ASSERT_TRUE(doc.FindChildElement("a"));
+             ASSERT_TRUE(doc.SetDataAt(doc.GetChildIndex(), "one, longer"));
+         },
+         {{"b", "2@b"}, {"a", "one, longer@a"}, {"c", "@c"}, {"b", "2@b"}}},
+        // A new first <d> behind the last child, then <c> given text.
+        {[&] {
+             doc.SetPosition(doc.GetParentIndex(), doc.GetCurrentIndex(), 0);
+             ASSERT_TRUE(doc.FindChildElement("b"));
+             ASSERT_TRUE(doc.FindChildElement("b"));
+             ASSERT_TRUE(doc.AddElement("d", "6", false, true));
+             doc.SetPosition(doc.GetParentIndex(), doc.GetCurrentIndex(), 0);
+             ASSERT_TRUE(doc.FindChildElement("c"));
+             ASSERT_TRUE(doc.SetDataAt(doc.GetChildIndex(), "7"));
+         },
+         {{"d", "6@d"}, {"c", "7@c"}, {"d", "6@d"}, {"a", "one, longer@a"}, {"d", "6@d"}}},
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (steps[i].edit) steps[i].edit();
+        for (const auto& [path, want] : steps[i].found) EXPECT_EQ(seek(path), want) << path;
+    }
+    // The other parent, and the same document text parsed again.
+    ASSERT_TRUE(doc.LeaveElement());
+    ASSERT_TRUE(doc.FindChildElement("e"));
+    ASSERT_TRUE(doc.EnterElement());
+    for (int n = 0; n < 4; ++n) EXPECT_EQ(seek("c"), "5@c");
+    EXPECT_EQ(seek("a"), "none");
+    ASSERT_TRUE(doc.SetDocument("<r><e><b>8</b><a>9</a></e></r>"));
+    ASSERT_TRUE(doc.FindElement("r"));
+    ASSERT_TRUE(doc.FindChildElement("e"));
+    ASSERT_TRUE(doc.EnterElement());
+    for (int n = 0; n < 4; ++n) {
+        EXPECT_EQ(seek("a"), "9@a");
+        EXPECT_EQ(seek("b"), "8@b");
+    }
 }
