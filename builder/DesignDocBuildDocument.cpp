@@ -26,8 +26,26 @@ void CDesignDocBuildDocument::BuildDesignTimeConstants(const CBuildConfig& confi
     m_doc.BuildDesignTimeConstants(&config, &target);
 }
 
+struct CDesignDocBuildDocument::Refresh {
+    std::string versionName;
+    CDesignDoc::FileRefresh shared;
+};
+
 bool CDesignDocBuildDocument::RefreshFileEntry(CSetupFileData& entry, const std::string& versionName) {
-    return m_doc.RefreshFileEntry(&entry, versionName);
+    if (!m_refreshing) return m_doc.RefreshFileEntry(&entry, versionName);
+    if (!m_refresh || m_refresh->versionName != versionName) {
+        m_refresh = std::make_shared<Refresh>();
+        m_refresh->versionName = versionName;
+        m_doc.PrepareFileRefresh(m_refresh->shared, versionName);
+    }
+    return m_doc.RefreshFileEntry(&entry, m_refresh->shared);
+}
+
+void CDesignDocBuildDocument::BeginFileRefresh() { m_refreshing = true; }
+
+void CDesignDocBuildDocument::EndFileRefresh() {
+    m_refreshing = false;
+    m_refresh.reset();
 }
 
 int32_t CDesignDocBuildDocument::GetUserPrivilegeLevel() const { return m_doc.ProjectData.UserPrivilegeLevel; }

@@ -3,6 +3,9 @@
 
 #include "builder/BuildDocument.h"
 
+#include <memory>
+#include <string>
+
 class CDesignDoc;
 
 class CDesignDocBuildDocument : public IBuildDocument {
@@ -19,6 +22,8 @@ public:
     void SerializeSnapshot(CArchive& ar) override;
     void BuildDesignTimeConstants(const CBuildConfig& config, CDesignTimeConstants& target) override;
     bool RefreshFileEntry(CSetupFileData& entry, const std::string& versionName) override;
+    void BeginFileRefresh() override;
+    void EndFileRefresh() override;
     int32_t GetUserPrivilegeLevel() const override;
     const CActionPluginList* GetActionPlugins() const override;
     std::string ResolveThemeFile(const std::string& name, bool keep) const override;
@@ -26,5 +31,9 @@ public:
     CDesignDoc& Document() const { return m_doc; }
 
 private:
+    struct Refresh;
+
     CDesignDoc& m_doc;
+    bool m_refreshing = false;
+    std::shared_ptr<Refresh> m_refresh;  // the version's, made at its first entry
 };

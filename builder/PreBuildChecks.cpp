@@ -174,6 +174,15 @@ int32_t CPatchBuilder::VerifyVersionFiles(CPatchVersion::FileList& files, const 
     const CBuildConfig* config = Config();
     const std::string name = config ? config->Name : std::string();
     int32_t result = 0, missing = 0, tooLarge = 0;
+    struct RefreshRun {
+        IBuildDocument* doc;
+        explicit RefreshRun(IBuildDocument* d) : doc(d) {
+            if (doc) doc->BeginFileRefresh();
+        }
+        ~RefreshRun() {
+            if (doc) doc->EndFileRefresh();
+        }
+    } refreshRun(Document);
     for (auto& entry : files) {
         if (result) break;
         StepProgress();

@@ -162,6 +162,26 @@ TEST_F(RealProjectTest, ABuildWorksOnItsCopyAndLeavesTheDocumentAsItWas) {
     EXPECT_EQ(b.Versions[1]->Files.size(), 1u);
 }
 
+// An entry whose path names its version's folder (#VERSIONTABNAME#) is read
+// from that version's folder, one version after another and again. (The
+// build copy's names are expanded before this step, so such a name is
+// still reported missing: only what was read is checked here.)
+TEST_F(RealProjectTest, EntriesNamedByTheirVersionAreReadFromTheirOwnVersion) {
+    const std::pair<const char*, uint64_t> versions[] = {{"2.0", 7}, {"1.1", 3}, {"1.0", 5}, {"2.0", 7}};
+    for (const auto& [name, size] : versions)
+        ASSERT_TRUE(qvtest::WriteHostFile(files.hostPath(std::string(name) + "/v.txt"), std::string(size, 'v')));
+    CPatchBuilder b(&adapter);
+    b.Request = &request;
+    for (const auto& [name, size] : versions) {
+        SCOPED_TRACE(name);
+        CPatchVersion::FileList list;
+        for (int i = 0; i < 3; ++i) list.push_back(MakeEntry(files.winPath("#VERSIONTABNAME#/v.txt")));
+        b.VerifyVersionFiles(list, name);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(list[i]->Size, size) << i;
+        EXPECT_TRUE(doc.DesignTimeConstants.Find("#VERSIONTABNAME#") == nullptr);
+    }
+}
+
 TEST_F(RealProjectTest, VersionOrderPreferenceAndVersionsInBuild) {
     struct Case {
         int32_t versionOrder;
