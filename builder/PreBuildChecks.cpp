@@ -4,6 +4,7 @@
 
 #include "builder/BuildDocument.h"
 #include "builder/PatchBuilder.h"
+#include "builder/VersionAnalyzer.h"
 #include "core/CreateDirectoryPath.h"
 #include "platform/HostFile.h"
 #include "platform/WinPath.h"
@@ -176,13 +177,13 @@ int32_t CPatchBuilder::VerifyVersionFiles(CPatchVersion::FileList& files, const 
     int32_t result = 0, missing = 0, tooLarge = 0;
     struct RefreshRun {
         IBuildDocument* doc;
-        explicit RefreshRun(IBuildDocument* d) : doc(d) {
-            if (doc) doc->BeginFileRefresh();
+        RefreshRun(IBuildDocument* d, const std::string& version) : doc(d) {
+            if (doc) doc->BeginFileRefresh(version);
         }
         ~RefreshRun() {
             if (doc) doc->EndFileRefresh();
         }
-    } refreshRun(Document);
+    } refreshRun(Document, versionName);
     for (auto& entry : files) {
         if (result) break;
         StepProgress();
@@ -243,15 +244,12 @@ int32_t CPatchBuilder::ScanLegacyFiles() {
     if (newestIndex + 1 >= Versions.size()) return 0;
     const CPatchVersion& newest = *Versions[newestIndex];
 
-    // The newest version's destinations and names, case folded, looked up
-    // once for each older entry.
-    auto key = [](const CSetupFileData& f) {
-        return qv::platform::ToUpperAscii(f.Dest) + '\0' + qv::platform::ToUpperAscii(f.FileName);
-    };
+    // The newest version's destinations and names, looked up once for each
+    // older entry.
     std::unordered_set<std::string> newestNames;
     newestNames.reserve(newest.Files.size());
     for (const auto& other : newest.Files)
-        if (other) newestNames.insert(key(*other));
+        if (other) newestNames.insert(EntryNameKey(*other));
 
     int32_t result = 0;
     for (size_t i = newestIndex + 1; i < Versions.size() && !result; ++i) {
@@ -259,7 +257,7 @@ int32_t CPatchBuilder::ScanLegacyFiles() {
         if (!version || !version->BuildEnabled) continue;
         for (auto& entry : version->Files) {
             if (!entry) continue;
-            if (newestNames.count(key(*entry))) continue;
+            if (newestNames.count(EntryNameKey(*entry))) continue;
             Log("> Legacy file found: " + entry->FullName, kLogDetail);
             entry->ComputeMD5();
             auto copy = std::make_unique<CSetupFileData>();

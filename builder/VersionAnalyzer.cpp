@@ -109,13 +109,9 @@ bool CVersionAnalyzer::Analyze(VersionList* versions) {
     return answer;
 }
 
-namespace {
-
-std::string NameKey(const CSetupFileData& f) {
+std::string EntryNameKey(const CSetupFileData& f) {
     return qv::platform::ToUpperAscii(f.Dest) + '\0' + qv::platform::ToUpperAscii(f.FileName);
 }
-
-} // namespace
 
 CSetupFileData* CVersionAnalyzer::FindOlder(const CSetupFileData& entry, const CPatchVersion& older) {
     if (!m_analyzing) {
@@ -131,9 +127,9 @@ CSetupFileData* CVersionAnalyzer::FindOlder(const CSetupFileData& entry, const C
         found->second.reserve(older.Files.size());
         for (size_t i = 0; i < older.Files.size(); ++i)
             if (older.Files[i])
-                found->second.emplace(NameKey(*older.Files[i]), i);
+                found->second.emplace(EntryNameKey(*older.Files[i]), i);
     }
-    auto it = found->second.find(NameKey(entry));
+    auto it = found->second.find(EntryNameKey(entry));
     return it == found->second.end() ? nullptr : older.Files[it->second].get();
 }
 

@@ -18,6 +18,9 @@ class CSetupFileData;
 
 // The path shortened to maxLength for display (ElidePathFolders' rule).
 std::string CompactPath(const std::string& path, int32_t maxLength);
+// An entry's destination and file name, case folded: two versions' entries
+// of one file have the same key.
+std::string EntryNameKey(const CSetupFileData& entry);
 
 class CVersionAnalyzer {
 public:
