@@ -58,9 +58,9 @@ public:
     // numbers (#VERSIONTABNAME# is versionName); false, the entry
     // unchanged, when the file is missing.
     virtual bool RefreshFileEntry(CSetupFileData& entry, const std::string& versionName) = 0;
-    // Between these the entries of one version are refreshed in a row: what
-    // they share may be made once, at the first of them.
-    virtual void BeginFileRefresh() {}
+    // Between these the entries of that version are refreshed in a row:
+    // what they share may be made once.
+    virtual void BeginFileRefresh(const std::string& versionName) { (void)versionName; }
     virtual void EndFileRefresh() {}
     // The project's privilege level, which the snapshot's items lack.
     virtual int32_t GetUserPrivilegeLevel() const = 0;

@@ -31,22 +31,22 @@ struct CDesignDocBuildDocument::Refresh {
     CDesignDoc::FileRefresh shared;
 };
 
+CDesignDocBuildDocument::CDesignDocBuildDocument(CDesignDoc& document) : m_doc(document) {}
+
+CDesignDocBuildDocument::~CDesignDocBuildDocument() = default;
+
 bool CDesignDocBuildDocument::RefreshFileEntry(CSetupFileData& entry, const std::string& versionName) {
-    if (!m_refreshing) return m_doc.RefreshFileEntry(&entry, versionName);
-    if (!m_refresh || m_refresh->versionName != versionName) {
-        m_refresh = std::make_shared<Refresh>();
-        m_refresh->versionName = versionName;
-        m_doc.PrepareFileRefresh(m_refresh->shared, versionName);
-    }
-    return m_doc.RefreshFileEntry(&entry, m_refresh->shared);
+    if (m_refresh && m_refresh->versionName == versionName) return m_doc.RefreshFileEntry(&entry, m_refresh->shared);
+    return m_doc.RefreshFileEntry(&entry, versionName);
 }
 
-void CDesignDocBuildDocument::BeginFileRefresh() { m_refreshing = true; }
-
-void CDesignDocBuildDocument::EndFileRefresh() {
-    m_refreshing = false;
-    m_refresh.reset();
+void CDesignDocBuildDocument::BeginFileRefresh(const std::string& versionName) {
+    m_refresh = std::make_unique<Refresh>();
+    m_refresh->versionName = versionName;
+    m_doc.PrepareFileRefresh(m_refresh->shared, versionName);
 }
+
+void CDesignDocBuildDocument::EndFileRefresh() { m_refresh.reset(); }
 
 int32_t CDesignDocBuildDocument::GetUserPrivilegeLevel() const { return m_doc.ProjectData.UserPrivilegeLevel; }
 

@@ -10,7 +10,8 @@ class CDesignDoc;
 
 class CDesignDocBuildDocument : public IBuildDocument {
 public:
-    explicit CDesignDocBuildDocument(CDesignDoc& document) : m_doc(document) {}
+    explicit CDesignDocBuildDocument(CDesignDoc& document);
+    ~CDesignDocBuildDocument() override;
 
     std::string GetPathName() const override;
     const PreferencesData& GetPreferences() const override;
@@ -22,7 +23,7 @@ public:
     void SerializeSnapshot(CArchive& ar) override;
     void BuildDesignTimeConstants(const CBuildConfig& config, CDesignTimeConstants& target) override;
     bool RefreshFileEntry(CSetupFileData& entry, const std::string& versionName) override;
-    void BeginFileRefresh() override;
+    void BeginFileRefresh(const std::string& versionName) override;
     void EndFileRefresh() override;
     int32_t GetUserPrivilegeLevel() const override;
     const CActionPluginList* GetActionPlugins() const override;
@@ -34,6 +35,5 @@ private:
     struct Refresh;
 
     CDesignDoc& m_doc;
-    bool m_refreshing = false;
-    std::shared_ptr<Refresh> m_refresh;  // the version's, made at its first entry
+    std::unique_ptr<Refresh> m_refresh;  // while a version's entries are refreshed
 };
