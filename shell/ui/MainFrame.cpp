@@ -404,13 +404,19 @@ void CMainFrame::ApplyThemes() {
 
 namespace {
 
+// A function of the toolkit's libraries, found by name in the loaded ones.
+template <typename F>
+F LoadedFunction(const char* name) {
+    return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+}
+
 // The toolkit's own signal calls, found in the loaded library: the frame's
 // widget says when the X server has mapped its window.
 struct MapSignal {
     using Connect = unsigned long (*)(void*, const char*, void (*)(), void*, void*, int);
     using Disconnect = void (*)(void*, unsigned long);
-    Connect connect = reinterpret_cast<Connect>(dlsym(RTLD_DEFAULT, "g_signal_connect_data"));
-    Disconnect disconnect = reinterpret_cast<Disconnect>(dlsym(RTLD_DEFAULT, "g_signal_handler_disconnect"));
+    Connect connect = LoadedFunction<Connect>("g_signal_connect_data");
+    Disconnect disconnect = LoadedFunction<Disconnect>("g_signal_handler_disconnect");
     static const MapSignal& Get() {
         static const MapSignal calls;
         return calls;
@@ -486,11 +492,11 @@ struct FrameExtentsCalls {
     using WindowOf = void* (*)(void*);
     using Extents = void (*)(void*, Rectangle*);
     using Query = int (*)(void*);
-    WindowOf windowOf = reinterpret_cast<WindowOf>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
-    Extents extents = reinterpret_cast<Extents>(dlsym(RTLD_DEFAULT, "gdk_window_get_frame_extents"));
-    Query viewable = reinterpret_cast<Query>(dlsym(RTLD_DEFAULT, "gdk_window_is_viewable"));
-    Query width = reinterpret_cast<Query>(dlsym(RTLD_DEFAULT, "gdk_window_get_width"));
-    Query height = reinterpret_cast<Query>(dlsym(RTLD_DEFAULT, "gdk_window_get_height"));
+    WindowOf windowOf = LoadedFunction<WindowOf>("gtk_widget_get_window");
+    Extents extents = LoadedFunction<Extents>("gdk_window_get_frame_extents");
+    Query viewable = LoadedFunction<Query>("gdk_window_is_viewable");
+    Query width = LoadedFunction<Query>("gdk_window_get_width");
+    Query height = LoadedFunction<Query>("gdk_window_get_height");
     // Xlib's, for the state the window manager has given the window.
     using XidOf = unsigned long (*)(void*);
     using DisplayOf = void* (*)(void*);
@@ -499,12 +505,12 @@ struct FrameExtentsCalls {
     using GetProperty = int (*)(void*, unsigned long, unsigned long, long, long, int, unsigned long, unsigned long*,
                                 int*, unsigned long*, unsigned long*, unsigned char**);
     using Free = int (*)(void*);
-    XidOf xidOf = reinterpret_cast<XidOf>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
-    DisplayOf xDisplayOf = reinterpret_cast<DisplayOf>(dlsym(RTLD_DEFAULT, "gdk_x11_display_get_xdisplay"));
-    DefaultDisplay defaultDisplay = reinterpret_cast<DefaultDisplay>(dlsym(RTLD_DEFAULT, "gdk_display_get_default"));
-    InternAtom internAtom = reinterpret_cast<InternAtom>(dlsym(RTLD_DEFAULT, "XInternAtom"));
-    GetProperty getProperty = reinterpret_cast<GetProperty>(dlsym(RTLD_DEFAULT, "XGetWindowProperty"));
-    Free xFree = reinterpret_cast<Free>(dlsym(RTLD_DEFAULT, "XFree"));
+    XidOf xidOf = LoadedFunction<XidOf>("gdk_x11_window_get_xid");
+    DisplayOf xDisplayOf = LoadedFunction<DisplayOf>("gdk_x11_display_get_xdisplay");
+    DefaultDisplay defaultDisplay = LoadedFunction<DefaultDisplay>("gdk_display_get_default");
+    InternAtom internAtom = LoadedFunction<InternAtom>("XInternAtom");
+    GetProperty getProperty = LoadedFunction<GetProperty>("XGetWindowProperty");
+    Free xFree = LoadedFunction<Free>("XFree");
     static const FrameExtentsCalls& Get() {
         static const FrameExtentsCalls calls;
         return calls;
