@@ -2,17 +2,19 @@
 
 #include "platform/WinPath.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <string_view>
-#include <sys/file.h>
+#include <time.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace qv::platform {
 
@@ -195,66 +197,130 @@ bool ReadWholeFile(const std::string& winPath, std::string& bytes, uint64_t maxS
 
 namespace {
 
-constexpr char kTempInfix[] = ".tmp-";
-constexpr size_t kTempSuffixLength = 6;  // mkstemp's XXXXXX
+std::atomic<const AtomicWriteTestSeam*> g_atomicWriteSeam{nullptr};
 
-bool IsTempSuffix(std::string_view s) {
-    if (s.size() != kTempSuffixLength) return false;
-    for (char c : s)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
-    return true;
+void AtStep(const AtomicWriteTestSeam* seam, AtomicWriteStep step, const std::string& folder,
+            const std::string& name) {
+    if (seam && seam->onStep) seam->onStep(step, name.empty() ? std::string() : folder + "/" + name);
 }
 
-// Removes NAME.tmp-XXXXXX files beside host that a killed save left: only
-// regular files of this user (never followed through a link) whose
-// descriptor nobody holds locked, which is what a save in progress does.
-// keep is the name being written now.
-void RemoveLeftoverTemporaries(const std::string& host, const std::string& keep) {
-    const size_t slash = host.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
-    const std::string prefix = host.substr(slash == std::string::npos ? 0 : slash + 1) + kTempInfix;
-    const std::string keepName = keep.substr(keep.rfind('/') + 1);
-    DIR* d = opendir(folder.c_str());
-    if (!d) return;
-    const int dfd = dirfd(d);
-    while (dirent* e = readdir(d)) {
-        const std::string_view name = e->d_name;
-        if (name.size() != prefix.size() + kTempSuffixLength || name.compare(0, prefix.size(), prefix) != 0 ||
-            !IsTempSuffix(name.substr(prefix.size())) || name == keepName)
-            continue;
-        int fd = openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) continue;
-        struct stat st, again;
-        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
-            flock(fd, LOCK_EX | LOCK_NB) == 0 && fstatat(dfd, e->d_name, &again, AT_SYMLINK_NOFOLLOW) == 0 &&
-            again.st_dev == st.st_dev && again.st_ino == st.st_ino)
-            unlinkat(dfd, e->d_name, 0);
-        close(fd);
+// The name a temporary is given beside base: a dot, as much of base as fits,
+// a mark and twelve random letters, NAME_MAX bytes at most whatever base's
+// length, so that a target whose own name fits can always be saved. No
+// user chooses such a name, and none is ever taken for ours by its name:
+// a save removes only the temporary it holds (see RemoveIfStillOurs).
+std::string TemporaryName(const std::string& base) {
+    static constexpr char kMark[] = ".qv-saving-";
+    static constexpr size_t kRandom = 12;
+    static constexpr size_t kKept = NAME_MAX - 1 - (sizeof kMark - 1) - kRandom;
+    size_t keep = std::min(base.size(), kKept);
+    // Cut between characters, not inside one.
+    while (keep > 0 && keep < base.size() && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80) --keep;
+    uint64_t bits = 0;
+    if (getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits)) {
+        static std::atomic<uint64_t> counter{0};
+        struct timespec ts{};
+        clock_gettime(CLOCK_REALTIME, &ts);
+        bits = (static_cast<uint64_t>(ts.tv_nsec) << 20) ^ static_cast<uint64_t>(ts.tv_sec) ^
+               (static_cast<uint64_t>(getpid()) << 40) ^ (counter.fetch_add(1) * 0x9E3779B97F4A7C15ULL);
     }
-    closedir(d);
+    std::string name = "." + base.substr(0, keep) + kMark;
+    static constexpr char kLetters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    for (size_t i = 0; i < kRandom; ++i) {
+        name += kLetters[bits % 36];
+        bits /= 36;
+    }
+    return name;
+}
+
+// Removes folder's entry name only while it is still the file fd holds:
+// a name that something else took meanwhile stays. errno is kept.
+void RemoveIfStillOurs(int dfd, const std::string& name, int fd) {
+    const int e = errno;
+    struct stat ours, there;
+    if (fstat(fd, &ours) == 0 && fstatat(dfd, name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+        there.st_dev == ours.st_dev && there.st_ino == ours.st_ino)
+        unlinkat(dfd, name.c_str(), 0);
+    errno = e;
+}
+
+void CloseKeepingErrno(int fd) {
+    const int e = errno;
+    close(fd);
+    errno = e;
+}
+
+// A file without a name in the folder (O_TMPFILE) that can be given one
+// through /proc when it is whole; -1 where the file system or the system
+// cannot (then a named temporary is made instead).
+int OpenUnnamedTemporary(int dfd, std::string& procPath) {
+    int fd;
+    do {
+        fd = openat(dfd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return -1;
+    procPath = "/proc/self/fd/" + std::to_string(fd);
+    struct stat viaProc, held;
+    if (stat(procPath.c_str(), &viaProc) != 0 || fstat(fd, &held) != 0 || viaProc.st_dev != held.st_dev ||
+        viaProc.st_ino != held.st_ino) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A new file of a fresh temporary name in the folder, made exclusively.
+int OpenNamedTemporary(int dfd, const std::string& base, std::string& name) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = TemporaryName(base);
+        const int fd = openat(dfd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST && errno != EINTR) break;
+    }
+    name.clear();
+    return -1;
 }
 
 } // namespace
+
+void SetAtomicWriteTestSeam(const AtomicWriteTestSeam* seam) { g_atomicWriteSeam.store(seam); }
 
 bool WriteFileAtomic(const std::string& winPath, const std::string& bytes) {
     return WriteFileAtomic(winPath, [&bytes](const ByteSink& sink) { return sink(bytes); });
 }
 
+// The temporary is written in the target's folder and renamed over the
+// target once it is whole, so the old file stays whole until that moment
+// and a reader sees one save or the other. Where the file system allows it,
+// the temporary has no name until it is whole: a save killed before then
+// leaves nothing behind. Nothing beside the target is looked at or removed
+// but the temporary this save made, by the descriptor it holds; two saves
+// of one target never meet.
 bool WriteFileAtomic(const std::string& winPath, const std::function<bool(const ByteSink& sink)>& produce) {
+    const AtomicWriteTestSeam* seam = g_atomicWriteSeam.load();
     std::string host;
     if (!WinToHostPathOrNoEntry(winPath, host)) return false;
-    std::string tmpl = host + ".tmp-XXXXXX";
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    int fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    // Held locked while it is written, so that a save of the same target at
-    // the same time does not take it for a leftover.
-    flock(fd, LOCK_EX | LOCK_NB);
-    RemoveLeftoverTemporaries(host, std::string(name.data()));
+    const size_t slash = host.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
+    const std::string base = slash == std::string::npos ? host : host.substr(slash + 1);
+    if (base.empty()) {
+        errno = EISDIR;
+        return false;
+    }
+    const int dfd = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) return false;
+    std::string procPath, name;
+    int fd = seam && seam->refuseUnnamedTemporary ? -1 : OpenUnnamedTemporary(dfd, procPath);
+    const bool unnamed = fd >= 0;
+    if (!unnamed) fd = OpenNamedTemporary(dfd, base, name);
+    if (fd < 0) {
+        CloseKeepingErrno(dfd);
+        return false;
+    }
+    AtStep(seam, AtomicWriteStep::Opened, folder, name);
     // Keep the mode of the file being replaced; a new file gets 0644.
     struct stat st;
-    fchmod(fd, stat(host.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
+    fchmod(fd, fstatat(dfd, base.c_str(), &st, 0) == 0 ? (st.st_mode & 07777) : 0644);
     // Small pieces are gathered into larger writes.
     std::string buffer;
     constexpr size_t kChunk = 1 << 20;
@@ -270,11 +336,22 @@ bool WriteFileAtomic(const std::string& winPath, const std::function<bool(const 
         return written;
     };
     bool ok = produce(sink) && written && WriteAll(fd, buffer.data(), buffer.size()) && fsync(fd) == 0;
-    // Renamed while still locked: another save of the target never takes
-    // the finished file for a leftover between its close and its rename.
-    ok = ok && rename(name.data(), host.c_str()) == 0;
-    if (!ok) unlink(name.data());
-    close(fd);
+    if (ok) AtStep(seam, AtomicWriteStep::Whole, folder, name);
+    if (ok && unnamed) {
+        // Named only now, under a fresh name, and at once renamed.
+        ok = false;
+        for (int attempt = 0; attempt < 100 && !ok; ++attempt) {
+            name = TemporaryName(base);
+            ok = linkat(AT_FDCWD, procPath.c_str(), dfd, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+            if (!ok && errno != EEXIST && errno != EINTR) break;
+        }
+        if (!ok) name.clear();
+        if (ok) AtStep(seam, AtomicWriteStep::Named, folder, name);
+    }
+    ok = ok && renameat(dfd, name.c_str(), dfd, base.c_str()) == 0;
+    if (!ok && !name.empty()) RemoveIfStillOurs(dfd, name, fd);
+    CloseKeepingErrno(fd);
+    CloseKeepingErrno(dfd);
     return ok;
 }
 

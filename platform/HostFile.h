@@ -41,17 +41,34 @@ bool ReadWholeFile(const std::string& winPath, std::string& bytes);
 // (false, tooLarge set, errno EFBIG) from its size, before a byte is read.
 bool ReadWholeFile(const std::string& winPath, std::string& bytes, uint64_t maxSize, bool& tooLarge);
 
-// Writes a temporary file beside the target (NAME.tmp-XXXXXX) and renames
-// it over the target, so a failed write leaves an existing file whole. The
-// temporary files that earlier saves of the same target left behind (the
-// saving program killed) are removed first: regular files of this user
-// under that exact pattern that no save has open.
+// Writes a temporary file in the target's folder and renames it over the
+// target once it is whole, so a failed or killed write leaves an existing
+// file whole and a reader sees one whole save or the other. The temporary
+// has no name while it is written where the file system allows it
+// (O_TMPFILE), so a killed save leaves nothing; elsewhere it is a hidden
+// file of a name no user chooses (".NAME.qv-saving-" and random letters,
+// within the system's name limit whatever the target's length). A save
+// removes nothing but its own temporary, proved by the descriptor it
+// holds; two saves of one target at the same time both succeed. The new
+// file keeps the mode of the one it replaces (a new one gets 0644).
 bool WriteFileAtomic(const std::string& winPath, const std::string& bytes);
 // The same for content made in pieces: produce hands each piece to the sink
 // it is given (false from the sink: the write failed, stop), and answers
 // false to give the write up. The whole content is never held at once.
 using ByteSink = std::function<bool(std::string_view piece)>;
 bool WriteFileAtomic(const std::string& winPath, const std::function<bool(const ByteSink& sink)>& produce);
+
+// For tests only: the road of a file system without unnamed temporaries,
+// and a look at a save's steps (the temporary's host path, empty while it
+// has no name): Opened once it exists, Whole once its content is written
+// and synced, Named once an unnamed one has its name, just before the
+// rename. The seam is the process's; nullptr ends it.
+enum class AtomicWriteStep { Opened, Whole, Named };
+struct AtomicWriteTestSeam {
+    bool refuseUnnamedTemporary = false;
+    std::function<void(AtomicWriteStep step, const std::string& temporaryHostPath)> onStep;
+};
+void SetAtomicWriteTestSeam(const AtomicWriteTestSeam* seam);
 
 bool PathExists(const std::string& winPath);
 bool IsDirectory(const std::string& winPath);

@@ -7,7 +7,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <iterator>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -150,54 +149,6 @@ TEST(HostFile, AtomicWriteReplacesThroughDifferentCase) {
     ASSERT_TRUE(qv::platform::ReadWholeFile(t.winPath("Setup.Exe"), bytes));
     EXPECT_EQ(bytes, "new");
     EXPECT_FALSE(qv::platform::ReadWholeFile("Q:\\nothing", bytes));
-}
-
-// A save killed before its rename leaves NAME.tmp-XXXXXX beside the target:
-// the next save of that target removes exactly those, and nothing that
-// could be another save's or another program's file.
-TEST(HostFile, AnAtomicWriteRemovesWhatKilledSavesOfItsTargetLeft) {
-    TempDir t;
-    ASSERT_TRUE(qvtest::WriteHostFile(t.hostPath("p.qv2"), "old"));
-    const char* const removed[] = {"p.qv2.tmp-Ab3xZ9", "p.qv2.tmp-000000"};
-    const char* const kept[] = {
-        "p.qv2.tmp-Ab3xZ",   // not six characters
-        "p.qv2.tmp-Ab3xZ90",
-        "p.qv2.tmp-Ab3-Z9",  // not mkstemp's letters
-        "P.QV2.tmp-Ab3xZ9",  // another target's (names are exact here)
-        "q.qv2.tmp-Ab3xZ9",
-        "p.qv2.tmp-Ab3xZ9.bak",
-        "p.qv2.bak",
-    };
-    for (const char* name : removed) ASSERT_TRUE(qvtest::WriteHostFile(t.hostPath(name), "left"));
-    for (const char* name : kept) ASSERT_TRUE(qvtest::WriteHostFile(t.hostPath(name), "mine"));
-    // A link of that name and a folder of that name are no leftovers, nor
-    // is what the link names.
-    ASSERT_TRUE(qvtest::WriteHostFile(t.hostPath("target"), "linked"));
-    ASSERT_EQ(symlink("target", t.hostPath("p.qv2.tmp-Link00").c_str()), 0);
-    ASSERT_EQ(mkdir(t.hostPath("p.qv2.tmp-Fold00").c_str(), 0755), 0);
-    // A save of the same target running now holds its file locked.
-    const std::string running = t.hostPath("p.qv2.tmp-Run000");
-    ASSERT_TRUE(qvtest::WriteHostFile(running, "half"));
-    const int held = open(running.c_str(), O_RDWR);
-    ASSERT_GE(held, 0);
-    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
-
-    ASSERT_TRUE(WriteFileAtomic(t.winPath("p.qv2"), "new"));
-    EXPECT_EQ(qvtest::ReadHostFile(t.hostPath("p.qv2")), "new");
-    for (const char* name : removed) EXPECT_FALSE(qvtest::HostExists(t.hostPath(name))) << name;
-    for (const char* name : kept) EXPECT_EQ(qvtest::ReadHostFile(t.hostPath(name)), "mine") << name;
-    struct stat st;
-    EXPECT_EQ(lstat(t.hostPath("p.qv2.tmp-Link00").c_str(), &st), 0);
-    EXPECT_EQ(qvtest::ReadHostFile(t.hostPath("target")), "linked");
-    EXPECT_TRUE(qvtest::HostExists(t.hostPath("p.qv2.tmp-Fold00")));
-    EXPECT_EQ(qvtest::ReadHostFile(running), "half");
-    close(held);
-
-    // Once that save is gone (killed: its lock went with it), its file is a
-    // leftover too; this save's own file becomes the target.
-    ASSERT_TRUE(WriteFileAtomic(t.winPath("p.qv2"), "newer"));
-    EXPECT_FALSE(qvtest::HostExists(running));
-    EXPECT_EQ(qvtest::ReadHostFile(t.hostPath("p.qv2")), "newer");
 }
 
 // A read with a limit refuses a larger file from its size alone: a sparse
