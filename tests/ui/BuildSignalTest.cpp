@@ -96,8 +96,8 @@ std::string CaseName(const ::testing::TestParamInfo<size_t>& info) { return kCas
 class BuildSignalTest : public ::testing::TestWithParam<size_t> {
 protected:
     std::vector<std::string> Env() const {
-        // One build thread: the diff runs on the window's thread between
-        // the engine's progress reports, as the slowest machines run it.
+        // One build thread: the diffs and the size counts run on the
+        // window's thread, which hears the signal between their reports.
         return {"XDG_CONFIG_HOME=" + dir.hostPath("config"), "XDG_DATA_HOME=" + dir.hostPath("data"),
                 "XDG_CACHE_HOME=" + dir.hostPath("cache"), "QUORVANE_BUILD_THREADS=1"};
     }
@@ -121,18 +121,20 @@ protected:
         const size_t size = 24u << 20;
         const std::string old = FourLetterBytes(size, 7);
         std::string changed = old;
-        for (size_t at = 0; at + 8 < size; at += 2048) changed.replace(at, 8, FourLetterBytes(8, static_cast<uint32_t>(at)));
+        for (size_t at = 0; at + 8 < size; at += 2048)
+            changed.replace(at, 8, FourLetterBytes(8, static_cast<uint32_t>(at)));
         for (const char* version : {"v1", "v2"}) fs::create_directories(dir.hostPath(version));
         ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("v1/app.exe"), "the first app"));
         ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("v1/data.bin"), old));
         ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("v2/app.exe"), "the second app, a little longer"));
         ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("v2/data.bin"), changed));
-        ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("answers.ini"), "[Answers]\nVersion1=1.0|" + dir.hostPath("v1") +
-                                                                           "|app.exe|1\nVersion2=2.0|" +
-                                                                           dir.hostPath("v2") + "|app.exe|1\n"));
+        const std::string answers = "[Answers]\nVersion1=1.0|" + dir.hostPath("v1") + "|app.exe|1\nVersion2=2.0|" +
+                                    dir.hostPath("v2") + "|app.exe|1\n";
+        ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("answers.ini"), answers));
         const std::string tool = std::string(QV_BIN_DIR) + "/qv-project";
         Capture({tool, "--unattended", "new", Project()}, Env());
-        Capture({tool, "--unattended", "wizard", Project(), "--answers", dir.hostPath("answers.ini"), "--save", Project()},
+        Capture({tool, "--unattended", "wizard", Project(), "--answers", dir.hostPath("answers.ini"), "--save",
+                 Project()},
                 Env());
         ASSERT_EQ(Versions(ReadHostFile(Project())), 2u) << "the project was not made";
     }
