@@ -567,23 +567,34 @@ uint32_t CDiffGenerator::GetCompressedSize(const std::string& path, const std::s
     std::optional<uint32_t> measured;
     if (m_workers && !key.empty())
         measured = m_workers->TakeSize(key, [this] { return WaitTick(); });
-    size = measured ? *measured : MeasureCompressedSize(path);
+    // Measured here, a large file keeps the window running and the build
+    // stoppable as the engine's progress does.
+    bool cancelled = false;
+    if (!measured)
+        measured = MeasureCompressedSize(path, nullptr, nullptr, [this, &cancelled] {
+            cancelled = !WaitTick();
+            return !cancelled;
+        });
+    else if (*measured == 0)
+        cancelled = IsCancelled();  // the workers were stopped
+    size = *measured;
     if (size == 0)
         size = static_cast<uint32_t>(DiskSize(path) & 0xFFFFFFFFull);
-    if (m_cacheCompressedSizes && !key.empty())
+    // A count the cancellation cut short is no size of the file.
+    if (m_cacheCompressedSizes && !key.empty() && !cancelled)
         m_cache.AddCompressedSize(key, size);
     return size;
 }
 
 uint32_t CDiffGenerator::MeasureCompressedSize(const std::string& path, const std::atomic<bool>* stop,
-                                              CWorkerPool* pool) {
+                                              CWorkerPool* pool, const std::function<bool()>& goOn) {
     // The size the file takes as the only entry of an archive at level 5:
     // the length of libzip's deflate stream, counted without writing one.
     if (!qp::PathExists(path) || m_privateFolder.empty())
         return 0;
     std::string host;
     uint64_t length = 0;
-    if (!qp::WinToHostPath(path, host) || !DeflatedLength(host, 5, stop, length, pool))
+    if (!qp::WinToHostPath(path, host) || !DeflatedLength(host, 5, stop, length, pool, goOn))
         return 0;
     return static_cast<uint32_t>(length);
 }

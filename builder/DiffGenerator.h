@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -63,11 +64,12 @@ public:
     // content when sizes are cached. digest: that MD5 when the caller has
     // just taken it; empty: read from the file.
     uint32_t GetCompressedSize(const std::string& path, const std::string& digest = std::string());
-    // stop: when set during the measurement, it ends with 0.
+    // stop: when set during the measurement, it ends with 0; so does goOn
+    // (asked on the calling thread about every MiB) when it says false.
     // With a pool of several threads, a large file's count is spread over
     // it (the same size).
     uint32_t MeasureCompressedSize(const std::string& path, const std::atomic<bool>* stop = nullptr,
-                                   CWorkerPool* pool = nullptr);
+                                   CWorkerPool* pool = nullptr, const std::function<bool()>& goOn = {});
     bool IsCacheEnabled() const { return m_cacheDiffFiles || m_cacheCompressedSizes; }
     void RemoveDuplicateUpdates(const std::vector<std::string>& names, CSetupFileData& file);
 

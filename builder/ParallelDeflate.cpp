@@ -126,7 +126,7 @@ std::optional<bool> ModelLength(int fd, uint64_t size, const std::atomic<bool>* 
 } // namespace
 
 bool DeflatedLength(const std::string& hostPath, int level, const std::atomic<bool>* stop, uint64_t& length,
-                    CWorkerPool* pool) {
+                    CWorkerPool* pool, const std::function<bool()>& goOn) {
     length = 0;
     int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -184,6 +184,11 @@ bool DeflatedLength(const std::string& hostPath, int level, const std::atomic<bo
             if (rc == Z_STREAM_END)
                 done = true;
         } while (zs->avail_out == 0 || (flush == Z_FINISH && !done));
+        // A full buffer: more of the file may follow.
+        if (ok && !done && goOn && static_cast<size_t>(n) == inSize && !goOn()) {
+            ok = false;
+            break;
+        }
     }
     if (!done)
         kept.Drop();

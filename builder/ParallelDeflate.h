@@ -29,9 +29,12 @@ bool DeflateChunk(const uint8_t* dict, size_t dictLength, const uint8_t* data, s
 // hostPath at this level (one stream, not chunked); false when it cannot be
 // read or stop was set meanwhile. With a pool of several threads, a large
 // file at level 5 is counted by the deflate size model on it, the pool's
-// threads helping the caller (which may be one of them).
+// threads helping the caller (which may be one of them). goOn, when given,
+// is asked on the calling thread after each full read buffer (a MiB) of a
+// file counted by zlib, so a large file's count on the window's thread lets
+// the window run and can be stopped: false stops it as stop does.
 bool DeflatedLength(const std::string& hostPath, int level, const std::atomic<bool>* stop, uint64_t& length,
-                    CWorkerPool* pool = nullptr);
+                    CWorkerPool* pool = nullptr, const std::function<bool()>& goOn = {});
 // The smallest file DeflatedLength counts with the model.
 constexpr uint64_t kDeflateModelMinimum = 16u << 20;
 

@@ -301,7 +301,7 @@ void CPublishWizardBuildingStatus::StartBuild() {
     const PublishWizardContext& context = Context();
     CBuildRequest buildRequest;
     buildRequest.BuildConfig = Config();
-    m_abortFlag = 0;
+    m_abortFlag = m_stopped ? 1 : 0;
     CPublishWizardProgress progress(this, &m_abortFlag);
     std::unique_ptr<CWizardBuilder> builder = context.options.makeBuilder
                                                   ? context.options.makeBuilder(context.buildDoc)
@@ -341,6 +341,11 @@ void CPublishWizardBuildingStatus::OnQueryCancel() {
     if (pf::ShowPrompt("Are you sure you want to abort the build?", "Confirm", pf::PromptButtons::YesNo,
                        pf::PromptIcon::Question, pf::kIdNo) == pf::kIdYes)
         m_abortFlag = 1;
+}
+
+void CPublishWizardBuildingStatus::StopBuild() {
+    m_stopped = true;
+    m_abortFlag = 1;
 }
 
 void CPublishWizardBuildingStatus::AppendLogLine(const std::string& line) { m_log->AppendLine(line, false); }

@@ -124,6 +124,9 @@ public:
     bool HasBuilt() const { return m_built; }
     // The question of Cancel and the close box; the wizard stays open.
     void OnQueryCancel();
+    // Cancel's Yes without the question (the session ends): the build stops
+    // at its next poll, or at its first when it has not started yet.
+    void StopBuild();
 
     // The builder's links.
     void AppendLogLine(const std::string& line) override;
@@ -150,6 +153,7 @@ private:
     bool m_building = false;
     bool m_built = false;
     bool m_started = false;
+    bool m_stopped = false;
     std::unique_ptr<CGaugeSink> m_mainSink, m_secondSink;
 };
 

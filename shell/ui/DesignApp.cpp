@@ -109,12 +109,11 @@ struct GtkModalCalls {
 
 constexpr int kGtkResponseDeleteEvent = -4;
 
-// Ends the innermost window that runs a loop of its own, as its close box
-// would: the toolkit's own dialogs with their delete answer, then a screen
-// preview, then the newest of our modal dialogs with Cancel. True when one
-// was open. One at a time: a loop can end only while it is the one running,
-// so the others wait for the next poll, once the inner loop has returned.
-bool EndInnermostModalWindow() {
+// Ends the windows that run a loop of their own and can be ended whatever
+// code runs under them, as their close boxes would: the toolkit's own
+// dialogs with their delete answer, else the innermost screen preview. True
+// when one was open.
+bool EndToolkitDialogsOrPreview() {
     std::set<void*> ours;
     for (wxWindow* window : wxTopLevelWindows) ours.insert(window->GetHandle());
     static const GtkModalCalls gtk;
@@ -132,7 +131,11 @@ bool EndInnermostModalWindow() {
         }
         if (!native.empty()) return true;
     }
-    if (CScreenPreviewSession::EndInnermostSession()) return true;
+    return CScreenPreviewSession::EndInnermostSession();
+}
+
+// Ends the newest of our modal dialogs with Cancel; true when one was open.
+bool EndNewestModalDialog() {
     for (auto at = wxTopLevelWindows.rbegin(); at != wxTopLevelWindows.rend(); ++at) {
         auto* dialog = dynamic_cast<wxDialog*>(*at);
         if (dialog && dialog->IsModal()) {
@@ -141,6 +144,16 @@ bool EndInnermostModalWindow() {
         }
     }
     return false;
+}
+
+// A build that runs stops at its next poll, as Stop Build (or the publish
+// wizard's Cancel) stops it once the user has said Yes: no new patch, the
+// old one kept, the temporary folder removed.
+void StopRunningBuilds(CDesignSession* session) {
+    if (session && session->HasDocument()) session->Document().IsBuilding.store(0);
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* wizard = dynamic_cast<CPublishWizard*>(window); wizard && wizard->BuildingPage())
+            wizard->BuildingPage()->StopBuild();
 }
 
 } // namespace
@@ -260,13 +273,22 @@ bool CDesignApp::OnInit() {
 
 void CDesignApp::OnSignalPoll(wxTimerEvent&) {
     if (!g_endSession) return;
+    StopRunningBuilds(m_session.get());
     // A window with a loop of its own runs inside the main window's code:
-    // the loops are ended from the innermost out, and the session ends at a
+    // the loops are ended from the innermost out, one at a time (a loop can
+    // end only while it is the one running, so the others wait for the next
+    // poll, once the inner loop has returned), and the session ends at a
     // later poll, once the start-up has returned and only the main loop
     // runs (so no window is destroyed under a loop that still uses it).
-    if (EndInnermostModalWindow()) return;
+    if (EndToolkitDialogsOrPreview()) return;
+    // A pump of the running loop (a build between its steps) has this poll
+    // under the code that pumps: nothing more ends until that code has
+    // returned, the build once it has stopped.
+    wxEventLoopBase* active = wxEventLoopBase::GetActive();
+    if (active && active->IsYielding()) return;
+    if (EndNewestModalDialog()) return;
     if (!m_started) return;
-    if (wxEventLoopBase::GetActive() != GetMainLoop()) return;
+    if (active != GetMainLoop()) return;
     g_endSession = 0;
     if (CMainFrame* frame = m_session ? m_session->Frame() : nullptr) frame->EndSession();
     ExitMainLoop();

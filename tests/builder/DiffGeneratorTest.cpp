@@ -394,6 +394,55 @@ TEST_F(DiffGeneratorTest, CompressedSizeMatchesTheEntryListAndFallsBack) {
     EXPECT_EQ(bare.GetCompressedSize(dir.winPath("m/absent")), 0u);
 }
 
+// On one thread a target's compressed size is counted on the calling
+// thread before its diffs: a large file's count lets the window run (Idle)
+// about every MiB and stops once the build is cancelled, so Stop Build and
+// the session's end need not wait for it; a count cut short never goes into
+// the size cache, which the next build trusts.
+class CancellingGenerator : public ProbeGenerator {
+public:
+    int idles = 0;
+    int cancelAtIdle = -1;  // the build is cancelled from this Idle on; -1: never
+    bool IsCancelled() override { return cancelAtIdle >= 0 && idles >= cancelAtIdle; }
+
+protected:
+    void Idle() override { ++idles; }
+};
+
+TEST_F(DiffGeneratorTest, ALargeTargetsCountOnOneThreadPumpsAndStopsWhenCancelled) {
+    const size_t size = (5u << 20) + 100;  // five full reads of the count and a little more
+    std::string old = Text(size, 30);
+    old.replace(1000, 8, "an older");
+    CSetupFileData* f = AddFile("large.txt", Text(size, 31), {&old});
+    fs::create_directories(dir.hostPath("cache"));
+
+    CancellingGenerator cancelled;
+    cancelled.SetPrivateFolder(dir.winPath("private"));
+    cancelled.cancelAtIdle = 1;
+    std::vector<std::string> none;
+    cancelled.GenerateAll(&version, false, true, none, dir.winPath("cache"));
+    EXPECT_EQ(cancelled.idles, 1) << "the count did not stop at its first pump";
+    EXPECT_EQ(cancelled.engineCalls, 0) << "the diff ran after the cancellation";
+    uint32_t kept = 0;
+    EXPECT_FALSE(cancelled.Cache().FindCompressedSize(f->MD5, kept)) << "a cut-short count was cached: " << kept;
+
+    CancellingGenerator whole;
+    whole.SetPrivateFolder(dir.winPath("private"));
+    std::vector<std::string> made;
+    ASSERT_TRUE(whole.GenerateAll(&version, false, true, made, dir.winPath("cache"))) << whole.All();
+    EXPECT_GE(whole.idles, 5);
+    EXPECT_EQ(whole.engineCalls, 1);
+    const uint32_t exact = whole.MeasureCompressedSize(f->FullName);
+    EXPECT_TRUE(whole.Cache().FindCompressedSize(f->MD5, kept));
+    EXPECT_EQ(kept, exact);
+    // A small file is counted in one read, without a pump.
+    CancellingGenerator small;
+    small.SetPrivateFolder(dir.winPath("private"));
+    const std::string smallFile = Put("m/small.txt", Text(40000, 4));
+    EXPECT_EQ(small.GetCompressedSize(smallFile), small.MeasureCompressedSize(smallFile));
+    EXPECT_EQ(small.idles, 0);
+}
+
 TEST(DiffGeneratorHelpers, RemoveDuplicateUpdatesAndUniqueFolder) {
     CSetupFileData f;
     for (const char* n : {"d1", "d2", "d1", "D2", "d1"})

@@ -35,6 +35,14 @@ bool MakeNewProject(const std::string& project, const std::string& configFolder)
 // second, and it is then killed.
 int WaitForExit(pid_t pid, int tenths);
 
+// The program of the build's bin folder started with the arguments, env
+// ("NAME=value") in place of this process's variables of those names, the
+// end signals (SIGTERM, SIGINT, SIGHUP) at their default whatever this
+// process ignores, and its standard error into errorFile when one is named;
+// -1 when it could not start.
+pid_t StartBinProgram(const std::string& name, const std::vector<std::string>& args,
+                      const std::vector<std::string>& env, const std::string& errorFile = {});
+
 // Ends the program with SIGTERM and waits as WaitForExit does; a program
 // still running after about 30 seconds fails the test.
 int EndWithSigterm(pid_t pid);
