@@ -259,7 +259,8 @@ TEST_F(WholeBuildThreadsTest, AFailingWorkerFailsTheBuildAndKeepsTheOldPatch) {
                 c.breakIt(source);
             });
         });
-        EXPECT_NE(FailingBuild(c.name, log, &tempFolder), 0);
+        // 2091: the unattended build exits with status 1.
+        EXPECT_EQ(FailingBuild(c.name, log, &tempFolder), 2091);
         SetChunkTaskHookForTest(nullptr);
         ASSERT_FALSE(broken.empty());
         EXPECT_NE(log.find(qv::platform::HostToWinPath(broken) + ": " + c.reason + "\r\n"), std::string::npos)
