@@ -309,9 +309,13 @@ TEST_F(ParallelArchiveTest, AFileThatFailsWhileCompressedIsNamedWithItsReason) {
             fs::rename(aside, large, ec);
         ASSERT_TRUE(qvtest::WriteHostFile(large, contents["large.txt"]));
     };
+    // breakIt runs once, before any of the file's chunks goes on; with
+    // throws every chunk of the file throws (nothing may throw out of
+    // std::call_once: a waiting thread would wait for ever).
     struct Case {
         const char* name;
         std::function<void()> breakIt;
+        bool throws;
         std::string error;
     } cases[] = {
         {"replaced by a folder",
@@ -319,12 +323,12 @@ TEST_F(ParallelArchiveTest, AFileThatFailsWhileCompressedIsNamedWithItsReason) {
              fs::rename(large, aside);
              fs::create_directory(large);
          },
-         largeWin + ": Is a directory"},
-        {"removed", [&] { fs::rename(large, aside); }, largeWin + ": No such file or directory"},
-        {"cut short", [&] { fs::resize_file(large, 1000); },
+         false, largeWin + ": Is a directory"},
+        {"removed", [&] { fs::rename(large, aside); }, false, largeWin + ": No such file or directory"},
+        {"cut short", [&] { fs::resize_file(large, 1000); }, false,
          largeWin + ": the file changed during the build: it is shorter than the " +
              std::to_string(contents["large.txt"].size()) + " bytes it had"},
-        {"no memory for a chunk", [] { throw std::bad_alloc(); }, largeWin + ": not enough memory"},
+        {"no memory for a chunk", [] {}, true, largeWin + ": not enough memory"},
     };
     struct Unhook {
         ~Unhook() { SetChunkTaskHookForTest(nullptr); }
@@ -333,8 +337,11 @@ TEST_F(ParallelArchiveTest, AFileThatFailsWhileCompressedIsNamedWithItsReason) {
         SCOPED_TRACE(c.name);
         auto once = std::make_shared<std::once_flag>();
         SetChunkTaskHookForTest([&, once](const std::string& source, size_t) {
-            if (source == large)
-                std::call_once(*once, c.breakIt);
+            if (source != large)
+                return;
+            std::call_once(*once, c.breakIt);
+            if (c.throws)
+                throw std::bad_alloc();
         });
         EXPECT_EQ(Write("broken.zip", 4), ZIP_ER_READ) << lastError;
         EXPECT_EQ(lastError, c.error);

@@ -229,18 +229,21 @@ TEST_F(WholeBuildThreadsTest, AFailingWorkerFailsTheBuildAndKeepsTheOldPatch) {
     // Each case breaks the first file of the diff cache whose chunk is
     // compressed (the others wait for that), in a build without kept
     // streams or diffs; the product's own files are never touched.
+    // Nothing throws out of std::call_once (a waiting thread would wait
+    // for ever): the file is chosen there, and every chunk of it throws.
     struct Case {
         const char* name;
         std::function<void(const std::string& host)> breakIt;
+        bool throws;
         const char* reason;
     } cases[] = {
-        {"a chunk out of memory", [](const std::string&) { throw std::bad_alloc(); }, "not enough memory"},
+        {"a chunk out of memory", [](const std::string&) {}, true, "not enough memory"},
         {"the file replaced by a folder",
          [](const std::string& host) {
              fs::remove(host);
              fs::create_directory(host);
          },
-         "Is a directory"},
+         false, "Is a directory"},
     };
     struct Unhook {
         ~Unhook() { SetChunkTaskHookForTest(nullptr); }
@@ -253,11 +256,14 @@ TEST_F(WholeBuildThreadsTest, AFailingWorkerFailsTheBuildAndKeepsTheOldPatch) {
         std::string tempFolder;
         const std::string cache = dir.hostPath("product/Cache/");
         SetChunkTaskHookForTest([&, once](const std::string& source, size_t) {
-            if (source.rfind(cache, 0) == 0)
-                std::call_once(*once, [&] {
+            if (source.rfind(cache, 0) != 0)
+                return;
+            std::call_once(*once, [&] {
                 broken = source;
                 c.breakIt(source);
             });
+            if (c.throws && source == broken)
+                throw std::bad_alloc();
         });
         // 2091: the unattended build exits with status 1.
         EXPECT_EQ(FailingBuild(c.name, log, &tempFolder), 2091);
