@@ -600,9 +600,11 @@ struct SharedParse {
 
     void RunClaimed(std::unique_lock<std::mutex>& lock, size_t i) {
         lock.unlock();
-        auto parse = std::make_unique<ChunkParse>();
+        // Counted back below whatever throws: the caller waits for it.
+        std::unique_ptr<ChunkParse> parse;
         bool ok = false;
         try {
+            parse = std::make_unique<ChunkParse>();
             ok = ParseChunk(data, size, ChunkStart(i), ChunkStart(i + 1), stop, *parse);
         } catch (...) {
             ok = false;

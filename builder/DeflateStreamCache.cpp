@@ -2,6 +2,7 @@
 
 #include "builder/ParallelDeflate.h"
 #include "core/Md5Hasher.h"
+#include "platform/PositionedRead.h"
 
 #include <zlib.h>
 
@@ -62,16 +63,9 @@ void Encode(const Trailer& t, uint8_t* out) {
     Put64(out + 32, t.streamLength);
 }
 
-bool PreadAll(int fd, uint8_t* buf, size_t length, uint64_t offset) {
-    while (length > 0) {
-        ssize_t n = pread(fd, buf, length, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        buf += n;
-        length -= static_cast<size_t>(n);
-        offset += static_cast<uint64_t>(n);
-    }
-    return true;
+// Every byte of length at offset.
+bool ReadAllAt(int fd, uint8_t* buf, size_t length, uint64_t offset) {
+    return qv::platform::ReadFullAt(fd, buf, length, offset) == static_cast<ssize_t>(length);
 }
 
 // The trailer of the stream file on fd, when the file ends in one that
@@ -81,7 +75,7 @@ bool ReadTrailer(int fd, Trailer& t) {
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) < kTrailer) return false;
     const uint64_t length = static_cast<uint64_t>(st.st_size) - kTrailer;
     uint8_t raw[kTrailer];
-    if (!PreadAll(fd, raw, kTrailer, length) || std::memcmp(raw, kMagic, sizeof kMagic) != 0) return false;
+    if (!ReadAllAt(fd, raw, kTrailer, length) || std::memcmp(raw, kMagic, sizeof kMagic) != 0) return false;
     t.level = Get32(raw + 8);
     t.chunk = Get32(raw + 12);
     t.size = Get64(raw + 16);
@@ -100,7 +94,7 @@ bool CrcOf(int fd, uint64_t length, uint32_t& crc) {
     uint64_t offset = 0;
     while (offset < length) {
         const size_t n = static_cast<size_t>(std::min<uint64_t>(size, length - offset));
-        if (!PreadAll(fd, buf.get(), n, offset)) return false;
+        if (!ReadAllAt(fd, buf.get(), n, offset)) return false;
         c = crc32(c, buf.get(), static_cast<uInt>(n));
         offset += n;
     }
@@ -120,27 +114,33 @@ bool IsDigest(const std::string& text) {
 std::string HashHostFile(const std::string& hostPath) {
     int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return {};
-    CMd5Hasher md5;
-    md5.Reset();
-    // A buffer the size of the file (one more byte sees its end), up to
-    // 1 MiB, and not cleared: a small file costs what its bytes cost.
-    struct stat st {};
-    size_t want = 1u << 20;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-        want = static_cast<size_t>(std::min<uint64_t>(uint64_t(st.st_size) + 1, want));
-    std::unique_ptr<uint8_t[]> buf(new uint8_t[want]);
-    for (;;) {
-        ssize_t n = read(fd, buf.get(), want);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            close(fd);
-            return {};
+    // Run on the archive's workers: no memory for the buffer or the text is
+    // a digest not taken, never an exception into a worker.
+    std::string digest;
+    try {
+        CMd5Hasher md5;
+        md5.Reset();
+        // A buffer the size of the file (one more byte sees its end), up to
+        // 1 MiB, and not cleared: a small file costs what its bytes cost.
+        struct stat st {};
+        size_t want = 1u << 20;
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+            want = static_cast<size_t>(std::min<uint64_t>(uint64_t(st.st_size) + 1, want));
+        std::unique_ptr<uint8_t[]> buf(new uint8_t[want]);
+        bool ok = true;
+        for (;;) {
+            ssize_t n = read(fd, buf.get(), want);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) ok = false;
+            if (n <= 0) break;
+            md5.Update(buf.get(), static_cast<size_t>(n));
         }
-        if (n == 0) break;
-        md5.Update(buf.get(), static_cast<size_t>(n));
+        if (ok) digest = md5.GetDigestHex();
+    } catch (...) {
+        digest.clear();
     }
     close(fd);
-    return md5.GetDigestHex();
+    return digest;
 }
 
 CDeflateStreamCache::CDeflateStreamCache(std::string folderHost, int level, size_t chunk)

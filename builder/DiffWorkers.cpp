@@ -166,20 +166,37 @@ void CDiffWorkers::QueueKeep(int fd) {
         close(fd);
         return;
     }
-    std::shared_ptr<int> file(new int(fd), [this](int* p) {
-        close(*p);
-        delete p;
+    int* held = nullptr;
+    try {
+        held = new int(fd);
+    } catch (...) {
         m_keepsWaiting.fetch_sub(1);
-    });
-    // Last of all: the stage waits for everything else.
-    Queue(
-        [this, file](unsigned) {
-            if (m_stop)
-                return;
-            CDeflateStreamCache cache(m_settings.streamCache, m_settings.streamLevel, kDeflateChunk);
-            cache.Make(*file, &m_stop);
-        },
-        0);
+        close(fd);
+        return;
+    }
+    // From here on the file is closed by its holder's end, whatever throws;
+    // a stream that cannot be queued is left to the archive.
+    try {
+        std::shared_ptr<int> file(held, [this](int* p) {
+            close(*p);
+            delete p;
+            m_keepsWaiting.fetch_sub(1);
+        });
+        // Last of all: the stage waits for everything else.
+        Queue(
+            [this, file](unsigned) {
+                if (m_stop)
+                    return;
+                // A stream not made here is made by the archive.
+                try {
+                    CDeflateStreamCache cache(m_settings.streamCache, m_settings.streamLevel, kDeflateChunk);
+                    cache.Make(*file, &m_stop);
+                } catch (...) {
+                }
+            },
+            0);
+    } catch (...) {
+    }
 }
 
 void CDiffWorkers::PlanKeep(const std::string& path, const std::string& digest) {
@@ -252,35 +269,47 @@ void CDiffWorkers::RunMeasure(SizeJob& job) {
 }
 
 void CDiffWorkers::RunDiff(unsigned worker, DiffJob& job) {
-    // The engine names a file of its own beside the diff before it exists;
-    // a listing of the diff folder kept for the worker's life answers such
-    // names, where each would list the folder again (see the stage's own).
-    thread_local qp::ScopedHostPathCache hostPaths;
     int code = kEngineAborted;
     double seconds = 0;
     std::string digest;
     int keep = -1;
-    if (!m_stop) {
-        const uint64_t planned = PlannedBytes(job.sourceSize, job.targetSize, m_settings.memoryBudget);
-        AcquireMemory(planned);
-        try {
-            if (!m_stop) {
-                const auto started = std::chrono::steady_clock::now();
-                code = m_engine(EngineFor(worker), job.source, job.target, job.temp);
-                seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    // Whatever throws here ends this run with a code, never the worker
+    // thread: the stage waits for the job's end.
+    try {
+        // The engine names a file of its own beside the diff before it
+        // exists; a listing of the diff folder kept for the worker's life
+        // answers such names, where each would list the folder again (see
+        // the stage's own).
+        thread_local qp::ScopedHostPathCache hostPaths;
+        if (!m_stop) {
+            const uint64_t planned = PlannedBytes(job.sourceSize, job.targetSize, m_settings.memoryBudget);
+            AcquireMemory(planned);
+            try {
+                if (!m_stop) {
+                    const auto started = std::chrono::steady_clock::now();
+                    code = m_engine(EngineFor(worker), job.source, job.target, job.temp);
+                    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+                }
+            } catch (...) {
+                code = kEngineNoMemory;
             }
-        } catch (const std::bad_alloc&) {
-            code = kEngineNoMemory;
-        } catch (...) {
-            code = kEngineNoMemory;
+            ReleaseMemory(planned);
         }
-        ReleaseMemory(planned);
-        if (code == 0 && !m_stop) {
+    } catch (...) {
+        code = kEngineNoMemory;
+    }
+    if (code == 0 && !m_stop) {
+        // The digest and the stream are work ahead: without them (no
+        // memory for the hashing) the stage measures the diff itself and
+        // the archive deflates it.
+        try {
             digest = CMd5Hasher().HashFile(job.temp);
             // Open before the stage may rename it: the diff is likely an
             // entry of the archive.
             if (!m_settings.streamCache.empty())
                 keep = qp::OpenFd(job.temp, O_RDONLY | O_CLOEXEC);
+        } catch (...) {
+            digest.clear();
         }
     }
     std::shared_ptr<SizeJob> size;
@@ -288,11 +317,16 @@ void CDiffWorkers::RunDiff(unsigned worker, DiffJob& job) {
         std::lock_guard<std::mutex> lock(m_mutex);
         // The diff's compressed size, under the digest the stage will look
         // it up by; measured here, while the file still has its own name.
-        if (!digest.empty() && !m_sizes.count(digest)) {
-            size = std::make_shared<SizeJob>();
-            size->path = job.temp;
-            m_sizes[digest] = size;
-            job.measure = size;
+        try {
+            if (!digest.empty() && !m_sizes.count(digest)) {
+                size = std::make_shared<SizeJob>();
+                size->path = job.temp;
+                m_sizes[digest] = size;
+                job.measure = size;
+            }
+        } catch (...) {
+            // Nothing was entered: the stage measures the diff itself.
+            size.reset();
         }
         job.code = code;
         job.seconds = seconds;

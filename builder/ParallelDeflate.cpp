@@ -3,6 +3,9 @@
 #include "builder/DeflateSizeModel.h"
 #include "builder/DeflateStreamCache.h"
 #include "builder/WorkerPool.h"
+#include "platform/HostFile.h"
+#include "platform/PositionedRead.h"
+#include "platform/WinPath.h"
 
 #include <zlib.h>
 
@@ -18,6 +21,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+
+namespace qp = qv::platform;
 
 namespace {
 
@@ -218,7 +223,8 @@ struct CParallelDeflater::Job {
     std::vector<char> ready;
     std::vector<uint32_t> crcs;
     std::vector<uint64_t> lengths;
-    std::string error;
+    bool failed = false;
+    std::string error;  // of the first failure; empty when no text could be made
 };
 
 CParallelDeflater::CParallelDeflater(CWorkerPool& pool, int level, size_t chunk)
@@ -240,43 +246,53 @@ size_t CParallelDeflater::Add(const std::string& sourceHost, const std::string& 
 }
 
 void CParallelDeflater::RunDigest(size_t file) {
-    if (!m_cancel)
+    // Counted down and woken whatever happens: Run waits for it.
+    struct Done {
+        CParallelDeflater* self;
+        ~Done() {
+            --self->m_digestsLeft;
+            std::lock_guard<std::mutex> lock(self->m_waitMutex);
+            self->m_waitCv.notify_all();
+        }
+    } done{this};
+    if (m_cancel)
+        return;
+    try {
         m_files[file].digest = HashHostFile(m_files[file].source);
-    --m_digestsLeft;
-    std::lock_guard<std::mutex> lock(m_waitMutex);
-    m_waitCv.notify_all();
+    } catch (...) {
+        // No digest: the stream is not kept, the entry is written all the same.
+        m_files[file].digest.clear();
+    }
 }
 
 namespace {
-bool ReadAt(int fd, uint8_t* buf, size_t length, uint64_t offset) {
-    while (length > 0) {
-        ssize_t n = pread(fd, buf, length, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        buf += n;
-        length -= static_cast<size_t>(n);
-        offset += static_cast<uint64_t>(n);
-    }
-    return true;
+
+std::function<void(const std::string&, size_t)>& ChunkTaskHook() {
+    static std::function<void(const std::string&, size_t)> hook;
+    return hook;
 }
 
-bool WriteAll(int fd, const uint8_t* buf, size_t length) {
-    while (length > 0) {
-        ssize_t n = write(fd, buf, length);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        buf += n;
-        length -= static_cast<size_t>(n);
-    }
-    return true;
+// What a file's failure says: its Windows form, then the reason.
+std::string FileFailure(const std::string& hostPath, const std::string& reason) {
+    return qp::HostToWinPath(hostPath) + ": " + reason;
 }
+
 } // namespace
 
+void SetChunkTaskHookForTest(std::function<void(const std::string& sourceHost, size_t chunk)> hook) {
+    ChunkTaskHook() = std::move(hook);
+}
+
+void CParallelDeflater::Fail(Job& job, std::string text) noexcept {
+    std::lock_guard<std::mutex> lock(job.mutex);
+    job.failed = true;
+    if (job.error.empty())
+        job.error.swap(text);
+    m_cancel = true;
+}
+
 void CParallelDeflater::RunChunk(size_t file, size_t chunk) {
+    // Run is woken whatever happens: it waits for every chunk's end.
     struct Wake {
         CParallelDeflater* self;
         ~Wake() {
@@ -285,32 +301,46 @@ void CParallelDeflater::RunChunk(size_t file, size_t chunk) {
         }
     } wake{this};
     Job& job = *m_jobs[file];
-    const DeflatedFile& f = m_files[file];
-    auto fail = [&](const std::string& text) {
-        std::lock_guard<std::mutex> lock(job.mutex);
-        if (job.error.empty())
-            job.error = text;
-        m_cancel = true;
-    };
     if (m_cancel)
         return;
+    try {
+        DeflateOneChunk(job, file, chunk);
+    } catch (...) {
+        // The chunk's memory, mostly; the file is named with the reason.
+        std::string text;
+        try {
+            text = FileFailure(m_files[file].source, CurrentExceptionText());
+        } catch (...) {
+        }
+        Fail(job, std::move(text));
+    }
+}
+
+void CParallelDeflater::DeflateOneChunk(Job& job, size_t file, size_t chunk) {
+    const DeflatedFile& f = m_files[file];
+    if (const auto& hook = ChunkTaskHook())
+        hook(f.source, chunk);
     const uint64_t offset = static_cast<uint64_t>(chunk) * m_chunk;
     const size_t length = static_cast<size_t>(std::min<uint64_t>(m_chunk, f.size - offset));
     const size_t dict = static_cast<size_t>(std::min<uint64_t>(offset, kDeflateWindow));
     std::vector<uint8_t> in(dict + length);
     int fd = open(f.source.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return fail(f.source + ": " + std::strerror(errno));
-    bool read = ReadAt(fd, in.data(), in.size(), offset - dict);
+        return Fail(job, FileFailure(f.source, std::strerror(errno)));
+    const ssize_t got = qp::ReadFullAt(fd, in.data(), in.size(), offset - dict);
+    const int readError = errno;
     close(fd);
-    if (!read)
-        return fail(f.source + ": read error");
+    if (got < 0)
+        return Fail(job, FileFailure(f.source, std::strerror(readError)));
+    if (static_cast<size_t>(got) < in.size())
+        return Fail(job, FileFailure(f.source, "the file changed during the build: it is shorter than the " +
+                                                   std::to_string(f.size) + " bytes it had"));
     std::vector<uint8_t> out;
     if (!DeflateChunk(in.data(), dict, in.data() + dict, length, chunk + 1 == job.chunks, m_level, out))
-        return fail(f.source + ": compression failed");
+        return Fail(job, FileFailure(f.source, "compression failed"));
     const uint32_t crc = static_cast<uint32_t>(crc32(0L, in.data() + dict, static_cast<uInt>(length)));
 
-    std::lock_guard<std::mutex> lock(job.mutex);
+    std::unique_lock<std::mutex> lock(job.mutex);
     job.crcs[chunk] = crc;
     job.lengths[chunk] = length;
     job.pending[chunk] = std::move(out);
@@ -320,16 +350,17 @@ void CParallelDeflater::RunChunk(size_t file, size_t chunk) {
         return;
     int outFd = open(f.output.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (outFd < 0) {
-        job.error = f.output + ": " + std::strerror(errno);
-        m_cancel = true;
-        return;
+        const int openError = errno;
+        lock.unlock();
+        return Fail(job, FileFailure(f.output, std::strerror(openError)));
     }
     while (job.written < job.chunks && job.ready[job.written]) {
         auto& buf = job.pending[job.written];
-        if (!WriteAll(outFd, buf.data(), buf.size())) {
-            job.error = f.output + ": " + std::strerror(errno);
-            m_cancel = true;
-            break;
+        if (!qp::WriteAll(outFd, buf.data(), buf.size())) {
+            const int writeError = errno;
+            close(outFd);
+            lock.unlock();
+            return Fail(job, FileFailure(f.output, std::strerror(writeError)));
         }
         m_done += job.lengths[job.written];
         std::vector<uint8_t>().swap(buf);
@@ -350,7 +381,7 @@ bool CParallelDeflater::Run(const std::function<bool(double)>& tick, std::string
     for (auto& f : m_files) {
         struct stat st;
         if (stat(f.source.c_str(), &st) != 0) {
-            error = f.source + ": " + std::strerror(errno);
+            error = FileFailure(f.source, std::strerror(errno));
             return false;
         }
         f.size = static_cast<uint64_t>(st.st_size);
@@ -358,7 +389,7 @@ bool CParallelDeflater::Run(const std::function<bool(double)>& tick, std::string
         unlink(f.output.c_str());
         int fd = open(f.output.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
-            error = f.output + ": " + std::strerror(errno);
+            error = FileFailure(f.output, std::strerror(errno));
             return false;
         }
         close(fd);
@@ -402,7 +433,7 @@ bool CParallelDeflater::Run(const std::function<bool(double)>& tick, std::string
         // mutex to wake this loop: looked at under that mutex, no wake is
         // lost. A failure sets m_cancel.
         std::unique_lock<std::mutex> lock(m_waitMutex);
-        if ((m_filesDone.load() == m_jobs.size() && m_digestsLeft.load() == 0) || m_cancel)
+        if ((m_filesDone.load() == m_jobs.size() && m_digestsLeft.load() == 0) || m_cancel || m_pool.Failed())
             break;
         m_waitCv.wait_for(lock, std::chrono::milliseconds(100));
     }
@@ -412,15 +443,23 @@ bool CParallelDeflater::Run(const std::function<bool(double)>& tick, std::string
         error = "cancelled";
         return false;
     }
+    // A failure stops the other files' chunks too: the first failing file
+    // is named, never one that was only stopped because of it.
     for (size_t i = 0; i < m_files.size(); ++i) {
-        Job& j = *m_jobs[i];
-        if (!j.error.empty()) {
-            error = j.error;
+        const Job& j = *m_jobs[i];
+        if (j.failed) {
+            error = j.error.empty() ? FileFailure(m_files[i].source, "not enough memory") : j.error;
             return false;
         }
+    }
+    if (m_pool.Failed()) {
+        error = m_pool.Failure();
+        return false;
+    }
+    for (size_t i = 0; i < m_files.size(); ++i) {
+        Job& j = *m_jobs[i];
         if (j.written < j.chunks) {
-            if (error.empty())
-                error = "cancelled";
+            error = "cancelled";
             m_stopped = true;
             return false;
         }

@@ -57,6 +57,11 @@ struct DeflatedFile {
     bool kept = false;
 };
 
+// For tests: called at the start of every chunk's task with the source's
+// host path and the chunk's number; what it throws is that task's failure.
+// Set only while no deflater runs; an empty function removes it.
+void SetChunkTaskHookForTest(std::function<void(const std::string& sourceHost, size_t chunk)> hook);
+
 class CParallelDeflater {
 public:
     CParallelDeflater(CWorkerPool& pool, int level, size_t chunk = kDeflateChunk);
@@ -80,6 +85,9 @@ public:
 private:
     struct Job;
     void RunChunk(size_t file, size_t chunk);
+    void DeflateOneChunk(Job& job, size_t file, size_t chunk);
+    // Records the job's failure (the first text stays) and stops the rest.
+    void Fail(Job& job, std::string text) noexcept;
     void RunDigest(size_t file);
 
     CWorkerPool& m_pool;

@@ -236,9 +236,15 @@ void CBuildVersionAnalyzer::ComputeDigestsAhead(const VersionList& versions, uns
         CWorkerPool pool(std::min<unsigned>(threads, static_cast<unsigned>(entries.size())));
         for (size_t i = 0; i < entries.size(); ++i) {
             pool.Submit([&, i](unsigned) {
-                if (!stop.load()) {
-                    digests[i] = CMd5Hasher().HashFile(entries[i]->FullName);
-                    computed[i] = 1;
+                // Counted whatever happens (the loop below waits for every
+                // one); a digest not taken here the analysis takes itself.
+                try {
+                    if (!stop.load()) {
+                        digests[i] = CMd5Hasher().HashFile(entries[i]->FullName);
+                        computed[i] = 1;
+                    }
+                } catch (...) {
+                    computed[i] = 0;
                 }
                 done.fetch_add(1);
             });

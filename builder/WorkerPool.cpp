@@ -1,6 +1,9 @@
 #include "builder/WorkerPool.h"
 
 #include <cstdlib>
+#include <exception>
+#include <new>
+#include <stdexcept>
 
 CWorkerPool::CWorkerPool(unsigned threads) {
     if (threads == 0)
@@ -52,12 +55,48 @@ void CWorkerPool::Run(unsigned worker) {
         m_queue.erase(first);
         ++m_running;
         lock.unlock();
-        task(worker);
+        try {
+            task(worker);
+        } catch (...) {
+            RecordFailure();
+        }
         task = nullptr;
         lock.lock();
         --m_running;
         if (m_queue.empty() && m_running == 0)
             m_idle.notify_all();
+    }
+}
+
+void CWorkerPool::RecordFailure() noexcept {
+    std::string text = CurrentExceptionText();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_failed.exchange(true))
+        m_failure.swap(text);
+}
+
+std::string CWorkerPool::Failure() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_failed.load())
+        return {};
+    return m_failure.empty() ? std::string("not enough memory") : m_failure;
+}
+
+std::string CurrentExceptionText() noexcept {
+    try {
+        try {
+            throw;
+        } catch (const std::bad_alloc&) {
+            return "not enough memory";
+        } catch (const std::exception& e) {
+            const char* what = e.what();
+            return what && *what ? what : "an unknown failure";
+        } catch (...) {
+            return "an unknown failure";
+        }
+    } catch (...) {
+        // No memory for the text itself: empty (see Failure).
+        return {};
     }
 }
 

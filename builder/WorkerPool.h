@@ -3,13 +3,20 @@
 // priority first, tasks of equal priority in the order they were submitted. The pool is the build's: its threads never call the front-end,
 // and none of them outlives the pool (the destructor drops what is queued
 // and joins).
+//
+// A task that throws ends only itself: its worker goes on with the next
+// one, and the first such failure is kept for the submitter (Failure). A
+// task whose end someone waits for signals that end when it fails too;
+// the pool cannot do that for it.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -31,9 +38,15 @@ public:
     // Waits until nothing is queued or running.
     void Wait();
     unsigned Size() const { return static_cast<unsigned>(m_threads.size()); }
+    // True once a task has thrown.
+    bool Failed() const { return m_failed.load(); }
+    // The text of the first task that threw ("" when none has), as
+    // CurrentExceptionText gave it.
+    std::string Failure();
 
 private:
     void Run(unsigned worker);
+    void RecordFailure() noexcept;
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
@@ -43,8 +56,15 @@ private:
     uint64_t m_submitted = 0;
     size_t m_running = 0;
     bool m_stop = false;
+    std::atomic<bool> m_failed{false};
+    std::string m_failure;  // under m_mutex; empty when no text could be kept
     std::vector<std::thread> m_threads;
 };
+
+// Inside a catch block only: what the exception being handled says, for a
+// message ("not enough memory" for std::bad_alloc); empty only when there
+// was no memory for the text. Never throws.
+std::string CurrentExceptionText() noexcept;
 
 // The number of threads the build works with: QUORVANE_BUILD_THREADS when
 // it is a positive number, else the machine's cores (at least 1).

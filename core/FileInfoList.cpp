@@ -2,6 +2,7 @@
 
 #include "core/PathHelpers.h"
 #include "platform/FileFind.h"
+#include "platform/PathLimit.h"
 #include "platform/Services.h"
 #include "platform/WinPathString.h"
 
@@ -11,8 +12,8 @@
 using namespace qv::platform;
 
 namespace {
-// Search patterns live in 260-character buffers.
-constexpr size_t kMaxPattern = 259;
+// Search patterns live in path buffers.
+constexpr size_t kMaxPattern = kMaxPathLength - 1;
 // Subfolders deeper than this are not scanned (their files' paths would not
 // fit the buffers either).
 constexpr size_t kMaxFolderPath = 255;

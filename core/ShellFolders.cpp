@@ -1,5 +1,6 @@
 #include "core/ShellFolders.h"
 
+#include "platform/PathLimit.h"
 #include "platform/Registry.h"
 #include "platform/ShellFolders.h"
 #include "platform/WinPathString.h"
@@ -7,7 +8,7 @@
 namespace {
 
 const char* const kShellFoldersKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-constexpr size_t kMaxPath = 260;
+using qv::platform::kMaxPathLength;
 
 // The registry value, at most `maxBytes` bytes with its terminator; empty
 // when the key or value is missing.
@@ -28,7 +29,7 @@ std::string FolderWithFallback(int csidl, qv::platform::RegKey root, const char*
 
 std::string CShellFolders::GetSpecialFolderPath(int folderId) {
     std::string path;
-    if (!qv::platform::GetSpecialFolder(folderId, path) || path.size() >= kMaxPath) return {};
+    if (!qv::platform::GetSpecialFolder(folderId, path) || path.size() >= kMaxPathLength) return {};
     return qv::platform::StripOneTrailingBackslash(path);
 }
 

@@ -147,28 +147,37 @@ bool CDiffEngine::StartConcurrentPasses(ConcurrentPasses& run, CDiffEngineFile& 
 
 void CDiffEngine::RunConcurrentPass(const PassSettings& settings, ConcurrentPasses& run, uint32_t pass) {
     ConcurrentPasses::Pass& p = *run.passes[pass - 1];
-    CDiffEngine e(settings);
-    CDiffEngineFile src, tgt, tmp;
-    if (e.m_region.reservedBase && e.m_region.reservedSize == settings.reservedSize &&
-        src.OpenForSequentialRead(run.source) && src.GetSize() == run.sourceSize &&
-        tgt.OpenForUnbufferedRead(run.target) && tgt.GetSize() == run.targetSize &&
-        tmp.CreateUniqueForUnbufferedWrite(run.prefix, p.tempName)) {
-        e.m_blockSize = p.startBlock;
-        const uint64_t t0 = TickMs();
-        p.rc = e.CreateDiffPass(src, tgt, tmp, pass);
-        p.ms = Elapsed(t0);
-        p.size = p.rc == kDiffOk ? tmp.GetSize() : 0;
-        tmp.Close();
-        p.stats = e.PassStats(p.rc, p.size, p.ms);
-        p.peak = e.m_peakCommitted;
-        p.bits = e.m_bits;
-        p.shift = e.m_shift;
-        p.total = e.m_total;
-        p.ran = true;
+    // A pass that throws (no memory for its engine's tables) counts as not
+    // run: the engine runs it again itself, where a failure is its own.
+    // Nothing throws once the result is out.
+    try {
+        CDiffEngine e(settings);
+        CDiffEngineFile src, tgt, tmp;
+        if (e.m_region.reservedBase && e.m_region.reservedSize == settings.reservedSize &&
+            src.OpenForSequentialRead(run.source) && src.GetSize() == run.sourceSize &&
+            tgt.OpenForUnbufferedRead(run.target) && tgt.GetSize() == run.targetSize &&
+            tmp.CreateUniqueForUnbufferedWrite(run.prefix, p.tempName)) {
+            e.m_blockSize = p.startBlock;
+            const uint64_t t0 = TickMs();
+            p.rc = e.CreateDiffPass(src, tgt, tmp, pass);
+            p.ms = Elapsed(t0);
+            p.size = p.rc == kDiffOk ? tmp.GetSize() : 0;
+            tmp.Close();
+            p.stats = e.PassStats(p.rc, p.size, p.ms);
+            p.peak = e.m_peakCommitted;
+            p.bits = e.m_bits;
+            p.shift = e.m_shift;
+            p.total = e.m_total;
+            p.ran = true;
+        }
+        // The result is out; the engine and the files go after it.
+        p.done.store(true, std::memory_order_release);
+        p.done.notify_all();
+    } catch (...) {
+        p.ran = false;
+        p.done.store(true, std::memory_order_release);
+        p.done.notify_all();
     }
-    // The result is out; the engine and the files go after it.
-    p.done.store(true, std::memory_order_release);
-    p.done.notify_all();
 }
 
 bool CDiffEngine::TakeConcurrentPass(ConcurrentPasses& run, uint32_t pass, std::string& tempName, int& rc,

@@ -109,7 +109,11 @@ private:
             }
             ops.clear();
             lock.lock();
-            spare.push_back(std::move(ops));
+            // A batch kept for reuse; without memory for that, it goes.
+            try {
+                spare.push_back(std::move(ops));
+            } catch (...) {
+            }
         }
     }
     int Write(const DiffOp& op) {

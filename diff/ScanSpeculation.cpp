@@ -65,9 +65,22 @@ void CScanSpeculation::Run() {
         const uint32_t first = k * m_chunk;
         const uint32_t end = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(first) + m_chunk, m_count));
         lock.unlock();
-        m_walk(first, end, slot.path);
+        bool walked = true;
+        try {
+            m_walk(first, end, slot.path);
+        } catch (...) {
+            // No memory for the hits: the chunk is left to the scan.
+            walked = false;
+        }
         lock.lock();
         slot.busy = false;
+        if (!walked) {
+            slot.chunk = -1;
+            slot.path.hits.clear();
+            m_chunkDone.notify_all();
+            m_workReady.notify_all();
+            continue;
+        }
         slot.held = true;
         m_held += slot.path.hits.size();
         m_chunkDone.notify_all();
@@ -92,5 +105,6 @@ const ScanPath* CScanSpeculation::Take(uint32_t k) {
     }
     if (slot.chunk != int64_t(k)) return nullptr;
     m_chunkDone.wait(lock, [&] { return !slot.busy; });
-    return &slot.path;
+    // A walk that failed gave its chunk up.
+    return slot.chunk == int64_t(k) ? &slot.path : nullptr;
 }

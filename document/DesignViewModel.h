@@ -19,6 +19,7 @@
 
 #include "document/SourceFolderGroups.h"
 #include "platform/FolderWalkGuard.h"
+#include "platform/PathLimit.h"
 #include "platform/Services.h"
 #include "project/PatchVersion.h"
 
@@ -62,7 +63,7 @@ public:
     static constexpr const char* kClipboardRoot = "KLN7_CB_FILES";
     static constexpr size_t kMaxWalkPath = 255;
     // The longest dropped path taken; a longer one is reported and skipped.
-    static constexpr size_t kMaxDropPath = 259;
+    static constexpr size_t kMaxDropPath = qv::platform::kMaxPathLength - 1;
 
     CDesignViewModel(CDesignDoc& doc, std::string versionName);
     virtual ~CDesignViewModel() = default;

@@ -14,6 +14,8 @@
 // entries that are neither files nor folders (sockets, broken links) are
 // left out silently.
 
+#include "platform/PathLimit.h"
+
 #include "platform/FileAttributes.h"
 
 #include <string>
@@ -26,9 +28,6 @@ struct FindData : FileInfo {
 };
 
 bool MatchFileMask(const std::string& name, const std::string& mask);
-
-// A whole path has fewer characters than this.
-inline constexpr size_t kMaxPathLength = 260;
 
 // The entries of folderWin whose names match mask. False (and nothing
 // listed) when the folder cannot be read; true with an empty list when

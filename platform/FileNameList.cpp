@@ -5,12 +5,13 @@
 
 namespace {
 
-// Copies at most 259 bytes, backing off so that a UTF-8 character is never
-// cut in two.
+// Copies what fits a node's buffer, backing off so that a UTF-8 character
+// is never cut in two.
 void CopyName(char* dst, const char* src) {
+    constexpr size_t kMost = qv::platform::kMaxPathLength - 1;
     size_t n = std::strlen(src);
-    if (n > 259) {
-        n = 259;
+    if (n > kMost) {
+        n = kMost;
         while (n > 0 && (static_cast<unsigned char>(src[n]) & 0xC0) == 0x80) --n;
     }
     std::memcpy(dst, src, n);

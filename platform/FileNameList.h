@@ -1,13 +1,15 @@
 #pragma once
 // A minimal singly linked list of file names, newest first; each node keeps
-// the name part and the full path, each at most 259 bytes.
+// the name part and the full path, each shorter than the path limit.
+
+#include "platform/PathLimit.h"
 
 class CFileNameList {
 public:
     struct Node {
         Node* next = nullptr;
-        char name[260] = {};
-        char path[260] = {};
+        char name[qv::platform::kMaxPathLength] = {};
+        char path[qv::platform::kMaxPathLength] = {};
     };
 
     CFileNameList() = default;

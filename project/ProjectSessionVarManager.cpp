@@ -4,6 +4,7 @@
 #include "controls/SystemUtils.h"
 #include "core/OsVersionInfo.h"
 #include "core/ShellFolders.h"
+#include "platform/PathLimit.h"
 #include "platform/Registry.h"
 #include "platform/ShellFolders.h"
 #include "platform/SystemInfo.h"
@@ -15,7 +16,7 @@ namespace {
 
 namespace pf = qv::platform;
 
-constexpr size_t kMaxPath = 260;
+constexpr size_t kMaxPath = pf::kMaxPathLength;
 const char* const kWindowsKey = "Software\\Microsoft\\Windows\\CurrentVersion";
 const char* const kWindowsNtKey = "Software\\Microsoft\\Windows NT\\CurrentVersion";
 const char* const kShellFoldersKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";

@@ -1,12 +1,13 @@
 #include "settings/ui/ShellFolderDialog.h"
 
+#include "platform/PathLimit.h"
 #include "platform/Services.h"
 
 namespace pf = qv::platform;
 
 CShellFolderDialog::CShellFolderDialog(const std::string& title, const std::string& initialFolder, wxWindow* parent,
                                        uint32_t flags)
-    : m_title(title), m_initial(initialFolder.substr(0, 259)), m_parent(parent), m_flags(flags) {}
+    : m_title(title), m_initial(initialFolder.substr(0, pf::kMaxPathLength - 1)), m_parent(parent), m_flags(flags) {}
 
 int CShellFolderDialog::DoModal() {
     pf::PickerRequest request;

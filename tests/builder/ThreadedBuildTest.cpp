@@ -21,6 +21,7 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <zip.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -32,6 +33,8 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -120,6 +123,57 @@ TEST(BuildThreads, SettingTextsAndThePool) {
         EXPECT_EQ(sum.load(), 5050);
     }
     EXPECT_EQ(ThreadsAlive(), before);
+}
+
+// A task that throws (no memory for a chunk, a broken file) ended the
+// program with std::terminate. It ends only itself: the other tasks run,
+// Wait returns, the pool keeps the first failure's text and its threads end
+// with it.
+TEST(BuildThreads, ATaskThatThrowsEndsOnlyItselfAndItsTextIsKept) {
+    struct Case {
+        const char* name;
+        std::function<void()> thrower;
+        const char* text;
+    } cases[] = {
+        {"no memory", [] { throw std::bad_alloc(); }, "not enough memory"},
+        {"a standard exception", [] { throw std::runtime_error("the disk went away"); }, "the disk went away"},
+        {"no text", [] { throw std::runtime_error(""); }, "an unknown failure"},
+        {"not an exception class", [] { throw 42; }, "an unknown failure"},
+    };
+    const size_t before = ThreadsAlive();
+    for (const auto& c : cases) {
+        for (unsigned threads : {1u, 4u}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(threads) + " threads");
+            std::atomic<int> sum{0};
+            {
+                CWorkerPool pool(threads);
+                EXPECT_FALSE(pool.Failed());
+                EXPECT_EQ(pool.Failure(), "");
+                for (int i = 1; i <= 100; ++i)
+                    pool.Submit([&sum, &c, i](unsigned) {
+                        if (i % 10 == 0)
+                            c.thrower();
+                        sum += i;
+                    });
+                pool.Wait();
+                // 10, 20, ... 100 threw.
+                EXPECT_EQ(sum.load(), 5050 - 550);
+                EXPECT_TRUE(pool.Failed());
+                EXPECT_EQ(pool.Failure(), c.text);
+                // The pool goes on working after a failure.
+                pool.Submit([&sum](unsigned) { sum += 1000; });
+                pool.Wait();
+                EXPECT_EQ(sum.load(), 5050 - 550 + 1000);
+            }
+            EXPECT_EQ(ThreadsAlive(), before);
+        }
+    }
+    // The first failure is the one kept.
+    CWorkerPool one(1);
+    one.Submit([](unsigned) { throw std::runtime_error("first"); });
+    one.Submit([](unsigned) { throw std::runtime_error("second"); });
+    one.Wait();
+    EXPECT_EQ(one.Failure(), "first");
 }
 
 TEST(ParallelDeflate, ChunksJoinIntoOneStreamOfNearlyTheSize) {
@@ -236,6 +290,70 @@ TEST_F(ParallelArchiveTest, PasswordsAndStops) {
     EXPECT_NE(single, 0);
     EXPECT_EQ(parallel, single) << lastError;
     EXPECT_EQ(ListHost(dir.host()), (std::vector<std::string>{"in", "locked.zip"}));
+}
+
+// A file that fails while the entries are compressed is named with the
+// system's reason, whatever the other files were doing (they stop because
+// of it): it was reported as "Operation cancelled", no file named. A chunk's
+// task that throws fails the archive the same way. Each case breaks the
+// largest file as its first chunk starts; its other chunks wait for that.
+TEST_F(ParallelArchiveTest, AFileThatFailsWhileCompressedIsNamedWithItsReason) {
+    const std::string large = dir.hostPath("in/large.txt");
+    const std::string aside = dir.hostPath("aside.txt");
+    const std::string largeWin = qp::HostToWinPath(large);
+    auto restore = [&] {
+        std::error_code ec;
+        if (fs::is_directory(large))
+            fs::remove(large, ec);
+        if (fs::exists(aside))
+            fs::rename(aside, large, ec);
+        ASSERT_TRUE(qvtest::WriteHostFile(large, contents["large.txt"]));
+    };
+    // breakIt runs once, before any of the file's chunks goes on; with
+    // throws every chunk of the file throws (nothing may throw out of
+    // std::call_once: a waiting thread would wait for ever).
+    struct Case {
+        const char* name;
+        std::function<void()> breakIt;
+        bool throws;
+        std::string error;
+    } cases[] = {
+        {"replaced by a folder",
+         [&] {
+             fs::rename(large, aside);
+             fs::create_directory(large);
+         },
+         false, largeWin + ": Is a directory"},
+        {"removed", [&] { fs::rename(large, aside); }, false, largeWin + ": No such file or directory"},
+        {"cut short", [&] { fs::resize_file(large, 1000); }, false,
+         largeWin + ": the file changed during the build: it is shorter than the " +
+             std::to_string(contents["large.txt"].size()) + " bytes it had"},
+        {"no memory for a chunk", [] {}, true, largeWin + ": not enough memory"},
+    };
+    struct Unhook {
+        ~Unhook() { SetChunkTaskHookForTest(nullptr); }
+    } unhook;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto once = std::make_shared<std::once_flag>();
+        SetChunkTaskHookForTest([&, once](const std::string& source, size_t) {
+            if (source != large)
+                return;
+            std::call_once(*once, c.breakIt);
+            if (c.throws)
+                throw std::bad_alloc();
+        });
+        EXPECT_EQ(Write("broken.zip", 4), ZIP_ER_READ) << lastError;
+        EXPECT_EQ(lastError, c.error);
+        SetChunkTaskHookForTest(nullptr);
+        restore();
+        // No archive and none of the compressed streams.
+        EXPECT_EQ(ListHost(dir.host()), (std::vector<std::string>{"in"}));
+        EXPECT_EQ(ListHost(dir.hostPath("in")),
+                  (std::vector<std::string>{"empty.txt", "large.txt", "noise.bin", "small.txt"}));
+    }
+    ASSERT_EQ(Write("whole.zip", 4), 0) << lastError;
+    EXPECT_EQ(Extract("whole.zip", "large.txt"), contents["large.txt"]);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include "BuilderFixtures.h"
 
 #include "builder/BuildRequest.h"
+#include "builder/ParallelDeflate.h"
 #include "builder/ConsoleBuilder.h"
 #include "builder/DesignDocBuildDocument.h"
 #include "document/DesignDoc.h"
@@ -23,6 +24,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -128,6 +133,32 @@ protected:
         fs::rename(dir.hostPath("product/Output/BenchPatch.exe"), dir.hostPath(name + ".exe"));
         return qvtest::ReadHostFile(dir.hostPath(name + ".log"));
     }
+    // One build on four threads that is to fail: its result and log; the
+    // patch, if any, stays where the build put it.
+    // tempFolder: the build's temporary folder (Windows form).
+    int FailingBuild(const std::string& name, std::string& log, std::string* tempFolder = nullptr) {
+        CDesignDoc doc;
+        doc.SetUnattendedBuild(true);
+        EXPECT_TRUE(doc.OnOpenDocument(dir.winPath("product\\Bench.qv2")));
+        CDesignDocBuildDocument document(doc);
+        CBuildRequest request;
+        request.BuildConfig = document.GetBuildConfigurations().FindByName("Release");
+        CConsoleBuilder builder(&document);
+        std::FILE* out = std::tmpfile();
+        builder.Output = out;
+        builder.WriteToStdout = false;
+        builder.Unattended.BuildMode = true;
+        builder.BuildThreads = 4;
+        builder.LogFilePath = dir.winPath(name + ".log");
+        document.BuildingFlag().store(1);
+        const int result = builder.Build(&request);
+        document.BuildingFlag().store(0);
+        if (tempFolder)
+            *tempFolder = builder.GetTempFolder();
+        std::fclose(out);
+        log = qvtest::ReadHostFile(dir.hostPath(name + ".log"));
+        return result;
+    }
     std::string Compare(const std::string& a, const std::string& b, int& rc) {
         const std::string out = dir.hostPath("compare.txt");
         const std::string command = std::string("'") + QV_BIN_DIR + "/qv-inspect' --compare '" +
@@ -176,5 +207,89 @@ TEST_F(WholeBuildThreadsTest, OneAndFourThreadsColdAndWarmGiveTheSameEntriesAndL
         EXPECT_EQ(rc, 0) << compared;
         EXPECT_NE(compared.find("same _qx_qv2_patchbindata.dat\n"), std::string::npos) << compared;
         EXPECT_EQ(compared.find("FAIL"), std::string::npos) << compared;
+    }
+}
+
+// A file that fails while the patch's entries are compressed, or a chunk's
+// task that throws, fails the build with the file and the reason in its
+// log; the patch of the last build stays byte for byte and the build's
+// temporary folder goes. The throwing task ended the program, and the
+// failing file was logged as "Operation cancelled" (32).
+TEST_F(WholeBuildThreadsTest, AFailingWorkerFailsTheBuildAndKeepsTheOldPatch) {
+    qvtest::ScopedEnv tmp("TMPDIR", dir.host().c_str());
+    qv::platform::ConsoleServices console;
+    qv::platform::ScopedServices services(&console);
+    std::string log;
+    ASSERT_EQ(FailingBuild("first", log), 0) << log;
+    const std::string patch = dir.hostPath("product/Output/BenchPatch.exe");
+    const std::string before = qvtest::ReadHostFile(patch);
+    ASSERT_FALSE(before.empty());
+    const std::vector<std::string> around = ListHost(dir.host());
+
+    // Each case breaks the first file of the diff cache whose chunk is
+    // compressed (the others wait for that), in a build without kept
+    // streams or diffs; the product's own files are never touched.
+    // Nothing throws out of std::call_once (a waiting thread would wait
+    // for ever): the file is chosen there, and every chunk of it throws.
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& host)> breakIt;
+        bool throws;
+        const char* reason;
+    } cases[] = {
+        {"a chunk out of memory", [](const std::string&) {}, true, "not enough memory"},
+        {"the file replaced by a folder",
+         [](const std::string& host) {
+             fs::remove(host);
+             fs::create_directory(host);
+         },
+         false, "Is a directory"},
+    };
+    struct Unhook {
+        ~Unhook() { SetChunkTaskHookForTest(nullptr); }
+    } unhook;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir.hostPath("product/Cache"));
+        auto once = std::make_shared<std::once_flag>();
+        std::string broken;
+        std::string tempFolder;
+        const std::string cache = dir.hostPath("product/Cache/");
+        SetChunkTaskHookForTest([&, once](const std::string& source, size_t) {
+            if (source.rfind(cache, 0) != 0)
+                return;
+            std::call_once(*once, [&] {
+                broken = source;
+                c.breakIt(source);
+            });
+            if (c.throws && source == broken)
+                throw std::bad_alloc();
+        });
+        // 2091: the unattended build exits with status 1.
+        EXPECT_EQ(FailingBuild(c.name, log, &tempFolder), 2091);
+        SetChunkTaskHookForTest(nullptr);
+        ASSERT_FALSE(broken.empty());
+        EXPECT_NE(log.find(qv::platform::HostToWinPath(broken) + ": " + c.reason + "\r\n"), std::string::npos)
+            << broken << "\n"
+            << log;
+        EXPECT_NE(log.find("Failed to compress files (5) stage 1"), std::string::npos) << log;
+        EXPECT_EQ(log.find("cancelled"), std::string::npos) << log;
+        EXPECT_NE(log.find("Build failed"), std::string::npos) << log;
+        EXPECT_TRUE(qvtest::ReadHostFile(patch) == before) << "the old patch changed";
+        // The build's temporary folder went, and nothing new is left beside
+        // the build's logs.
+        std::string tempHost;
+        EXPECT_TRUE(qv::platform::WinToHostPath(tempFolder, tempHost)) << tempFolder;
+        EXPECT_FALSE(tempHost.empty());
+        EXPECT_FALSE(fs::exists(tempHost)) << tempHost;
+        std::vector<std::string> now;
+        for (const auto& name : ListHost(dir.host()))
+            if (name.size() < 4 || name.compare(name.size() - 4, 4, ".log") != 0)
+                now.push_back(name);
+        std::vector<std::string> expected;
+        for (const auto& name : around)
+            if (name.size() < 4 || name.compare(name.size() - 4, 4, ".log") != 0)
+                expected.push_back(name);
+        EXPECT_EQ(now, expected);
     }
 }
