@@ -252,6 +252,11 @@ bool CWxServices::PrintHtml(const std::string& winPath) {
     return printer.PrintFile(W(host));
 }
 
+void CWxServices::Warn(const std::string& text) {
+    Services::Warn(text);
+    if (m_warningLog && wxIsMainThread()) m_warningLog(text);
+}
+
 IImageDrawServices* CWxServices::ImageDrawing() { return m_drawing.get(); }
 
 IFontServices* CWxServices::Fonts() { return m_fonts.get(); }

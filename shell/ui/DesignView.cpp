@@ -11,6 +11,7 @@
 #include "core/SettingsStore.h"
 #include "core/ui/CalCRCDlg.h"
 #include "document/DesignDoc.h"
+#include "document/LeftOutFiles.h"
 #include "platform/WinPath.h"
 #include "shell/CommandTable.h"
 #include "shell/FrameCommands.h"
@@ -508,6 +509,10 @@ void CDesignView::OnMenu(wxCommandEvent& event) {
 
 // ---- Adding files.
 
+namespace {
+const char* const kLeftOutCaption = "Files Left Out";
+} // namespace
+
 void CDesignView::OnAddFiles() {
     if (!m_model || !m_doc) return;
     m_doc->BuildDesignTimeConstants();
@@ -528,11 +533,14 @@ void CDesignView::OnAddFiles() {
     std::vector<std::string> paths = answer.paths;
     if (paths.empty() && !answer.path.empty()) paths.push_back(answer.path);
     const int mode = answer.choice >= 0 && answer.choice <= 2 ? answer.choice : 0;
+    // What the folder listings leave out is told once the new rows show.
+    CLeftOutFiles leftOut;
     m_list->Freeze();
     m_model->AddFilesFromDialog(mode, paths);
     m_list->Thaw();
     PushRows();
     if (CMainFrame* frame = GetFrame()) frame->UpdateStatusFields();
+    leftOut.Tell(kLeftOutCaption);
 }
 
 void CDesignView::DropHostPaths(const std::vector<std::string>& hostPaths) {
@@ -554,6 +562,7 @@ CDesignViewModel::DropAnswer CDesignView::AskDropAssistant(const std::string& te
 
 void CDesignView::DropFiles(const std::vector<std::string>& paths) {
     if (!m_model || paths.empty()) return;
+    CLeftOutFiles leftOut;
     m_list->Freeze();
     const CDesignViewModel::DropResult result =
         m_model->OnDropFiles(paths, [this](const std::string& text) { return AskDropAssistant(text); });
@@ -561,6 +570,7 @@ void CDesignView::DropFiles(const std::vector<std::string>& paths) {
     PushRows();
     CMainFrame* frame = GetFrame();
     if (frame) frame->UpdateStatusFields();
+    leftOut.Tell(kLeftOutCaption);
     if (result.projectToOpen.empty() || !frame) return;
     // The open replaces this view with the project's own.
     if (frame->OpenProjectFile(result.projectToOpen))
