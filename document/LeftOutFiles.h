@@ -23,9 +23,11 @@ public:
     const std::vector<std::string>& Warnings() const { return m_warnings; }
 
     // The message for the warnings: their number, then up to `shown` of
-    // them, one a line, and how many more the warnings hold.
+    // them, a blank line between (a path too long for a line shortened in its
+    // middle), and how many more the warnings hold.
     static std::string MessageText(const std::vector<std::string>& warnings, size_t shown = kShownInMessage);
     static constexpr size_t kShownInMessage = 10;
+    static constexpr size_t kMessageLine = 150;
 
 private:
     std::vector<std::string> m_warnings;

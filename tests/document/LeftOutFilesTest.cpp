@@ -4,6 +4,7 @@
 
 #include "document/DesignViewModel.h"
 #include "document/LeftOutFiles.h"
+#include "core/TextEncoding.h"
 
 #include <gtest/gtest.h>
 
@@ -75,11 +76,23 @@ TEST(LeftOutFiles, AddFilesNamesEveryFileItLeftOutInOneMessage) {
     EXPECT_EQ(message.caption, "Files Left Out");
     EXPECT_EQ(message.icon, qv::platform::PromptIcon::Warning);
     EXPECT_EQ(message.text.rfind("4 files were left out:\r\n\r\n", 0), 0u) << message.text;
+    // The Output pane's lines are whole; a line of the message keeps the
+    // start and the end of its path and the reason whole.
     for (const LeftOut& c : cases) {
         SCOPED_TRACE(c.said);
         const std::string line = "\"" + c.said;
         EXPECT_EQ(std::count(services.warnings.begin(), services.warnings.end(), line), 1);
-        EXPECT_EQ(CountOf(message.text, "\r\n" + line), 1u) << message.text;
+        const std::string end = line.substr(line.find("\" is left out") - 12);
+        ASSERT_EQ(CountOf(message.text, end), 1u) << message.text;
+        const size_t at = message.text.find(end);
+        const size_t start = message.text.rfind("\r\n", at) + 2;
+        EXPECT_EQ(message.text.substr(start, 12), line.substr(0, 12));
+        EXPECT_EQ(message.text.find("\r\n", at), message.text.size() == at + end.size() ? std::string::npos
+                                                                                      : at + end.size());
+    }
+    for (size_t at = 0, end; at < message.text.size(); at = end + 2) {
+        end = std::min(message.text.find("\r\n", at), message.text.size());
+        EXPECT_LE(end - at, CLeftOutFiles::kMessageLine) << message.text.substr(at, end - at);
     }
 
     leftOut.Tell("Files Left Out");  // told once
@@ -100,6 +113,19 @@ TEST(LeftOutFiles, OneMessageHowManyEverAndNoneForNothing) {
         << text;
     EXPECT_EQ(text.rfind("2500 files were left out:", 0), 0u);
     EXPECT_EQ(CLeftOutFiles::MessageText({"\"one\" is left out"}), "1 file was left out:\r\n\r\n\"one\" is left out");
+    // A path of two-byte characters is cut between characters.
+    std::string wide;
+    for (int i = 0; i < 150; ++i) wide += "\xC3\xA9";
+    for (const std::string& tail : {std::string(".txt"), std::string("x.txt")}) {
+        SCOPED_TRACE(tail);
+        const std::string shortened =
+            CLeftOutFiles::MessageText({"\"Z:\\" + wide + tail + "\" is left out of the folder listing"});
+        EXPECT_TRUE(qv::text::IsValidUtf8(shortened));
+        EXPECT_LE(shortened.size() - shortened.find("\r\n\r\n") - 4, CLeftOutFiles::kMessageLine);
+        EXPECT_NE(shortened.find("\r\n\"Z:\\\xC3\xA9"), std::string::npos) << shortened;
+        EXPECT_NE(shortened.find("...\xC3\xA9"), std::string::npos) << shortened;
+        EXPECT_NE(shortened.find("\xC3\xA9" + tail + "\" is left out of the folder listing"), std::string::npos);
+    }
 
     qv::platform::RecordingServices services;
     qv::platform::ScopedServices scope(&services);
