@@ -50,9 +50,10 @@ public:
     // the default extension added to a saved name without one.
     static qv::platform::PickerAnswer PickedPathAnswer(const qv::platform::PickerRequest& request,
                                                        const std::string& host);
-    // What an open dialog answers: the chosen host paths in Windows form, or
-    // for a choice above 0 the folder it showed (a "*.*" inside it), and the
-    // choice.
+    // What an open dialog answers: the chosen host paths in Windows form
+    // (a file whose Windows form would name no file or another one is left
+    // out with a warning), or for a choice above 0 the folder it showed (a
+    // "*.*" inside it), and the choice.
     static qv::platform::PickerAnswer OpenedPathsAnswer(const qv::platform::PickerRequest& request,
                                                         const std::vector<std::string>& hostPaths,
                                                         const std::string& hostFolder, int choice);

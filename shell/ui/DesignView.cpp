@@ -12,6 +12,7 @@
 #include "core/ui/CalCRCDlg.h"
 #include "document/DesignDoc.h"
 #include "document/LeftOutFiles.h"
+#include "platform/FileFind.h"
 #include "platform/WinPath.h"
 #include "shell/CommandTable.h"
 #include "shell/FrameCommands.h"
@@ -528,13 +529,17 @@ void CDesignView::OnAddFiles() {
     request.choices = {"Selected files only", "All files in this folder",
                        "All files in this folder and all sub folders"};
     request.choiceIndex = 0;
+    // What the dialog and the folder listings leave out is told once the
+    // new rows show.
+    CLeftOutFiles leftOut;
     const qv::platform::PickerAnswer answer = qv::platform::GetServices().Pick(request);
-    if (answer.cancelled) return;
+    if (answer.cancelled) {
+        leftOut.Tell(kLeftOutCaption);  // every file chosen was left out
+        return;
+    }
     std::vector<std::string> paths = answer.paths;
     if (paths.empty() && !answer.path.empty()) paths.push_back(answer.path);
     const int mode = answer.choice >= 0 && answer.choice <= 2 ? answer.choice : 0;
-    // What the folder listings leave out is told once the new rows show.
-    CLeftOutFiles leftOut;
     m_list->Freeze();
     m_model->AddFilesFromDialog(mode, paths);
     m_list->Thaw();
@@ -544,9 +549,15 @@ void CDesignView::OnAddFiles() {
 }
 
 void CDesignView::DropHostPaths(const std::vector<std::string>& hostPaths) {
+    CLeftOutFiles leftOut;
     std::vector<std::string> paths;
-    for (const std::string& host : hostPaths) paths.push_back(qv::platform::HostToWinPath(host));
-    DropFiles(paths);
+    for (const std::string& host : hostPaths) {
+        if (const std::string problem = qv::platform::ChosenFileProblem(host); !problem.empty())
+            qv::platform::Warn(problem);
+        else
+            paths.push_back(qv::platform::HostToWinPath(host));
+    }
+    DropFilesTelling(paths, leftOut);
 }
 
 CDesignViewModel::DropAnswer CDesignView::AskDropAssistant(const std::string& text) {
@@ -561,8 +572,15 @@ CDesignViewModel::DropAnswer CDesignView::AskDropAssistant(const std::string& te
 }
 
 void CDesignView::DropFiles(const std::vector<std::string>& paths) {
-    if (!m_model || paths.empty()) return;
     CLeftOutFiles leftOut;
+    DropFilesTelling(paths, leftOut);
+}
+
+void CDesignView::DropFilesTelling(const std::vector<std::string>& paths, CLeftOutFiles& leftOut) {
+    if (!m_model || paths.empty()) {
+        leftOut.Tell(kLeftOutCaption);
+        return;
+    }
     m_list->Freeze();
     const CDesignViewModel::DropResult result =
         m_model->OnDropFiles(paths, [this](const std::string& text) { return AskDropAssistant(text); });

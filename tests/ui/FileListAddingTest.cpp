@@ -413,6 +413,23 @@ TEST_F(FileListAddingTest, DroppedFilesReportWhatTheyCannotAdd) {
     for (const auto& p : rec.prompts) EXPECT_EQ(p.caption, "Add File Failed");
 }
 
+// A dropped file whose name holds a backslash would be another file in
+// Windows form (src\back\slash.txt): it is left out, and the one message
+// after the drop names it; the other dropped file is added.
+TEST_F(FileListAddingTest, ADroppedFileNoWindowsPathNamesIsLeftOutAndTold) {
+    ASSERT_TRUE(WriteHostFile(dir.hostPath("src/back\\slash.txt"), "the dropped file"));
+    std::filesystem::create_directories(dir.hostPath("src/back"));
+    ASSERT_TRUE(WriteHostFile(dir.hostPath("src/back/slash.txt"), "another file"));
+    view->DropHostPaths({dir.hostPath("src/back\\slash.txt"), dir.hostPath("src/a.txt")});
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt"}));
+    const std::string said =
+        "\"" + dir.hostPath("src/back\\slash.txt") + "\" is left out of the files chosen: a Windows path cannot hold its name";
+    EXPECT_EQ(rec.warnings, (std::vector<std::string>{said}));
+    ASSERT_EQ(rec.prompts.size(), 1u);
+    EXPECT_EQ(rec.prompts[0].caption, "Files Left Out");
+    EXPECT_EQ(rec.prompts[0].text, "1 file was left out:\r\n\r\n" + said);
+}
+
 TEST_F(FileListAddingTest, ADroppedProjectIsOpenedAloneAndAddedWithOthers) {
     const std::string project = dir.winPath("p.qv2");
     ASSERT_TRUE(Doc().OnSaveDocument(project));
