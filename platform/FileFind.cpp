@@ -106,7 +106,8 @@ std::string ChosenFileProblem(const std::string& hostPath) {
     const std::string name = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
     // A backslash in the name would make its Windows form another file.
     if (!IsWindowsSafeName(name))
-        return "\"" + EscapeForMessage(hostPath) + "\" is left out of the files chosen: a Windows path cannot hold its name";
+        return "\"" + EscapeForMessage(hostPath) +
+               "\" is left out of the files chosen: a Windows path cannot hold its name";
     const std::string win = HostToWinPath(hostPath);
     if (win.size() >= kMaxPathLength)
         return "\"" + EscapeForMessage(win) + "\" is left out of the files chosen: its path has " +

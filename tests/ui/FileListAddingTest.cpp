@@ -423,7 +423,8 @@ TEST_F(FileListAddingTest, ADroppedFileNoWindowsPathNamesIsLeftOutAndTold) {
     view->DropHostPaths({dir.hostPath("src/back\\slash.txt"), dir.hostPath("src/a.txt")});
     EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt"}));
     const std::string said =
-        "\"" + dir.hostPath("src/back\\slash.txt") + "\" is left out of the files chosen: a Windows path cannot hold its name";
+        "\"" + dir.hostPath("src/back\\slash.txt") +
+        "\" is left out of the files chosen: a Windows path cannot hold its name";
     EXPECT_EQ(rec.warnings, (std::vector<std::string>{said}));
     ASSERT_EQ(rec.prompts.size(), 1u);
     EXPECT_EQ(rec.prompts[0].caption, "Files Left Out");
