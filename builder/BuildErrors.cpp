@@ -87,6 +87,8 @@ const BuildMessageRow kRows[] = {
     {M::IconResourceFailed, 7282, K::StoppingError, "Icon resource replacement failed. %s"},
     {M::FolderRefFileSkipped, 7500, K::Warning,
      "File Skipped - Folder reference source file already exists in file list: \"%s%s\""},
+    // What the folder listing left out, and why, in the listing's words.
+    {M::FolderRefFileLeftOut, 7501, K::Warning, "File Skipped - %s"},
 };
 
 } // namespace

@@ -84,6 +84,7 @@ enum class BuildMessage {
     VersionResourceFailed,     // 7281
     IconResourceFailed,        // 7282
     FolderRefFileSkipped,      // 7500
+    FolderRefFileLeftOut,      // 7501
 };
 
 struct BuildMessageRow {

@@ -18,6 +18,7 @@
 #include <new>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace pf = qv::platform;
@@ -101,6 +102,7 @@ int32_t CBuildTimeFolderRefExpander::Expand(CPatchVersion::FileList* files, CPat
     // moves over unvisited.
     CPatchVersion::FileList expanded;
     expanded.reserve(files->size());
+    std::unordered_set<std::string> said;  // what the scans left out, reported
     size_t i = 0;
     for (; i < files->size() && !error; ++i) {
         builder->StepProgress();
@@ -115,17 +117,26 @@ int32_t CBuildTimeFolderRefExpander::Expand(CPatchVersion::FileList* files, CPat
 
         CFileInfoList scanned;
         CFileMaskList masks(slot->FileName);
-        if (slot->MatchMode == 0) {
-            for (const std::string& mask : masks.GetTokens())
-                scanned.AddDirectory(slot->Source, mask, slot->Recurse != 0);
-        } else {
-            scanned.AddDirectory(slot->Source, "*.*", slot->Recurse != 0);
-            for (int k = scanned.GetSize() - 1; k >= 0; --k) {
-                const std::string name = scanned.GetAt(k)->GetFileName();
-                for (const std::string& mask : masks.GetTokens()) {
-                    if (WildcardMatch(name, mask)) {
-                        scanned.RemoveAt(k);
-                        break;
+        // A name the scan leaves out (no Windows path can hold it, its path
+        // is too long, a link leads back) is a warning of the build, naming
+        // the file, rather than a line on standard error; once, though the
+        // scan lists a folder for its subfolders and again for each mask.
+        {
+            pf::ScopedWarningSink leftOut([builder, &said](const std::string& text) {
+                if (said.insert(text).second) builder->Report(BuildMessage::FolderRefFileLeftOut, text);
+            });
+            if (slot->MatchMode == 0) {
+                for (const std::string& mask : masks.GetTokens())
+                    scanned.AddDirectory(slot->Source, mask, slot->Recurse != 0);
+            } else {
+                scanned.AddDirectory(slot->Source, "*.*", slot->Recurse != 0);
+                for (int k = scanned.GetSize() - 1; k >= 0; --k) {
+                    const std::string name = scanned.GetAt(k)->GetFileName();
+                    for (const std::string& mask : masks.GetTokens()) {
+                        if (WildcardMatch(name, mask)) {
+                            scanned.RemoveAt(k);
+                            break;
+                        }
                     }
                 }
             }

@@ -1,5 +1,6 @@
 #include "builder/PublishRequest.h"
 
+#include "platform/Services.h"
 #include "project/SessionVarManager.h"
 
 #include <algorithm>
@@ -57,4 +58,12 @@ int PublishProgressPercent(uint64_t position, uint64_t total) {
     // position < total, so the product stays below 100 x 2^63.
     const unsigned __int128 percent = static_cast<unsigned __int128>(position) * 100u / total;
     return static_cast<int>(percent);
+}
+
+bool OpenOutputFolder(const std::string& folder) {
+    namespace pf = qv::platform;
+    if (pf::GetServices().ShellOpen(folder, "open") > 32) return true;
+    pf::ShowPrompt("Could not open the output folder:\n" + folder, "Open Error", pf::PromptButtons::Ok,
+                   pf::PromptIcon::Warning);
+    return false;
 }

@@ -51,6 +51,12 @@ std::string PublishOutputPath(const std::string& folder, const std::string& file
 // warnings.
 std::string FinishedPageText(const CPublishRequest& request);
 
+// Shows the output folder of a finished build (the publish wizard's "Open
+// output folder", the preference after a build in the Output pane); when
+// no program shows it, says so: "Could not open the output folder:" and
+// the folder, caption "Open Error". True when it was shown.
+bool OpenOutputFolder(const std::string& folder);
+
 // The second bar's percent: position x 100 / total in 64 bits, truncated;
 // 0 for a total of 0, never past 100.
 int PublishProgressPercent(uint64_t position, uint64_t total);

@@ -101,6 +101,21 @@ bool ListingOrderLess(const std::string& a, const std::string& b) {
     return a < b;
 }
 
+std::string ChosenFileProblem(const std::string& hostPath) {
+    const size_t slash = hostPath.rfind('/');
+    const std::string name = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+    // A backslash in the name would make its Windows form another file.
+    if (!IsWindowsSafeName(name))
+        return "\"" + EscapeForMessage(hostPath) +
+               "\" is left out of the files chosen: a Windows path cannot hold its name";
+    const std::string win = HostToWinPath(hostPath);
+    if (win.size() >= kMaxPathLength)
+        return "\"" + EscapeForMessage(win) + "\" is left out of the files chosen: its path has " +
+               std::to_string(win.size()) + " characters, " + std::to_string(kMaxPathLength - 1) +
+               " at most are allowed";
+    return {};
+}
+
 bool FindFiles(const std::string& folderWin, const std::string& mask, std::vector<FindData>& out) {
     out.clear();
     std::string host;

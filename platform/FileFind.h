@@ -35,6 +35,12 @@ bool MatchFileMask(const std::string& name, const std::string& mask);
 // path would reach kMaxPathLength, are left out with a warning.
 bool FindFiles(const std::string& folderWin, const std::string& mask, std::vector<FindData>& out);
 
+// Why a file the user chose by its host path (a file dialog) is left out
+// as a listing would leave it out, in the listing's words ("\"PATH\" is
+// left out of the files chosen: a Windows path cannot hold its name"); empty
+// when its Windows form names it.
+std::string ChosenFileProblem(const std::string& hostPath);
+
 // The same for a search pattern "folder\mask" as the Windows search takes
 // it; a pattern without a backslash has no folder and finds nothing.
 bool FindFiles(const std::string& patternWin, std::vector<FindData>& out);

@@ -137,6 +137,29 @@ int ShowPrompt(const std::string& text, const std::string& caption, PromptButton
     return GetServices().Ask(r);
 }
 
-void Warn(const std::string& text) { GetServices().Warn(text); }
+namespace {
+thread_local ScopedWarningSink* t_warningSink = nullptr;
+} // namespace
+
+ScopedWarningSink::ScopedWarningSink(Sink sink) : m_sink(std::move(sink)), m_outer(t_warningSink) {
+    t_warningSink = this;
+}
+
+ScopedWarningSink::~ScopedWarningSink() { t_warningSink = m_outer; }
+
+void Warn(const std::string& text) {
+    ScopedWarningSink* sink = t_warningSink;
+    if (!sink || !sink->m_sink) {
+        GetServices().Warn(text);
+        return;
+    }
+    // While the sink runs, what it warns of goes further out.
+    t_warningSink = sink->m_outer;
+    struct Restore {
+        ScopedWarningSink* sink;
+        ~Restore() { t_warningSink = sink; }
+    } restore{sink};
+    sink->m_sink(text);
+}
 
 } // namespace qv::platform

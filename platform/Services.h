@@ -290,10 +290,31 @@ private:
 // caller keeps ownership; nullptr restores the console services).
 void InstallServices(Services* services);
 
+// Warnings raised on this thread while a sink lives go to it instead of the
+// installed services: an operation that lists folders deep down (a build's
+// folder references, Add Files) names what its listings left out in its own
+// report, once, rather than one word per file wherever the services put
+// it. The innermost sink takes them; a warning raised inside a sink goes to
+// the sink outside it (or the services).
+class ScopedWarningSink {
+public:
+    using Sink = std::function<void(const std::string&)>;
+    explicit ScopedWarningSink(Sink sink);
+    ~ScopedWarningSink();
+    ScopedWarningSink(const ScopedWarningSink&) = delete;
+    ScopedWarningSink& operator=(const ScopedWarningSink&) = delete;
+
+private:
+    friend void Warn(const std::string& text);
+    Sink m_sink;
+    ScopedWarningSink* m_outer;
+};
+
 // Shorthands.
 int ShowPrompt(const std::string& text, const std::string& caption,
                PromptButtons buttons = PromptButtons::Ok, PromptIcon icon = PromptIcon::None,
                int defaultAnswer = kIdOk);
+// To this thread's innermost warning sink, else to the services.
 void Warn(const std::string& text);
 inline void PumpPendingMessages() { GetServices().Pump(PumpMode::AllPending); }
 inline void PumpOneMessage() { GetServices().Pump(PumpMode::OneMessage); }

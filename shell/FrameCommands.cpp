@@ -2,6 +2,7 @@
 
 #include "builder/DesignDocBuildDocument.h"
 #include "builder/OutputPaneBuilder.h"
+#include "builder/PublishRequest.h"
 #include "builder/BuildRequest.h"
 #include "core/Archive.h"
 #include "core/CreateDirectoryPath.h"
@@ -193,7 +194,7 @@ int32_t RunInteractiveBuild(CDesignDoc& doc, const InteractiveBuildHooks& hooks)
         CConfigSnapshot snapshot(*config);
         result = builder->Build(&request);
     }
-    if (result == 0 && doc.Preferences.OpenFolderAfterBuild) qv::platform::GetServices().ShellOpen(folder, "open");
+    if (result == 0 && doc.Preferences.OpenFolderAfterBuild) OpenOutputFolder(folder);
     return result;
 }
 

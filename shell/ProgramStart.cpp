@@ -8,7 +8,12 @@
 #include "shell/CommandLineSwitches.h"
 #include "shell/UnattendedBuild.h"
 
+#include <cctype>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
+
+#include <unistd.h>
 
 namespace {
 
@@ -23,6 +28,18 @@ int Fail(std::FILE* err, int status, const std::string& message) {
 std::string ProjectPathProblem(const std::string& path) {
     std::string why = qv::platform::NonRegularFileReason(path);
     if (!why.empty()) return why;
+    // A file this user may not read is said so before anything asks about
+    // it: opened without blocking and closed at once, nothing read.
+    const int fd = qv::platform::OpenRegularFileForReading(path, &why);
+    if (fd < 0) {
+        const int e = errno;
+        // The path became something else since it was looked at.
+        if (!why.empty() && why != std::strerror(e)) return why;
+        std::string system = std::strerror(e);
+        if (!system.empty()) system[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(system[0])));
+        return "cannot be read (" + system + ")";
+    }
+    close(fd);
     uint64_t size = 0;
     if (qv::platform::GetFileSize64(path, size) && size > CXmlDocument::kMaxTextSize)
         return "is too large to be a project (" + std::to_string(size) + " bytes; a project has at most " +

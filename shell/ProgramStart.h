@@ -28,8 +28,10 @@ int RunProgram(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
 // ("Cannot open \"PATH\": it is a folder."): empty when it can be read,
 // qv::platform::kNoSuchFile when nothing is there (the window program then
 // starts a new project of that name; a build fails), else what the path is
-// or why it cannot be reached, or that the file is too large to be a
-// project. The file itself is never opened, so a pipe blocks nothing.
+// or why it cannot be reached, that the file cannot be read ("cannot be
+// read (permission denied)", the system's words), or that it is too large
+// to be a project. Only a regular file is opened, without blocking, and
+// nothing of it is read.
 std::string ProjectPathProblem(const std::string& path);
 // The whole message for a problem other than kNoSuchFile.
 std::string ProjectPathMessage(const std::string& path, const std::string& problem);

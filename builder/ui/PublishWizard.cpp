@@ -427,10 +427,7 @@ bool CPublishWizardFinishedPage::OnValidatePage(wxWindow** field) {
     doc->Preferences.OpenFolderAfterBuild = open ? 1 : 0;
     doc->Preferences.Save();
     if (open && Config()) {
-        const std::string folder = doc->DesignTimeConstants.Expand(Config()->OutputFolder);
-        if (pf::GetServices().ShellOpen(folder, "open") <= 32)
-            pf::ShowPrompt("Could not open the output folder:\n" + folder, "Open Error", pf::PromptButtons::Ok,
-                           pf::PromptIcon::Warning);
+        OpenOutputFolder(doc->DesignTimeConstants.Expand(Config()->OutputFolder));
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #include "controls/ui/UiPump.h"
 #include "controls/ui/WorkingDialog.h"
 #include "controls/ui/WxDrawing.h"
+#include "platform/FileFind.h"
 #include "platform/HostFile.h"
 #include "platform/WinPath.h"
 
@@ -202,8 +203,14 @@ PickerAnswer CWxServices::OpenedPathsAnswer(const PickerRequest& r, const std::v
         answer.path = win + "\\*.*";
         answer.paths.push_back(answer.path);
     } else {
-        for (const std::string& host : hostPaths)
-            if (!host.empty()) answer.paths.push_back(HostToWinPath(host));
+        for (const std::string& host : hostPaths) {
+            if (host.empty()) continue;
+            if (const std::string problem = ChosenFileProblem(host); !problem.empty()) {
+                qv::platform::Warn(problem);
+                continue;
+            }
+            answer.paths.push_back(HostToWinPath(host));
+        }
         if (answer.paths.empty()) return answer;
         answer.path = answer.paths.back();
     }
@@ -250,6 +257,11 @@ bool CWxServices::PrintHtml(const std::string& winPath) {
     if (!WinToHostPath(winPath, host) || !PathExists(winPath)) return false;
     wxHtmlEasyPrinting printer("Print", PromptOwner(false));
     return printer.PrintFile(W(host));
+}
+
+void CWxServices::Warn(const std::string& text) {
+    Services::Warn(text);
+    if (m_warningLog && wxIsMainThread()) m_warningLog(text);
 }
 
 IImageDrawServices* CWxServices::ImageDrawing() { return m_drawing.get(); }

@@ -1,11 +1,13 @@
 #pragma once
 // The services of the windows: prompts on message dialogs, pickers on the
 // file and folder dialogs, the progress and Working windows, the busy
-// cursor, the pumps, HTML printing, and the drawing and font groups. What it does not replace
-// (shell open, help, the recycle bin, warnings) stays the platform's.
+// cursor, the pumps, HTML printing, warnings in the window's log, and the
+// drawing and font groups. What it does not replace (shell open, help, the
+// recycle bin) stays the platform's.
 
 #include "platform/Services.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +29,12 @@ public:
     void ShowWaitCursor(bool show) override;
     void Pump(qv::platform::PumpMode mode) override;
     bool PrintHtml(const std::string& winPath) override;
+    // A warning goes to standard error as the platform's do and, raised on
+    // the windows' thread, to the warning log when one is set (the main
+    // window's Output pane); other threads never touch a window.
+    void Warn(const std::string& text) override;
+    using WarningLog = std::function<void(const std::string&)>;
+    void SetWarningLog(WarningLog log) { m_warningLog = std::move(log); }
     IImageDrawServices* ImageDrawing() override;
     IFontServices* Fonts() override;
     // The screen preview's host: the program's start installs the
@@ -42,9 +50,10 @@ public:
     // the default extension added to a saved name without one.
     static qv::platform::PickerAnswer PickedPathAnswer(const qv::platform::PickerRequest& request,
                                                        const std::string& host);
-    // What an open dialog answers: the chosen host paths in Windows form, or
-    // for a choice above 0 the folder it showed (a "*.*" inside it), and the
-    // choice.
+    // What an open dialog answers: the chosen host paths in Windows form
+    // (a file whose Windows form would name no file or another one is left
+    // out with a warning), or for a choice above 0 the folder it showed (a
+    // "*.*" inside it), and the choice.
     static qv::platform::PickerAnswer OpenedPathsAnswer(const qv::platform::PickerRequest& request,
                                                         const std::vector<std::string>& hostPaths,
                                                         const std::string& hostFolder, int choice);
@@ -56,4 +65,5 @@ private:
     std::unique_ptr<CWxImageDrawServices> m_drawing;
     std::unique_ptr<CWxFontServices> m_fonts;
     IPreviewHost* m_previewHost = nullptr;
+    WarningLog m_warningLog;
 };

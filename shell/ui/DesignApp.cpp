@@ -4,9 +4,11 @@
 #include "controls/FileIconCache.h"
 #include "controls/ui/WxFileIconSource.h"
 #include "document/DesignDoc.h"
+#include "shell/CommandTable.h"
 #include "shell/FrameCommands.h"
 #include "shell/ui/DesignDialogServices.h"
 #include "controls/ui/UiApplication.h"
+#include "controls/ui/OutputLogEdit.h"
 #include "controls/ui/WxServices.h"
 #include "screens/ui/LivePreviewHost.h"
 #include "screens/ui/ScreenPreviewSession.h"
@@ -163,6 +165,7 @@ CDesignSession::CDesignSession() : m_icons(std::make_unique<CWxFileIconSource>()
 }
 
 CDesignSession::~CDesignSession() {
+    if (auto* app = dynamic_cast<CUiApplication*>(wxTheApp)) app->GetUiServices().SetWarningLog({});
     if (CMainFrame* frame = m_frame.get()) {
         frame->DetachDocument();
         frame->Destroy();
@@ -198,6 +201,16 @@ std::unique_ptr<CDesignSession> StartDesignEnvironment(const CDesignAppOptions& 
     if (auto* app = dynamic_cast<CUiApplication*>(wxTheApp); app && !app->GetUiServices().PreviewHost())
         app->GetUiServices().SetPreviewHost(&previewHost);
     frame->Hooks().isPreviewSessionRunning = [] { return previewHost.IsSessionRunning(); };
+    // Warnings of the model (a file a listing left out, a project read in
+    // part) are lines of the Output pane, which shows.
+    if (auto* app = dynamic_cast<CUiApplication*>(wxTheApp)) {
+        app->GetUiServices().SetWarningLog([window = wxWeakRef<CMainFrame>(frame)](const std::string& text) {
+            CMainFrame* shown = window.get();
+            if (!shown || !shown->GetOutputLog() || shown->IsBeingDeleted()) return;
+            shown->GetOutputLog()->AppendLine(text, false);
+            shown->ShowPane(cmd::OutputPane);
+        });
+    }
     CSheetCommands::Standard().Install(*frame);
     // Pages and dialogs show their help through the application's topic
     // map: it gets the document's topics.

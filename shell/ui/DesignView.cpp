@@ -11,6 +11,8 @@
 #include "core/SettingsStore.h"
 #include "core/ui/CalCRCDlg.h"
 #include "document/DesignDoc.h"
+#include "document/LeftOutFiles.h"
+#include "platform/FileFind.h"
 #include "platform/WinPath.h"
 #include "shell/CommandTable.h"
 #include "shell/FrameCommands.h"
@@ -508,6 +510,10 @@ void CDesignView::OnMenu(wxCommandEvent& event) {
 
 // ---- Adding files.
 
+namespace {
+const char* const kLeftOutCaption = "Files Left Out";
+} // namespace
+
 void CDesignView::OnAddFiles() {
     if (!m_model || !m_doc) return;
     m_doc->BuildDesignTimeConstants();
@@ -523,8 +529,14 @@ void CDesignView::OnAddFiles() {
     request.choices = {"Selected files only", "All files in this folder",
                        "All files in this folder and all sub folders"};
     request.choiceIndex = 0;
+    // What the dialog and the folder listings leave out is told once the
+    // new rows show.
+    CLeftOutFiles leftOut;
     const qv::platform::PickerAnswer answer = qv::platform::GetServices().Pick(request);
-    if (answer.cancelled) return;
+    if (answer.cancelled) {
+        leftOut.Tell(kLeftOutCaption);  // every file chosen was left out
+        return;
+    }
     std::vector<std::string> paths = answer.paths;
     if (paths.empty() && !answer.path.empty()) paths.push_back(answer.path);
     const int mode = answer.choice >= 0 && answer.choice <= 2 ? answer.choice : 0;
@@ -533,12 +545,19 @@ void CDesignView::OnAddFiles() {
     m_list->Thaw();
     PushRows();
     if (CMainFrame* frame = GetFrame()) frame->UpdateStatusFields();
+    leftOut.Tell(kLeftOutCaption);
 }
 
 void CDesignView::DropHostPaths(const std::vector<std::string>& hostPaths) {
+    CLeftOutFiles leftOut;
     std::vector<std::string> paths;
-    for (const std::string& host : hostPaths) paths.push_back(qv::platform::HostToWinPath(host));
-    DropFiles(paths);
+    for (const std::string& host : hostPaths) {
+        if (const std::string problem = qv::platform::ChosenFileProblem(host); !problem.empty())
+            qv::platform::Warn(problem);
+        else
+            paths.push_back(qv::platform::HostToWinPath(host));
+    }
+    DropFilesTelling(paths, leftOut);
 }
 
 CDesignViewModel::DropAnswer CDesignView::AskDropAssistant(const std::string& text) {
@@ -553,7 +572,15 @@ CDesignViewModel::DropAnswer CDesignView::AskDropAssistant(const std::string& te
 }
 
 void CDesignView::DropFiles(const std::vector<std::string>& paths) {
-    if (!m_model || paths.empty()) return;
+    CLeftOutFiles leftOut;
+    DropFilesTelling(paths, leftOut);
+}
+
+void CDesignView::DropFilesTelling(const std::vector<std::string>& paths, CLeftOutFiles& leftOut) {
+    if (!m_model || paths.empty()) {
+        leftOut.Tell(kLeftOutCaption);
+        return;
+    }
     m_list->Freeze();
     const CDesignViewModel::DropResult result =
         m_model->OnDropFiles(paths, [this](const std::string& text) { return AskDropAssistant(text); });
@@ -561,6 +588,7 @@ void CDesignView::DropFiles(const std::vector<std::string>& paths) {
     PushRows();
     CMainFrame* frame = GetFrame();
     if (frame) frame->UpdateStatusFields();
+    leftOut.Tell(kLeftOutCaption);
     if (result.projectToOpen.empty() || !frame) return;
     // The open replaces this view with the project's own.
     if (frame->OpenProjectFile(result.projectToOpen))

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+class CLeftOutFiles;
 class CDesignDoc;
 class CFileListCtrl;
 class CMainFrame;
@@ -95,7 +96,9 @@ public:
     // Add Files: the file dialog (files, a folder or a folder tree), then
     // the additions.
     void OnAddFiles();
-    // Paths dropped from the desktop, in host form.
+    // Paths dropped from the desktop, in host form (one whose Windows form
+    // would name no file or another one is left out and told, as a folder
+    // listing leaves it out).
     void DropHostPaths(const std::vector<std::string>& hostPaths);
     // Dropped paths in Windows form: the folder question through the Drag
     // and Drop Assistant; a single project file is opened instead.
@@ -121,6 +124,8 @@ public:
     std::function<void(wxMenu& menu)> m_popupMenu;
 
 private:
+    // DropFiles, telling what the drop left out through leftOut.
+    void DropFilesTelling(const std::vector<std::string>& paths, CLeftOutFiles& leftOut);
     class ColumnHost;
     void OnContextMenu(wxContextMenuEvent& event);
     void OnMenu(wxCommandEvent& event);

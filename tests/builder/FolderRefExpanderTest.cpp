@@ -190,6 +190,12 @@ TEST_F(ExpanderFixture, AnExecutableGivesItsVersionWords) {
     EXPECT_EQ(v.FileDateMS | v.FileDateLS, 0u);
 }
 
+size_t CountOf(const std::string& text, const std::string& needle) {
+    size_t n = 0;
+    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+    return n;
+}
+
 TEST_F(ExpanderFixture, ALinkLoopEndsTheScan) {
     ASSERT_EQ(symlink("..", dir.hostPath("src/sub/up").c_str()), 0);
     AddReference("d.dll");
@@ -201,14 +207,55 @@ TEST_F(ExpanderFixture, ALinkLoopEndsTheScan) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"sub\\d.dll"}));
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0]->Dest, "%AppFolder%\\lib\\sub");
-    ASSERT_EQ(services.warnings.size(), 1u);
-    EXPECT_NE(services.warnings[0].find(dir.winPath("src\\sub\\up")), std::string::npos) << services.warnings[0];
+    // The build's own warning, not a line on standard error.
+    EXPECT_TRUE(services.warnings.empty());
+    ASSERT_EQ(builder.WarningCount, 1);
+    EXPECT_NE(builder.GetWarningsText().find("Warning 7501: File Skipped - \"" + dir.winPath("src\\sub\\up")),
+              std::string::npos)
+        << builder.GetWarningsText();
 }
 
-size_t CountOf(const std::string& text, const std::string& needle) {
-    size_t n = 0;
-    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
-    return n;
+// Names no Windows path can hold and paths at the length limit are left out
+// of the expanded list, each named in the build's log with why, as a
+// numbered warning of the build; nothing of it goes past the build to the
+// services (standard error, or nowhere in the windows).
+TEST_F(ExpanderFixture, FilesTheListingLeavesOutAreNamedInTheBuildLog) {
+    const std::string folder = dir.winPath("src") + "\\";
+    // A name that makes the whole path 259 characters is kept, 260 is not.
+    const std::string longest = std::string(259 - folder.size() - 4, 'k') + ".dll";
+    const std::string tooLong = std::string(260 - folder.size() - 4, 'l') + ".dll";
+    const std::string huge = std::string(251, 'h') + ".dll";  // 255 bytes, a name the host allows
+    ASSERT_GT(folder.size() + huge.size(), 260u);
+    struct Case {
+        std::string name;  // host name below src
+        std::string said;  // in the warning: the path as given and why
+    };
+    const Case cases[] = {
+        {"line\nbreak.dll", dir.hostPath("src/line\\x0Abreak.dll") + "\" is left out of the folder listing: a "
+                                                                     "Windows path cannot hold its name"},
+        {"back\\slash.dll", dir.hostPath("src/back\\slash.dll") + "\" is left out of the folder listing: a "
+                                                                     "Windows path cannot hold its name"},
+        {tooLong, folder + tooLong + "\" is left out of the folder listing: its path has 260 characters, 259 at "
+                                     "most are allowed"},
+        {huge, folder + huge + "\" is left out of the folder listing: its path has " +
+                   std::to_string(folder.size() + huge.size()) + " characters, 259 at most are allowed"},
+    };
+    ASSERT_TRUE(WriteHostFile(dir.hostPath("src/" + longest), "k"));
+    for (const Case& c : cases) ASSERT_TRUE(WriteHostFile(dir.hostPath("src/" + c.name), "x")) << c.name;
+    AddReference("*.dll", 0, false);
+    qv::platform::RecordingServices services;
+    qv::platform::ScopedServices scope(&services);
+    ASSERT_EQ(Expand(), 0);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.dll", longest}));
+    EXPECT_EQ(builder.WarningCount, 4);
+    const std::string& log = builder.GetLogText();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        EXPECT_EQ(CountOf(log, "Warning 7501: File Skipped - \"" + c.said + "\r\n"), 1u) << log;
+        EXPECT_EQ(CountOf(builder.GetWarningsText(), "Warning 7501: File Skipped - \"" + c.said), 1u);
+    }
+    EXPECT_TRUE(services.warnings.empty());
+    EXPECT_EQ(builder.ErrorCount, 0);
 }
 
 TEST_F(ExpanderFixture, AFileAlreadyListedIsSkippedWithOneWarning) {

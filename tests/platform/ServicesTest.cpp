@@ -1,7 +1,10 @@
 #include "platform/Services.h"
+#include "platform/FileFind.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace qv::platform;
 
@@ -42,6 +45,38 @@ TEST(Services, ScopedOverrideRestoresThePreviousServices) {
     EXPECT_EQ(&GetServices(), console);
     EXPECT_EQ(outer.warnings, std::vector<std::string>{"to outer"});
     EXPECT_TRUE(program.warnings.empty());
+}
+
+// A listing's warnings go to the sink of the operation on its thread, the
+// innermost one; a warning the sink itself raises goes further out, so a
+// sink that reports through warnings cannot loop; other threads and the
+// time after the sink keep the services.
+TEST(Services, AWarningSinkTakesTheWarningsOfItsThreadOnly) {
+    RecordingServices services;
+    ScopedServices scope(&services);
+    qvtest::TempDir t;
+    ASSERT_TRUE(qvtest::WriteHostFile(t.hostPath("ok.txt"), "x"));
+    ASSERT_TRUE(qvtest::WriteHostFile(t.hostPath("back\\slash.txt"), "x"));
+    std::vector<std::string> outer, inner;
+    {
+        ScopedWarningSink outerSink([&](const std::string& text) { outer.push_back(text); });
+        {
+            ScopedWarningSink innerSink([&](const std::string& text) {
+                inner.push_back(text);
+                Warn("the sink says: " + text);
+            });
+            std::vector<FindData> list;
+            ASSERT_TRUE(FindFiles(t.win(), "*.*", list));
+            ASSERT_EQ(list.size(), 1u);
+            std::thread([] { Warn("from another thread"); }).join();
+        }
+        Warn("after the inner sink");
+    }
+    Warn("after both");
+    ASSERT_EQ(inner.size(), 1u);
+    EXPECT_NE(inner[0].find("back\\slash.txt\" is left out of the folder listing"), std::string::npos) << inner[0];
+    EXPECT_EQ(outer, (std::vector<std::string>{"the sink says: " + inner[0], "after the inner sink"}));
+    EXPECT_EQ(services.warnings, (std::vector<std::string>{"from another thread", "after both"}));
 }
 
 TEST(Services, ConsoleAnswersWithoutBlocking) {

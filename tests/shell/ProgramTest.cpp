@@ -1,14 +1,20 @@
 // The program run from outside, as a user or a build server runs it: no
 // display, its own settings folder.
 #include "platform/WinPath.h"
+#include "shell/ProgramStart.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <functional>
 
 
 namespace {
@@ -124,6 +130,79 @@ TEST_F(ProgramTest, APathThatCannotBeAProjectIsSaidForWhatItIs) {
     }
     EXPECT_FALSE(pipe.Opened());
     EXPECT_FALSE(qvtest::HostExists(dir.hostPath("gone.qv2")));
+}
+
+// A project file this user may not read is said so, by the check of the
+// project path and on the unattended road alike, and nothing is opened
+// (before, the road went on to "Invalid XML file."). The superuser reads
+// every file: then the checks run as the user nobody in a child.
+TEST_F(ProgramTest, AProjectThatMayNotBeReadIsSaidSo) {
+    const std::string project = "<DocumentData><ProductID>Quorvane</ProductID></DocumentData>\r\n";
+    ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("locked.qv2"), project));
+    ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("open.qv2"), project));
+    ASSERT_EQ(chmod(dir.hostPath("locked.qv2").c_str(), 0), 0);
+    ASSERT_EQ(chmod(dir.hostPath("open.qv2").c_str(), 0644), 0);
+    ASSERT_EQ(chmod(dir.host().c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(dir.hostPath("config").c_str(), 0755), 0);
+    const std::string locked = qv::platform::HostToWinPath(dir.hostPath("locked.qv2"));
+    const std::string said = "Cannot open \"" + locked + "\": it cannot be read (permission denied).";
+
+    uid_t uid = geteuid();
+    gid_t gid = getegid();
+    const bool root = uid == 0;
+    if (root) {
+        const passwd* user = getpwnam("nobody");
+        if (!user) GTEST_SKIP() << "this machine has no unprivileged user to read as";
+        uid = user->pw_uid;
+        gid = user->pw_gid;
+        ASSERT_EQ(chown(dir.hostPath("config").c_str(), uid, gid), 0);
+    }
+    // Runs the check in a child as the user; its exit status (10: could not
+    // become the user; 11: the user cannot reach the folder).
+    const auto asUser = [&](const std::function<int()>& check) {
+        const pid_t child = fork();
+        if (child == 0) {
+            if (root && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)) _exit(10);
+            if (access(dir.host().c_str(), X_OK) != 0) _exit(11);
+            _exit(check());
+        }
+        int status = 0;
+        if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+        return WEXITSTATUS(status);
+    };
+
+    // The check itself: 1 the readable file refused, 2 the locked one not
+    // said so, 3 the whole message.
+    const int checked = asUser([&] {
+        if (!ProjectPathProblem(qv::platform::HostToWinPath(dir.hostPath("open.qv2"))).empty()) return 1;
+        const std::string problem = ProjectPathProblem(locked);
+        if (problem != "cannot be read (permission denied)") return 2;
+        return ProjectPathMessage(locked, problem) == said ? 0 : 3;
+    });
+    if (checked == 11) GTEST_SKIP() << "user nobody cannot reach " << dir.host();
+    EXPECT_EQ(checked, 0) << "10: could not become nobody; 1-3: see the check";
+
+    // The unattended road, the program run as the user.
+    const std::string errPath = dir.hostPath("stderr.txt"), outPath = dir.hostPath("stdout.txt");
+    const std::string program = std::string(QV_BIN_DIR) + "/quorvane";
+    qvtest::ChildCommand command(program, {"/BUILD", "/STDOUT", dir.hostPath("locked.qv2")},
+                                 {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME"},
+                                 {"XDG_CONFIG_HOME=" + dir.hostPath("config")});
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_TRUE(out >= 0 && err >= 0);
+    const int status = asUser([&] {
+        if (dup2(out, 1) < 0 || dup2(err, 2) < 0) return 12;
+        execve(program.c_str(), command.argv(), command.envp());
+        return 13;
+    });
+    close(out);
+    close(err);
+    EXPECT_EQ(status, 3);
+    EXPECT_EQ(qvtest::ReadHostFile(outPath), "");
+    EXPECT_EQ(qvtest::ReadHostFile(errPath), "quorvane: " + said + "\n");
+    EXPECT_EQ(chmod(dir.hostPath("locked.qv2").c_str(), 0644), 0);
+    EXPECT_EQ(qvtest::ReadHostFile(dir.hostPath("locked.qv2")), project);
 }
 
 TEST_F(ProgramTest, ANewProjectBuildsUnattendedAndStaysAsItWas) {

@@ -3,13 +3,17 @@
 // from the desktop, copy, cut and paste between versions, and the first
 // start-up of the windows.
 #include "tests/ui/DesignSessionFixture.h"
+#include "tests/ui/DialogDriving.h"
+#include "tests/ui/GtkAccess.h"
 #include "tests/ui/UiTestSupport.h"
 
 #include "controls/ListHelpers.h"
 #include "controls/ui/DialogServices.h"
+#include "controls/ui/OutputLogEdit.h"
 #include "controls/ui/TipDialogs.h"
 #include "controls/ui/UiApplication.h"
 #include "controls/ui/WxClipboard.h"
+#include "controls/ui/WxServices.h"
 #include "core/SettingsStore.h"
 #include "document/DesignDoc.h"
 #include "platform/HostFile.h"
@@ -27,6 +31,8 @@
 #include <wx/clipbrd.h>
 #include <wx/dnd.h>
 #include <wx/listctrl.h>
+#include <wx/msgdlg.h>
+#include <wx/uiaction.h>
 #include <wx/stattext.h>
 
 #include <spawn.h>
@@ -195,6 +201,107 @@ TEST_F(FileListAddingTest, AddFilesTakesTheChosenFilesTheFolderOrTheTree) {
     EXPECT_EQ(rec.pickers[0].initialFolder, "C:\\Program Files");
 }
 
+// The test's pickers with the program's own prompts and warnings: a box
+// on the screen, the Output pane.
+class RealPromptServices : public qv::platform::RecordingServices {
+public:
+    int Ask(const qv::platform::PromptRequest& request) override {
+        prompts.push_back(request);
+        return CUiApplication::Get()->GetUiServices().Ask(request);
+    }
+    void Warn(const std::string& text) override {
+        RecordingServices::Warn(text);
+        CUiApplication::Get()->GetUiServices().Warn(text);
+    }
+};
+
+// Records the modal dialog that is showing.
+class ShownDialogHook : public wxModalDialogHook {
+public:
+    ShownDialogHook() { Register(); }
+    ~ShownDialogHook() override { Unregister(); }
+    wxDialog* shown = nullptr;
+    int count = 0;
+
+protected:
+    int Enter(wxDialog* dialog) override {
+        shown = dialog;
+        ++count;
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override { shown = nullptr; }
+};
+
+// Add Files of a folder that holds names no Windows path can hold (a line
+// break, a backslash), a name of 255 bytes and a file whose path reaches
+// 260 characters: the other files are added, each left-out file is a line
+// of the Output pane, which shows, and one message on the screen, answered
+// by a click on its OK, names each with why.
+TEST_F(FileListAddingTest, AddFilesNamesTheFilesItLeavesOutInTheWindow) {
+    const std::string folder = dir.winPath("src") + "\\";
+    const std::string tooLong = std::string(260 - folder.size() - 4, 'l') + ".txt";
+    const std::string huge = std::string(251, 'h') + ".txt";
+    const std::vector<std::string> leftOut = {"line\nbreak.txt", "back\\slash.txt", tooLong, huge};
+    for (const std::string& name : leftOut) ASSERT_TRUE(WriteHostFile(dir.hostPath("src/" + name), "x")) << name;
+    const std::vector<std::string> said = {
+        "\"" + dir.hostPath("src/line\\x0Abreak.txt") + "\" is left out of the folder listing",
+        "\"" + dir.hostPath("src/back\\slash.txt") + "\" is left out of the folder listing",
+        "\"" + folder + tooLong + "\" is left out of the folder listing: its path has 260 characters",
+        "\"" + folder + huge + "\" is left out of the folder listing: its path has",
+    };
+    RealPromptServices services;
+    qv::platform::ScopedServices scope(&services);
+    frame->GetOutputLog()->Clear();
+    if (frame->IsPaneShown(cmd::OutputPane)) frame->TogglePane(cmd::OutputPane);
+    services.pickerAnswers.push_back(Chosen({dir.winPath("src\\*.*")}, 1));
+
+    const auto buttonFor = GtkCall<void* (*)(void*, int)>("gtk_dialog_get_widget_for_response");
+    const auto respond = GtkCall<void (*)(void*, int)>("gtk_dialog_response");
+    ASSERT_TRUE(buttonFor && respond);
+    ShownDialogHook hook;
+    std::string message, pane;
+    size_t rowsWhileShown = 0;
+    bool clicked = false;
+    int ticks = 0;
+    FunctionTimer driver([&] {
+        if (clicked || !hook.shown) return;
+        void* widget = hook.shown->GetHandle();
+        if (!GtkMapped(widget) || ++ticks < 3) return;
+        clicked = true;
+        if (auto* box = dynamic_cast<wxMessageDialog*>(hook.shown)) message = box->GetMessage().utf8_string();
+        pane = frame->GetOutputLog()->GetLogText();
+        rowsWhileShown = view->GetRowCount();
+        Shot(hook.shown, "files-left-out");
+        const wxPoint at = GtkWidgetCentre(buttonFor(widget, kGtkResponseOk));
+        wxUIActionSimulator sim;
+        sim.MouseMove(at.x, at.y);
+        sim.MouseClick();
+    });
+    driver.Start(50);
+    ModalGuard guard([&] {
+        if (hook.shown) respond(hook.shown->GetHandle(), kGtkResponseOk);
+    }, 30000);
+    frame->RunCommand(cmd::AddFiles);
+    driver.Stop();
+    EXPECT_FALSE(guard.Fired()) << "the click did not end the message";
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(hook.count, 1);
+    EXPECT_EQ(SortedNames(), (std::vector<std::string>{"a.txt", "b.txt"}));
+    EXPECT_EQ(rowsWhileShown, 2u);  // the rows show before the message
+    EXPECT_TRUE(frame->IsPaneShown(cmd::OutputPane));
+    ASSERT_EQ(services.prompts.size(), 1u);
+    EXPECT_EQ(services.prompts[0].caption, "Files Left Out");
+    EXPECT_EQ(message.rfind("4 files were left out:", 0), 0u) << message;
+    // The pane has the whole lines; the message the end of each name (a
+    // long path loses its middle there) and why.
+    for (const std::string& s : said) {
+        SCOPED_TRACE(s);
+        EXPECT_NE(message.find(s.substr(s.find("\" is left out") - 8)), std::string::npos) << message;
+        EXPECT_NE(pane.find(s), std::string::npos) << pane;
+    }
+    EXPECT_EQ(services.warnings.size(), 4u);
+}
+
 TEST_F(FileListAddingTest, AddReferenceTakesTheFolderPicked) {
     rec.pickerAnswers.push_back(Chosen({dir.winPath("src")}, -1));
     frame->RunCommand(cmd::AddReference);
@@ -304,6 +411,24 @@ TEST_F(FileListAddingTest, DroppedFilesReportWhatTheyCannotAdd) {
                                                        "Failed to add file to list: " + dir.winPath("src\\a.txt"),
                                                        "Failed to add file to list: " + dir.winPath("gone.txt")}));
     for (const auto& p : rec.prompts) EXPECT_EQ(p.caption, "Add File Failed");
+}
+
+// A dropped file whose name holds a backslash would be another file in
+// Windows form (src\back\slash.txt): it is left out, and the one message
+// after the drop names it; the other dropped file is added.
+TEST_F(FileListAddingTest, ADroppedFileNoWindowsPathNamesIsLeftOutAndTold) {
+    ASSERT_TRUE(WriteHostFile(dir.hostPath("src/back\\slash.txt"), "the dropped file"));
+    std::filesystem::create_directories(dir.hostPath("src/back"));
+    ASSERT_TRUE(WriteHostFile(dir.hostPath("src/back/slash.txt"), "another file"));
+    view->DropHostPaths({dir.hostPath("src/back\\slash.txt"), dir.hostPath("src/a.txt")});
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt"}));
+    const std::string said =
+        "\"" + dir.hostPath("src/back\\slash.txt") +
+        "\" is left out of the files chosen: a Windows path cannot hold its name";
+    EXPECT_EQ(rec.warnings, (std::vector<std::string>{said}));
+    ASSERT_EQ(rec.prompts.size(), 1u);
+    EXPECT_EQ(rec.prompts[0].caption, "Files Left Out");
+    EXPECT_EQ(rec.prompts[0].text, "1 file was left out:\r\n\r\n" + said);
 }
 
 TEST_F(FileListAddingTest, ADroppedProjectIsOpenedAloneAndAddedWithOthers) {

@@ -12,6 +12,7 @@
 #include "controls/ui/WxFileIconSource.h"
 #include "core/SettingsStore.h"
 #include "platform/HostFile.h"
+#include "platform/ShellOpen.h"
 #include "platform/Services.h"
 #include "platform/WinPath.h"
 #include "document/DesignDoc.h"
@@ -766,6 +767,26 @@ TEST_F(MainFrameTest, BuildsAFixtureProjectToAFinishedPatch) {
     ASSERT_TRUE(HostExists(out.hostPath("Fixture.exe")));
     EXPECT_GT(ReadHostFile(out.hostPath("Fixture.exe")).size(), 1024u);
     EXPECT_FALSE(Doc().IsModified());
+
+    // Built again (the patch replaced) with "Open output folder after
+    // build" where no program shows folders: the user is told, as the
+    // publish wizard tells it.
+    Doc().Preferences.OpenFolderAfterBuild = 1;
+    rec.shellOpenResult = qv::platform::kShellNoAssociation;
+    rec.answers = {qv::platform::kIdYes};  // Output File Exists: overwrite
+    rec.prompts.clear();
+    rec.shellOpens.clear();
+    wxPostEvent(frame, wxCommandEvent(wxEVT_MENU, ItemIdOfCommand(cmd::Build)));
+    ASSERT_TRUE(WaitFor([&] { return Doc().IsBuilding.load() == 0 && rec.prompts.size() >= 2; }))
+        << frame->GetOutputLog()->GetLogText();
+    EXPECT_NE(frame->GetOutputLog()->GetLogText().find(done), std::string::npos);
+    ASSERT_EQ(rec.shellOpens.size(), 1u);
+    EXPECT_EQ(rec.shellOpens[0].second, out.win());
+    ASSERT_EQ(rec.prompts.size(), 2u);
+    EXPECT_EQ(rec.prompts[0].caption, "Output File Exists");
+    EXPECT_EQ(rec.prompts[1].text, "Could not open the output folder:\n" + out.win());
+    EXPECT_EQ(rec.prompts[1].caption, "Open Error");
+    EXPECT_EQ(rec.prompts[1].icon, qv::platform::PromptIcon::Warning);
 }
 
 TEST_F(MainFrameTest, OutputLogAppendsReplacesAndHandsBackTheFocus) {

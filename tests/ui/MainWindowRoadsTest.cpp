@@ -24,8 +24,12 @@
 
 #include <wx/listctrl.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 
 #include <functional>
 #include <memory>
@@ -38,6 +42,29 @@ namespace pf = qv::platform;
 namespace {
 
 class ProjectPathTest : public DesignSessionTest {};
+
+// A regular file this process cannot open for reading, in Windows form;
+// empty when there is none. Permission bits do not stop the superuser: it
+// takes a write-only attribute of the kernel's, which no one may read.
+std::string UnreadableFile(const TempDir& dir) {
+    if (geteuid() != 0) {
+        if (!WriteHostFile(dir.hostPath("locked.qv2"), "<DocumentData/>") ||
+            chmod(dir.hostPath("locked.qv2").c_str(), 0) != 0)
+            return {};
+        return dir.winPath("locked.qv2");
+    }
+    for (const char* host : {"/sys/bus/pci/rescan", "/sys/bus/pci/drivers_probe", "/sys/devices/system/memory/probe"}) {
+        struct stat st;
+        if (stat(host, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        const int fd = open(host, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            close(fd);
+            continue;
+        }
+        if (errno == EACCES) return pf::HostToWinPath(host);
+    }
+    return {};
+}
 
 // A folder, a named pipe, a device, a loop of links, a link to nothing or a
 // file too large to be a project where a project is named: the user is told
@@ -58,7 +85,7 @@ TEST_F(ProjectPathTest, APathThatNamesNoFileIsSaidSoAndOpensNothing) {
         std::string path;
         const char* what;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {dir.winPath("folder.qv2"), "is a folder"},
         {dir.winPath("pipe.qv2"), "is a named pipe"},
         {dir.winPath("loop-a.qv2"), "is a loop of symbolic links"},
@@ -66,6 +93,11 @@ TEST_F(ProjectPathTest, APathThatNamesNoFileIsSaidSoAndOpensNothing) {
         {"Z:\\dev\\null", "is a device"},
         {dir.winPath("big.qv2"), "is too large to be a project (2147483648 bytes; a project has at most 1073741823)"},
     };
+    // A file that may not be read is said so before anything asks about it
+    // (it was "File is Read-Only", then "Invalid XML file.").
+    const std::string unreadable = UnreadableFile(dir);
+    if (!unreadable.empty()) cases.push_back({unreadable, "cannot be read (permission denied)"});
+    else std::fprintf(stderr, "note: no file here that this process may not read; that case is not run\n");
     const auto expectTold = [&](const Case& c) {
         ASSERT_EQ(rec.prompts.size(), 1u);
         EXPECT_EQ(rec.prompts[0].text, "Cannot open \"" + c.path + "\": it " + c.what + ".");

@@ -232,6 +232,8 @@ TEST_F(WxServicesTest, AddModeDialogSetsUpAndAnswersTheFolderOfAFolderMode) {
     EXPECT_TRUE(a.cancelled);
 
     // What the dialog's results become.
+    const std::string longest = dir.hostPath(std::string(260 - dir.win().size() - 5, 'l') + ".txt");
+    ASSERT_EQ(qv::platform::HostToWinPath(longest).size(), 260u);
     struct Case {
         const char* trace;
         std::vector<std::string> hostPaths;
@@ -244,9 +246,26 @@ TEST_F(WxServicesTest, AddModeDialogSetsUpAndAnswersTheFolderOfAFolderMode) {
         {"a folder mode ignores the name", {dir.hostPath("All Files in Folder")}, 1, {dir.win() + "\\*.*"}},
         {"a tree, nothing picked", {}, 2, {dir.win() + "\\*.*"}},
         {"no file at all", {}, 0, {}},
+        // A name with a backslash would be another file in Windows form,
+        // a path of 260 characters none the files can have: each is left
+        // out with a warning, as a listing leaves it out.
+        {"files no Windows path names", {dir.hostPath("a\\b.txt"), dir.hostPath("a.txt"), longest}, 0,
+         {dir.winPath("a.txt")}},
+        {"only such files", {dir.hostPath("line\nbreak.txt")}, 0, {}},
     };
+    const std::vector<std::vector<std::string>> warned = {
+        {}, {}, {}, {},
+        {"\"" + dir.hostPath("a\\b.txt") + "\" is left out of the files chosen: a Windows path cannot hold its name",
+         "\"" + qv::platform::HostToWinPath(longest) +
+             "\" is left out of the files chosen: its path has 260 characters, 259 at most are allowed"},
+        {"\"" + dir.hostPath("line\\x0Abreak.txt") +
+         "\" is left out of the files chosen: a Windows path cannot hold its name"},
+    };
+    size_t row = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.trace);
+        RecordingServices warnings;
+        ScopedServices scope(&warnings);
         const PickerAnswer answer = CWxServices::OpenedPathsAnswer(r, c.hostPaths, dir.host(), c.choice);
         EXPECT_EQ(answer.cancelled, c.paths.empty());
         EXPECT_EQ(answer.paths, c.paths);
@@ -254,6 +273,7 @@ TEST_F(WxServicesTest, AddModeDialogSetsUpAndAnswersTheFolderOfAFolderMode) {
             EXPECT_EQ(answer.path, c.paths.back());
         }
         EXPECT_EQ(answer.choice, c.choice);
+        EXPECT_EQ(warnings.warnings, warned[row++]);
     }
     EXPECT_EQ(CWxServices::DialogWildcard("A|*.a|B||C|*.c||"), "A|*.a|C|*.c");
     EXPECT_EQ(CWxServices::DialogWildcard("\t\t|"), "All Files (*.*)|*");
