@@ -12,6 +12,7 @@
 #include "document/DocumentTestSupport.h"
 #include "examples/VersionFileEntry.h"
 #include "platform/Services.h"
+#include "platform/WinPath.h"
 #include "scripting/HelpTopicMap.h"
 #include "settings/ui/ProjectDialogs.h"
 #include "shell/CommandTable.h"
