@@ -2,7 +2,7 @@
 
 #include "builder/ParallelDeflate.h"
 #include "core/Md5Hasher.h"
-#include "platform/PositionedRead.h"
+#include "platform/HostFile.h"
 
 #include <zlib.h>
 

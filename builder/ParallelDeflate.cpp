@@ -4,7 +4,6 @@
 #include "builder/DeflateStreamCache.h"
 #include "builder/WorkerPool.h"
 #include "platform/HostFile.h"
-#include "platform/PositionedRead.h"
 #include "platform/WinPath.h"
 
 #include <zlib.h>

@@ -137,11 +137,16 @@ bool WriteAll(int fd, const void* data, size_t size) {
     return true;
 }
 
-ssize_t ReadFull(int fd, void* data, size_t size) {
+namespace {
+
+// Reads until size bytes are in or the file ends, retrying short reads and
+// EINTR; readAt(p, n, done) is one read of the n bytes after done.
+template <typename ReadAt>
+ssize_t ReadFullWith(void* data, size_t size, ReadAt readAt) {
     char* p = static_cast<char*>(data);
     size_t got = 0;
     while (got < size) {
-        ssize_t n = read(fd, p + got, size - got);
+        ssize_t n = readAt(p + got, size - got, got);
         if (n < 0) {
             if (errno == EINTR) continue;
             return -1;
@@ -150,6 +155,18 @@ ssize_t ReadFull(int fd, void* data, size_t size) {
         got += static_cast<size_t>(n);
     }
     return static_cast<ssize_t>(got);
+}
+
+} // namespace
+
+ssize_t ReadFull(int fd, void* data, size_t size) {
+    return ReadFullWith(data, size, [fd](char* p, size_t n, size_t) { return read(fd, p, n); });
+}
+
+ssize_t ReadFullAt(int fd, void* data, size_t size, uint64_t offset) {
+    return ReadFullWith(data, size, [fd, offset](char* p, size_t n, size_t done) {
+        return pread(fd, p, n, static_cast<off_t>(offset + done));
+    });
 }
 
 bool ReadWholeFile(const std::string& winPath, std::string& bytes) {

@@ -89,5 +89,9 @@ bool IsSameFile(const std::string& aWin, const std::string& bWin);
 bool WriteAll(int fd, const void* data, size_t size);
 // Reads up to size bytes, retrying short reads; returns the count or -1.
 ssize_t ReadFull(int fd, void* data, size_t size);
+// The positioned form: reads at offset without moving the descriptor's
+// position, so that threads may share one descriptor; less than size only
+// where the file ends.
+ssize_t ReadFullAt(int fd, void* data, size_t size, uint64_t offset);
 
 } // namespace qv::platform

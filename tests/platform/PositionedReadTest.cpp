@@ -1,4 +1,4 @@
-#include "platform/PositionedRead.h"
+#include "platform/HostFile.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
