@@ -229,23 +229,6 @@ TEST_F(ToolkitPopupTest, MenuButtonOpensTheRealMenuAndPostsTheChosenItem) {
 
 // ---- the real colour dialog -------------------------------------------------------------
 
-// Records the modal dialog that is showing.
-class ShownDialogHook : public wxModalDialogHook {
-public:
-    ShownDialogHook() { Register(); }
-    ~ShownDialogHook() override { Unregister(); }
-    wxDialog* shown = nullptr;
-    int count = 0;
-
-protected:
-    int Enter(wxDialog* dialog) override {
-        shown = dialog;
-        ++count;
-        return wxID_NONE;
-    }
-    void Exit(wxDialog*) override { shown = nullptr; }
-};
-
 TEST_F(ToolkitPopupTest, SampleColourButtonAsksTheRealColourDialog) {
     // The toolkit's dialog here is a colour selection dialog.
     auto selectionOf = GtkCall<void* (*)(void*)>("gtk_color_selection_dialog_get_color_selection");

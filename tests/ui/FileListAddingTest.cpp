@@ -215,23 +215,6 @@ public:
     }
 };
 
-// Records the modal dialog that is showing.
-class ShownDialogHook : public wxModalDialogHook {
-public:
-    ShownDialogHook() { Register(); }
-    ~ShownDialogHook() override { Unregister(); }
-    wxDialog* shown = nullptr;
-    int count = 0;
-
-protected:
-    int Enter(wxDialog* dialog) override {
-        shown = dialog;
-        ++count;
-        return wxID_NONE;
-    }
-    void Exit(wxDialog*) override { shown = nullptr; }
-};
-
 // Add Files of a folder that holds names no Windows path can hold (a line
 // break, a backslash), a name of 255 bytes and a file whose path reaches
 // 260 characters: the other files are added, each left-out file is a line

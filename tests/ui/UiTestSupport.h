@@ -178,4 +178,21 @@ namespace qvtest {
 // no menu opened.
 std::vector<std::string> RightClickMenu(wxWindow* window, const wxPoint& at, int key = 0);
 
+// Records the modal dialog that is showing.
+class ShownDialogHook : public wxModalDialogHook {
+public:
+    ShownDialogHook() { Register(); }
+    ~ShownDialogHook() override { Unregister(); }
+    wxDialog* shown = nullptr;
+    int count = 0;
+
+protected:
+    int Enter(wxDialog* dialog) override {
+        shown = dialog;
+        ++count;
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override { shown = nullptr; }
+};
+
 } // namespace qvtest
