@@ -77,8 +77,24 @@ void COutputLogEdit::Pump() { qv::platform::GetServices().Pump(qv::platform::Pum
 
 void COutputLogEdit::AppendLine(const std::string& text, bool pump) {
     AppendText(wxString::FromUTF8(text) + "\n");
-    ShowPosition(GetLastPosition());
+    ShowNewEnd();
     if (pump) Pump();
+}
+
+void COutputLogEdit::ShowNewEnd() {
+    ShowPosition(GetLastPosition());
+    // The toolkit's text view draws from a cache of the rows round what it
+    // shows, which a redraw of the control's frame leaves as it is: rows
+    // appended while the view scrolled (the last ones once a build stops)
+    // showed older rows until the log was scrolled, with or without a
+    // redraw of the control. Asked to draw itself, the text view draws its
+    // rows afresh.
+    using QueueDraw = void (*)(void*);
+    using ChildOf = void* (*)(void*);
+    static const auto queueDraw = reinterpret_cast<QueueDraw>(dlsym(RTLD_DEFAULT, "gtk_widget_queue_draw"));
+    static const auto childOf = reinterpret_cast<ChildOf>(dlsym(RTLD_DEFAULT, "gtk_bin_get_child"));
+    if (queueDraw && childOf && GetHandle())
+        if (void* view = childOf(GetHandle())) queueDraw(view);
 }
 
 void COutputLogEdit::ReplaceLastLine(const std::string& text, bool pump) {
@@ -91,7 +107,7 @@ void COutputLogEdit::ReplaceLastLine(const std::string& text, bool pump) {
         start = previous == wxString::npos ? 0 : static_cast<long>(previous + 1);
     }
     Replace(start, GetLastPosition(), wxString::FromUTF8(text) + "\n");
-    ShowPosition(GetLastPosition());
+    ShowNewEnd();
     if (pump) Pump();
 }
 

@@ -33,6 +33,7 @@ public:
 private:
     void OnSetFocus(wxFocusEvent& event);
     void Pump();
+    void ShowNewEnd();
 
     bool m_handBackPending = false;  // a hand-back waits for the event to end
     bool m_handingBack = false;      // the focus is being handed back now
