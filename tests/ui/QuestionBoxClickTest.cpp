@@ -84,7 +84,10 @@ public:
     void At(const wxPoint& at) {
         if (m_pid > 0) waitpid(m_pid, nullptr, 0);
         const std::string x = std::to_string(at.x), y = std::to_string(at.y);
-        const char* argv[] = {"xdotool", "mousemove", "--sync", x.c_str(), y.c_str(), "click", "1", nullptr};
+        // Without --sync, which waits for the pointer to move and so for
+        // ever when it already stands there (the wizard's Next and Build
+        // share a place).
+        const char* argv[] = {"xdotool", "mousemove", x.c_str(), y.c_str(), "click", "1", nullptr};
         if (posix_spawnp(&m_pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) != 0) m_pid = -1;
         ++count;
     }
