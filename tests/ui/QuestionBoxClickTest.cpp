@@ -191,7 +191,7 @@ public:
     }
     void PumpMessages() override {
         Base::PumpMessages();
-        if (!m_inDiffs || held) return;
+        if (!m_inDiffs || held || (holdWhen && !holdWhen())) return;
         held = true;
         if (whileHeld) whileHeld();
         int after = 0;
@@ -203,6 +203,7 @@ public:
     }
     void PumpOnce() { Base::PumpMessages(); }
 
+    std::function<bool()> holdWhen;  // unset: at the stage's first pump
     std::function<void()> whileHeld;
     std::function<bool()> answered;
     bool held = false;
@@ -215,6 +216,33 @@ CPublishWizard* RunningWizard() {
     for (wxWindow* window : wxTopLevelWindows)
         if (auto* wizard = dynamic_cast<CPublishWizard*>(window); wizard && wizard->IsModal()) return wizard;
     return nullptr;
+}
+
+// What the screen shows of the window's area, as the X server holds it
+// (another program reads it; this process does not draw meanwhile): the
+// picture once two in a row are the same, the loop run between them.
+std::string SettledPicture(wxWindow* w, const std::string& file) {
+    const wxRect r = w->GetScreenRect();
+    const std::string crop = std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) +
+                             "+" + std::to_string(r.y);
+    std::string last;
+    for (int n = 0; n < 50; ++n) {
+        Capture({"gm", "import", "-window", "root", "-crop", crop, file});
+        std::string now = ReadHostFile(file);
+        if (!now.empty() && now == last) return now;
+        last = std::move(now);
+        PumpUi();
+    }
+    return last;
+}
+
+// The text view of a log draws all its rows again.
+void ForceFreshDraw(COutputLogEdit* log) {
+    static const auto child = GtkCall<void* (*)(void*)>("gtk_bin_get_child");
+    static const auto queueDraw = GtkCall<void (*)(void*)>("gtk_widget_queue_draw");
+    if (child && queueDraw && log->GetHandle()) queueDraw(child(log->GetHandle()));
+    log->Refresh();
+    PumpUi();
 }
 
 // The log's lines, without their line ends.
@@ -455,6 +483,11 @@ TEST_F(QuestionBoxClickTest, TheAbortQuestionIsAnsweredByAClickDuringABuild) {
         } else {
             frame->Hooks().makeBuilder = [&](IBuildDocument* document, IOutputLineSink* pane) {
                 auto builder = std::make_unique<CHeldBuilder<COutputPaneBuilder>>(document, pane);
+                // While a file's diff runs, as a user's stop mostly comes.
+                builder->holdWhen = [&] {
+                    const std::string text = frame->GetOutputLog()->GetLogText();
+                    return text.find("\n - Source: ") != std::string::npos;
+                };
                 // Publish on the menu bar, then its Stop Build, both clicked.
                 hold(*builder, [&, menuClicked = false]() mutable {
                     wxMenu* menu = nullptr;
@@ -508,6 +541,13 @@ TEST_F(QuestionBoxClickTest, TheAbortQuestionIsAnsweredByAClickDuringABuild) {
                 const int at = static_cast<int>(error - lines.begin());
                 EXPECT_TRUE(at >= shown.top && at <= shown.bottom)
                     << "the cancellation is row " << at << ", rows " << shown.top << " to " << shown.bottom << " shown";
+                // The screen shows those rows as the text view draws them
+                // afresh.
+                const std::string drawn = SettledPicture(pane, tmp.hostPath("drawn.png"));
+                ForceFreshDraw(pane);
+                const std::string fresh = SettledPicture(pane, tmp.hostPath("fresh.png"));
+                EXPECT_FALSE(drawn.empty());
+                EXPECT_TRUE(drawn == fresh) << "the pane shows other rows than its text until redrawn";
                 Shot(frame, "stopped-build-pane");
             }
         }
