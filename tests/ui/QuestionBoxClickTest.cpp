@@ -24,11 +24,9 @@
 #include "examples/VersionFileEntry.h"
 #include "platform/Services.h"
 #include "project/BuildConfig.h"
-#include "shell/CommandTable.h"
 #include "shell/ui/MainFrame.h"
 #include "support/TestSupport.h"
 
-#include <wx/aui/auibar.h>
 #include <wx/button.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -646,7 +644,7 @@ namespace {
 // The log's hand-back of the focus where the window it came from gives it
 // straight back: a panel that holds the log (given the focus, it passes it
 // to its first control, the log) and a button that sends it back to the
-// log after its own focus event. The focus comes to rest, on the button
+// log after its own focus event. The focus comes to rest, on the control
 // that follows the log or on the log, after a bounded number of arrivals.
 class LogFocusTest : public UiTest {};
 
@@ -659,11 +657,11 @@ TEST_F(LogFocusTest, TheLogsHandBackComesToRestWhereverTheFocusCameFrom) {
         auto* log = new COutputLogEdit(panel, wxID_ANY);
         log->m_bAllowFocus = 0;
         auto* bouncer = new wxButton(panel, wxID_ANY, "Bounce");
-        auto* after = new wxButton(panel, wxID_OK, "After");
+        auto* last = new wxButton(panel, wxID_OK, "Last");
         auto* column = new wxBoxSizer(wxVERTICAL);
         column->Add(log, 1, wxEXPAND);
         column->Add(bouncer);
-        column->Add(after);
+        column->Add(last);
         panel->SetSizer(column);
         auto* outer = new wxBoxSizer(wxVERTICAL);
         outer->Add(panel, 1, wxEXPAND);
