@@ -234,6 +234,19 @@ std::string SettledPicture(wxWindow* w, const std::string& file) {
     return last;
 }
 
+// The first control of the window, other than the one named, that takes the
+// focus.
+wxWindow* FirstFocusableBesides(wxWindow* top, wxWindow* besides) {
+    for (wxWindow* child : top->GetChildren()) {
+        if (child->IsTopLevel()) continue;
+        if (child != besides && dynamic_cast<wxControl*>(child) && child->IsShownOnScreen() && child->IsEnabled() &&
+            child->AcceptsFocus() && !dynamic_cast<wxButton*>(child))
+            return child;
+        if (wxWindow* inside = FirstFocusableBesides(child, besides)) return inside;
+    }
+    return nullptr;
+}
+
 // The text view of a log draws all its rows again.
 void ForceFreshDraw(COutputLogEdit* log) {
     static const auto child = GtkCall<void* (*)(void*)>("gtk_bin_get_child");
@@ -540,7 +553,12 @@ TEST_F(QuestionBoxClickTest, TheAbortQuestionIsAnsweredByAClickDuringABuild) {
                 EXPECT_TRUE(at >= shown.top && at <= shown.bottom)
                     << "the cancellation is row " << at << ", rows " << shown.top << " to " << shown.bottom << " shown";
                 // The screen shows those rows as the text view draws them
-                // afresh.
+                // afresh; the focus elsewhere, so that no blinking caret
+                // tells the two pictures apart.
+                wxWindow* elsewhere = FirstFocusableBesides(frame, pane);
+                ASSERT_TRUE(elsewhere);
+                elsewhere->SetFocus();
+                EXPECT_TRUE(WaitFor([&] { return wxWindow::FindFocus() == elsewhere; }));
                 const std::string drawn = SettledPicture(pane, tmp.hostPath("drawn.png"));
                 ForceFreshDraw(pane);
                 const std::string fresh = SettledPicture(pane, tmp.hostPath("fresh.png"));
