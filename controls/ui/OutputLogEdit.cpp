@@ -3,6 +3,7 @@
 #include "platform/Services.h"
 
 #include <wx/toplevel.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
 #include <functional>
@@ -11,6 +12,19 @@
 #include <dlfcn.h>
 
 namespace {
+
+// The window can take the focus from the log and keep it: shown, enabled,
+// in the log's top-level window and not one that holds the log (given the
+// focus, a panel or a page passes it on to its first control, the log).
+bool CanTakeFocusFromLog(wxWindow* w, COutputLogEdit* log) {
+    if (!w || w == log || w->IsTopLevel() || !w->IsShownOnScreen() || !w->IsEnabled() || !w->AcceptsFocus())
+        return false;
+    if (wxGetTopLevelParent(w) != wxGetTopLevelParent(log)) return false;
+    for (wxWindow* up = log->GetParent(); up; up = up->GetParent())
+        if (up == w) return false;
+    const auto* otherLog = dynamic_cast<COutputLogEdit*>(w);
+    return !(otherLog && !otherLog->m_bAllowFocus);
+}
 
 // The first control after the log, in the tab order of its top-level
 // window and round to its start, that takes the focus; null when none.
@@ -29,12 +43,16 @@ wxWindow* NextFocusable(COutputLogEdit* log) {
     const size_t from = static_cast<size_t>(at - order.begin());
     for (size_t i = 1; i < order.size(); ++i) {
         wxWindow* w = order[(from + i) % order.size()];
-        const auto* otherLog = dynamic_cast<COutputLogEdit*>(w);
-        if (dynamic_cast<wxControl*>(w) && w->IsShownOnScreen() && w->IsEnabled() && w->AcceptsFocus() &&
-            !(otherLog && !otherLog->m_bAllowFocus))
-            return w;
+        if (dynamic_cast<wxControl*>(w) && CanTakeFocusFromLog(w, log)) return w;
     }
     return nullptr;
+}
+
+// w is the window or lies inside it.
+bool IsOrIsInside(wxWindow* w, wxWindow* outer) {
+    for (; w; w = w->IsTopLevel() ? nullptr : w->GetParent())
+        if (w == outer) return true;
+    return false;
 }
 
 } // namespace
@@ -59,8 +77,24 @@ void COutputLogEdit::Pump() { qv::platform::GetServices().Pump(qv::platform::Pum
 
 void COutputLogEdit::AppendLine(const std::string& text, bool pump) {
     AppendText(wxString::FromUTF8(text) + "\n");
-    ShowPosition(GetLastPosition());
+    ShowNewEnd();
     if (pump) Pump();
+}
+
+void COutputLogEdit::ShowNewEnd() {
+    ShowPosition(GetLastPosition());
+    // The toolkit's text view draws from a cache of the rows round what it
+    // shows, which a redraw of the control's frame leaves as it is: rows
+    // appended while the view scrolled (the last ones once a build stops)
+    // showed older rows until the log was scrolled, with or without a
+    // redraw of the control. Asked to draw itself, the text view draws its
+    // rows afresh.
+    using QueueDraw = void (*)(void*);
+    using ChildOf = void* (*)(void*);
+    static const auto queueDraw = reinterpret_cast<QueueDraw>(dlsym(RTLD_DEFAULT, "gtk_widget_queue_draw"));
+    static const auto childOf = reinterpret_cast<ChildOf>(dlsym(RTLD_DEFAULT, "gtk_bin_get_child"));
+    if (queueDraw && childOf && GetHandle())
+        if (void* view = childOf(GetHandle())) queueDraw(view);
 }
 
 void COutputLogEdit::ReplaceLastLine(const std::string& text, bool pump) {
@@ -73,7 +107,7 @@ void COutputLogEdit::ReplaceLastLine(const std::string& text, bool pump) {
         start = previous == wxString::npos ? 0 : static_cast<long>(previous + 1);
     }
     Replace(start, GetLastPosition(), wxString::FromUTF8(text) + "\n");
-    ShowPosition(GetLastPosition());
+    ShowNewEnd();
     if (pump) Pump();
 }
 
@@ -82,16 +116,43 @@ std::string COutputLogEdit::GetLogText() const { return GetValue().utf8_string()
 void COutputLogEdit::OnSetFocus(wxFocusEvent& event) {
     wxWindow* previous = event.GetWindow();
     if (!previous) return;
-    if (!m_bAllowFocus && previous != this) {
-        // The focus goes back only within this window. A window of another
-        // (the main window behind a modal wizard) would be activated and
-        // raised above this one by the toolkit; the focus moves on to this
-        // window's next control instead.
-        if (wxGetTopLevelParent(previous) == wxGetTopLevelParent(this))
-            previous->SetFocus();
-        else if (wxWindow* next = NextFocusable(this))
-            next->SetFocus();
+    if (m_bAllowFocus || previous == this || m_handingBack || m_handBackPending) {
+        // Allowed, or an arrival while a hand-back is on its way or running:
+        // it stays here, so the handler never starts a second hand-back of
+        // its own and never runs inside itself.
+        event.Skip();
         return;
     }
-    event.Skip();
+    if (m_handedTo && IsOrIsInside(previous, m_handedTo.get())) {
+        // The window it was handed back to gave it straight back (or the
+        // toolkit did): it stays here. The next arrival from elsewhere is
+        // handed back again.
+        m_handedTo = nullptr;
+        event.Skip();
+        return;
+    }
+    m_handedTo = nullptr;
+    // The focus goes back only within this window. A window of another (the
+    // main window behind a modal wizard) would be activated and raised
+    // above this one by the toolkit; the focus moves on to this window's
+    // next control instead, as it does when the window it came from holds
+    // the log or cannot take it.
+    wxWindow* target = CanTakeFocusFromLog(previous, this) ? previous : NextFocusable(this);
+    if (!target) {
+        event.Skip();
+        return;
+    }
+    // Moved after the toolkit has finished this change, never from inside it.
+    // Not when the focus has moved on meanwhile.
+    m_handBackPending = true;
+    CallAfter([this, to = wxWeakRef<wxWindow>(target), focused = wxWeakRef<wxWindow>(wxWindow::FindFocus())] {
+        m_handBackPending = false;
+        if (!to || wxWindow::FindFocus() != focused.get() || !CanTakeFocusFromLog(to.get(), this)) return;
+        m_handedTo = to;
+        m_handingBack = true;
+        to->SetFocus();
+        m_handingBack = false;
+        // Given straight back while it moved: it stays here.
+        if (wxWindow::FindFocus() == this) m_handedTo = nullptr;
+    });
 }

@@ -3,11 +3,14 @@
 // the end without limit, the newest in view, pending events run after each
 // line when asked. A line end is one character in the control. Unless focus
 // is allowed, it hands the focus back to the window it came from, or on to
-// the next control when that lies in another top-level window.
+// the next control when that lies in another top-level window or holds the
+// log; once per arrival, after the focus event, and it keeps a focus given
+// straight back.
 
 #include "core/OutputLineSink.h"
 
 #include <wx/textctrl.h>
+#include <wx/weakref.h>
 
 #include <string>
 
@@ -30,4 +33,9 @@ public:
 private:
     void OnSetFocus(wxFocusEvent& event);
     void Pump();
+    void ShowNewEnd();
+
+    bool m_handBackPending = false;  // a hand-back waits for the event to end
+    bool m_handingBack = false;      // the focus is being handed back now
+    wxWeakRef<wxWindow> m_handedTo;  // where the last hand-back sent it
 };
