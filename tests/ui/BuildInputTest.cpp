@@ -3,6 +3,7 @@
 // both through the program's own pump with its filters and keep lists;
 // and the states the menus and the toolbars show, during a build and on a
 // fresh main window.
+#include "tests/ui/BuildFixture.h"
 #include "tests/ui/DesignSessionFixture.h"
 #include "tests/ui/ProgramOutside.h"
 #include "tests/ui/UiTestSupport.h"
@@ -45,26 +46,6 @@ using namespace qvtest;
 namespace pf = qv::platform;
 
 namespace {
-
-// The tests' recording prompts with the program's own pump in place of the
-// recording one; with realPrompts the prompts are recorded and shown as the
-// program shows them.
-class RealPumpServices : public pf::RecordingServices {
-public:
-    void Pump(pf::PumpMode mode) override {
-        RecordingServices::Pump(mode);
-        RunUiPump(mode);
-    }
-    int Ask(const pf::PromptRequest& request) override {
-        if (!realPrompts) return RecordingServices::Ask(request);
-        prompts.push_back(request);
-        return m_wx.Ask(request);
-    }
-    bool realPrompts = false;
-
-private:
-    CWxServices m_wx;
-};
 
 // A program run beside the test and left running while the build goes on:
 // xdotool, whose input reaches the windows while the build pumps.
@@ -193,16 +174,6 @@ bool WaitForX(const std::function<bool()>& condition) {
     return false;
 }
 
-// Bytes that compress and diff like a program's: a fixed pseudo-random run.
-std::string NoiseBytes(size_t size, uint32_t seed) {
-    std::string bytes(size, '\0');
-    for (char& c : bytes) {
-        seed = seed * 1664525u + 1013904223u;
-        c = static_cast<char>(seed >> 24);
-    }
-    return bytes;
-}
-
 class BuildInputTest : public DesignSessionTest {
 protected:
     void SetUp() override {
@@ -214,36 +185,7 @@ protected:
     // Two versions of a product whose large file changed here and there,
     // built into a folder of the test's own.
     void MakeFixtureProject() {
-        while (Doc().Versions.size() > 1) Doc().RemoveVersion(Doc().Versions.back()->VersionName);
-        const std::string first = Doc().Versions.front()->VersionName;
-        ASSERT_TRUE(Doc().AddVersion("2.0"));
-        const std::string oldData = NoiseBytes(768 * 1024, 7);
-        std::string newData = oldData;
-        for (size_t at = 0; at + 64 < newData.size(); at += 4096) newData.replace(at, 16, NoiseBytes(16, at));
-        newData += NoiseBytes(64 * 1024, 11);
-        struct FileOf {
-            std::string version;
-            const char* name;
-            std::string bytes;
-        };
-        const FileOf product[] = {{first, "app.exe", "the first app"},
-                                  {first, "data.bin", oldData},
-                                  {"2.0", "app.exe", "the second app, a little longer"},
-                                  {"2.0", "data.bin", newData}};
-        for (const FileOf& f : product) {
-            ASSERT_TRUE(doctest::MakeHostDirs(dir.hostPath(f.version)));
-            ASSERT_TRUE(WriteHostFile(dir.hostPath(f.version + "/" + f.name), f.bytes));
-            Doc().FindVersion(f.version)->Files.push_back(
-                VersionFileEntry(Doc(), f.version, f.name, std::string(f.name) == "app.exe"));
-        }
-        Config().OutputFolder = out.win();
-        Config().Filename = "Fixture.exe";
-        Config().VersionsInBuild = {first, "2.0"};
-        Doc().Preferences.BuildConfirm = 0;
-        Doc().Preferences.AutoSaveEnabled = 0;
-        Doc().Preferences.OpenFolderAfterBuild = 0;
-        Doc().Preferences.VersionOrder = 0;
-        ASSERT_TRUE(Doc().DoSave(dir.winPath("Fixture.qv2")));
+        MakeBuildFixture(Doc(), dir, out, NoiseProduct(FirstVersion(Doc()), 768 * 1024, 64 * 1024));
     }
     std::string PatchHost() const { return out.hostPath("Fixture.exe"); }
 
@@ -284,12 +226,6 @@ protected:
     TempDir dir, out, tmp;
     ScopedEnv tmpdir{"TMPDIR", tmp.host().c_str()};
 };
-
-CPublishWizard* RunningWizard() {
-    for (wxWindow* window : wxTopLevelWindows)
-        if (auto* wizard = dynamic_cast<CPublishWizard*>(window); wizard && wizard->IsModal()) return wizard;
-    return nullptr;
-}
 
 // The diff stage waits for its workers with several build threads and makes
 // the diff on this thread with one; either way the click goes through the

@@ -8,6 +8,7 @@
 #include "tests/ui/WindowManager.h"
 
 #include "core/SettingsStore.h"
+#include "shell/AppSettings.h"
 #include "shell/FrameRules.h"
 #include "shell/ui/DesignApp.h"
 #include "shell/ui/MainFrame.h"

@@ -3,6 +3,7 @@
 // folder: the pages' texts and buttons, their checks, the build with its
 // log, bars and cancellation, the finished page, and what the project is
 // told afterwards.
+#include "tests/ui/BuildFixture.h"
 #include "tests/ui/DesignSessionFixture.h"
 #include "tests/ui/UiTestSupport.h"
 #include "tests/ui/DialogDriving.h"
@@ -62,33 +63,13 @@ protected:
     // Two versions of a small product beside the project, one configuration
     // naming both, built into its own folder.
     void MakeFixtureProject() {
-        while (Doc().Versions.size() > 1) Doc().RemoveVersion(Doc().Versions.back()->VersionName);
-        first = Doc().Versions.front()->VersionName;
-        ASSERT_TRUE(Doc().AddVersion("2.0"));
-        struct FileOf {
-            std::string version;
-            const char* name;
-            const char* text;
-        };
-        const FileOf product[] = {{first, "app.exe", "the first app"},
-                                  {first, "readme.txt", "read me"},
-                                  {"2.0", "app.exe", "the second app, a little longer"},
-                                  {"2.0", "readme.txt", "read me"}};
-        for (const FileOf& f : product) {
-            ASSERT_TRUE(doctest::MakeHostDirs(dir.hostPath(f.version)));
-            ASSERT_TRUE(WriteHostFile(dir.hostPath(f.version + "/" + f.name), f.text));
-            Doc().FindVersion(f.version)->Files.push_back(
-                VersionFileEntry(Doc(), f.version, f.name, std::string(f.name) == "app.exe"));
-        }
-        Config().OutputFolder = out.win();
-        Config().Filename = "Fixture.exe";
-        Config().VersionsInBuild = {first, "2.0"};
-        Doc().Preferences.BuildConfirm = 0;
-        Doc().Preferences.AutoSaveEnabled = 0;
-        Doc().Preferences.OpenFolderAfterBuild = 0;
+        first = FirstVersion(Doc());
         Doc().Preferences.BuildWithWizard = 1;
-        Doc().Preferences.VersionOrder = 0;
-        ASSERT_TRUE(Doc().DoSave(dir.winPath("Fixture.qv2")));
+        ASSERT_NO_FATAL_FAILURE(MakeBuildFixture(Doc(), dir, out,
+                                                 {{first, "app.exe", "the first app"},
+                                                  {first, "readme.txt", "read me"},
+                                                  {"2.0", "app.exe", "the second app, a little longer"},
+                                                  {"2.0", "readme.txt", "read me"}}));
         ASSERT_FALSE(Doc().IsModified());
     }
 

@@ -4,6 +4,7 @@
 // the program's own loop (the publish wizard's, the main window's and a
 // build's pump). And the Output log's hand-back of the focus, which such a
 // click once sent round without end.
+#include "tests/ui/BuildFixture.h"
 #include "tests/ui/DesignSessionFixture.h"
 #include "tests/ui/DialogDriving.h"
 #include "tests/ui/GtkAccess.h"
@@ -52,22 +53,6 @@ namespace {
 
 constexpr int kGtkResponseYes = -8;
 constexpr int kGtkResponseNo = -9;
-
-// The program's own prompts and pump; the prompts are recorded as well.
-class RealBoxServices : public pf::RecordingServices {
-public:
-    void Pump(pf::PumpMode mode) override {
-        RecordingServices::Pump(mode);
-        RunUiPump(mode);
-    }
-    int Ask(const pf::PromptRequest& request) override {
-        prompts.push_back(request);
-        return m_wx.Ask(request);
-    }
-
-private:
-    CWxServices m_wx;
-};
 
 // A click by xdotool, a program beside this one, so that it arrives while
 // this process runs whatever loop it is in.
@@ -166,16 +151,6 @@ private:
     ClickBeside m_click;
 };
 
-// Bytes that compress and diff like a program's: a fixed pseudo-random run.
-std::string NoiseBytes(size_t size, uint32_t seed) {
-    std::string bytes(size, '\0');
-    for (char& c : bytes) {
-        seed = seed * 1664525u + 1013904223u;
-        c = static_cast<char>(seed >> 24);
-    }
-    return bytes;
-}
-
 // A front-end held at its first pump of the diff stage: there it starts the
 // test's click and pumps with its own pump until the build is cancelled, or
 // the question has been answered and a moment has passed.
@@ -209,12 +184,6 @@ public:
 private:
     bool m_inDiffs = false;
 };
-
-CPublishWizard* RunningWizard() {
-    for (wxWindow* window : wxTopLevelWindows)
-        if (auto* wizard = dynamic_cast<CPublishWizard*>(window); wizard && wizard->IsModal()) return wizard;
-    return nullptr;
-}
 
 // What the screen shows of the window's area, as the X server holds it
 // (another program reads it; this process does not draw meanwhile): the
@@ -318,35 +287,7 @@ protected:
     // Two versions of a small product, the second's large file changed here
     // and there, built into a folder of the test's own.
     void MakeFixtureProject() {
-        while (Doc().Versions.size() > 1) Doc().RemoveVersion(Doc().Versions.back()->VersionName);
-        const std::string first = Doc().Versions.front()->VersionName;
-        ASSERT_TRUE(Doc().AddVersion("2.0"));
-        const std::string oldData = NoiseBytes(256 * 1024, 7);
-        std::string newData = oldData;
-        for (size_t at = 0; at + 64 < newData.size(); at += 4096) newData.replace(at, 16, NoiseBytes(16, at));
-        struct FileOf {
-            std::string version;
-            const char* name;
-            std::string bytes;
-        };
-        const FileOf product[] = {{first, "app.exe", "the first app"},
-                                  {first, "data.bin", oldData},
-                                  {"2.0", "app.exe", "the second app, a little longer"},
-                                  {"2.0", "data.bin", newData}};
-        for (const FileOf& f : product) {
-            ASSERT_TRUE(doctest::MakeHostDirs(dir.hostPath(f.version)));
-            ASSERT_TRUE(WriteHostFile(dir.hostPath(f.version + "/" + f.name), f.bytes));
-            Doc().FindVersion(f.version)->Files.push_back(
-                VersionFileEntry(Doc(), f.version, f.name, std::string(f.name) == "app.exe"));
-        }
-        Config().OutputFolder = out.win();
-        Config().Filename = "Fixture.exe";
-        Config().VersionsInBuild = {first, "2.0"};
-        Doc().Preferences.BuildConfirm = 0;
-        Doc().Preferences.AutoSaveEnabled = 0;
-        Doc().Preferences.OpenFolderAfterBuild = 0;
-        Doc().Preferences.VersionOrder = 0;
-        ASSERT_TRUE(Doc().DoSave(dir.winPath("Fixture.qv2")));
+        MakeBuildFixture(Doc(), dir, out, NoiseProduct(FirstVersion(Doc()), 256 * 1024));
     }
     std::string PatchHost() const { return out.hostPath("Fixture.exe"); }
 
@@ -368,7 +309,7 @@ TEST_F(QuestionBoxClickTest, OutputFileExistsIsAnsweredByAClickInTheWizard) {
         const bool yes = response == kGtkResponseYes;
         SCOPED_TRACE(yes ? "Yes" : "No");
         ASSERT_TRUE(WriteHostFile(PatchHost(), "old patch"));
-        RealBoxServices services;
+        RealPumpServices services(true);
         pf::ScopedServices scope(&services);
         BoxHook hook;
         BoxClicker box(hook, response);
@@ -439,7 +380,7 @@ TEST_F(QuestionBoxClickTest, TheAbortQuestionIsAnsweredByAClickDuringABuild) {
         SCOPED_TRACE(std::string(c.wizard ? "wizard" : "Output pane") + (yes ? ", Yes" : ", No"));
         std::remove(PatchHost().c_str());
         Doc().Preferences.BuildWithWizard = c.wizard ? 1 : 0;
-        RealBoxServices services;
+        RealPumpServices services(true);
         pf::ScopedServices scope(&services);
         BoxHook hook;
         BoxClicker box(hook, c.response);
@@ -592,7 +533,7 @@ TEST_F(QuestionBoxClickTest, TheSaveQuestionOnClosingIsAnsweredByAClick) {
         }
         ASSERT_TRUE(Doc().AddVersion("Unsaved 9.7"));
         ASSERT_TRUE(Doc().IsModified());
-        RealBoxServices services;
+        RealPumpServices services(true);
         pf::ScopedServices scope(&services);
         BoxHook hook;
         BoxClicker box(hook, c.response);
@@ -633,7 +574,7 @@ TEST_F(QuestionBoxClickTest, TheReadOnlyQuestionIsAnsweredByAClick) {
     for (const int response : {kGtkResponseNo, kGtkResponseYes}) {
         const bool yes = response == kGtkResponseYes;
         SCOPED_TRACE(yes ? "Yes" : "No");
-        RealBoxServices services;
+        RealPumpServices services(true);
         pf::ScopedServices scope(&services);
         BoxHook hook;
         BoxClicker box(hook, response);
