@@ -1,6 +1,7 @@
 #include "platform/UnbufferedFile.h"
 
 #include "platform/HostFile.h"
+#include "platform/StatusCache.h"
 #include "platform/WinPath.h"
 
 #include <cerrno>
@@ -107,6 +108,7 @@ bool UnbufferedFile::CreateUnique(const std::string& winPrefix, std::string* win
     name.push_back('\0');
     int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) return false;
+    status::OpenForWriting(name.data());
     fchmod(fd, 0644);
     if (winName) *winName = HostToWinPath(name.data());
     return Finish(fd, Mode::UnbufferedWrite);
