@@ -54,6 +54,7 @@ std::mutex g_installMutex;
 bool g_installed = false;                 // under g_installMutex
 std::atomic<uint64_t> g_epoch{0};         // the installed cache's epoch, 0 without one
 std::atomic<int> g_programs{0};           // programs started and not yet ended
+std::atomic<bool> g_keeping{true};        // SetKeeping
 
 Shard& ShardOf(const std::string& host) { return TheCache().shards[std::hash<std::string>()(host) % kShards]; }
 
@@ -74,7 +75,8 @@ bool IsUncached(const std::string& host) {
 // The epoch to keep answers under, 0 when nothing is kept now.
 uint64_t KeepingEpoch() {
     const uint64_t epoch = g_epoch.load(std::memory_order_acquire);
-    if (epoch == 0 || g_programs.load(std::memory_order_acquire) > 0) return 0;
+    if (epoch == 0 || g_programs.load(std::memory_order_acquire) > 0 || !g_keeping.load(std::memory_order_acquire))
+        return 0;
     return epoch;
 }
 
@@ -148,6 +150,8 @@ ScopedStatusCache::~ScopedStatusCache() {
     c.uncached.clear();
     g_installed = false;
 }
+
+void ScopedStatusCache::SetKeeping(bool on) { g_keeping.store(on, std::memory_order_release); }
 
 bool ScopedStatusCache::Active() { return g_epoch.load(std::memory_order_acquire) != 0; }
 

@@ -39,6 +39,9 @@ public:
     // The Windows folder and everything below it is never kept while this
     // cache lives (what was kept of it is forgotten). Nothing without a cache.
     static void LeaveUncached(const std::string& winFolder);
+    // Off: nothing is kept and every answer comes from the disk (to compare
+    // a build with a cache and one without).
+    static void SetKeeping(bool on);
 
 private:
     bool m_owner = false;

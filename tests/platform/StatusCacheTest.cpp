@@ -205,7 +205,10 @@ TEST(StatusCache, KeepsWhileItLivesExceptWhereTheBuildWritesOnItsOwn) {
         ASSERT_EQ(RunAndWait("true", "", "", true, {}, &exitCode, nullptr), 0u);
         ASSERT_TRUE(GetFileSize64("C:\\kept.txt", size));
         EXPECT_EQ(size, 10u);
+        // And keeps again once it has ended.
         ASSERT_TRUE(statuscachetest::PutHost(t.host() + "/kept.txt", "1"));
+        ASSERT_TRUE(GetFileSize64("C:\\kept.txt", size));
+        EXPECT_EQ(size, 10u);
     }
     EXPECT_FALSE(ScopedStatusCache::Active());
     ASSERT_TRUE(GetFileSize64("C:\\kept.txt", size));
