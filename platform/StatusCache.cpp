@@ -274,6 +274,7 @@ void TreeChanged(const std::string& host) {
 void Renamed(const std::string& host, const std::string& to) {
     if (!ScopedStatusCache::Active()) return;
     // A file open for writing goes on being written under its new name.
+    const int savedErrno = errno;
     bool writing = false;
     bool folder = true;
     {
@@ -282,8 +283,14 @@ void Renamed(const std::string& host, const std::string& to) {
         auto it = s.entries.find(host);
         if (it != s.entries.end()) {
             writing = it->second.writing;
-            folder = !(it->second.statKnown && it->second.stat.Found() && it->second.stat.type != S_IFDIR);
+            if (it->second.statKnown && it->second.stat.Found()) folder = it->second.stat.type == S_IFDIR;
         }
+    }
+    // Not known: what now lies at the new name says. A file's rename, the
+    // common case, must not walk every entry.
+    if (folder) {
+        struct stat st;
+        folder = lstat(to.empty() ? "/" : to.c_str(), &st) != 0 || S_ISDIR(st.st_mode);
     }
     if (folder) {
         // Whatever lies below either name is gone or somewhere else now;
@@ -301,6 +308,7 @@ void Renamed(const std::string& host, const std::string& to) {
         Changed(to);
     }
     if (writing) OpenForWriting(to);
+    errno = savedErrno;
 }
 
 void OpenForWriting(const std::string& host) {

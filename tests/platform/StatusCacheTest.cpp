@@ -157,6 +157,13 @@ TEST(StatusCache, AnswersAsTheDiskDoesAcrossTheBuildsOwnChanges) {
              close(fd);
          },
          {"g", "g\\y.txt", "h", "h\\y.txt", "h\\w.bin", "H\\Y.TXT"}},
+        {"a folder renamed that was never looked at itself",
+         [](const std::string& r) {
+             ASSERT_EQ(mkdir((r + "/k").c_str(), 0755), 0);
+             ASSERT_TRUE(statuscachetest::PutHost(r + "/k/z.txt", "in k"));
+         },
+         [] { ASSERT_TRUE(RenamePath("C:\\k", "C:\\l")); },
+         {"k\\z.txt", "l\\z.txt", "L\\Z.TXT"}},
         {"a folder made, and a file in it",
          [](const std::string&) {},
          [] {
