@@ -81,6 +81,11 @@ std::string NonRegularFileReason(const std::string& winPath) {
 }
 
 int OpenRegularFileForReading(const std::string& winPath, std::string* reason) {
+    struct stat st;
+    return OpenRegularFileForReading(winPath, reason, st);
+}
+
+int OpenRegularFileForReading(const std::string& winPath, std::string* reason, struct stat& st) {
     std::string host;
     HostStatus known;
     if (!StatPath(winPath, host, known, reason)) return -1;
@@ -94,7 +99,6 @@ int OpenRegularFileForReading(const std::string& winPath, std::string* reason) {
     // Not blocking even when the path was swapped for a pipe since the check;
     // the descriptor's own kind decides.
     int fd = OpenFd(winPath, O_RDONLY | O_NONBLOCK | O_NOCTTY);
-    struct stat st;
     if (fd < 0) {
         const int e = errno;
         if (reason) *reason = std::strerror(e);
@@ -107,8 +111,8 @@ int OpenRegularFileForReading(const std::string& winPath, std::string* reason) {
         errno = why.empty() ? EIO : refusal;
         return -1;
     }
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    // O_NONBLOCK is the only status flag it was opened with.
+    fcntl(fd, F_SETFL, 0);
     if (reason) reason->clear();
     return fd;
 }
