@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <functional>
 #include <mutex>
-#include <shared_mutex>
+#include <memory>
 #include <sys/stat.h>
 #include <unordered_map>
 #include <vector>
@@ -41,8 +41,13 @@ constexpr size_t kShards = 64;
 // carry the epoch of the install that made them; others are not answers.
 struct Cache {
     Shard shards[kShards];
-    std::shared_mutex uncachedMutex;
-    std::vector<std::string> uncached;  // host folders, no trailing '/'
+    // The host folders left uncached (no trailing '/'), read by every
+    // lookup without a lock: a list is never changed once published, a
+    // longer one replaces it, and the lists stay until the process ends (a
+    // few small ones a build) so that a reader never holds a freed one.
+    std::atomic<const std::vector<std::string>*> uncached{nullptr};
+    std::mutex uncachedMutex;  // the writers'
+    std::vector<std::unique_ptr<const std::vector<std::string>>> lists;
 };
 
 Cache& TheCache() {
@@ -66,8 +71,9 @@ bool Below(const std::string& path, const std::string& folder) {
 
 bool IsUncached(const std::string& host) {
     Cache& c = TheCache();
-    std::shared_lock<std::shared_mutex> lock(c.uncachedMutex);
-    for (const auto& folder : c.uncached)
+    const std::vector<std::string>* list = c.uncached.load(std::memory_order_acquire);
+    if (!list) return false;
+    for (const auto& folder : *list)
         if (Below(host, folder)) return true;
     return false;
 }
@@ -146,8 +152,8 @@ ScopedStatusCache::~ScopedStatusCache() {
         std::unordered_map<std::string, Entry>().swap(s.entries);
     }
     Cache& c = TheCache();
-    std::unique_lock<std::shared_mutex> uncachedLock(c.uncachedMutex);
-    c.uncached.clear();
+    std::lock_guard<std::mutex> uncachedLock(c.uncachedMutex);
+    c.uncached.store(nullptr, std::memory_order_release);
     g_installed = false;
 }
 
@@ -162,10 +168,14 @@ void ScopedStatusCache::LeaveUncached(const std::string& winFolder) {
     while (!host.empty() && host.back() == '/') host.pop_back();
     {
         Cache& c = TheCache();
-        std::unique_lock<std::shared_mutex> lock(c.uncachedMutex);
-        for (const auto& folder : c.uncached)
+        std::lock_guard<std::mutex> lock(c.uncachedMutex);
+        const std::vector<std::string>* now = c.uncached.load(std::memory_order_acquire);
+        auto next = std::make_unique<std::vector<std::string>>(now ? *now : std::vector<std::string>());
+        for (const auto& folder : *next)
             if (folder == host) return;
-        c.uncached.push_back(host);
+        next->push_back(host);
+        c.uncached.store(next.get(), std::memory_order_release);
+        c.lists.push_back(std::move(next));
     }
     ForgetWhere([&host](const std::string& path, const Entry&) { return Below(path, host); });
 }
