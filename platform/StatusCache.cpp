@@ -285,14 +285,15 @@ void Renamed(const std::string& host, const std::string& to) {
     if (!ScopedStatusCache::Active()) return;
     // A file open for writing goes on being written under its new name.
     const int savedErrno = errno;
-    bool writing = false;
+    // What comes from a folder left uncached may still be written.
+    bool writing = IsUncached(host) && !IsUncached(to);
     bool folder = true;
     {
         Shard& s = ShardOf(host);
         std::lock_guard<std::mutex> lock(s.mutex);
         auto it = s.entries.find(host);
         if (it != s.entries.end()) {
-            writing = it->second.writing;
+            writing = writing || it->second.writing;
             if (it->second.statKnown && it->second.stat.Found()) folder = it->second.stat.type == S_IFDIR;
         }
     }
@@ -323,7 +324,9 @@ void Renamed(const std::string& host, const std::string& to) {
 
 void OpenForWriting(const std::string& host) {
     const uint64_t epoch = g_epoch.load(std::memory_order_acquire);
-    if (epoch == 0) return;
+    // Nothing is kept in a folder left uncached: no mark needed there (a
+    // rename out of one marks its new name, see Renamed).
+    if (epoch == 0 || IsUncached(host)) return;
     Shard& s = ShardOf(host);
     std::lock_guard<std::mutex> lock(s.mutex);
     ++s.version;

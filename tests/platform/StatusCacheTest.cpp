@@ -207,6 +207,17 @@ TEST(StatusCache, KeepsWhileItLivesExceptWhereTheBuildWritesOnItsOwn) {
         EXPECT_EQ(size, 5u) << "the cache keeps what it read";
         ASSERT_TRUE(GetFileSize64("C:\\own\\streams.bin", size));
         EXPECT_EQ(size, 6u);
+        // A file written in the uncached folder and moved out while still
+        // open goes on being read from the disk under its new name.
+        const int fd = OpenFd("C:\\own\\part.bin", O_WRONLY | O_CREAT | O_TRUNC);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(RenamePath("C:\\own\\part.bin", "C:\\moved.bin"));
+        ASSERT_TRUE(GetFileSize64("C:\\moved.bin", size));
+        EXPECT_EQ(size, 0u);
+        ASSERT_TRUE(WriteAll(fd, "four", 4));
+        close(fd);
+        ASSERT_TRUE(GetFileSize64("C:\\moved.bin", size));
+        EXPECT_EQ(size, 4u);
         // A program of the build's own may have written anything.
         uint32_t exitCode = 1;
         ASSERT_EQ(RunAndWait("true", "", "", true, {}, &exitCode, nullptr), 0u);
