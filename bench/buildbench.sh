@@ -252,34 +252,36 @@ bench_shape() {
 # The stages' growth over the tiny product's sizes: each size's cold
 # builds on the first thread count (the shape's rows are printed too).
 bench_growth() {
-    local t=${threads%% *} n first last secs
+    local gt=${threads%% *} size first last
+    # bench_shape's loops use n, t and k of their own: these names are apart.
     local -A stage rss
-    for n in $growth_files; do
-        echo "### tiny, $n files"
-        QV_SHAPE_FILES=$n threads=$t bench_shape tiny
-        for k in 1 2 3 4 5 6 7; do
-            stage[$n.$k]=$(for r in $(seq "$runs"); do
-                awk -v k="$k" '$1 == "stage" && $2 == k {s = $3} END {printf "%.6f\n", s}' \
-                    "$work/tiny-cold-$t-$r.log.times"
+    for size in $growth_files; do
+        echo "### tiny, $size files"
+        QV_SHAPE_FILES=$size threads=$gt bench_shape tiny
+        for g in 1 2 3 4 5 6 7; do
+            stage[$size.$g]=$(for r in $(seq "$runs"); do
+                awk -v k="$g" '$1 == "stage" && $2 == k {s = $3} END {printf "%.6f\n", s}' \
+                    "$work/tiny-cold-$gt-$r.log.times"
             done | median)
         done
-        rss[$n]=$(for r in $(seq "$runs"); do tail -1 "$work/tiny-cold-$t-$r.log.rss"; done | median)
+        rss[$size]=$(for r in $(seq "$runs"); do tail -1 "$work/tiny-cold-$gt-$r.log.rss"; done | median)
+        rm -f "$work"/tiny-cold-"$gt"-*.log.rss
         rm -rf "$work/tiny"
         echo
     done
     first=${growth_files%% *}; last=${growth_files##* }
-    echo "### stage growth, cold, $t threads, $first to $last files"
+    echo "### stage growth, cold, $gt threads, $first to $last files"
     echo
-    printf '| files |'; for k in 1 2 3 4 5 6 7; do printf ' stage %d s |' "$k"; done; echo ' peak RSS MiB |'
-    printf '|---:|'; for k in 1 2 3 4 5 6 7; do printf -- '---:|'; done; echo -- '---:|'
-    for n in $growth_files; do
-        printf '| %s |' "$n"
-        for k in 1 2 3 4 5 6 7; do printf ' %s |' "$(awk -v s="${stage[$n.$k]}" 'BEGIN {printf "%.2f", s}')"; done
-        echo " $(awk -v k="${rss[$n]}" 'BEGIN {printf "%.1f", k / 1024}') |"
+    printf '| files |'; for g in 1 2 3 4 5 6 7; do printf ' stage %d s |' "$g"; done; echo ' peak RSS MiB |'
+    printf '|---:|'; for g in 1 2 3 4 5 6 7; do printf -- '---:|'; done; echo '---:|'
+    for size in $growth_files; do
+        printf '| %s |' "$size"
+        for g in 1 2 3 4 5 6 7; do printf ' %s |' "$(awk -v s="${stage[$size.$g]}" 'BEGIN {printf "%.2f", s}')"; done
+        echo " $(awk -v k="${rss[$size]}" 'BEGIN {printf "%.1f", k / 1024}') |"
     done
     printf '| growth |'
-    for k in 1 2 3 4 5 6 7; do
-        printf ' %s |' "$(awk -v a="${stage[$first.$k]}" -v b="${stage[$last.$k]}" 'BEGIN {if (a > 0) printf "%.1f×", b / a; else printf "-"}')"
+    for g in 1 2 3 4 5 6 7; do
+        printf ' %s |' "$(awk -v a="${stage[$first.$g]}" -v b="${stage[$last.$g]}" 'BEGIN {if (a > 0) printf "%.1f×", b / a; else printf "-"}')"
     done
     echo " $(awk -v a="${rss[$first]}" -v b="${rss[$last]}" 'BEGIN {if (a > 0) printf "%.1f×", b / a; else printf "-"}') |"
 }
