@@ -169,7 +169,7 @@ uint32_t ChildProcess::Start(const ProcessStart& start) {
     m_pid = pid;
     m_reaped = false;
     // It may write anything: the build keeps no file's status while it runs.
-    status::ProgramStarted();
+    status::ProgramStarted(pid);
     m_exitCode = kProcessStillActive;
     if (start.captureOutput) {
         CloseFd(outPipe[1]);
@@ -243,7 +243,7 @@ bool ChildProcess::Reap(bool block) {
     m_exitCode = r == m_pid ? ExitCodeFromStatus(status) : kProcessStillActive;
     m_reaped = true;
     CloseFd(m_pidfd);
-    qv::platform::status::ProgramEnded();
+    qv::platform::status::ProgramEnded(m_pid);
     return true;
 }
 
@@ -289,7 +289,7 @@ void ChildProcess::Detach() {
             int status;
             while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
             }
-            qv::platform::status::ProgramEnded();
+            qv::platform::status::ProgramEnded(pid);
         }).detach();
         m_reaped = true;
     }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace qv::platform {
@@ -58,7 +59,9 @@ Cache& TheCache() {
 std::mutex g_installMutex;
 bool g_installed = false;                 // under g_installMutex
 std::atomic<uint64_t> g_epoch{0};         // the installed cache's epoch, 0 without one
-std::atomic<int> g_programs{0};           // programs started and not yet ended
+std::atomic<int> g_programs{0};           // the size of g_programPids
+std::mutex g_programMutex;
+std::unordered_set<pid_t> g_programPids;  // started under a cache, not yet ended
 std::atomic<bool> g_keeping{true};        // SetKeeping
 
 Shard& ShardOf(const std::string& host) { return TheCache().shards[std::hash<std::string>()(host) % kShards]; }
@@ -336,13 +339,22 @@ void OpenForWriting(const std::string& host) {
     e.writing = true;
 }
 
-void ProgramStarted() {
-    g_programs.fetch_add(1, std::memory_order_acq_rel);
-    if (ScopedStatusCache::Active()) ForgetAll();
+void ProgramStarted(pid_t pid) {
+    if (!ScopedStatusCache::Active()) return;
+    {
+        std::lock_guard<std::mutex> lock(g_programMutex);
+        if (!g_programPids.insert(pid).second) return;
+        g_programs.store(static_cast<int>(g_programPids.size()), std::memory_order_release);
+    }
+    ForgetAll();
 }
 
-void ProgramEnded() {
-    g_programs.fetch_sub(1, std::memory_order_acq_rel);
+void ProgramEnded(pid_t pid) {
+    {
+        std::lock_guard<std::mutex> lock(g_programMutex);
+        if (g_programPids.erase(pid) == 0) return;
+        g_programs.store(static_cast<int>(g_programPids.size()), std::memory_order_release);
+    }
     // What it wrote is on the disk now: nothing kept from before holds.
     if (ScopedStatusCache::Active()) ForgetAll();
 }

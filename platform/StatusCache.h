@@ -72,9 +72,12 @@ void TreeChanged(const std::string& host);
 void Renamed(const std::string& host, const std::string& to);
 // `host` is open for writing: never kept again while the cache lives.
 void OpenForWriting(const std::string& host);
-// A program of the build's own started or ended.
-void ProgramStarted();
-void ProgramEnded();
+// A program started or ended. One started while a cache lives is the
+// build's own: nothing is kept until it ends (it may write anything), even
+// in the next build; others are no more the build's concern than any
+// other program on the machine.
+void ProgramStarted(pid_t pid);
+void ProgramEnded(pid_t pid);
 
 } // namespace status
 

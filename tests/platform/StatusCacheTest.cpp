@@ -234,3 +234,38 @@ TEST(StatusCache, KeepsWhileItLivesExceptWhereTheBuildWritesOnItsOwn) {
     ASSERT_EQ(unlink((t.host() + "/kept.txt").c_str()), 0);
     EXPECT_FALSE(PathExists("C:\\kept.txt"));
 }
+
+// Only the build's own programs hold the cache off: one started before the
+// cache (the user's, still running) does not, one started under it does
+// until it ends.
+TEST(StatusCache, ProgramsStartedUnderTheCacheHoldItOffUntilTheyEnd) {
+    TempDir t;
+    ScopedEnv drives("QUORVANE_DRIVES", ("C=" + t.host()).c_str());
+    ASSERT_TRUE(statuscachetest::PutHost(t.host() + "/f.txt", "1"));
+    ProcessStart sleeper;
+    sleeper.program = "sleep";
+    sleeper.args = {"30"};
+    ChildProcess before;
+    ASSERT_EQ(before.Start(sleeper), 0u);
+    uint64_t size = 0;
+    {
+        ScopedStatusCache cache;
+        ASSERT_TRUE(GetFileSize64("C:\\f.txt", size));
+        ASSERT_TRUE(statuscachetest::PutHost(t.host() + "/f.txt", "22"));
+        ASSERT_TRUE(GetFileSize64("C:\\f.txt", size));
+        EXPECT_EQ(size, 1u) << "kept beside a program started before the build";
+        ChildProcess own;
+        ASSERT_EQ(own.Start(sleeper), 0u);
+        ASSERT_TRUE(GetFileSize64("C:\\f.txt", size));
+        EXPECT_EQ(size, 2u);
+        ASSERT_TRUE(statuscachetest::PutHost(t.host() + "/f.txt", "333"));
+        ASSERT_TRUE(GetFileSize64("C:\\f.txt", size));
+        EXPECT_EQ(size, 3u) << "nothing kept while the build's own program runs";
+        own.Stop(0);
+        ASSERT_TRUE(GetFileSize64("C:\\f.txt", size));
+        ASSERT_TRUE(statuscachetest::PutHost(t.host() + "/f.txt", "4444"));
+        ASSERT_TRUE(GetFileSize64("C:\\f.txt", size));
+        EXPECT_EQ(size, 3u) << "kept again once it ended";
+    }
+    before.Stop(0);
+}
