@@ -13,9 +13,10 @@
 // path opened for writing through platform is never kept again while the
 // cache lives (its size changes with every write). Folders that the build
 // writes by other means (the archive library, its own streams) are named with
-// LeaveUncached and never kept. While a program started through platform may
-// run, nothing is kept, and everything is forgotten when it ends. Outside a
-// build nothing is kept: the windows and tools see the disk as it is.
+// LeaveUncached and never kept. While a program started through platform
+// during the build may run, nothing is kept, and everything is forgotten
+// when it ends. Outside a build nothing is kept: the windows and tools see
+// the disk as it is.
 //
 // Thread-safe: the build's workers read and change it beside its own thread.
 
