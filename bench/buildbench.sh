@@ -39,7 +39,15 @@
 # product of many small changed files: QV_SMALL_FILES files (default
 # 20000) of 1 to 16 KiB in nested folders, two releases, QV_SMALL_PERCENT
 # of them (default 100) changed by a few bytes (qv-buildbench-project
-# --small).
+# --small). "tiny" and "tiny-text" are a product of many tiny files, as a
+# script-heavy product is: QV_TINY_FILES files (default 30000) of 100 B to
+# 2 KiB in 200 folders, in 2.0 half of them changed by a few bytes, a tenth
+# removed and a tenth as many new (qv-buildbench-project --tiny), of words
+# of arbitrary bytes ("tiny") or of text-like words ("tiny-text").
+# "tiny-growth" builds the tiny product cold at each of QV_GROWTH_FILES
+# (default "10000 100000") files on the first thread count and prints each
+# stage's seconds at each size and its growth from the first size to the
+# last, with the build's peak resident memory.
 set -euo pipefail
 runs=${1:-3}
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -53,6 +61,8 @@ large_mib=${QV_LARGE_MIB:-200}
 large_files=${QV_LARGE_FILES:-100}
 small_files=${QV_SMALL_FILES:-20000}
 small_percent=${QV_SMALL_PERCENT:-100}
+tiny_files=${QV_TINY_FILES:-30000}
+growth_files=${QV_GROWTH_FILES:-10000 100000}
 
 # shellcheck source=bench/lib.sh
 . "$here/bench/lib.sh"
@@ -77,6 +87,11 @@ bench_shape() {
         newest=2.0
     elif [ "$shape" = small ]; then
         "$bin/qv-buildbench-project" --small "$product" "$small_files" "$small_percent" "$seed" >"$work/product.txt"
+        newest=2.0
+    elif [ "$shape" = tiny ] || [ "$shape" = tiny-text ]; then
+        local content=bytes
+        [ "$shape" = tiny-text ] && content=text
+        "$bin/qv-buildbench-project" --tiny "$product" "${QV_SHAPE_FILES:-$tiny_files}" "$content" "$seed" >"$work/product.txt"
         newest=2.0
     elif [ -n "${QV_PRODUCT:-}" ]; then
         # A ready product: its version folders linked beside the project.
@@ -144,6 +159,7 @@ bench_shape() {
             echo "no patch written, see $log" >&2
             exit 1
         fi
+        cut -d' ' -f2 "$work/time.txt" >>"$log.rss"
         local engine
         engine=$(sed -n 's/.*Diff engine: .* in \([0-9.]*\) s.*/\1/p' "$log" | tail -1)
         echo "$(cat "$work/time.txt") $(stat -c %s "$patch") ${engine:-0}"
@@ -233,10 +249,47 @@ bench_shape() {
     fi
 }
 
+# The stages' growth over the tiny product's sizes: each size's cold
+# builds on the first thread count (the shape's rows are printed too).
+bench_growth() {
+    local gt=${threads%% *} size first last
+    # bench_shape's loops use n, t and k of their own: these names are apart.
+    local -A stage rss
+    for size in $growth_files; do
+        echo "### tiny, $size files"
+        QV_SHAPE_FILES=$size threads=$gt bench_shape tiny
+        for g in 1 2 3 4 5 6 7; do
+            stage[$size.$g]=$(for r in $(seq "$runs"); do
+                awk -v k="$g" '$1 == "stage" && $2 == k {s = $3} END {printf "%.6f\n", s}' \
+                    "$work/tiny-cold-$gt-$r.log.times"
+            done | median)
+        done
+        rss[$size]=$(for r in $(seq "$runs"); do tail -1 "$work/tiny-cold-$gt-$r.log.rss"; done | median)
+        rm -f "$work"/tiny-cold-"$gt"-*.log.rss
+        rm -rf "$work/tiny"
+        echo
+    done
+    first=${growth_files%% *}; last=${growth_files##* }
+    echo "### stage growth, cold, $gt threads, $first to $last files"
+    echo
+    printf '| files |'; for g in 1 2 3 4 5 6 7; do printf ' stage %d s |' "$g"; done; echo ' peak RSS MiB |'
+    printf '|---:|'; for g in 1 2 3 4 5 6 7; do printf -- '---:|'; done; echo '---:|'
+    for size in $growth_files; do
+        printf '| %s |' "$size"
+        for g in 1 2 3 4 5 6 7; do printf ' %s |' "$(awk -v s="${stage[$size.$g]}" 'BEGIN {printf "%.2f", s}')"; done
+        echo " $(awk -v k="${rss[$size]}" 'BEGIN {printf "%.1f", k / 1024}') |"
+    done
+    printf '| growth |'
+    for g in 1 2 3 4 5 6 7; do
+        printf ' %s |' "$(awk -v a="${stage[$first.$g]}" -v b="${stage[$last.$g]}" 'BEGIN {if (a > 0) printf "%.1f×", b / a; else printf "-"}')"
+    done
+    echo " $(awk -v a="${rss[$first]}" -v b="${rss[$last]}" 'BEGIN {if (a > 0) printf "%.1f×", b / a; else printf "-"}') |"
+}
+
 bench_workdir qv-buildbench
 mkdir -p "$work/config" "$work/tmp"
 for shape in $shapes; do
     echo "## $shape"
-    bench_shape "$shape"
+    if [ "$shape" = tiny-growth ]; then bench_growth; else bench_shape "$shape"; fi
     echo
 done

@@ -12,6 +12,7 @@
 #include "core/TimeFormat.h"
 #include "platform/FileAttributes.h"
 #include "platform/HostFile.h"
+#include "platform/StatusCache.h"
 #include "platform/TempFiles.h"
 #include "platform/WinPathString.h"
 #include "project/PreferencesData.h"
@@ -188,6 +189,9 @@ int32_t CPatchBuilder::CodeSignFile(const std::string& path) {
 int32_t CPatchBuilder::Build(CBuildRequest* request) {
     if (!Document) return 1010;
     Request = request;
+    // Each path's status is read once for the whole build (what the build
+    // writes by means of its own is named below, as its folders are known).
+    qv::platform::ScopedStatusCache statuses;
     CMemFile memFile(32768);
     TempFiles.clear();
     m_tempFolder.clear();
@@ -266,6 +270,7 @@ int32_t CPatchBuilder::RunSteps(CMemFile& memFile, std::time_t startTime) {
     ErrorCount = 0;
 
     int32_t result = MakeTempFolder();
+    qv::platform::ScopedStatusCache::LeaveUncached(m_tempFolder);
 
     Log("Starting build...", kLogStatus);
     Log(FormatLocalTimeC("%d-%b-%y  %I:%M:%S %p", CurrentTime()), kLogDetail);
@@ -311,6 +316,10 @@ int32_t CPatchBuilder::RunSteps(CMemFile& memFile, std::time_t startTime) {
     CBuildConfig* config = Config();
     m_outputPath = config ? qv::platform::StripTrailingBackslashes(config->OutputFolder) + "\\" + config->Filename : std::string();
     if (result) return result;
+    // The archive library, the kept streams and the diff cache write there
+    // on their own.
+    if (config) qv::platform::ScopedStatusCache::LeaveUncached(ExpandForConfig(config->OutputFolder));
+    if (ProjectData && ProjectData->CacheDiffFiles) qv::platform::ScopedStatusCache::LeaveUncached(ProjectData->CacheFolder);
     if ((result = PreBuildChecks())) return result;
 
     // Stage 2.

@@ -21,15 +21,16 @@ bool CDiskFile::Open(const std::string& winPath, unsigned flags) {
         oflags |= O_CREAT;
         if (!(flags & modeNoTruncate)) oflags |= O_TRUNC;
     }
-    // A plain read never opens a pipe or a device (it could block for ever).
-    int fd = oflags == O_RDONLY ? qv::platform::OpenRegularFileForReading(winPath)
+    // A plain read never opens a pipe or a device (it could block for ever),
+    // and what it opens was seen to be a regular file.
+    struct stat st;
+    int fd = oflags == O_RDONLY ? qv::platform::OpenRegularFileForReading(winPath, nullptr, st)
                                 : qv::platform::OpenFd(winPath, oflags, 0644);
     if (fd < 0) {
         m_errno = errno;
         return false;
     }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (oflags != O_RDONLY && (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
         m_errno = S_ISDIR(st.st_mode) ? EISDIR : errno;
         close(fd);
         return false;

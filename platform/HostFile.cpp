@@ -1,5 +1,6 @@
 #include "platform/HostFile.h"
 
+#include "platform/StatusCache.h"
 #include "platform/WinPath.h"
 
 #include <algorithm>
@@ -57,16 +58,16 @@ std::string StatFailureReason(const std::string& host, int e) {
     }
 }
 
-// stat(2) of the mapped path; on failure errno is set and reason, when
-// given, says why.
-bool StatPath(const std::string& winPath, std::string& host, struct stat& st, std::string* reason) {
+// stat(2) of the mapped path (through the build's status cache while one
+// lives); on failure errno is set and reason, when given, says why.
+bool StatPath(const std::string& winPath, std::string& host, HostStatus& st, std::string* reason) {
     if (!WinToHostPathOrNoEntry(winPath, host)) {
         if (reason) *reason = kNoSuchFile;
         errno = ENOENT;
         return false;
     }
-    if (stat(host.c_str(), &st) == 0) return true;
-    const int e = errno;
+    if (status::Stat(host, st)) return true;
+    const int e = st.error;
     if (reason) *reason = StatFailureReason(host, e);
     errno = e;
     return false;
@@ -75,18 +76,23 @@ bool StatPath(const std::string& winPath, std::string& host, struct stat& st, st
 
 std::string NonRegularFileReason(const std::string& winPath) {
     std::string host, why;
-    struct stat st;
+    HostStatus st;
     if (!StatPath(winPath, host, st, &why)) return why;
     int unused;
-    return KindReason(st.st_mode, unused);
+    return KindReason(st.type, unused);
 }
 
 int OpenRegularFileForReading(const std::string& winPath, std::string* reason) {
-    std::string host;
     struct stat st;
-    if (!StatPath(winPath, host, st, reason)) return -1;
+    return OpenRegularFileForReading(winPath, reason, st);
+}
+
+int OpenRegularFileForReading(const std::string& winPath, std::string* reason, struct stat& st) {
+    std::string host;
+    HostStatus known;
+    if (!StatPath(winPath, host, known, reason)) return -1;
     int refusal = 0;
-    std::string why = KindReason(st.st_mode, refusal);
+    std::string why = KindReason(known.type, refusal);
     if (!why.empty()) {
         if (reason) *reason = why;
         errno = refusal;
@@ -107,8 +113,8 @@ int OpenRegularFileForReading(const std::string& winPath, std::string* reason) {
         errno = why.empty() ? EIO : refusal;
         return -1;
     }
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    // O_NONBLOCK is the only status flag it was opened with.
+    fcntl(fd, F_SETFL, 0);
     if (reason) reason->clear();
     return fd;
 }
@@ -120,6 +126,12 @@ int OpenFd(const std::string& winPath, int flags, mode_t mode) {
     do {
         fd = open(host.c_str(), flags | O_CLOEXEC, mode);
     } while (fd < 0 && errno == EINTR);
+    // Its size and its very existence may change with every write now.
+    if (fd >= 0 && (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND))) {
+        const int e = errno;
+        status::OpenForWriting(host);
+        errno = e;
+    }
     return fd;
 }
 
@@ -369,55 +381,75 @@ bool WriteFileAtomic(const std::string& winPath, const std::function<bool(const 
     if (!ok && !name.empty()) RemoveIfStillOurs(dfd, name, fd);
     CloseKeepingErrno(fd);
     CloseKeepingErrno(dfd);
+    if (ok) status::Changed(host);
     return ok;
 }
 
 bool PathExists(const std::string& winPath) {
     std::string host;
-    struct stat st;
-    return WinToHostPathOrNoEntry(winPath, host) && stat(host.c_str(), &st) == 0;
+    HostStatus st;
+    return WinToHostPathOrNoEntry(winPath, host) && status::Stat(host, st);
 }
 
 bool IsDirectory(const std::string& winPath) {
     std::string host;
-    struct stat st;
-    return WinToHostPathOrNoEntry(winPath, host) && stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    HostStatus st;
+    return WinToHostPathOrNoEntry(winPath, host) && status::Stat(host, st) && st.type == S_IFDIR;
 }
 
 bool IsExistingFile(const std::string& winPath) {
     std::string host;
-    struct stat st;
-    return !winPath.empty() && WinToHostPathOrNoEntry(winPath, host) && stat(host.c_str(), &st) == 0 &&
-           !S_ISDIR(st.st_mode);
+    HostStatus st;
+    return !winPath.empty() && WinToHostPathOrNoEntry(winPath, host) && status::Stat(host, st) && st.type != S_IFDIR;
 }
 
 bool GetFileSize64(const std::string& winPath, uint64_t& size) {
     std::string host;
-    struct stat st;
-    if (!WinToHostPathOrNoEntry(winPath, host) || stat(host.c_str(), &st) != 0) return false;
-    size = static_cast<uint64_t>(st.st_size);
+    HostStatus st;
+    if (!WinToHostPathOrNoEntry(winPath, host) || !status::Stat(host, st)) return false;
+    size = st.size;
     return true;
 }
 
+// Each change below is told to the build's status cache, errno kept.
 bool RemoveFile(const std::string& winPath) {
     std::string host;
-    return WinToHostPathOrNoEntry(winPath, host) && unlink(host.c_str()) == 0;
+    if (!WinToHostPathOrNoEntry(winPath, host)) return false;
+    const bool ok = unlink(host.c_str()) == 0;
+    const int e = errno;
+    if (ok) status::Changed(host);
+    errno = e;
+    return ok;
 }
 
 bool RenamePath(const std::string& fromWin, const std::string& toWin) {
     std::string from, to;
-    return WinToHostPathOrNoEntry(fromWin, from) && WinToHostPathOrNoEntry(toWin, to) &&
-           rename(from.c_str(), to.c_str()) == 0;
+    if (!WinToHostPathOrNoEntry(fromWin, from) || !WinToHostPathOrNoEntry(toWin, to)) return false;
+    const bool ok = rename(from.c_str(), to.c_str()) == 0;
+    const int e = errno;
+    if (ok) status::Renamed(from, to);
+    errno = e;
+    return ok;
 }
 
 bool MakeDirectory(const std::string& winPath) {
     std::string host;
-    return WinToHostPathOrNoEntry(winPath, host) && mkdir(host.c_str(), 0755) == 0;
+    if (!WinToHostPathOrNoEntry(winPath, host)) return false;
+    const bool ok = mkdir(host.c_str(), 0755) == 0;
+    const int e = errno;
+    if (ok) status::Changed(host);
+    errno = e;
+    return ok;
 }
 
 bool RemoveEmptyDirectory(const std::string& winPath) {
     std::string host;
-    return WinToHostPathOrNoEntry(winPath, host) && rmdir(host.c_str()) == 0;
+    if (!WinToHostPathOrNoEntry(winPath, host)) return false;
+    const bool ok = rmdir(host.c_str()) == 0;
+    const int e = errno;
+    if (ok) status::TreeChanged(host);
+    errno = e;
+    return ok;
 }
 
 bool CopyPermissions(int fromFd, int toFd) {

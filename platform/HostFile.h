@@ -8,6 +8,8 @@
 #include <string_view>
 #include <sys/types.h>
 
+struct stat;
+
 namespace qv::platform {
 
 // open(2) on the mapped host path; -1 with errno set on failure. With O_CREAT
@@ -33,6 +35,8 @@ std::string NonRegularFileReason(const std::string& winPath);
 // folder, EINVAL for the other kinds). reason, when given, gets the text of
 // NonRegularFileReason, or the system's text when the open itself failed.
 int OpenRegularFileForReading(const std::string& winPath, std::string* reason = nullptr);
+// The same, with the status of the file opened (its fstat) in `opened`.
+int OpenRegularFileForReading(const std::string& winPath, std::string* reason, struct ::stat& opened);
 
 // Whole-file read of a regular file; false when it is not one or cannot be
 // opened or read.

@@ -1,6 +1,7 @@
 #include "platform/Process.h"
 
 #include "platform/CommandLine.h"
+#include "platform/StatusCache.h"
 #include "platform/WinPath.h"
 
 #include <algorithm>
@@ -167,6 +168,8 @@ uint32_t ChildProcess::Start(const ProcessStart& start) {
 
     m_pid = pid;
     m_reaped = false;
+    // It may write anything: the build keeps no file's status while it runs.
+    status::ProgramStarted(pid);
     m_exitCode = kProcessStillActive;
     if (start.captureOutput) {
         CloseFd(outPipe[1]);
@@ -240,6 +243,7 @@ bool ChildProcess::Reap(bool block) {
     m_exitCode = r == m_pid ? ExitCodeFromStatus(status) : kProcessStillActive;
     m_reaped = true;
     CloseFd(m_pidfd);
+    qv::platform::status::ProgramEnded(m_pid);
     return true;
 }
 
@@ -285,6 +289,7 @@ void ChildProcess::Detach() {
             int status;
             while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
             }
+            qv::platform::status::ProgramEnded(pid);
         }).detach();
         m_reaped = true;
     }

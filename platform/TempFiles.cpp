@@ -1,5 +1,7 @@
 #include "platform/TempFiles.h"
 
+#include "platform/StatusCache.h"
+
 #include "platform/WinPath.h"
 #include "platform/WinPathString.h"
 
@@ -46,6 +48,7 @@ bool CreateTempFile(const std::string& folderWin, const std::string& prefix, con
     if (!Template(folderWin, prefix, suffix, buf)) return false;
     int f = mkostemps(buf.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
     if (f < 0) return false;
+    status::OpenForWriting(buf.data());
     pathWin = HostToWinPath(buf.data());
     if (fd) *fd = f;
     else close(f);
@@ -56,6 +59,7 @@ bool CreateTempFolder(const std::string& folderWin, const std::string& prefix, s
     std::vector<char> buf;
     if (!Template(folderWin, prefix, "", buf)) return false;
     if (!mkdtemp(buf.data())) return false;
+    status::Changed(buf.data());
     pathWin = HostToWinPath(buf.data());
     return true;
 }

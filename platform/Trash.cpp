@@ -1,5 +1,7 @@
 #include "platform/Trash.h"
 
+#include "platform/StatusCache.h"
+
 #include "platform/HostFile.h"
 #include "platform/ShellFolders.h"
 #include "platform/WinPath.h"
@@ -109,7 +111,10 @@ bool MoveInto(const std::string& trash, const std::string& host, const std::stri
         }
         bool ok = WriteAll(fd, text.data(), text.size());
         ok = close(fd) == 0 && ok;
-        if (ok && rename(host.c_str(), target.c_str()) == 0) return true;
+        if (ok && rename(host.c_str(), target.c_str()) == 0) {
+            status::TreeChanged(host);
+            return true;
+        }
         int err = errno;
         unlink(infoFile.c_str());
         errno = err;

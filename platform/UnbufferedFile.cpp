@@ -1,6 +1,7 @@
 #include "platform/UnbufferedFile.h"
 
 #include "platform/HostFile.h"
+#include "platform/StatusCache.h"
 #include "platform/WinPath.h"
 
 #include <cerrno>
@@ -38,10 +39,11 @@ long DirectAlignment(int fd) {
 #endif
 }
 
-uint32_t BlockSize(int fd) {
+uint32_t BlockSize(int fd, const struct stat* opened) {
     struct stat st;
-    if (fstat(fd, &st) == 0 && st.st_blksize > 0 && st.st_blksize <= (1 << 20))
-        return static_cast<uint32_t>(st.st_blksize);
+    if (!opened && fstat(fd, &st) == 0) opened = &st;
+    if (opened && opened->st_blksize > 0 && opened->st_blksize <= (1 << 20))
+        return static_cast<uint32_t>(opened->st_blksize);
     return 4096;
 }
 
@@ -60,11 +62,11 @@ void UnbufferedFile::Close() {
     m_direct = false;
 }
 
-bool UnbufferedFile::Finish(int fd, Mode mode) {
+bool UnbufferedFile::Finish(int fd, Mode mode, const struct stat* opened) {
     m_fd = fd;
     m_mode = mode;
     m_direct = false;
-    m_align = BlockSize(fd);
+    m_align = BlockSize(fd, opened);
     if (mode == Mode::SequentialRead) {
         posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
         return true;
@@ -86,16 +88,21 @@ bool UnbufferedFile::Finish(int fd, Mode mode) {
 bool UnbufferedFile::Open(const std::string& winPath, Mode mode) {
     Close();
     if (winPath.empty()) return false;
-    int flags = mode == Mode::UnbufferedWrite ? (O_RDWR | O_CREAT | O_TRUNC) : O_RDONLY;
-    int fd = mode == Mode::UnbufferedWrite ? OpenFd(winPath, flags, 0644) : OpenRegularFileForReading(winPath);
-    if (fd < 0) return false;
+    // A file opened for reading is a regular one, its status read as it
+    // was opened.
     struct stat st;
+    if (mode != Mode::UnbufferedWrite) {
+        const int fd = OpenRegularFileForReading(winPath, nullptr, st);
+        return fd >= 0 && Finish(fd, mode, &st);
+    }
+    int fd = OpenFd(winPath, O_RDWR | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return false;
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         close(fd);
         errno = EISDIR;
         return false;
     }
-    return Finish(fd, mode);
+    return Finish(fd, mode, &st);
 }
 
 bool UnbufferedFile::CreateUnique(const std::string& winPrefix, std::string* winName) {
@@ -107,6 +114,7 @@ bool UnbufferedFile::CreateUnique(const std::string& winPrefix, std::string* win
     name.push_back('\0');
     int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) return false;
+    status::OpenForWriting(name.data());
     fchmod(fd, 0644);
     if (winName) *winName = HostToWinPath(name.data());
     return Finish(fd, Mode::UnbufferedWrite);

@@ -3,6 +3,7 @@
 // (unbuffered) I/O through O_DIRECT with the alignment the file system
 // reports, or ordinary buffered I/O where direct I/O is refused.
 
+#include <sys/stat.h>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -65,7 +66,8 @@ public:
     static bool DirectIoAllowed();
 
 private:
-    bool Finish(int fd, Mode mode);
+    // `opened`, when given, is the descriptor's fstat.
+    bool Finish(int fd, Mode mode, const struct ::stat* opened = nullptr);
     void DropDirect();
 
     int m_fd = -1;

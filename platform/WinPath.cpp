@@ -1,5 +1,7 @@
 #include "platform/WinPath.h"
 
+#include "platform/StatusCache.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -75,10 +77,8 @@ void LoadLocked() {
     g_loaded = true;
 }
 
-bool HostExistsNoFollow(const std::string& p) {
-    struct stat st;
-    return lstat(p.empty() ? "/" : p.c_str(), &st) == 0;
-}
+// Through the build's status cache while one lives.
+bool HostExistsNoFollow(const std::string& p) { return status::ExistsNoFollow(p); }
 
 // Calls `visit` with each entry of folder `dir` but "." and "..".
 template <typename Visit>

@@ -7,6 +7,7 @@
 //   qv-buildbench-project --versions ROOT KEY
 //   qv-buildbench-project --large ROOT MIB FILES [SEED]
 //   qv-buildbench-project --small ROOT FILES PERCENT [SEED]
+//   qv-buildbench-project --tiny ROOT FILES CONTENT [SEED]
 //
 // LIST holds one host path a line. ROOT/<version>/ receives the files,
 // ROOT/Bench.qv2 the project; its "Release" configuration writes
@@ -33,6 +34,14 @@
 // (1.0, 2.0): PERCENT of them (seeded) changed in 2.0 by a few bytes
 // overwritten in place, the rest the same; the first file is the key file
 // and always changes.
+//
+// With --tiny the product is FILES tiny files (100 B to 2 KiB) in 200
+// folders, in two releases (1.0, 2.0), as a product made mostly of scripts
+// is: in 2.0 half of them (seeded) changed by a few bytes, a tenth removed
+// and FILES / 10 new ones added. CONTENT is "bytes" (words of arbitrary
+// bytes drawn from a vocabulary) or "text" (words of letters with spaces
+// and line breaks, which deflate compresses faster); the first file is the
+// key file and always changes.
 
 #include "examples/VersionFileEntry.h"
 #include "platform/Services.h"
@@ -326,7 +335,82 @@ int SmallProduct(const fs::path& root, size_t files, unsigned percent, uint64_t 
     return ReadyVersions(root, key);
 }
 
+// Tiny-file content: words drawn from a seeded vocabulary of 512, either
+// of arbitrary bytes or of lower-case letters between spaces and line
+// breaks.
+class CWords {
+public:
+    CWords(bool text, CSeeded& rng) : m_text(text) {
+        for (auto& w : m_words) {
+            const size_t len = static_cast<size_t>(2 + rng.Below(9));
+            for (size_t i = 0; i < len; ++i)
+                w.push_back(text ? static_cast<char>('a' + rng.Below(26)) : static_cast<char>(rng.Next()));
+        }
+    }
+    std::vector<char> Make(size_t size, CSeeded& rng) const {
+        std::vector<char> out;
+        out.reserve(size + 16);
+        while (out.size() < size) {
+            // A skewed pick: the first words come far more often.
+            const size_t pick = static_cast<size_t>(rng.Below(rng.Below(m_words.size()) + 1));
+            out.insert(out.end(), m_words[pick].begin(), m_words[pick].end());
+            if (m_text) out.push_back(rng.Below(10) == 0 ? '\n' : ' ');
+        }
+        out.resize(size);
+        return out;
+    }
+    bool Text() const { return m_text; }
+
+private:
+    bool m_text;
+    std::vector<std::string> m_words = std::vector<std::string>(512);
+};
+
+// The --tiny product: ROOT/1.0 and ROOT/2.0, then the project.
+int TinyProduct(const fs::path& root, size_t files, const std::string& content, uint64_t seed) {
+    if (content != "bytes" && content != "text") {
+        std::fprintf(stderr, "qv-buildbench-project: --tiny CONTENT is bytes or text, not %s\n", content.c_str());
+        return 64;
+    }
+    CSeeded rng(seed);
+    const CWords words(content == "text", rng);
+    const char* const ext = words.Text() ? "txt" : "dat";
+    std::error_code ec;
+    for (size_t f = 0; f < 200; ++f) {
+        char dir[32];
+        std::snprintf(dir, sizeof dir, "d%02zu/s%03zu", f / 20, f);
+        for (const char* v : {"1.0", "2.0"}) fs::create_directories(root / v / dir, ec);
+    }
+    auto relOf = [&](size_t i) {
+        char rel[64];
+        const size_t folder = i % 200;
+        std::snprintf(rel, sizeof rel, "d%02zu/s%03zu/t%06zu.%s", folder / 20, folder, i, ext);
+        return std::string(rel);
+    };
+    auto change = [&](std::vector<char>& data) {
+        for (uint64_t e = 1 + rng.Below(4); e > 0; --e) {
+            char& c = data[static_cast<size_t>(rng.Below(data.size()))];
+            c = words.Text() ? static_cast<char>('a' + rng.Below(26)) : static_cast<char>(c ^ static_cast<char>(1 + rng.Below(255)));
+        }
+    };
+    for (size_t i = 0; i < files; ++i) {
+        const std::string rel = relOf(i);
+        std::vector<char> data = words.Make(static_cast<size_t>(100 + rng.Below(1949)), rng);
+        if (!WriteAll(root / "1.0" / rel, data)) return 1;
+        const uint64_t r = rng.Below(10);
+        if (i != 0 && r == 0) continue;  // removed in 2.0
+        if (i == 0 || r >= 5) change(data);
+        if (!WriteAll(root / "2.0" / rel, data)) return 1;
+    }
+    for (size_t i = files; i < files + files / 10; ++i)
+        if (!WriteAll(root / "2.0" / relOf(i), words.Make(static_cast<size_t>(100 + rng.Below(1949)), rng)))
+            return 1;
+    return ReadyVersions(root, relOf(0));
+}
+
 int main(int argc, char** argv) {
+    if ((argc == 5 || argc == 6) && std::string(argv[1]) == "--tiny")
+        return TinyProduct(fs::absolute(argv[2]), std::stoul(argv[3]), argv[4], argc == 6 ? std::stoull(argv[5]) : 25);
     if ((argc == 5 || argc == 6) && std::string(argv[1]) == "--small")
         return SmallProduct(fs::absolute(argv[2]), std::stoul(argv[3]), static_cast<unsigned>(std::stoul(argv[4])),
                             argc == 6 ? std::stoull(argv[5]) : 25);
