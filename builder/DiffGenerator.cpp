@@ -305,15 +305,14 @@ bool CDiffGenerator::NextFreeName(const std::string& folder, std::string& name, 
             const int err = errno;
             // Ten thousand names held by things other than the stage's own
             // files mean something else is wrong.
-            if (err == EEXIST && ++tries < 10000) {
-                MarkUsed(path);
+            if (err == EEXIST && ++tries < 10000)
                 continue;
-            }
             name = path;
             reason = std::strerror(err);
             return false;
         }
         close(fd);
+        MarkUsed(path);
         m_nextNameFolder = folder;
         m_nextNameNumber = n;
         name = path;

@@ -46,8 +46,9 @@ std::string Text(size_t n, int seed) {
     });
 }
 
-// Without the capabilities that let root read any file, for as long as it
-// lives; threads started meanwhile inherit it. Nothing for other users.
+// Without the capabilities that let root read and write any file, for as
+// long as it lives; threads started meanwhile inherit it. Nothing for other
+// users.
 class ScopedNoReadOverride {
 public:
     ScopedNoReadOverride() {
@@ -261,4 +262,24 @@ TEST_F(DamagedCacheBuildTest, WhateverStandsInAnEntrysPlaceCostsThatEntryOnly) {
             EXPECT_EQ(Inspect().status, 0);
         }
     }
+}
+
+TEST_F(DamagedCacheBuildTest, AFileThatCannotBeMadeIsNamedWithTheSystemsReason) {
+    qv::platform::ConsoleServices console;
+    qv::platform::ScopedServices services(&console);
+    // A cache folder this user may read but not write in.
+    fs::create_directories(CacheHost());
+    fs::permissions(CacheHost(), fs::perms::owner_read | fs::perms::owner_exec);
+    Built b;
+    {
+        ScopedNoReadOverride noOverride;
+        b = Build(1);
+    }
+    fs::permissions(CacheHost(), fs::perms::owner_all);
+    EXPECT_NE(b.code, 0);
+    // The first file the stage makes: the copy of the file new in 2.0.
+    EXPECT_NE(b.log.find("Could not make copy of target file: " + dir.winPath("product\\Cache\\diff_000001.dif") +
+                         " (Permission denied)"),
+              std::string::npos)
+        << b.log;
 }
