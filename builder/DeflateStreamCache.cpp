@@ -8,6 +8,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -148,6 +149,43 @@ CDeflateStreamCache::CDeflateStreamCache(std::string folderHost, int level, size
     if (!m_folder.empty() && m_folder.back() != '/') m_folder += '/';
 }
 
+CDeflateStreamCache::~CDeflateStreamCache() {
+    if (m_lock >= 0) close(m_lock);
+}
+
+bool CDeflateStreamCache::Lock(int operation) {
+    if (m_folder.empty()) return false;
+    const std::string path = m_folder + kLockName;
+    // A lock file removed or replaced between its opening and its locking
+    // (by hand: no build removes it) is opened again.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        if (m_lock < 0) {
+            m_lock = open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+            if (m_lock < 0) return false;
+        }
+        struct stat held, named;
+        if (fstat(m_lock, &held) != 0 || !S_ISREG(held.st_mode)) break;
+        int r;
+        do {
+            r = flock(m_lock, operation);
+        } while (r != 0 && errno == EINTR);
+        if (r != 0) return false;
+        if (lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+            return true;
+        close(m_lock);
+        m_lock = -1;
+    }
+    if (m_lock >= 0) close(m_lock);
+    m_lock = -1;
+    return false;
+}
+
+bool CDeflateStreamCache::Hold() { return Lock(LOCK_SH); }
+
+void CDeflateStreamCache::Release() {
+    if (m_lock >= 0) flock(m_lock, LOCK_UN);
+}
+
 std::string CDeflateStreamCache::NameFor(const std::string& digest) const {
     return m_folder + "deflate" + std::to_string(m_level) + "_" + digest + kSuffix;
 }
@@ -173,7 +211,7 @@ bool CDeflateStreamCache::Scan() {
         if (name.rfind(prefix, 0) != 0 || name.size() != prefix.size() + 32 + 4 ||
             name.compare(name.size() - 4, 4, kSuffix) != 0)
             continue;
-        int fd = open((m_folder + name).c_str(), O_RDONLY | O_CLOEXEC);
+        int fd = open((m_folder + name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         Trailer t;
         if (ReadTrailer(fd, t) && t.level == static_cast<uint32_t>(m_level) && t.chunk == m_chunk)
@@ -188,7 +226,7 @@ bool CDeflateStreamCache::Find(const std::string& digest, uint64_t size, Deflate
     fd = -1;
     if (!IsDigest(digest) || !MayHold(size)) return false;
     const std::string path = NameFor(digest);
-    int f = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int f = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (f < 0) return false;
     Trailer t;
     uint32_t streamCrc = 0;
@@ -307,10 +345,18 @@ bool CDeflateStreamCache::Make(int fd, const std::atomic<bool>* stop) {
     return false;
 }
 
-void CDeflateStreamCache::Prune(const std::set<std::string>& keep) {
-    if (m_folder.empty()) return;
+bool CDeflateStreamCache::Prune(const std::set<std::string>& keep) {
+    if (m_folder.empty()) return false;
+    // Never waited for: a build that holds the folder is writing its
+    // archive from the streams.
+    Release();
+    if (!Lock(LOCK_EX | LOCK_NB)) return false;
+    struct Unlock {
+        CDeflateStreamCache& cache;
+        ~Unlock() { cache.Release(); }
+    } unlock{*this};
     DIR* dir = opendir(m_folder.c_str());
-    if (!dir) return;
+    if (!dir) return false;
     const std::string prefix = "deflate" + std::to_string(m_level) + "_";
     const time_t now = time(nullptr);
     std::vector<std::string> doomed;
@@ -318,14 +364,18 @@ void CDeflateStreamCache::Prune(const std::set<std::string>& keep) {
         const std::string name = e->d_name;
         if (name.rfind(prefix, 0) != 0) continue;
         const std::string rest = name.substr(prefix.size());
-        if (rest.size() == 32 + 4 && rest.compare(32, 4, kSuffix) == 0) {
+        struct stat st;
+        const bool stream = rest.size() == 32 + 4 && rest.compare(32, 4, kSuffix) == 0;
+        if (!stream && rest.rfind("tmp_", 0) != 0) continue;
+        if (lstat((m_folder + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (stream) {
             if (!keep.count(rest.substr(0, 32))) doomed.push_back(name);
-        } else if (rest.rfind("tmp_", 0) == 0) {
+        } else if (now - st.st_mtime > 3600) {
             // Another build's stream being written is younger than this.
-            struct stat st;
-            if (stat((m_folder + name).c_str(), &st) == 0 && now - st.st_mtime > 3600) doomed.push_back(name);
+            doomed.push_back(name);
         }
     }
     closedir(dir);
     for (const auto& name : doomed) unlink((m_folder + name).c_str());
+    return true;
 }

@@ -12,6 +12,13 @@
 // check out is never used. After a build the streams it did not use are
 // removed, so the folder holds the last build's.
 //
+// The folder is shared by every project's builds, so a build holds it
+// shared ("streams.lock", a flock) from its first Find until its archive
+// is written, and a build prunes only when it gets the lock exclusively
+// without waiting; while another build holds the folder, the pruning is
+// left to a later build. A found stream can then be read by its path, and
+// the number of streams a build holds costs no descriptors.
+//
 // All paths here are host paths; the folder is made by the diff cache.
 
 #include <atomic>
@@ -25,6 +32,9 @@ struct DeflatedFile;
 class CDeflateStreamCache {
 public:
     CDeflateStreamCache(std::string folderHost, int level, size_t chunk);
+    ~CDeflateStreamCache();
+    CDeflateStreamCache(const CDeflateStreamCache&) = delete;
+    CDeflateStreamCache& operator=(const CDeflateStreamCache&) = delete;
 
     const std::string& Folder() const { return m_folder; }
     // Reads the trailers of the kept streams; false when the folder is not
@@ -33,10 +43,15 @@ public:
     // True when a kept stream was made from content of this size: only then
     // is the content's digest worth taking before it is compressed.
     bool MayHold(uint64_t size) const { return m_sizes.count(size) != 0; }
+    // Holds the folder shared until Release or the end of this object,
+    // waiting while another build prunes it. False when the folder's lock
+    // cannot be had: nothing found or kept then stays safe to read later.
+    bool Hold();
+    void Release();
     // A kept stream of that content: its trailer and stream check out. Fills
     // file's size, crc, compressedSize and output, and opens fd on the
-    // stream (the caller closes it; the stream is read through it, so a
-    // removal meanwhile does not matter).
+    // stream (the caller closes it). While the folder is held, the stream
+    // stays readable by its path too, whatever other builds prune.
     bool Find(const std::string& digest, uint64_t size, DeflatedFile& file, int& fd);
     // True when a stream is kept under the digest (not checked).
     bool Has(const std::string& digest) const;
@@ -53,16 +68,25 @@ public:
     // failed (nothing is left then).
     bool Make(int fd, const std::atomic<bool>* stop);
     // Removes the kept streams other than those of the digests, and
-    // temporary files an earlier run left.
-    void Prune(const std::set<std::string>& keep);
+    // temporary files an earlier run left: regular files only, never a
+    // folder, a link or a pipe of such a name. This object's own hold is
+    // given up first; while any other build holds the folder nothing is
+    // removed and false is returned.
+    bool Prune(const std::set<std::string>& keep);
+
+    static constexpr const char* kLockName = "streams.lock";
 
 private:
     std::string NameFor(const std::string& digest) const;
+    // The lock file opened (made when missing) into m_lock and locked as
+    // asked; the lock is on the file that has the name at that moment.
+    bool Lock(int operation);
 
     std::string m_folder;  // ends in '/'
     int m_level;
     size_t m_chunk;
     std::set<uint64_t> m_sizes;
+    int m_lock = -1;
 };
 
 // The MD5 digest of a file's content as 32 lowercase hex digits; empty when

@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <set>
@@ -50,6 +51,48 @@ double Ratio(uint64_t compressed, uint64_t size) {
 uint64_t DiskSize(const std::string& path) {
     uint64_t size = 0;
     return qp::GetFileSize64(path, size) ? size : 0;
+}
+
+// Why the engine cannot read the file, as the system says; empty when it
+// can be opened now.
+std::string OpenReason(const std::string& path) {
+    std::string host;
+    if (!qp::WinToHostPath(path, host))
+        return "names no file on this machine";
+    const int fd = open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::strerror(errno);
+    struct stat st;
+    std::string reason;
+    if (fstat(fd, &st) == 0 && !S_ISREG(st.st_mode))
+        reason = std::strerror(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    close(fd);
+    return reason;
+}
+
+std::string ReasonOf(const std::string& path) {
+    const std::string reason = OpenReason(path);
+    return reason.empty() ? reason : " (" + reason + ")";
+}
+
+// The engine's text for a failed run, then the file it could not use and,
+// when the system gives one, its reason.
+std::string EngineFailureText(int code, const std::string& source, const std::string& target,
+                              const std::string& diff) {
+    std::string text = Format("Could not create diff file: %s (%d)", EngineErrorText(code).c_str(), code);
+    switch (code) {
+    case 100: case 103: case 106: case 109: return text + ": " + source + ReasonOf(source);
+    case 101: case 104: case 107: case 110: return text + ": " + target + ReasonOf(target);
+    // The diff's name was made by the stage and is gone with the failed
+    // run: the engine's text is all there is.
+    default: return text + ": " + diff;
+    }
+}
+
+bool IsRegularFile(const std::string& path) {
+    std::string host;
+    struct stat st;
+    return qp::WinToHostPath(path, host) && lstat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 uint32_t MegabytesToBytes(int32_t mb) {
@@ -212,7 +255,9 @@ void CDiffGenerator::StartWorkers(CPatchVersion* version, const std::string& fol
                         break;
                     }
             if (cached) {
-                if (!cached->m_md5.empty() && !sizeKnown(cached->m_md5))
+                // Only a regular file can be an entry still: a pipe in its
+                // place would hold a worker for ever.
+                if (!cached->m_md5.empty() && !sizeKnown(cached->m_md5) && IsRegularFile(cached->m_diffPath))
                     m_workers->PlanMeasure(cached->m_diffPath, cached->m_md5);
                 continue;
             }
@@ -238,19 +283,43 @@ void CDiffGenerator::MarkUsed(const std::string& path) {
         m_usedNames.push_back(path);
 }
 
-std::string CDiffGenerator::NextFreeName(const std::string& folder) {
+bool CDiffGenerator::NextFreeName(const std::string& folder, std::string& name, std::string& reason) {
     // Names are only ever added while a stage runs: the search goes on from
-    // the last number taken in the same folder.
+    // the last number taken in the same folder. A name is free only when
+    // nothing holds it on the disk either: the file is made here,
+    // exclusively, so that whatever took a dropped entry's place (a folder,
+    // a link, a pipe) is stepped over and never written through.
     int n = folder == m_nextNameFolder ? m_nextNameNumber : 1;
-    for (;; ++n) {
+    for (int tries = 0;; ++n) {
         std::string path = folder + Format("diff_%06d.dif", n);
-        if (!IsUsed(path)) {
-            m_nextNameFolder = folder;
-            m_nextNameNumber = n;
-            return path;
+        if (IsUsed(path))
+            continue;
+        std::string host;
+        if (!qp::WinToHostPath(path, host)) {
+            name = path;
+            reason = "names no file on this machine";
+            return false;
         }
+        const int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            const int err = errno;
+            // Ten thousand names held by things other than the stage's own
+            // files mean something else is wrong.
+            if (err == EEXIST && ++tries < 10000)
+                continue;
+            name = path;
+            reason = std::strerror(err);
+            return false;
+        }
+        close(fd);
+        MarkUsed(path);
+        m_nextNameFolder = folder;
+        m_nextNameNumber = n;
+        name = path;
+        return true;
     }
 }
+
 
 bool CDiffGenerator::CheckMemory(CPatchVersion* version) {
     if (!m_prefs || !m_prefs->CheckMemory) {
@@ -449,17 +518,22 @@ bool CDiffGenerator::GenerateForFile(CSetupFileData* file, const std::string& di
             }
         }
         if (!fromCache) {
-            name = NextFreeName(diffFolder);
+            std::string reason;
+            if (!NextFreeName(diffFolder, name, reason)) {
+                Notify(Format("Could not create diff file: %s (%d): %s (%s)", EngineErrorText(105).c_str(), 105,
+                              name.c_str(), reason.c_str()),
+                       kDiffError);
+                return false;
+            }
             const auto started = std::chrono::steady_clock::now();
             int code = RunCreateDiff(rec->OldFilePath, file->FullName, name);
             m_engineSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             ++m_engineRuns;
             if (code != 0) {
                 // What a stopped or failed run wrote is no diff: it goes
-                // here, as nobody knows its name.
+                // here, as nobody knows its name (the stage made it).
                 qp::RemoveFile(name);
-                Notify(Format("Could not create diff file: %s (%d)", EngineErrorText(code).c_str(), code),
-                       kDiffError);
+                Notify(EngineFailureText(code, rec->OldFilePath, file->FullName, name), kDiffError);
                 return false;
             }
             if (m_cacheDiffFiles && full)
@@ -504,10 +578,19 @@ bool CDiffGenerator::GenerateForFile(CSetupFileData* file, const std::string& di
             name = cached->m_diffPath;
             Notify(Format("Target file found in cache: %s", qp::WinPathName(name).c_str()), kDiffDetail);
         } else {
-            name = NextFreeName(diffFolder);
+            std::string reason;
+            if (!NextFreeName(diffFolder, name, reason)) {
+                Notify(Format("Could not make copy of target file: %s (%s)", name.c_str(), reason.c_str()),
+                       kDiffError);
+                return false;
+            }
+            // The copy is renamed into the name when whole; the empty file
+            // that holds the name is the stage's own.
+            qp::RemoveFile(name);
             CFileCopyEngine copier;
             copier.m_source = file->FullName;
             copier.m_destination = name;
+            copier.m_overwrite = true;
             copier.m_progressBar = m_progressBar;
             int result = copier.Run();
             if (result != 0) {

@@ -96,7 +96,10 @@ protected:
     virtual void Idle() {}
 
 private:
-    std::string NextFreeName(const std::string& folder);
+    // The next numbered name in folder that neither this stage nor anything
+    // on the disk holds, made there as an empty file of the stage's own.
+    // False with the name tried and the system's reason.
+    bool NextFreeName(const std::string& folder, std::string& name, std::string& reason);
     bool IsUsed(const std::string& path) const;
     void StartWorkers(CPatchVersion* version, const std::string& folder);
     bool WaitTick();

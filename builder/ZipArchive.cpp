@@ -384,9 +384,13 @@ int CZipArchiveWriter::Create() {
         }
     } removeStreams{compressed};
     m_reusedStreams = 0;
+    // The stream cache stays held until the archive is written.
+    std::unique_ptr<CDeflateStreamCache> cache;
+    std::set<std::string> used;
     if (m_threads > 1 && m_level > 0) {
-        if (int code = CompressAhead(hosts, compressed); code != 0)
+        if (int code = CompressAhead(hosts, compressed, cache, used); code != 0)
             return fail(code);
+        OnStreamsReady();
     }
     // The entries already in the archive by upper-case name, the first of
     // each name as libzip finds it: its own search ignoring case walks
@@ -445,6 +449,10 @@ int CZipArchiveWriter::Create() {
             code = ZIP_ER_CANCELLED, m_lastError = LibzipText(ZIP_ER_CANCELLED);
         return fail(code);
     }
+    // Written: the streams this archive did not use go, unless another
+    // build holds the folder now (a later build prunes then).
+    if (cache)
+        cache->Prune(used);
     return 0;
 }
 
@@ -452,21 +460,24 @@ namespace {
 constexpr size_t kMaxHeldStreams = 1024;
 } // namespace
 
-int CZipArchiveWriter::CompressAhead(const std::vector<std::string>& hosts, std::vector<DeflatedFile>& compressed) {
+int CZipArchiveWriter::CompressAhead(const std::vector<std::string>& hosts, std::vector<DeflatedFile>& compressed,
+                                     std::unique_ptr<CDeflateStreamCache>& cache, std::set<std::string>& used) {
     std::string archiveHost;
     WinToHostPath(m_archiveName, archiveHost);
-    std::unique_ptr<CDeflateStreamCache> cache;
     std::string cacheHost;
     if (!m_streamCache.empty() && WinToHostPath(qv::platform::StripTrailingBackslashes(m_streamCache), cacheHost)) {
         cache = std::make_unique<CDeflateStreamCache>(cacheHost, m_level, kDeflateChunk);
-        if (!cache->Scan())
+        // Held from before the first stream is found until the archive is
+        // written: no other build prunes the folder meanwhile. A folder
+        // that cannot be held is not used.
+        if (!cache->Scan() || !cache->Hold())
             cache.reset();
     }
     CWorkerPool pool(m_threads);
     const size_t n = hosts.size();
-    // A kept stream is read through its descriptor, so that another
-    // build's pruning cannot take it meanwhile; past a bound the rest are
-    // read by their paths (thousands of entries ran out of descriptors).
+    // A kept stream is read through its descriptor up to a bound (thousands
+    // of entries ran out of descriptors); the rest are read by their paths,
+    // which the held folder keeps.
     size_t held = 0;
     auto HoldKept = [&held](DeflatedFile& f, int fd) {
         f.kept = true;
@@ -569,7 +580,6 @@ int CZipArchiveWriter::CompressAhead(const std::vector<std::string>& hosts, std:
         compressed[index[k]] = std::move(f);
     }
     if (ok && cache) {
-        std::set<std::string> used;
         for (size_t i = 0; i < n; ++i) {
             DeflatedFile& f = compressed[i];
             if (!found[i] && !f.digest.empty()) {
@@ -580,9 +590,6 @@ int CZipArchiveWriter::CompressAhead(const std::vector<std::string>& hosts, std:
             if (f.kept)
                 used.insert(f.digest);
         }
-        // Streams are read through their descriptors: pruning cannot take
-        // one that this archive uses.
-        cache->Prune(used);
     }
     if (ok)
         return 0;

@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+class CDeflateStreamCache;
 class CProgressBarSink;
 struct DeflatedFile;
 class CTextWindowSink;
@@ -51,7 +53,8 @@ public:
     // several threads are kept for the next Create: an entry whose content
     // is byte for byte that of a kept stream is copied from it, not
     // compressed again, and gives the same archive bytes. After a Create
-    // the folder holds the streams of that Create's entries only.
+    // the folder holds the streams of that Create's entries only (when
+    // another Create held the folder then, it is left to a later one).
     void SetStreamCache(const std::string& folder) { m_streamCache = folder; }
     // The entries of the last Create that came from kept streams.
     size_t ReusedStreams() const { return m_reusedStreams; }
@@ -74,6 +77,9 @@ public:
     int Create();
 
 protected:
+    // Called once every entry's stream is compressed or found kept, before
+    // the archive is written (with several threads only); a seam for tests.
+    virtual void OnStreamsReady() {}
     // Each shows its value on the matching window while that is live.
     virtual void OnMajorProgress(int percent);
     virtual void OnMinorProgress(int percent);
@@ -88,7 +94,11 @@ private:
     // Deflates every input on m_threads threads into files beside the
     // archive or in the stream cache, or finds it kept there; their host
     // paths in compressed, removed (or, when kept, closed) by the caller.
-    int CompressAhead(const std::vector<std::string>& hosts, std::vector<DeflatedFile>& compressed);
+    // cache: the stream cache, held until the caller has written the
+    // archive (null when none is used); used: the digests of its streams
+    // the archive takes.
+    int CompressAhead(const std::vector<std::string>& hosts, std::vector<DeflatedFile>& compressed,
+                      std::unique_ptr<CDeflateStreamCache>& cache, std::set<std::string>& used);
 
     const int32_t* m_abortFlag = nullptr;
     const std::atomic<bool>* m_stopFlag = nullptr;

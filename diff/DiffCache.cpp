@@ -14,6 +14,10 @@
 #include "platform/WinPath.h"
 #include "platform/WinPathString.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -45,24 +49,52 @@ void ClearReadOnly(const std::string& path) {
         qp::SetFileAttributes(path, qp::kFileAttributeNormal);
 }
 
-// A diff or copy found damaged: no longer trusted, read-only cleared, deleted.
+// A diff or copy found damaged: no longer trusted, read-only cleared,
+// deleted. Only a regular file of this user can be one the cache wrote:
+// whatever else took its place (a folder, a link, a pipe, another user's
+// file) stays as it is, and the name stays taken.
 void DeleteCachedFile(const std::string& path) {
+    std::string host;
+    struct stat st;
+    if (!qp::WinToHostPath(path, host) || lstat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != geteuid())
+        return;
     ClearReadOnly(path);
-    qp::RemoveFile(path);
+    unlink(host.c_str());
+}
+
+// The cached file opened for reading when it is a regular file itself: a
+// link is never followed and a pipe never waited on. -1 otherwise.
+int OpenCachedFile(const std::string& path) {
+    std::string host;
+    if (!qp::WinToHostPath(path, host)) return -1;
+    const int fd = open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 // The file is read once: a diff's header is checked in its first bytes and
 // the digest is taken over them all.
 bool IsValidAt(const CDiffFile& entry, const std::string& path) {
     if (entry.m_md5.empty()) return false;
-    CDiskFile file;
-    if (!file.Open(path, CDiskFile::modeRead)) return false;
+    const int fd = OpenCachedFile(path);
+    if (fd < 0) return false;
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{fd};
     CMd5Hasher md5;
     uint8_t block[4096];
     size_t have = 0;
     bool first = true;
     for (;;) {
-        const int64_t n = file.Read(block + have, sizeof block - have);
+        const ssize_t n = read(fd, block + have, sizeof block - have);
+        if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
         have += static_cast<size_t>(n);
         if (n != 0 && have < sizeof block) continue;

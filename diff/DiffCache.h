@@ -5,11 +5,13 @@
 // contents in the diff stage): a target key holds one entry per source key,
 // "0" being the entry of a copy of the whole target.
 //
-// A cached file is trusted only when it still exists, a diff still starts
-// with a right header, and the MD5 of its content equals the digest taken
-// when it was added. An entry that fails is dropped and its file deleted,
-// but only when the file lies directly in the cache folder: the cache never
-// deletes anything elsewhere, and while loaded it never trusts an entry
+// A cached file is trusted only when it is still a regular file (a link is
+// never followed), a diff still starts with a right header, and the MD5 of
+// its content equals the digest taken when it was added. An entry that
+// fails is dropped and its file deleted, but only when the file lies
+// directly in the cache folder and is a regular file of this user: the
+// cache never deletes anything elsewhere, nor a folder, a link or a pipe
+// that took an entry's place, and while loaded it never trusts an entry
 // whose file lies elsewhere.
 //
 // Archive form (CArchive): the compressed-size list, then the full-file
@@ -65,7 +67,8 @@ public:
 
     // The first entry for the source key when it is valid (touch: its last
     // used time becomes now). An invalid first entry is removed, its file
-    // deleted when it lies in the cache folder, and null returned.
+    // deleted when it is a regular file of this user in the cache folder,
+    // and null returned.
     CDiffFile* FindDiff(const std::string& sourceKey, bool touch);
     // Appends an entry with the digest of the file at path (empty when it
     // cannot be read) and last used = now.

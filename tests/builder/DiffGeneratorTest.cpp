@@ -45,6 +45,8 @@ public:
     size_t memoryCalls = 0;
     // Each "diff" is a copy of the target, so it compresses exactly as well.
     bool diffIsTarget = false;
+    // Not 0: every engine run fails with this code.
+    int failWith = 0;
 
     bool Notify(const std::string& text, int kind) override {
         notes.push_back({text, kind});
@@ -66,6 +68,8 @@ public:
 protected:
     int RunCreateDiff(const std::string& s, const std::string& t, const std::string& d) override {
         ++engineCalls;
+        if (failWith)
+            return failWith;
         if (diffIsTarget) {
             std::string bytes;
             return qp::ReadWholeFile(t, bytes) && qp::WriteFileAtomic(d, bytes) ? 0 : 1;
@@ -464,4 +468,42 @@ TEST(DiffGeneratorHelpers, RemoveDuplicateUpdatesAndUniqueFolder) {
     EXPECT_EQ(CreateUniqueDiffFolder(dir.win() + "\\\\", "_s"), dir.winPath("_s_2"));
     EXPECT_EQ(CreateUniqueDiffFolder(dir.win(), "_s"), dir.winPath("_s_3"));
     EXPECT_EQ(CreateUniqueDiffFolder(dir.winPath("absent"), "_s"), "");
+}
+
+TEST_F(DiffGeneratorTest, ADiffThatCannotBeMadeNamesItsFileAndTheReason) {
+    // A folder in the first free name's place (no entry of the cache, not
+    // listed as a diff): the diff takes the next name, and only the stage's
+    // own file goes when the run fails.
+    fs::create_directories(dir.hostPath("cache/diff_000001.dif"));
+    qvtest::WriteHostFile(dir.hostPath("cache/diff_000001.dif/note.txt"), "the user's");
+    std::string older = Text(1000, 7);
+    CSetupFileData* f = AddFile("f.txt", Text(1000, 8), {&older});
+    const std::string source = f->Updates[0]->OldFilePath, diff = dir.winPath("cache/diff_000002.dif");
+    struct Case {
+        const char* name;
+        int code;
+        bool removeSource;
+        std::string text;
+    } cases[] = {
+        {"the diff cannot be written", 105, false, "Could not create diff file: Unable to open diff file (105): " + diff},
+        {"the source is gone", 100, true,
+         "Could not create diff file: Source file not found (100): " + source + " (No such file or directory)"},
+        {"the real engine on a gone source", 0, true,
+         "Could not create diff file: Source file not found (100): " + source + " (No such file or directory)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProbeGenerator g;
+        g.SetPrivateFolder(dir.winPath("private"));
+        g.failWith = c.code;
+        if (c.removeSource)
+            fs::remove(dir.hostPath("v1/f.txt"));
+        else
+            qvtest::WriteHostFile(dir.hostPath("v1/f.txt"), older);
+        std::vector<std::string> listed;
+        EXPECT_FALSE(g.GenerateAll(&version, true, true, listed, dir.winPath("cache")));
+        EXPECT_TRUE(g.Has(c.text, kDiffError)) << c.text << "\n" << g.All();
+        EXPECT_FALSE(qvtest::HostExists(dir.hostPath("cache/diff_000002.dif")));
+        EXPECT_EQ(qvtest::ReadHostFile(dir.hostPath("cache/diff_000001.dif/note.txt")), "the user's");
+    }
 }

@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -391,4 +394,83 @@ TEST(KeptStreams, StreamsTheDiffStageMakesAheadAreThoseTheArchiveMakes) {
     EXPECT_EQ(write("plain.zip", false), 0u);
     EXPECT_EQ(write("kept.zip", true), 2u);
     EXPECT_TRUE(qvtest::ReadHostFile(dir.hostPath("kept.zip")) == qvtest::ReadHostFile(dir.hostPath("plain.zip")));
+}
+
+TEST(KeptStreams, AnotherBuildPruningBeforeThisArchiveIsWrittenTakesNoneOfItsStreams) {
+    // Every project's builds share the default cache folder, and each build
+    // prunes the streams it did not use. Past the streams held open, an
+    // archive read the rest by their paths, and another build's pruning
+    // between the finding and the writing made it fail. Here the other
+    // build runs at that very point, through the writer's seam.
+    qvtest::TempDir dir;
+    const std::string cache = dir.hostPath("cache");
+    fs::create_directories(cache);
+    constexpr int kOurs = 1100, kTheirs = 40;
+    for (int i = 0; i < kOurs; ++i)
+        ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("ours/f" + std::to_string(i)),
+                                          "ours " + std::to_string(i) + std::string(i % 13, 'o')));
+    for (int i = 0; i < kTheirs; ++i)
+        ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("theirs/g" + std::to_string(i)), "theirs " + std::to_string(i)));
+    // Things of a stream's name that no build made: never removed.
+    const std::string folder = cache + "/deflate9_00000000000000000000000000000000.dfz";
+    const std::string link = cache + "/deflate9_11111111111111111111111111111111.dfz";
+    const std::string oldLink = cache + "/deflate9_tmp_1_0_0.part";
+    fs::create_directories(folder);
+    ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("elsewhere.txt"), "the user's"));
+    fs::create_symlink(dir.hostPath("elsewhere.txt"), link);
+    fs::create_symlink(dir.hostPath("elsewhere.txt"), oldLink);
+    timespec times[2] = {{0, UTIME_OMIT}, {time(nullptr) - 5 * 3600, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, oldLink.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+
+    struct Writer : CZipArchiveWriter {
+        std::function<void()> ready;
+        void OnStreamsReady() override {
+            if (ready)
+                ready();
+        }
+    };
+    auto setUp = [&](Writer& w, const std::string& archive, const std::string& in, int files) {
+        w.SetArchiveName(dir.winPath(archive));
+        w.SetCompressionLevel(9);
+        w.SetStartNew(true);
+        w.SetThreads(4);
+        w.SetStreamCache(dir.winPath("cache"));
+        for (int i = 0; i < files; ++i)
+            w.AddFile(dir.winPath(in + "/" + (in == "ours" ? "f" : "g") + std::to_string(i)));
+    };
+    auto streams = [&] {
+        size_t n = 0;
+        for (const auto& name : Streams(cache))
+            n += name.size() == 45 && fs::is_regular_file(fs::symlink_status(cache + "/" + name));
+        return n;
+    };
+    {
+        Writer cold;
+        setUp(cold, "cold.zip", "ours", kOurs);
+        ASSERT_EQ(cold.Create(), 0) << cold.LastError();
+    }
+    ASSERT_EQ(streams(), static_cast<size_t>(kOurs));
+
+    Writer ours, theirs;
+    setUp(ours, "ours.zip", "ours", kOurs);
+    setUp(theirs, "theirs.zip", "theirs", kTheirs);
+    int theirCode = -1;
+    size_t keptMeanwhile = 0;
+    ours.ready = [&] {
+        theirCode = theirs.Create();
+        keptMeanwhile = streams();
+    };
+    ASSERT_EQ(ours.Create(), 0) << ours.LastError();
+    EXPECT_EQ(ours.ReusedStreams(), static_cast<size_t>(kOurs));
+    // The other build was not kept waiting, and pruned nothing meanwhile.
+    EXPECT_EQ(theirCode, 0) << theirs.LastError();
+    EXPECT_EQ(keptMeanwhile, static_cast<size_t>(kOurs + kTheirs));
+    const auto tested = ziptools::RunTool({"unzip", "-tq", dir.hostPath("ours.zip")});
+    EXPECT_EQ(tested.status, 0) << tested.output;
+    // Once written, this build pruned what it did not use.
+    EXPECT_EQ(streams(), static_cast<size_t>(kOurs));
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(folder)));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(oldLink)));
+    EXPECT_EQ(qvtest::ReadHostFile(dir.hostPath("elsewhere.txt")), "the user's");
 }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <vector>
 
 using qvtest::HostExists;
@@ -165,7 +166,8 @@ TEST_F(DiffCacheTest, GoldenIndexBytes) {
 
 // Every kind of damage drops the entry and deletes its file in the folder.
 TEST_F(DiffCacheTest, DamagedOrMissingEntryIsDroppedAndItsFileDeleted) {
-    // file bytes -> new bytes ("<gone>" removes the file, "<folder>" puts a folder in its place)
+    // file bytes -> new bytes ("<gone>" removes the file; "<folder>", "<link>" and "<pipe>" put
+    // a folder, a link to a valid copy elsewhere or a pipe in its place, which must stay)
     using Damage = std::function<std::string(std::string)>;
     struct Case {
         const char* name;
@@ -184,6 +186,9 @@ TEST_F(DiffCacheTest, DamagedOrMissingEntryIsDroppedAndItsFileDeleted) {
         {"whole copy changed", true, [](std::string s) { return s.replace(0, 1, "T"); }},
         {"whole copy truncated", true, [](std::string s) { return s.substr(0, 3); }},
         {"diff replaced by a folder", false, [](std::string) { return std::string("<folder>"); }},
+        {"diff replaced by a link to a copy", false, [](std::string) { return std::string("<link>"); }},
+        {"whole copy replaced by a link to a copy", true, [](std::string) { return std::string("<link>"); }},
+        {"diff replaced by a pipe", false, [](std::string) { return std::string("<pipe>"); }},
         {"long diff changed in its last byte", false, [](std::string s) { return s.replace(s.size() - 1, 1, "X"); },
          10000},
         {"long diff cut by one byte", false, [](std::string s) { return s.substr(0, s.size() - 1); }, 10000},
@@ -202,16 +207,27 @@ TEST_F(DiffCacheTest, DamagedOrMissingEntryIsDroppedAndItsFileDeleted) {
         auto d = Reloaded(*c);
 
         std::string changed = k.damage(bytes);
-        if (changed == "<gone>" || changed == "<folder>") std::filesystem::remove(CacheHost("diff_000001.dif"));
-        if (changed == "<folder>") std::filesystem::create_directory(CacheHost("diff_000001.dif"));
-        else if (changed != "<gone>") WriteHostFile(CacheHost("diff_000001.dif"), changed);
+        const std::string path = CacheHost("diff_000001.dif"), copy = td.hostPath("copy.dif");
+        if (changed[0] == '<') std::filesystem::remove(path);
+        if (changed == "<folder>") std::filesystem::create_directory(path);
+        else if (changed == "<link>") {
+            WriteHostFile(copy, bytes);
+            std::filesystem::create_symlink(copy, path);
+        } else if (changed == "<pipe>") ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        else if (changed != "<gone>") WriteHostFile(path, changed);
 
         CFullFile* f = d->FindFullFile(kTarget);
         EXPECT_EQ(f->FindDiff(key, true), nullptr);
         EXPECT_TRUE(f->m_diffs.empty());
-        if (changed != "<folder>") {
-            EXPECT_FALSE(HostExists(CacheHost("diff_000001.dif")));
-        }
+        // What the cache did not write is never followed nor removed.
+        const auto status = std::filesystem::symlink_status(path);
+        if (changed == "<folder>") EXPECT_TRUE(std::filesystem::is_directory(status));
+        else if (changed == "<link>") {
+            EXPECT_TRUE(std::filesystem::is_symlink(status));
+            EXPECT_EQ(ReadHostFile(copy), bytes);
+        } else if (changed == "<pipe>") EXPECT_TRUE(std::filesystem::is_fifo(status));
+        else EXPECT_FALSE(HostExists(path));
+
         // A fresh entry for the key takes the place of the dropped one.
         WriteHostFile(CacheHost("diff_000002.dif"), bytes);
         f->AddDiff(key, CacheWin() + "\\diff_000002.dif", k.fullCopy);
