@@ -133,6 +133,24 @@ bool FramePosition(unsigned long window, int& x, int& y) {
     return true;
 }
 
+bool FrameRectangle(unsigned long window, int& x, int& y, int& width, int& height) {
+    auto find = [](const char* symbol) { return dlsym(RTLD_DEFAULT, symbol); };
+    auto open = reinterpret_cast<Display* (*)(const char*)>(find("XOpenDisplay"));
+    auto attributes = reinterpret_cast<int (*)(Display*, Window, XWindowAttributes*)>(find("XGetWindowAttributes"));
+    auto close = reinterpret_cast<int (*)(Display*)>(find("XCloseDisplay"));
+    const std::vector<unsigned long> extents = WindowProperty(window, "_NET_FRAME_EXTENTS");
+    if (!open || !attributes || !close || extents.size() != 4 || !FramePosition(window, x, y)) return false;
+    Display* display = open(nullptr);
+    if (!display) return false;
+    XWindowAttributes a{};
+    const bool known = attributes(display, window, &a) != 0;
+    close(display);
+    if (!known) return false;
+    width = a.width + static_cast<int>(extents[0] + extents[1]);
+    height = a.height + static_cast<int>(extents[2] + extents[3]);
+    return true;
+}
+
 unsigned long TransientFor(unsigned long window) {
     auto find = [](const char* symbol) { return dlsym(RTLD_DEFAULT, symbol); };
     auto open = reinterpret_cast<Display* (*)(const char*)>(find("XOpenDisplay"));

@@ -47,6 +47,10 @@ bool ClientPosition(unsigned long window, int& x, int& y);
 // screen, from the window's own place and the frame's extents; false while
 // the window is not framed.
 bool FramePosition(unsigned long window, int& x, int& y);
+// The whole rectangle the manager's frame takes on the screen (the window's
+// own area and the frame's extents round it); false while the window is not
+// framed.
+bool FrameRectangle(unsigned long window, int& x, int& y, int& width, int& height);
 // The window the window was made transient for (its owner); 0 when none.
 unsigned long TransientFor(unsigned long window);
 // The top-level X window a click at the point of the screen lands on, as
