@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 extern char** environ;
@@ -54,6 +55,48 @@ std::vector<unsigned long> WindowProperty(unsigned long window, const char* name
 
 std::vector<unsigned long> RootProperty(const char* name) { return WindowProperty(0, name); }
 
+// A probe window mapped on the display: true once the window manager has
+// framed it (it set the frame's extents and lists it among the windows it
+// manages); the probe is gone from the list again before this returns.
+bool FramesAWindow() {
+    auto find = [](const char* symbol) { return dlsym(RTLD_DEFAULT, symbol); };
+    auto open = reinterpret_cast<Display* (*)(const char*)>(find("XOpenDisplay"));
+    auto create = reinterpret_cast<Window (*)(Display*, Window, int, int, unsigned, unsigned, unsigned,
+                                              unsigned long, unsigned long)>(find("XCreateSimpleWindow"));
+    auto map = reinterpret_cast<int (*)(Display*, Window)>(find("XMapWindow"));
+    auto destroy = reinterpret_cast<int (*)(Display*, Window)>(find("XDestroyWindow"));
+    auto flush = reinterpret_cast<int (*)(Display*)>(find("XFlush"));
+    auto close = reinterpret_cast<int (*)(Display*)>(find("XCloseDisplay"));
+    if (!open || !create || !map || !destroy || !flush || !close) return false;
+    Display* display = open(nullptr);
+    if (!display) return false;
+    const Window probe = create(display, DefaultRootWindow(display), 0, 0, 40, 30, 0, 0, 0);
+    map(display, probe);
+    flush(display);
+    const auto listed = [probe] {
+        const std::vector<unsigned long> clients = RootProperty("_NET_CLIENT_LIST");
+        return std::find(clients.begin(), clients.end(), probe) != clients.end();
+    };
+    // A window mapped while the manager is still starting may be lost to
+    // it (it stays unmapped): mapped again every half second, a request
+    // the manager takes once it is ready and ignores for a window it has.
+    auto last = std::chrono::steady_clock::now();
+    const bool framed = probe && WaitForOutside([&] {
+        if (WindowProperty(probe, "_NET_FRAME_EXTENTS").size() == 4 && listed()) return true;
+        if (std::chrono::steady_clock::now() - last > std::chrono::milliseconds(500)) {
+            map(display, probe);
+            flush(display);
+            last = std::chrono::steady_clock::now();
+        }
+        return false;
+    });
+    if (probe) destroy(display, probe);
+    flush(display);
+    const bool released = WaitForOutside([&] { return !listed(); });
+    close(display);
+    return framed && released;
+}
+
 } // namespace
 
 WindowManagerOnDisplay::WindowManagerOnDisplay(const std::string& configuration) {
@@ -74,8 +117,10 @@ WindowManagerOnDisplay::WindowManagerOnDisplay(const std::string& configuration)
         m_pid = -1;
         return;
     }
-    // The manager names its check window on the root once it manages.
-    m_running = WaitForOutside([] { return !RootProperty("_NET_SUPPORTING_WM_CHECK").empty(); });
+    // The manager names its check window on the root when it takes the
+    // display, which may be well before it frames windows on a busy
+    // machine: it runs once it has framed a window of its own kind.
+    m_running = WaitForOutside([] { return !RootProperty("_NET_SUPPORTING_WM_CHECK").empty(); }) && FramesAWindow();
     PumpUi();
 }
 

@@ -16,13 +16,14 @@ namespace qvtest {
 
 class WindowManagerOnDisplay {
 public:
-    // Starts openbox and waits until it manages the display; with a
-    // configuration (the text of an rc.xml) in place of its own.
+    // Starts openbox and waits until it frames windows (a probe window of
+    // its own, mapped and framed, is gone again); with a configuration (the
+    // text of an rc.xml) in place of its own.
     explicit WindowManagerOnDisplay(const std::string& configuration = {});
     ~WindowManagerOnDisplay();
     WindowManagerOnDisplay(const WindowManagerOnDisplay&) = delete;
     WindowManagerOnDisplay& operator=(const WindowManagerOnDisplay&) = delete;
-    // It runs and manages the display.
+    // It runs and frames the windows mapped from now on.
     bool Running() const { return m_running; }
 
 private:
