@@ -127,9 +127,14 @@ WindowManagerOnDisplay::WindowManagerOnDisplay(const std::string& configuration)
 WindowManagerOnDisplay::~WindowManagerOnDisplay() {
     if (!m_configFile.empty()) unlink(m_configFile.c_str());
     if (m_pid <= 0) return;
+    kill(m_pid, SIGCONT);
     kill(m_pid, SIGTERM);
     waitpid(m_pid, nullptr, 0);
     PumpUi();
+}
+
+void WindowManagerOnDisplay::Hold(bool still) {
+    if (m_pid > 0) kill(m_pid, still ? SIGSTOP : SIGCONT);
 }
 
 unsigned long XWindowOf(const wxWindow* window) {

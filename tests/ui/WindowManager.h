@@ -25,6 +25,9 @@ public:
     WindowManagerOnDisplay& operator=(const WindowManagerOnDisplay&) = delete;
     // It runs and frames the windows mapped from now on.
     bool Running() const { return m_running; }
+    // Holds the manager still (it frames, places and answers nothing) or
+    // lets it go on: a window manager slow to get to a new window.
+    void Hold(bool still);
 
 private:
     std::string m_configFile;
