@@ -186,6 +186,23 @@ TEST_F(MainWindowPlacementTest, AFirstStartUnderAWindowManagerShowsTheWholeTasks
     EXPECT_LE(std::abs((corner.y - area.y) - (area.GetBottom() - (corner.y + size.y - 1))), 1) << corner.y;
 }
 
+// The harness's window manager frames a window mapped the moment it counts
+// as running: openbox names its check window on the root before it frames
+// windows, and drops the map request of a window mapped in between (on a
+// busy machine, a test's first window). A bare X window, mapped at once.
+TEST(WindowManagerHarnessTest, AWindowMappedAsSoonAsTheManagerRunsIsFramed) {
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        WindowManagerOnDisplay manager;
+        ASSERT_TRUE(manager.Running()) << "openbox did not start";
+        const BareWindow window;
+        ASSERT_NE(window.Id(), 0u);
+        int x = 0, y = 0;
+        EXPECT_TRUE(WaitForOutside([&] { return StackingIndex(window.Id()) >= 0 && FramePosition(window.Id(), x, y); }))
+            << "the window manager never framed the window";
+    }
+}
+
 // The program's first start under a window manager that gets to its window
 // only seconds after the program has shown it (held still, as a busy
 // machine holds it): the window's frame, read from the X server, takes the

@@ -133,6 +133,32 @@ WindowManagerOnDisplay::~WindowManagerOnDisplay() {
     PumpUi();
 }
 
+BareWindow::BareWindow() {
+    auto find = [](const char* symbol) { return dlsym(RTLD_DEFAULT, symbol); };
+    auto open = reinterpret_cast<Display* (*)(const char*)>(find("XOpenDisplay"));
+    auto create = reinterpret_cast<Window (*)(Display*, Window, int, int, unsigned, unsigned, unsigned,
+                                              unsigned long, unsigned long)>(find("XCreateSimpleWindow"));
+    auto map = reinterpret_cast<int (*)(Display*, Window)>(find("XMapWindow"));
+    auto flush = reinterpret_cast<int (*)(Display*)>(find("XFlush"));
+    if (!open || !create || !map || !flush) return;
+    Display* display = open(nullptr);
+    if (!display) return;
+    m_display = display;
+    m_window = create(display, DefaultRootWindow(display), 100, 100, 300, 200, 0, 0, 0);
+    map(display, m_window);
+    flush(display);
+}
+
+BareWindow::~BareWindow() {
+    auto find = [](const char* symbol) { return dlsym(RTLD_DEFAULT, symbol); };
+    auto destroy = reinterpret_cast<int (*)(Display*, Window)>(find("XDestroyWindow"));
+    auto close = reinterpret_cast<int (*)(Display*)>(find("XCloseDisplay"));
+    if (!m_display || !destroy || !close) return;
+    auto* display = static_cast<Display*>(m_display);
+    if (m_window) destroy(display, m_window);
+    close(display);
+}
+
 void WindowManagerOnDisplay::Hold(bool still) {
     if (m_pid > 0) kill(m_pid, still ? SIGSTOP : SIGCONT);
 }

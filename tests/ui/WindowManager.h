@@ -35,6 +35,23 @@ private:
     bool m_running = false;
 };
 
+// An X window of no toolkit, mapped at once on a connection of its own:
+// what a window manager must frame however early it comes. Destroyed with
+// the object.
+class BareWindow {
+public:
+    BareWindow();
+    ~BareWindow();
+    BareWindow(const BareWindow&) = delete;
+    BareWindow& operator=(const BareWindow&) = delete;
+    // 0 when the display could not be asked.
+    unsigned long Id() const { return m_window; }
+
+private:
+    void* m_display = nullptr;
+    unsigned long m_window = 0;
+};
+
 // The X window of a top-level window; 0 when it has none.
 unsigned long XWindowOf(const wxWindow* window);
 // The managed windows, bottom first, as the window manager stacks them.
