@@ -8,6 +8,7 @@
 #include "platform/WinPath.h"
 #include "project/ConfigNameSet.h"
 #include "project/OSConditionNames.h"
+#include "shell/FileInfo.h"
 
 #include <cstdio>
 #include <ctime>
@@ -60,17 +61,6 @@ std::string OSConditionText(const OSConditionMask& mask) {
 }
 
 } // namespace
-
-std::string FormatSizeWithCommas(uint64_t number) {
-    std::string digits = std::to_string(number);
-    std::string out;
-    const size_t n = digits.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return out;
-}
 
 // ---------------------------------------------------------------- files
 
@@ -195,7 +185,7 @@ std::string CFileListColumnManager::GetEntryText(const CSetupFileData& e, const 
     if (text == "Filename") return e.FldRef && e.MatchMode == 1 ? "NOT(" + e.FileName + ")" : e.FileName;
     if (text == "Source") return e.Source;
     if (text == "Destination") return e.Dest;
-    if (text == "Size") return e.FldRef ? std::string() : FormatSizeWithCommas(e.Size);
+    if (text == "Size") return e.FldRef ? std::string() : FormatWithCommas(e.Size);
     if (text == "Date") return DateText(e.TmModify);
     if (text == "Product Ver") return VersionText(e.UseTrueVer, e.ProdVerMS, e.ProdVerLS);
     if (text == "File Ver") return VersionText(e.UseTrueVer, e.FileVerMS, e.FileVerLS);

@@ -91,9 +91,6 @@ private:
     bool ReadFile(const std::string& path);
 };
 
-// 1234567 -> "1,234,567", over the whole 64-bit range.
-std::string FormatSizeWithCommas(uint64_t number);
-
 // A column host in memory over a file list model: columns with texts,
 // widths and definitions, and sorting of the model's rows.
 class CModelColumnHost : public IFileListColumnHost {

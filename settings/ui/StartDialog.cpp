@@ -9,11 +9,48 @@
 #include <wx/dcbuffer.h>
 #include <wx/tooltip.h>
 
+#include <dlfcn.h>
+
 #include <vector>
 
 using namespace start_dialog;
 
 namespace {
+
+// The toolkit's calls for a window's frame as the window system has it,
+// found by name in the loaded libraries.
+struct FrameCalls {
+    struct Rectangle {
+        int x, y, width, height;
+    };
+    using WindowOf = void* (*)(void*);
+    using Extents = void (*)(void*, Rectangle*);
+    using Viewable = int (*)(void*);
+    WindowOf windowOf = reinterpret_cast<WindowOf>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+    Extents extents = reinterpret_cast<Extents>(dlsym(RTLD_DEFAULT, "gdk_window_get_frame_extents"));
+    Viewable viewable = reinterpret_cast<Viewable>(dlsym(RTLD_DEFAULT, "gdk_window_is_viewable"));
+    static const FrameCalls& Get() {
+        static const FrameCalls calls;
+        return calls;
+    }
+};
+
+// The top-level window's outer rectangle on the screen, its frame
+// included: asked of the window system once the window is on the screen
+// (the toolkit's own idea lags behind a window manager's placing), the
+// toolkit's before.
+wxRect OuterRect(wxWindow* window) {
+    const FrameCalls& calls = FrameCalls::Get();
+    void* gdk = calls.windowOf && calls.extents && calls.viewable && window->GetHandle()
+                    ? calls.windowOf(window->GetHandle())
+                    : nullptr;
+    if (gdk && calls.viewable(gdk)) {
+        FrameCalls::Rectangle r{0, 0, 0, 0};
+        calls.extents(gdk, &r);
+        if (r.width > 0 && r.height > 0) return wxRect(r.x, r.y, r.width, r.height);
+    }
+    return window->GetScreenRect();
+}
 
 // The dialog's resource size in pixels for the parent's font.
 wxSize ResourceSize(wxWindow* parent) {
@@ -53,14 +90,23 @@ CStartDialog::CStartDialog(wxWindow* parent, const std::string& archive, const s
     wxToolTip::Enable(true);
 
     if (m_loaded.ok() && !m_background.IsEmpty()) {
-        const int width = int(m_background.GetWidth()), height = int(m_background.GetHeight());
-        wxRect main = parent ? parent->GetScreenRect() : wxRect();
-        if (wxWindow* top = parent ? wxGetTopLevelParent(parent) : nullptr) main = top->GetScreenRect();
         if (parent) {
-            const Rect r = PlaceOverMainWindow(Rect{main.x, main.y, main.width, main.height}, width, height);
-            SetSize(r.x, r.y, r.width, r.height);
+            PlaceOverParent();
+            // The main window may still be on its way to its place: a window
+            // manager frames and places it in its own time, which may come
+            // after this window is up. Until the user moves this window it
+            // follows the main window's place as the window system tells it.
+            Bind(wxEVT_IDLE, [this](wxIdleEvent& e) {
+                e.Skip();
+                if (!m_followParent) return;
+                if (m_dragging) {
+                    m_followParent = false;
+                    return;
+                }
+                PlaceOverParent();
+            });
         } else {
-            SetSize(width, height);
+            SetSize(int(m_background.GetWidth()), int(m_background.GetHeight()));
             Centre();
         }
     } else {
@@ -90,6 +136,29 @@ CStartDialog::CStartDialog(wxWindow* parent, const std::string& archive, const s
         if (IsModal()) EndModal(wxID_CANCEL);
         else Hide();
     });
+}
+
+void CStartDialog::PlaceOverParent() {
+    wxWindow* parent = GetParent();
+    if (!parent) return;
+    if (wxWindow* top = wxGetTopLevelParent(parent)) parent = top;
+    const wxRect main = OuterRect(parent);
+    const Rect r = PlaceOverMainWindow(Rect{main.x, main.y, main.width, main.height}, int(m_background.GetWidth()),
+                                       int(m_background.GetHeight()));
+    const wxRect target(r.x, r.y, r.width, r.height);
+    if (target != m_placed) {
+        m_placed = target;
+        m_placedSeen = false;
+        m_placeTries = 0;
+        SetSize(target);
+        return;
+    }
+    // A window manager may put a window elsewhere when it shows it: put
+    // back a few times, until the window is seen where it was put; after
+    // that a different place is the user's doing.
+    if (m_placedSeen || !IsShownOnScreen()) return;
+    if (OuterRect(this) == target) m_placedSeen = true;
+    else if (++m_placeTries <= 3) SetSize(target);
 }
 
 CStartDialog::~CStartDialog() {

@@ -47,6 +47,8 @@ private:
     void OnMotion(wxMouseEvent& e);
     void OnLeftUp(wxMouseEvent& e);
     void EndDrag();
+    // Centred over the main window where the window system has it now.
+    void PlaceOverParent();
 
     std::string m_archive;
     std::string m_password;
@@ -60,4 +62,10 @@ private:
     bool m_dragging = false;
     wxPoint m_dragStart;
     wxCursor m_savedCursor;
+    // Where the window was put over the main window; it follows the main
+    // window until the user drags it.
+    wxRect m_placed;
+    bool m_placedSeen = false;
+    int m_placeTries = 0;
+    bool m_followParent = true;
 };

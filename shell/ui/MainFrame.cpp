@@ -472,6 +472,7 @@ void CMainFrame::RestoreWindowPlacement() {
     // decorations), it goes back there, once.
     if (!maximize) {
         m_keptPlace = m_normalRect.GetPosition();
+        m_askedRect = m_normalRect;
         m_fitTasksOnMap = firstStart;
         WatchFirstMap();
     }
@@ -549,7 +550,10 @@ struct FrameExtentsCalls {
         if (!window || !viewable(window)) return false;
         Rectangle r{0, 0, 0, 0};
         extents(window, &r);
-        if (r.width <= 0 || r.height <= 0) return false;
+        // Shown but not yet on the screen (the window manager has not got
+        // to the window), the answer is no frame: none is smaller than the
+        // window it holds.
+        if (r.width < width(window) || r.height < height(window) || r.width <= 0 || r.height <= 0) return false;
         frame = wxRect(r.x, r.y, r.width, r.height);
         framed = r.width > width(window) || r.height > height(window);
         return true;
@@ -765,12 +769,25 @@ void CMainFrame::OnIdle(wxIdleEvent& event) {
         const bool away = std::abs(now.x - at.x) > kDecorationRoom || std::abs(now.y - at.y) > kDecorationRoom;
         if (away && !IsMaximized() && !IsIconized()) Move(at);
     }
-    // Framed, at the size the toolkit asked for: the first start's window
-    // gets the height its frame took from the Tasks pane. Without a window
-    // manager there is no frame to take any.
-    if (m_fitTasksOnMap && m_mapped && !IsMaximized() && !IsIconized() && IsFramedAsAsked()) {
-        m_fitTasksOnMap = false;
-        GrowForTasksPane();
+    // Framed, at the size the toolkit asked for. A window manager slow to
+    // answer leaves the toolkit without the frame's size when it shows the
+    // window: it then sizes the window's own area as the whole, and the
+    // frame comes round it, larger than asked and off its place. The
+    // rectangle asked for is given again once, now that the frame is
+    // known. Then the first start's window gets the height its frame took
+    // from the Tasks pane. Without a window manager there is no frame.
+    if ((m_askedRect || m_fitTasksOnMap) && m_mapped && !IsMaximized() && !IsIconized() && IsFramedAsAsked()) {
+        if (m_askedRect) {
+            const wxRect asked = *m_askedRect;
+            m_askedRect.reset();
+            if (FrameRect() != asked) {
+                // The Tasks pane is measured once the frame has this size.
+                SetSize(asked);
+            }
+        } else {
+            m_fitTasksOnMap = false;
+            GrowForTasksPane();
+        }
     }
     const bool maximized = IsMaximized();
     const bool iconized = IsIconized();

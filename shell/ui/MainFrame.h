@@ -194,6 +194,9 @@ private:
     // manager put it elsewhere; cleared after that one look.
     std::optional<wxPoint> m_keptPlace;
     bool m_mapped = false;
+    // The rectangle the window was shown with, given again once when the
+    // window manager framed it otherwise; cleared after that one look.
+    std::optional<wxRect> m_askedRect;
     // A first start: the Tasks pane is measured again once the window is
     // framed.
     bool m_fitTasksOnMap = false;

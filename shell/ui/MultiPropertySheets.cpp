@@ -52,14 +52,6 @@ MultiTextField AddTextField(wxWindow* parent, wxSizer* sizer, int editId, int mo
     return f;
 }
 
-CImageButton* MakeBrowse(wxWindow* parent) {
-    auto* b = new CImageButton(parent, kBrowseButton, "Browse");  // drawn as given: no mnemonic
-    b->SetIcon(kBrowseIcon);
-    b->SetTooltipText("Browse for local folder");
-    b->SetMinSize(parent->ConvertDialogToPixels(wxSize(50, 14)));
-    return b;
-}
-
 } // namespace
 
 void MultiTextField::Show() const {
@@ -92,18 +84,47 @@ void ReadMultiCheck(wxCheckBox* box, CMultiCheckState& state) {
     }
 }
 
+// ---------------------------------------------------------------- General, either kind
+
+CMultiGeneralPage::CMultiGeneralPage(wxWindow* parent, int id, const char* helpTopic,
+                                     CMultiItemPropertiesModel& model, MultiItemRecords& records)
+    : CQVPage(parent, id, helpTopic), m_model(model), m_r(records) {}
+
+CImageButton* CMultiGeneralPage::AddBrowse(wxWindow* group) {
+    m_browse = new CImageButton(group, kBrowseButton, "Browse");  // drawn as given: no mnemonic
+    m_browse->SetIcon(kBrowseIcon);
+    m_browse->SetTooltipText("Browse for local folder");
+    m_browse->SetMinSize(group->ConvertDialogToPixels(wxSize(50, 14)));
+    m_browse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowse(); });
+    return m_browse;
+}
+
+bool CMultiGeneralPage::OnValidatePage(wxWindow** field) {
+    (void)field;
+    ReadControls();
+    return true;
+}
+
+void CMultiGeneralPage::OnBrowse() {
+    ReadControls();
+    const auto answer = GetServices().Pick(BrowseFolderRequest(m_model.BrowseStartFolder(m_r)));
+    if (answer.cancelled) return;
+    m_model.ApplyBrowsedFolder(m_r, answer.path);
+    m_localFolder.Show();
+    m_installTo.Show();
+}
+
 // ---------------------------------------------------------------- files, General
 
 CMultiFilePropInfo::CMultiFilePropInfo(wxWindow* parent, CMultiItemPropertiesModel& model, MultiItemRecords& r)
-    : CQVPage(parent, IDD, "MULT_FILE_PROP_GENERAL"), m_model(model), m_r(r) {
+    : CMultiGeneralPage(parent, IDD, "MULT_FILE_PROP_GENERAL", model, r) {
     const int gap = Gap(this);
     auto* source = new wxStaticBoxSizer(wxVERTICAL, this, "Source");
     source->GetStaticBox()->SetId(kSourceGroup);
     wxWindow* sbox = source->GetStaticBox();
     m_fileName = AddTextField(sbox, source, kFileNameEdit, kFileNameMore, "&Filename:", r.FileName, kFilesTip);
-    m_browse = MakeBrowse(sbox);
     m_localFolder = AddTextField(sbox, source, kLocalFolderEdit, kLocalFolderMore, "&Local folder:", r.LocalFolder,
-                                 kFilesTip, m_browse);
+                                 kFilesTip, AddBrowse(sbox));
     auto* details = new CImageButton(sbox, kDetailsButton, "Details");
     details->SetIcon(kDetailsIcon);
     details->Enable(false);
@@ -119,7 +140,6 @@ CMultiFilePropInfo::CMultiFilePropInfo(wxWindow* parent, CMultiItemPropertiesMod
     dest->Add(m_force, 0, wxTOP | wxBOTTOM, gap / 2);
 
     LayOutSourceOverDestination(this, source, dest);
-    m_browse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowse(); });
 }
 
 void CMultiFilePropInfo::ReadControls() {
@@ -127,32 +147,16 @@ void CMultiFilePropInfo::ReadControls() {
     ReadMultiCheck(m_force, m_r.ForceInstall);
 }
 
-bool CMultiFilePropInfo::OnValidatePage(wxWindow** field) {
-    (void)field;
-    ReadControls();
-    return true;
-}
-
-void CMultiFilePropInfo::OnBrowse() {
-    ReadControls();
-    const auto answer = GetServices().Pick(BrowseFolderRequest(m_model.BrowseStartFolder(m_r)));
-    if (answer.cancelled) return;
-    m_model.ApplyBrowsedFolder(m_r, answer.path);
-    m_localFolder.Show();
-    m_installTo.Show();
-}
-
 // ---------------------------------------------------------------- folder references, General
 
 CMultiFolderPropInfo::CMultiFolderPropInfo(wxWindow* parent, CMultiItemPropertiesModel& model, MultiItemRecords& r)
-    : CQVPage(parent, IDD, "MULT_FOLDER_REF_PROP_GENERAL"), m_model(model), m_r(r) {
+    : CMultiGeneralPage(parent, IDD, "MULT_FOLDER_REF_PROP_GENERAL", model, r) {
     const int gap = Gap(this);
     auto* source = new wxStaticBoxSizer(wxVERTICAL, this, "Source");
     source->GetStaticBox()->SetId(kSourceGroup);
     wxWindow* sbox = source->GetStaticBox();
-    m_browse = MakeBrowse(sbox);
     m_localFolder = AddTextField(sbox, source, kLocalFolderEdit, kLocalFolderMore, "&Local folder:", r.LocalFolder,
-                                 kFoldersTip, m_browse);
+                                 kFoldersTip, AddBrowse(sbox));
     m_recurse = MakeMultiCheck(sbox, kRecurseCheck, "Recurse &subfolders", r.Recurse);
     source->Add(m_recurse, 0, wxTOP, gap / 2);
     m_mask = AddTextField(sbox, source, kFileMaskEdit, kFileNameMore, "&File mask:", r.FileName, kFoldersTip);
@@ -172,28 +176,12 @@ CMultiFolderPropInfo::CMultiFolderPropInfo(wxWindow* parent, CMultiItemPropertie
     dest->AddSpacer(gap / 2);
 
     LayOutSourceOverDestination(this, source, dest);
-    m_browse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnBrowse(); });
 }
 
 void CMultiFolderPropInfo::ReadControls() {
     ReadMultiCheck(m_recurse, m_r.Recurse);
     for (int i = 0; i < 3; ++i)
         if (m_match[i]->GetValue()) m_r.MatchMode = i;
-}
-
-bool CMultiFolderPropInfo::OnValidatePage(wxWindow** field) {
-    (void)field;
-    ReadControls();
-    return true;
-}
-
-void CMultiFolderPropInfo::OnBrowse() {
-    ReadControls();
-    const auto answer = GetServices().Pick(BrowseFolderRequest(m_model.BrowseStartFolder(m_r)));
-    if (answer.cancelled) return;
-    m_model.ApplyBrowsedFolder(m_r, answer.path);
-    m_localFolder.Show();
-    m_installTo.Show();
 }
 
 // ---------------------------------------------------------------- Conditions

@@ -36,54 +36,62 @@ struct MultiTextField {
 wxCheckBox* MakeMultiCheck(wxWindow* parent, int id, const char* label, const CMultiCheckState& state);
 void ReadMultiCheck(wxCheckBox* box, CMultiCheckState& state);
 
-class CMultiFilePropInfo : public CQVPage {
+// The General page of either kind: Browse and the texts it sets (Local
+// folder, Install to), and the page's own controls read on validation and
+// OK.
+class CMultiGeneralPage : public CQVPage {
+public:
+    bool OnValidatePage(wxWindow** field) override;
+    void OnPageOK() override { ReadControls(); }
+    // The folder picked becomes the local folder, and the Install to text
+    // follows it.
+    void OnBrowse();
+
+    const MultiTextField& LocalFolder() const { return m_localFolder; }
+    const MultiTextField& InstallTo() const { return m_installTo; }
+
+protected:
+    CMultiGeneralPage(wxWindow* parent, int id, const char* helpTopic, CMultiItemPropertiesModel& model,
+                      MultiItemRecords& records);
+    // The Browse button in the group, bound to OnBrowse.
+    CImageButton* AddBrowse(wxWindow* group);
+    virtual void ReadControls() = 0;
+    CMultiItemPropertiesModel& m_model;
+    MultiItemRecords& m_r;
+    MultiTextField m_localFolder, m_installTo;
+    CImageButton* m_browse = nullptr;
+};
+
+class CMultiFilePropInfo : public CMultiGeneralPage {
 public:
     enum { IDD = 1358 };
     CMultiFilePropInfo(wxWindow* parent, CMultiItemPropertiesModel& model, MultiItemRecords& records);
 
-    bool OnValidatePage(wxWindow** field) override;
-    void OnPageOK() override { ReadControls(); }
-    void OnBrowse();
-
     const MultiTextField& FileName() const { return m_fileName; }
-    const MultiTextField& LocalFolder() const { return m_localFolder; }
-    const MultiTextField& InstallTo() const { return m_installTo; }
     wxCheckBox* KeyFileCheck() const { return m_key; }
     wxCheckBox* ForceInstallCheck() const { return m_force; }
 
 private:
-    void ReadControls();
-    CMultiItemPropertiesModel& m_model;
-    MultiItemRecords& m_r;
-    MultiTextField m_fileName, m_localFolder, m_installTo;
+    void ReadControls() override;
+    MultiTextField m_fileName;
     wxCheckBox* m_key;
     wxCheckBox* m_force;
-    CImageButton* m_browse;
 };
 
-class CMultiFolderPropInfo : public CQVPage {
+class CMultiFolderPropInfo : public CMultiGeneralPage {
 public:
     enum { IDD = 1366 };
     CMultiFolderPropInfo(wxWindow* parent, CMultiItemPropertiesModel& model, MultiItemRecords& records);
 
-    bool OnValidatePage(wxWindow** field) override;
-    void OnPageOK() override { ReadControls(); }
-    void OnBrowse();
-
-    const MultiTextField& LocalFolder() const { return m_localFolder; }
     const MultiTextField& FileMask() const { return m_mask; }
-    const MultiTextField& InstallTo() const { return m_installTo; }
     wxCheckBox* RecurseCheck() const { return m_recurse; }
     wxRadioButton* MatchRadio(int value) const { return m_match[value]; }
 
 private:
-    void ReadControls();
-    CMultiItemPropertiesModel& m_model;
-    MultiItemRecords& m_r;
-    MultiTextField m_localFolder, m_mask, m_installTo;
+    void ReadControls() override;
+    MultiTextField m_mask;
     wxCheckBox* m_recurse;
     wxRadioButton* m_match[3];
-    CImageButton* m_browse;
 };
 
 class CMultiPropConditions : public CQVPage {

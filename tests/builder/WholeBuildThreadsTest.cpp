@@ -1,7 +1,8 @@
 // A whole build of a small product on one thread and on several, cold and
 // warm with the diff cache: every patch has the same entries (the inspector
 // compares them uncompressed, the configuration file's password and build
-// time aside), and the builds log the same lines.
+// time aside), and the builds log the same lines. And a whole build of a
+// folder whose names the build leaves out, proved by applying the patch.
 
 #include "BuilderFixtures.h"
 
@@ -291,5 +292,90 @@ TEST_F(WholeBuildThreadsTest, AFailingWorkerFailsTheBuildAndKeepsTheOldPatch) {
             if (name.size() < 4 || name.compare(name.size() - 4, 4, ".log") != 0)
                 expected.push_back(name);
         EXPECT_EQ(now, expected);
+    }
+}
+
+// The newest version's folder holds names the build leaves out (a 255-byte
+// name, whose path is too long; names with a newline, a backslash and a
+// colon, which a Windows path cannot hold), taken in by a folder reference:
+// the build leaves them out, and the proof by applying the
+// patch leaves them out of the newest folder as the build did, says so,
+// and finds the patched copy equal.
+TEST(WholeBuildLeftOutNames, AFolderOfNamesTheBuildLeavesOutIsProvedByApplying) {
+    qvtest::TempDir dir;
+    qvtest::ScopedEnv config("XDG_CONFIG_HOME", dir.hostPath("config").c_str());
+    qvtest::ScopedEnv tmp("TMPDIR", dir.host().c_str());
+    qv::platform::ConsoleServices console;
+    qv::platform::ScopedServices services(&console);
+    const std::string longName = std::string(251, 'n') + ".txt";
+    const std::vector<std::string> odd = {longName, "new\nline.txt", "back\\slash.txt", "co:lon.txt"};
+    const auto put = [&](const std::string& rel, const std::string& bytes) {
+        ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("product/" + rel), bytes));
+    };
+    put("1.0/key.txt", Text(5000, 3));
+    put("2.0/key.txt", Text(5000, 4));
+    put("2.0/data/kept.txt", "a file the build takes");
+    for (const std::string& name : odd) put("2.0/data/" + name, "left out: " + name);
+    put("2.0/data/sub/" + odd[1], "left out below too");
+    {
+        CDesignDoc doc;
+        doc.SetUnattendedBuild(true);
+        doc.OnNewDocument();
+        doc.SetPathName(dir.winPath("product\\Odd.qv2"));
+        while (!doc.Versions.empty())
+            doc.RemoveVersion(doc.Versions.front()->VersionName);
+        for (auto& config : doc.BuildConfigs.Configs)
+            config->VersionsInBuild.clear();
+        for (const char* v : {"1.0", "2.0"})
+            doc.AddVersion(v)->Files.push_back(VersionFileEntry(doc, v, "key.txt", true));
+        auto ref = std::make_unique<CSetupFileData>();
+        ref->FldRef = 1;
+        ref->Source = dir.winPath("product\\2.0\\data");
+        ref->FullName = ref->Source;
+        ref->FileName = "*.*";
+        ref->Recurse = 1;
+        ref->Dest = "%AppFolder%\\data";
+        ref->RTSource = "Archive";
+        doc.FindVersion("2.0")->Files.push_back(std::move(ref));
+        CBuildConfig* release = doc.BuildConfigs.Configs.empty() ? doc.BuildConfigs.AddConfig("Release")
+                                                                 : doc.BuildConfigs.Configs.front().get();
+        release->Name = "Release";
+        release->OutputFolder = "#PROJECTFILEDIR#\\Output";
+        release->Filename = "Odd.exe";
+        release->VersionsInBuild = {"1.0", "2.0"};
+        doc.SelectedBuildConfig = "Release";
+        ASSERT_TRUE(doc.DoSave(dir.winPath("product\\Odd.qv2"), true));
+    }
+    CDesignDoc doc;
+    doc.SetUnattendedBuild(true);
+    ASSERT_TRUE(doc.OnOpenDocument(dir.winPath("product\\Odd.qv2")));
+    CDesignDocBuildDocument document(doc);
+    CBuildRequest request;
+    request.BuildConfig = document.GetBuildConfigurations().FindByName("Release");
+    CConsoleBuilder builder(&document);
+    std::FILE* out = std::tmpfile();
+    builder.Output = out;
+    builder.WriteToStdout = false;
+    builder.Unattended.BuildMode = true;
+    builder.LogFilePath = dir.winPath("odd.log");
+    document.BuildingFlag().store(1);
+    ASSERT_EQ(builder.Build(&request), 0) << qvtest::ReadHostFile(dir.hostPath("odd.log"));
+    document.BuildingFlag().store(0);
+    std::fclose(out);
+
+    const std::string report = dir.hostPath("inspect.txt");
+    const std::string command = std::string("'") + QV_BIN_DIR + "/qv-inspect' '" +
+                                dir.hostPath("product/Output/Odd.exe") + "' --apply >'" + report + "' 2>&1";
+    const int status = std::system(command.c_str());
+    const std::string text = qvtest::ReadHostFile(report);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << text;
+    EXPECT_EQ(text.find("FAIL"), std::string::npos) << text;
+    EXPECT_NE(text.find("apply 1.0: 2 files equal the newest version's folder\n"), std::string::npos) << text;
+    for (const std::string& name : {std::string("data/") + longName, std::string("data/new\\x0Aline.txt"),
+                                    std::string("data/back\\slash.txt"), std::string("data/co:lon.txt"),
+                                    std::string("data/sub/new\\x0Aline.txt")}) {
+        EXPECT_NE(text.find("apply 1.0 newest folder: " + name + " left out as the build leaves it out: "),
+                  std::string::npos)
+            << name << "\n" << text;
     }
 }

@@ -128,10 +128,6 @@ TEST(FileListColumns, EveryColumnsText) {
         EXPECT_EQ(CFileListColumnManager::GetEntryText(*c.entry, c.column), c.text);
     }
     EXPECT_FALSE(CFileListColumnManager::GetEntryText(exe, "OS Condition").empty());
-    EXPECT_EQ(FormatSizeWithCommas(0), "0");
-    EXPECT_EQ(FormatSizeWithCommas(999), "999");
-    EXPECT_EQ(FormatSizeWithCommas(1000), "1,000");
-    EXPECT_EQ(FormatSizeWithCommas(18446744073709551615ull), "18,446,744,073,709,551,615");
 }
 
 TEST(FileListColumns, Comparisons) {

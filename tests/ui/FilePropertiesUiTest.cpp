@@ -542,6 +542,43 @@ TEST_F(FilePropsUi, TheFolderReferencesSheetKeepsAMixedMatchMode) {
     EXPECT_EQ(entries[1]->Dest, "%AppFolder%\\Lib");
 }
 
+// Either sheet's Browse button, clicked with the pointer: the page's own
+// controls are read first (a change made there survives the Browse), the
+// folder picked becomes the local folder and the Install to follows it.
+TEST_F(FilePropsUi, EitherSheetsBrowseClickReadsItsPageAndSetsTheFolderTexts) {
+    Add("C:\\App", "a.txt");
+    Add("C:\\App", "b.txt");
+    Add("C:\\App", "*.a", true);
+    Add("C:\\App", "*.b", true);
+    for (const bool folders : {false, true}) {
+        SCOPED_TRACE(folders ? "folder references" : "files");
+        model->DeselectAll();
+        model->Select(folders ? 2 : 0, true);
+        model->Select(folders ? 3 : 1, true);
+        CMultiItemPropertiesModel multi(*model);
+        auto* sheet = new CMultiPropertiesSheet(nullptr, multi, folders);
+        sheet->Show();
+        PumpUi();
+        CMultiGeneralPage* g = folders ? static_cast<CMultiGeneralPage*>(sheet->FolderGeneral)
+                                       : static_cast<CMultiGeneralPage*>(sheet->FileGeneral);
+        ASSERT_TRUE(g);
+        if (folders) sheet->FolderGeneral->MatchRadio(1)->SetValue(true);
+        else sheet->FileGeneral->KeyFileCheck()->Set3StateValue(wxCHK_CHECKED);
+        AnswerFolder("C:\\App\\Lib");
+        const size_t before = rec().pickers.size();
+        ClickAt(g->FindWindow(fileprops::kBrowseButton), 10, 8);
+        PumpUi();
+        ASSERT_EQ(rec().pickers.size(), before + 1) << "the click did not reach Browse";
+        EXPECT_EQ(rec().pickers.back().initialFolder, "C:\\App");
+        EXPECT_EQ(Text(g->LocalFolder().edit), "Change all to <C:\\App\\Lib>");
+        EXPECT_EQ(Text(g->InstallTo().edit), "Change all to <%AppFolder%\\Lib>");
+        if (folders) EXPECT_EQ(sheet->Records.MatchMode, 1);
+        else EXPECT_EQ(sheet->Records.Key.State, 1);
+        sheet->Destroy();
+        PumpUi();
+    }
+}
+
 // ---------------------------------------------------------------- the dialogs
 
 TEST_F(FilePropsUi, TypingWithPreviewOnRefreshesThePreviewWithinAFewTicks) {

@@ -19,8 +19,15 @@
 #include <wx/display.h>
 #include <wx/scrolwin.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace qvtest;
 
@@ -178,6 +185,92 @@ TEST_F(MainWindowPlacementTest, AFirstStartUnderAWindowManagerShowsTheWholeTasks
     EXPECT_LE(size.y, area.height);
     EXPECT_LE(std::abs((corner.x - area.x) - (area.GetRight() - (corner.x + size.x - 1))), 1) << corner.x;
     EXPECT_LE(std::abs((corner.y - area.y) - (area.GetBottom() - (corner.y + size.y - 1))), 1) << corner.y;
+}
+
+// The harness's window manager frames a window mapped the moment it counts
+// as running: openbox names its check window on the root before it frames
+// windows, and drops the map request of a window mapped in between (on a
+// busy machine, a test's first window). A bare X window, mapped at once.
+TEST(WindowManagerHarnessTest, AWindowMappedAsSoonAsTheManagerRunsIsFramed) {
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        WindowManagerOnDisplay manager;
+        ASSERT_TRUE(manager.Running()) << "openbox did not start";
+        const BareWindow window;
+        ASSERT_NE(window.Id(), 0u);
+        int x = 0, y = 0;
+        EXPECT_TRUE(WaitForOutside([&] { return StackingIndex(window.Id()) >= 0 && FramePosition(window.Id(), x, y); }))
+            << "the window manager never framed the window";
+    }
+}
+
+// The program's first start under a window manager that gets to its window
+// only seconds after the program has shown it (held still, as a busy
+// machine holds it): the window's frame, read from the X server, takes the
+// rectangle of a start the manager answers at once (800 wide, as tall as
+// the Tasks pane needs), centred in the work area, not a frame put round a
+// window sized as if it had none.
+TEST(MainWindowSlowManagerTest, AFirstStartShownBeforeTheManagerAnswersGetsItsSizeAndPlace) {
+    WindowManagerOnDisplay manager;
+    ASSERT_TRUE(manager.Running()) << "openbox did not start";
+    const wxRect area = wxDisplay(static_cast<unsigned>(0)).GetClientArea();
+    // A start the manager answers at once gives the rectangle to hold to.
+    const auto start = [&](bool held, int& x, int& y, int& width, int& height) {
+        TempDir dir;
+        const std::vector<std::string> env = {"XDG_CONFIG_HOME=" + dir.hostPath("config"),
+                                              "XDG_DATA_HOME=" + dir.hostPath("data"),
+                                              "XDG_CACHE_HOME=" + dir.hostPath("cache"), "ASAN_OPTIONS=detect_leaks=0"};
+        std::vector<std::string> drop;
+        for (const std::string& e : env) drop.push_back(e.substr(0, e.find('=')));
+        const std::string program = std::string(QV_BIN_DIR) + "/quorvane";
+        ChildCommand command(program, {}, drop, env);
+        if (held) manager.Hold(true);
+        pid_t pid = -1;
+        ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, command.argv(), command.envp()), 0);
+        struct Ends {
+            pid_t pid;
+            WindowManagerOnDisplay& manager;
+            ~Ends() {
+                manager.Hold(false);
+                if (waitpid(pid, nullptr, WNOHANG) == 0) {
+                    kill(pid, SIGKILL);
+                    waitpid(pid, nullptr, 0);
+                }
+            }
+        } ends{pid, manager};
+        const std::string window = FindWindow("Untitled - Quorvane");
+        ASSERT_FALSE(window.empty()) << "no main window";
+        if (held) {
+            // The window's hints come with its show, just before the request
+            // to map it; the program then waits on the manager a while.
+            bool shown = false;
+            for (int i = 0; i < 600 && !shown; ++i) {
+                shown = Capture({"xprop", "-id", window, "WM_HINTS"}).find("not found") == std::string::npos;
+                if (!shown) usleep(50000);
+            }
+            EXPECT_TRUE(shown) << "the window was never shown";
+            sleep(2);
+            manager.Hold(false);
+        }
+        int steady = 0;
+        int last[4] = {0, 0, 0, 0};
+        for (int i = 0; i < 600 && steady < 15; ++i) {
+            usleep(50000);
+            int now[4];
+            if (!FrameRectangle(std::stoul(window), now[0], now[1], now[2], now[3])) continue;
+            steady = std::equal(now, now + 4, last) ? steady + 1 : 0;
+            std::copy(now, now + 4, last);
+        }
+        ASSERT_GE(steady, 15) << "the window never came to rest";
+        x = last[0], y = last[1], width = last[2], height = last[3];
+        EXPECT_EQ(EndWithSigterm(pid), 0);
+    };
+    int quick[4], slow[4];
+    ASSERT_NO_FATAL_FAILURE(start(false, quick[0], quick[1], quick[2], quick[3]));
+    ASSERT_NO_FATAL_FAILURE(start(true, slow[0], slow[1], slow[2], slow[3]));
+    EXPECT_EQ(quick[2], 800);
+    EXPECT_EQ(std::vector<int>(slow, slow + 4), std::vector<int>(quick, quick + 4)) << "held: " << slow[0] << "," << slow[1] << " " << slow[2] << "x" << slow[3];
+    EXPECT_LE(std::abs((slow[1] - area.y) - (area.GetBottom() - (slow[1] + slow[3] - 1))), 1) << slow[1];
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // The start dialog over a picture archive of the test's own.
 #include "tests/ui/DialogDriving.h"
+#include "tests/ui/ProgramOutside.h"
+#include "tests/ui/WindowManager.h"
 
 #include "builder/ZipArchive.h"
 #include "controls/ui/HoverButtons.h"
@@ -16,7 +18,11 @@
 #include <wx/tooltip.h>
 #include <wx/uiaction.h>
 
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -298,4 +304,96 @@ TEST_F(StartDialogTest, TheProgramsOwnArchiveOpensWithTheDefaultPassword) {
         [&] { return RunStartDialog(frame_, archive, "C:\\Projects\\Spring Patch.qv2"); });
     EXPECT_TRUE(rec_.prompts.empty()) << rec_.prompts[0].text;
     EXPECT_EQ(choice, 3);
+}
+
+namespace {
+
+// A window's outer rectangle as the window manager shows it.
+struct Shown {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const Shown&) const = default;
+};
+
+bool ShownRect(const std::string& window, Shown& r) {
+    return !window.empty() && FrameRectangle(std::stoul(window), r.x, r.y, r.width, r.height);
+}
+
+// The program's shown windows other than the one given.
+std::string OtherWindowOf(pid_t pid, const std::string& besides) {
+    const std::string ids = Capture({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid), "--class", "."});
+    for (size_t at = 0; at < ids.size();) {
+        const size_t end = ids.find('\n', at);
+        const std::string id = ids.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (!id.empty() && id != besides) return id;
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return {};
+}
+
+} // namespace
+
+// The program started without a project under a window manager, as a user
+// starts it, several times: each time the start dialog stands centred over
+// the main window where the window manager framed and placed it (read from
+// the X server, not from the program), also when the main window got there
+// after the dialog came up. Escape closes it and leaves the main window.
+TEST(StartDialogProgramTest, EachStartWithoutAProjectCentresItOverTheFramedMainWindow) {
+    WindowManagerOnDisplay manager;
+    ASSERT_TRUE(manager.Running()) << "openbox did not start";
+    for (int round = 1; round <= 5; ++round) {
+        SCOPED_TRACE(round);
+        TempDir dir;
+        const std::vector<std::string> env = {"XDG_CONFIG_HOME=" + dir.hostPath("config"),
+                                              "XDG_DATA_HOME=" + dir.hostPath("data"),
+                                              "XDG_CACHE_HOME=" + dir.hostPath("cache"), "ASAN_OPTIONS=detect_leaks=0"};
+        std::vector<std::string> drop;
+        for (const std::string& e : env) drop.push_back(e.substr(0, e.find('=')));
+        const std::string program = std::string(QV_BIN_DIR) + "/quorvane";
+        ChildCommand command(program, {}, drop, env);
+        pid_t pid = -1;
+        ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, command.argv(), command.envp()), 0);
+        struct Ends {
+            pid_t pid;
+            ~Ends() {
+                if (waitpid(pid, nullptr, WNOHANG) == 0) {
+                    kill(pid, SIGKILL);
+                    waitpid(pid, nullptr, 0);
+                }
+            }
+        } ends{pid};
+        const std::string main = FindWindow("Untitled - Quorvane", WindowSearch::OnlyVisible);
+        ASSERT_FALSE(main.empty()) << "no main window";
+        std::string start;
+        // Both windows framed and at rest for a second: the manager placed
+        // them and nothing moves them any more.
+        Shown mainAt, startAt;
+        int steady = 0;
+        for (int i = 0; i < 1200 && steady < 10; ++i) {
+            usleep(100000);
+            if (start.empty()) start = OtherWindowOf(pid, main);
+            Shown m, d;
+            if (start.empty() || !ShownRect(main, m) || !ShownRect(start, d)) continue;
+            steady = m == mainAt && d == startAt ? steady + 1 : 0;
+            mainAt = m;
+            startAt = d;
+        }
+        ASSERT_FALSE(start.empty()) << "no start dialog";
+        ASSERT_GE(steady, 10) << "the windows never came to rest";
+        const Rect expected = PlaceOverMainWindow(Rect{mainAt.x, mainAt.y, mainAt.width, mainAt.height},
+                                                  startAt.width, startAt.height);
+        EXPECT_EQ(startAt.x, expected.x) << "main window " << mainAt.x << "," << mainAt.y << " " << mainAt.width << "x"
+                                        << mainAt.height << ", dialog " << startAt.width << "x" << startAt.height;
+        EXPECT_EQ(startAt.y, expected.y);
+
+        Capture({"xdotool", "windowactivate", "--sync", start, "key", "Escape"});
+        bool gone = false;
+        for (int i = 0; i < 300 && !gone; ++i) {
+            usleep(100000);
+            gone = OtherWindowOf(pid, main).empty();
+        }
+        EXPECT_TRUE(gone) << "Escape left the start dialog";
+        EXPECT_FALSE(FindWindow("Untitled - Quorvane", WindowSearch::OnlyVisible).empty());
+        EXPECT_EQ(EndWithSigterm(pid), 0);
+    }
 }

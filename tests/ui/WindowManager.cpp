@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 extern char** environ;
@@ -54,6 +55,48 @@ std::vector<unsigned long> WindowProperty(unsigned long window, const char* name
 
 std::vector<unsigned long> RootProperty(const char* name) { return WindowProperty(0, name); }
 
+// A probe window mapped on the display: true once the window manager has
+// framed it (it set the frame's extents and lists it among the windows it
+// manages); the probe is gone from the list again before this returns.
+bool FramesAWindow() {
+    auto find = [](const char* symbol) { return dlsym(RTLD_DEFAULT, symbol); };
+    auto open = reinterpret_cast<Display* (*)(const char*)>(find("XOpenDisplay"));
+    auto create = reinterpret_cast<Window (*)(Display*, Window, int, int, unsigned, unsigned, unsigned,
+                                              unsigned long, unsigned long)>(find("XCreateSimpleWindow"));
+    auto map = reinterpret_cast<int (*)(Display*, Window)>(find("XMapWindow"));
+    auto destroy = reinterpret_cast<int (*)(Display*, Window)>(find("XDestroyWindow"));
+    auto flush = reinterpret_cast<int (*)(Display*)>(find("XFlush"));
+    auto close = reinterpret_cast<int (*)(Display*)>(find("XCloseDisplay"));
+    if (!open || !create || !map || !destroy || !flush || !close) return false;
+    Display* display = open(nullptr);
+    if (!display) return false;
+    const Window probe = create(display, DefaultRootWindow(display), 0, 0, 40, 30, 0, 0, 0);
+    map(display, probe);
+    flush(display);
+    const auto listed = [probe] {
+        const std::vector<unsigned long> clients = RootProperty("_NET_CLIENT_LIST");
+        return std::find(clients.begin(), clients.end(), probe) != clients.end();
+    };
+    // A window mapped while the manager is still starting may be lost to
+    // it (it stays unmapped): mapped again every half second, a request
+    // the manager takes once it is ready and ignores for a window it has.
+    auto last = std::chrono::steady_clock::now();
+    const bool framed = probe && WaitForOutside([&] {
+        if (WindowProperty(probe, "_NET_FRAME_EXTENTS").size() == 4 && listed()) return true;
+        if (std::chrono::steady_clock::now() - last > std::chrono::milliseconds(500)) {
+            map(display, probe);
+            flush(display);
+            last = std::chrono::steady_clock::now();
+        }
+        return false;
+    });
+    if (probe) destroy(display, probe);
+    flush(display);
+    const bool released = WaitForOutside([&] { return !listed(); });
+    close(display);
+    return framed && released;
+}
+
 } // namespace
 
 WindowManagerOnDisplay::WindowManagerOnDisplay(const std::string& configuration) {
@@ -74,17 +117,50 @@ WindowManagerOnDisplay::WindowManagerOnDisplay(const std::string& configuration)
         m_pid = -1;
         return;
     }
-    // The manager names its check window on the root once it manages.
-    m_running = WaitForOutside([] { return !RootProperty("_NET_SUPPORTING_WM_CHECK").empty(); });
+    // The manager names its check window on the root when it takes the
+    // display, which may be well before it frames windows on a busy
+    // machine: it runs once it has framed a window of its own kind.
+    m_running = WaitForOutside([] { return !RootProperty("_NET_SUPPORTING_WM_CHECK").empty(); }) && FramesAWindow();
     PumpUi();
 }
 
 WindowManagerOnDisplay::~WindowManagerOnDisplay() {
     if (!m_configFile.empty()) unlink(m_configFile.c_str());
     if (m_pid <= 0) return;
+    kill(m_pid, SIGCONT);
     kill(m_pid, SIGTERM);
     waitpid(m_pid, nullptr, 0);
     PumpUi();
+}
+
+BareWindow::BareWindow() {
+    auto find = [](const char* symbol) { return dlsym(RTLD_DEFAULT, symbol); };
+    auto open = reinterpret_cast<Display* (*)(const char*)>(find("XOpenDisplay"));
+    auto create = reinterpret_cast<Window (*)(Display*, Window, int, int, unsigned, unsigned, unsigned,
+                                              unsigned long, unsigned long)>(find("XCreateSimpleWindow"));
+    auto map = reinterpret_cast<int (*)(Display*, Window)>(find("XMapWindow"));
+    auto flush = reinterpret_cast<int (*)(Display*)>(find("XFlush"));
+    if (!open || !create || !map || !flush) return;
+    Display* display = open(nullptr);
+    if (!display) return;
+    m_display = display;
+    m_window = create(display, DefaultRootWindow(display), 100, 100, 300, 200, 0, 0, 0);
+    map(display, m_window);
+    flush(display);
+}
+
+BareWindow::~BareWindow() {
+    auto find = [](const char* symbol) { return dlsym(RTLD_DEFAULT, symbol); };
+    auto destroy = reinterpret_cast<int (*)(Display*, Window)>(find("XDestroyWindow"));
+    auto close = reinterpret_cast<int (*)(Display*)>(find("XCloseDisplay"));
+    if (!m_display || !destroy || !close) return;
+    auto* display = static_cast<Display*>(m_display);
+    if (m_window) destroy(display, m_window);
+    close(display);
+}
+
+void WindowManagerOnDisplay::Hold(bool still) {
+    if (m_pid > 0) kill(m_pid, still ? SIGSTOP : SIGCONT);
 }
 
 unsigned long XWindowOf(const wxWindow* window) {
@@ -130,6 +206,24 @@ bool FramePosition(unsigned long window, int& x, int& y) {
     if (extents.size() != 4 || !ClientPosition(window, x, y)) return false;
     x -= static_cast<int>(extents[0]);
     y -= static_cast<int>(extents[2]);
+    return true;
+}
+
+bool FrameRectangle(unsigned long window, int& x, int& y, int& width, int& height) {
+    auto find = [](const char* symbol) { return dlsym(RTLD_DEFAULT, symbol); };
+    auto open = reinterpret_cast<Display* (*)(const char*)>(find("XOpenDisplay"));
+    auto attributes = reinterpret_cast<int (*)(Display*, Window, XWindowAttributes*)>(find("XGetWindowAttributes"));
+    auto close = reinterpret_cast<int (*)(Display*)>(find("XCloseDisplay"));
+    const std::vector<unsigned long> extents = WindowProperty(window, "_NET_FRAME_EXTENTS");
+    if (!open || !attributes || !close || extents.size() != 4 || !FramePosition(window, x, y)) return false;
+    Display* display = open(nullptr);
+    if (!display) return false;
+    XWindowAttributes a{};
+    const bool known = attributes(display, window, &a) != 0;
+    close(display);
+    if (!known) return false;
+    width = a.width + static_cast<int>(extents[0] + extents[1]);
+    height = a.height + static_cast<int>(extents[2] + extents[3]);
     return true;
 }
 

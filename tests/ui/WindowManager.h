@@ -16,19 +16,40 @@ namespace qvtest {
 
 class WindowManagerOnDisplay {
 public:
-    // Starts openbox and waits until it manages the display; with a
-    // configuration (the text of an rc.xml) in place of its own.
+    // Starts openbox and waits until it frames windows (a probe window of
+    // its own, mapped and framed, is gone again); with a configuration (the
+    // text of an rc.xml) in place of its own.
     explicit WindowManagerOnDisplay(const std::string& configuration = {});
     ~WindowManagerOnDisplay();
     WindowManagerOnDisplay(const WindowManagerOnDisplay&) = delete;
     WindowManagerOnDisplay& operator=(const WindowManagerOnDisplay&) = delete;
-    // It runs and manages the display.
+    // It runs and frames the windows mapped from now on.
     bool Running() const { return m_running; }
+    // Holds the manager still (it frames, places and answers nothing) or
+    // lets it go on: a window manager slow to get to a new window.
+    void Hold(bool still);
 
 private:
     std::string m_configFile;
     pid_t m_pid = -1;
     bool m_running = false;
+};
+
+// An X window of no toolkit, mapped at once on a connection of its own:
+// what a window manager must frame however early it comes. Destroyed with
+// the object.
+class BareWindow {
+public:
+    BareWindow();
+    ~BareWindow();
+    BareWindow(const BareWindow&) = delete;
+    BareWindow& operator=(const BareWindow&) = delete;
+    // 0 when the display could not be asked.
+    unsigned long Id() const { return m_window; }
+
+private:
+    void* m_display = nullptr;
+    unsigned long m_window = 0;
 };
 
 // The X window of a top-level window; 0 when it has none.
@@ -47,6 +68,10 @@ bool ClientPosition(unsigned long window, int& x, int& y);
 // screen, from the window's own place and the frame's extents; false while
 // the window is not framed.
 bool FramePosition(unsigned long window, int& x, int& y);
+// The whole rectangle the manager's frame takes on the screen (the window's
+// own area and the frame's extents round it); false while the window is not
+// framed.
+bool FrameRectangle(unsigned long window, int& x, int& y, int& width, int& height);
 // The window the window was made transient for (its owner); 0 when none.
 unsigned long TransientFor(unsigned long window);
 // The top-level X window a click at the point of the screen lands on, as

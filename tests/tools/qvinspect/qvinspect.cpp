@@ -24,6 +24,7 @@
 #include "core/ProjectContext.h"
 #include "core/RuntimeDataKey.h"
 #include "diff/DiffEngine.h"
+#include "platform/FileFind.h"
 #include "platform/HostFile.h"
 #include "platform/PeImage.h"
 #include "platform/TempFiles.h"
@@ -43,7 +44,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -236,14 +239,35 @@ std::string VersionFolder(const CPatchVersion& version) {
     return std::string();
 }
 
+// A name for a line of the report: control bytes and bytes past ASCII as
+// \xNN, as the build's warnings write them.
+std::string Printable(const std::string& text) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (c >= 0x20 && c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
 // The files below a host folder as the build's folder walk takes them:
 // links are followed, a folder already on the walk's path is not entered
 // again, and an entry that is no file or folder once its links are
 // followed (a link whose target is missing, a device, a pipe) is left out.
-// Each file is given with its path relative to the folder ('/' between
-// folders) and its host path; each entry left out with its relative path
-// and why. False when a folder cannot be read.
-bool WalkAsBuilt(const std::string& host, const std::string& rel, std::vector<std::pair<dev_t, ino_t>>& path,
+// With the folder's Windows form (the build's view of it), the listing's
+// rules apply too: a name a Windows path cannot hold is left out, and so
+// is an entry whose whole path would reach the path limit. Each file is
+// given with its path relative to the folder ('/' between folders) and its
+// host path; each entry left out with its relative path and why. False
+// when a folder cannot be read.
+bool WalkAsBuilt(const std::string& host, const std::string& win, const std::string& rel,
+                 std::vector<std::pair<dev_t, ino_t>>& path,
                  const std::function<void(const std::string&, const std::string&)>& file,
                  const std::function<void(const std::string&, const std::string&)>& leftOut) {
     namespace fs = std::filesystem;
@@ -253,8 +277,18 @@ bool WalkAsBuilt(const std::string& host, const std::string& rel, std::vector<st
         names.push_back(it->path().filename().string());
     if (ec) return false;
     std::sort(names.begin(), names.end());
+    const std::string folderWin = win.empty() ? std::string() : WithSingleTrailingBackslash(win);
     for (const std::string& name : names) {
         const std::string entryHost = host + "/" + name, entryRel = rel.empty() ? name : rel + "/" + name;
+        if (!win.empty() && !IsWindowsSafeName(name)) {
+            leftOut(entryRel, "a Windows path cannot hold its name");
+            continue;
+        }
+        if (!win.empty() && folderWin.size() + name.size() >= kMaxPathLength) {
+            leftOut(entryRel, "its path has " + std::to_string(folderWin.size() + name.size()) + " characters, " +
+                                  std::to_string(kMaxPathLength - 1) + " at most are allowed");
+            continue;
+        }
         struct stat st, lst;
         if (::stat(entryHost.c_str(), &st) != 0) {
             const bool link = ::lstat(entryHost.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
@@ -268,7 +302,8 @@ bool WalkAsBuilt(const std::string& host, const std::string& rel, std::vector<st
                 continue;
             }
             path.push_back(id);
-            const bool ok = WalkAsBuilt(entryHost, entryRel, path, file, leftOut);
+            const bool ok =
+                WalkAsBuilt(entryHost, win.empty() ? std::string() : folderWin + name, entryRel, path, file, leftOut);
             path.pop_back();
             if (!ok) return false;
         } else if (S_ISREG(st.st_mode)) {
@@ -280,41 +315,55 @@ bool WalkAsBuilt(const std::string& host, const std::string& rel, std::vector<st
     return true;
 }
 
-bool WalkAsBuilt(const std::string& host, const std::function<void(const std::string&, const std::string&)>& file,
+// win: the folder's Windows form as the build takes it; empty for a folder
+// of this tool's own, listed whole.
+bool WalkAsBuilt(const std::string& host, const std::string& win,
+                 const std::function<void(const std::string&, const std::string&)>& file,
                  const std::function<void(const std::string&, const std::string&)>& leftOut) {
     struct stat st;
     if (::stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
     std::vector<std::pair<dev_t, ino_t>> path{{st.st_dev, st.st_ino}};
-    return WalkAsBuilt(host, std::string(), path, file, leftOut);
+    return WalkAsBuilt(host, win, std::string(), path, file, leftOut);
 }
 
-// Every file below a host folder as the build takes it: its relative path
-// and its MD5. Each entry the build leaves out is said on a line of its
-// own. False when a folder or a file cannot be read.
-bool ListTree(const std::string& host, const std::string& label, std::map<std::string, std::string>& files) {
+// A whole file read by its host path (a Windows form of it may pass the
+// path limit in a folder of this tool's own).
+bool ReadHostBytes(const std::string& host, std::string& bytes) {
+    std::ifstream in(host, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// Every file below a host folder as the build takes it (win as above): its
+// relative path and its MD5. Each entry the build leaves out is said on a
+// line of its own. False when a folder or a file cannot be read.
+bool ListTree(const std::string& host, const std::string& win, const std::string& label,
+              std::map<std::string, std::string>& files) {
     bool ok = true;
     const bool walked = WalkAsBuilt(
-        host,
+        host, win,
         [&](const std::string& rel, const std::string& fileHost) {
             std::string bytes;
-            if (ReadWholeFile(HostToWinPath(fileHost), bytes)) files[rel] = Hex(bytes);
+            if (ReadHostBytes(fileHost, bytes)) files[rel] = Hex(bytes);
             else ok = false;
         },
         [&](const std::string& rel, const std::string& why) {
-            Line(label + ": " + rel + " left out as the build leaves it out: " + why);
+            Line(label + ": " + Printable(rel) + " left out as the build leaves it out: " + why);
         });
     return walked && ok;
 }
 
 // A copy of a host folder as the build takes it: the files the walk above
 // gives, their links resolved; the error of the first that fails.
-bool CopyAsBuilt(const std::string& fromHost, const std::string& toHost, const std::string& label, std::string& error) {
+bool CopyAsBuilt(const std::string& fromHost, const std::string& fromWin, const std::string& toHost,
+                 const std::string& label, std::string& error) {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::create_directories(toHost, ec);
     if (ec) return error = ec.message(), false;
     const bool walked = WalkAsBuilt(
-        fromHost,
+        fromHost, fromWin,
         [&](const std::string& rel, const std::string& fileHost) {
             if (!error.empty()) return;
             const fs::path to = fs::path(toHost) / rel;
@@ -323,7 +372,7 @@ bool CopyAsBuilt(const std::string& fromHost, const std::string& toHost, const s
             if (ec) error = rel + ": " + ec.message();
         },
         [&](const std::string& rel, const std::string& why) {
-            Line(label + ": " + rel + " left out of the copy as the build leaves it out: " + why);
+            Line(label + ": " + Printable(rel) + " left out of the copy as the build leaves it out: " + why);
         });
     if (!walked && error.empty()) error = "the folder cannot be read";
     return error.empty();
@@ -334,7 +383,7 @@ bool CopyAsBuilt(const std::string& fromHost, const std::string& toHost, const s
 // is the installed file's, the whole file for a missing or forced one) and
 // the legacy files deleted, then compared with the newest version's folder.
 void ApplyToVersion(Archive& archive, PatchConfigurationParts& parts, const CPatchVersion& older,
-                    const std::string& newestHost, const std::string& scratchWin) {
+                    const std::string& newestHost, const std::string& newestWin, const std::string& scratchWin) {
     const std::string label = "apply " + older.VersionName;
     const std::string folder = VersionFolder(older);
     std::string folderHost, scratchHost;
@@ -345,7 +394,7 @@ void ApplyToVersion(Archive& archive, PatchConfigurationParts& parts, const CPat
     WinToHostPath(scratchWin, scratchHost);
     std::error_code ec;
     std::string copyError;
-    if (!CopyAsBuilt(folderHost, scratchHost, label, copyError)) {
+    if (!CopyAsBuilt(folderHost, folder, scratchHost, label, copyError)) {
         Fail(label + ": cannot copy " + folder + ": " + copyError);
         return;
     }
@@ -421,7 +470,10 @@ void ApplyToVersion(Archive& archive, PatchConfigurationParts& parts, const CPat
 
     // The whole tree: the same names and bytes as the newest version's folder.
     std::map<std::string, std::string> got, want;
-    if (!ListTree(scratchHost, label + " patched copy", got) || !ListTree(newestHost, label + " newest folder", want)) {
+    // The patched copy is this tool's own folder, listed whole; the newest
+    // folder as the build took it.
+    if (!ListTree(scratchHost, std::string(), label + " patched copy", got) ||
+        !ListTree(newestHost, newestWin, label + " newest folder", want)) {
         Fail(label + ": cannot list the folders");
         return;
     }
@@ -457,7 +509,7 @@ void Apply(Archive& archive, PatchConfigurationParts& parts) {
     }
     for (size_t i = 1; i < parts.versions->size(); ++i) {
         const auto& older = (*parts.versions)[i];
-        if (older) ApplyToVersion(archive, parts, *older, newestHost, folder + "\\v" + std::to_string(i));
+        if (older) ApplyToVersion(archive, parts, *older, newestHost, newestFolder, folder + "\\v" + std::to_string(i));
     }
     std::string host;
     std::error_code ec;
