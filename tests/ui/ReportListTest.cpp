@@ -271,7 +271,7 @@ TEST_F(ReportListTest, AHeadingDragShowsTheDropBorderUntilTheDropOrEsc) {
     } path[] = {{50, 0}, {90, 120}, {150, 120}, {180, 220}, {300, 220}, {20, 0}, {200, 220}};
     for (const auto& p : path) {
         moveTo(p.x);
-        EXPECT_TRUE(WaitFor([&] { return list->GetDropMarkerX() == p.border; }))
+        EXPECT_TRUE(WaitForOutside([&] { return list->GetDropMarkerX() == p.border; }))
             << p.x << ": " << list->GetDropMarkerX();
     }
     EXPECT_TRUE(list->IsDraggingHeading());
@@ -284,7 +284,7 @@ TEST_F(ReportListTest, AHeadingDragShowsTheDropBorderUntilTheDropOrEsc) {
     EXPECT_GE(marker->GetRect().GetRight(), 218);
     EXPECT_EQ(marker->GetSize().y, header->GetClientSize().y);
     sim.MouseUp();
-    ASSERT_TRUE(WaitFor([&] { return OrderOf(list) == std::vector<int>{1, 0}; }));
+    ASSERT_TRUE(WaitForOutside([&] { return OrderOf(list) == std::vector<int>{1, 0}; }));
     EXPECT_EQ(list->GetDropMarkerX(), -1);
     EXPECT_FALSE(marker->IsShown());
 
@@ -295,9 +295,9 @@ TEST_F(ReportListTest, AHeadingDragShowsTheDropBorderUntilTheDropOrEsc) {
     PumpUi();
     moveTo(60);
     moveTo(210);
-    ASSERT_TRUE(WaitFor([&] { return list->GetDropMarkerX() == 220; })) << list->GetDropMarkerX();
+    ASSERT_TRUE(WaitForOutside([&] { return list->GetDropMarkerX() == 220; })) << list->GetDropMarkerX();
     sim.KeyDown(WXK_ESCAPE);
-    EXPECT_TRUE(WaitFor([&] { return list->GetDropMarkerX() == -1; }));
+    EXPECT_TRUE(WaitForOutside([&] { return list->GetDropMarkerX() == -1; }));
     sim.KeyUp(WXK_ESCAPE);
     EXPECT_FALSE(list->IsDraggingHeading());
     moveTo(215);
