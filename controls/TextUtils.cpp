@@ -14,7 +14,7 @@ int ReplaceFirstNoCase(std::string& text, const std::string& find, const std::st
     return 1;
 }
 
-std::string FormatNumberWithCommas(uint32_t number) {
+std::string FormatNumberWithCommas(uint64_t number) {
     std::string digits = std::to_string(number);
     std::string out;
     out.reserve(digits.size() + digits.size() / 3);

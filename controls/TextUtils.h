@@ -9,8 +9,9 @@
 // replacement: 1. 0, with the text unchanged, when find is absent or empty.
 int ReplaceFirstNoCase(std::string& text, const std::string& find, const std::string& replacement);
 
-// 1234567 -> "1,234,567".
-std::string FormatNumberWithCommas(uint32_t number);
+// 1234567 -> "1,234,567", over the whole 64-bit range (file sizes: the
+// file list's Size column, the file properties' size).
+std::string FormatNumberWithCommas(uint64_t number);
 
 // "1 K" below 1,024 bytes; whole kilobytes and " K" below 1 MB; megabytes
 // with one truncated tenth and " MB" below 99 MB ("12.3 MB"); whole

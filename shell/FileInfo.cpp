@@ -1,5 +1,6 @@
 #include "shell/FileInfo.h"
 
+#include "controls/TextUtils.h"
 #include "core/FileVersionInfo.h"
 #include "platform/FileAttributes.h"
 
@@ -7,17 +8,6 @@
 #include <iomanip>
 #include <locale>
 #include <sstream>
-
-std::string FormatWithCommas(uint64_t value) {
-    std::string digits = std::to_string(value);
-    std::string out;
-    const size_t n = digits.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return out;
-}
 
 std::string FormatFileInfoTime(int64_t seconds) {
     std::tm tm{};
@@ -37,7 +27,7 @@ bool ReadFileInfoTexts(const std::string& winPath, FileInfoTexts& out) {
     const size_t slash = winPath.find_last_of('\\');
     t.name = slash == std::string::npos ? winPath : winPath.substr(slash + 1);
     t.folder = slash == std::string::npos ? std::string() : winPath.substr(0, slash);
-    t.size = FormatWithCommas(info.size) + " bytes";
+    t.size = FormatNumberWithCommas(info.size) + " bytes";
     const struct {
         uint32_t bit;
         const char* letter;

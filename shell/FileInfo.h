@@ -22,10 +22,6 @@ inline constexpr const char* kFileInfoTimeFormat = "%A, %B %d, %Y - %H:%M:%S";
 
 // False, the texts untouched, for an empty path or a missing file.
 bool ReadFileInfoTexts(const std::string& winPath, FileInfoTexts& out);
-// A number with a comma between each three digits, over the whole 64-bit
-// range: 1234567 -> "1,234,567" (the file list's Size column, the file
-// properties' size).
-std::string FormatWithCommas(uint64_t value);
 // A file time (seconds since 1970) in the window's format; empty when it
 // cannot be written.
 std::string FormatFileInfoTime(int64_t seconds);

@@ -185,7 +185,7 @@ std::string CFileListColumnManager::GetEntryText(const CSetupFileData& e, const 
     if (text == "Filename") return e.FldRef && e.MatchMode == 1 ? "NOT(" + e.FileName + ")" : e.FileName;
     if (text == "Source") return e.Source;
     if (text == "Destination") return e.Dest;
-    if (text == "Size") return e.FldRef ? std::string() : FormatWithCommas(e.Size);
+    if (text == "Size") return e.FldRef ? std::string() : FormatNumberWithCommas(e.Size);
     if (text == "Date") return DateText(e.TmModify);
     if (text == "Product Ver") return VersionText(e.UseTrueVer, e.ProdVerMS, e.ProdVerLS);
     if (text == "File Ver") return VersionText(e.UseTrueVer, e.FileVerMS, e.FileVerLS);

@@ -18,7 +18,7 @@ std::string FormatStatusSize(uint64_t bytes) {
     char buf[64];
     if (bytes > 0xFFFFF) std::snprintf(buf, sizeof buf, "%2.2f MB", static_cast<double>(bytes) / 1048576.0);
     else if (bytes > 1023) std::snprintf(buf, sizeof buf, "%1.0f KB", static_cast<double>(bytes) / 1024.0);
-    else return FormatNumberWithCommas(static_cast<uint32_t>(bytes)) + " bytes";
+    else return FormatNumberWithCommas(bytes) + " bytes";
     return buf;
 }
 

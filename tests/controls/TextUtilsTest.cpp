@@ -7,9 +7,10 @@
 namespace {
 
 TEST(TextUtils, FormatNumberWithCommas) {
-    struct { uint32_t n; const char* want; } cases[] = {
-        {0, "0"}, {123, "123"}, {1000, "1,000"}, {999999, "999,999"},
-        {1234567, "1,234,567"}, {4294967295u, "4,294,967,295"},
+    struct { uint64_t n; const char* want; } cases[] = {
+        {0, "0"}, {123, "123"}, {999, "999"}, {1000, "1,000"}, {123456, "123,456"}, {999999, "999,999"},
+        {1234567, "1,234,567"}, {4294967295u, "4,294,967,295"}, {5000000000ull, "5,000,000,000"},
+        {18446744073709551615ull, "18,446,744,073,709,551,615"},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatNumberWithCommas(c.n), c.want) << c.n;
 }

@@ -475,10 +475,6 @@ TEST_F(FileProps, DetailsTextsOfAFile) {
     EXPECT_FALSE(ReadFileInfoTexts(tmp.win(), untouched));  // a folder
     EXPECT_EQ(untouched.name, "kept");
 
-    for (auto [n, text] : std::vector<std::pair<uint64_t, const char*>>{
-             {0, "0"}, {999, "999"}, {1000, "1,000"}, {123456, "123,456"}, {5000000000ull, "5,000,000,000"},
-             {18446744073709551615ull, "18,446,744,073,709,551,615"}})
-        EXPECT_EQ(FormatWithCommas(n), text);
 }
 
 TEST(FileInfoTime, IsWrittenInTheCLocale) {
