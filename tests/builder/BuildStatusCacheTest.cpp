@@ -3,6 +3,7 @@
 // files are looked at again after it.
 
 #include "BuilderFixtures.h"
+#include "WholeBuildFixture.h"
 
 #include "builder/BuildRequest.h"
 #include "builder/ConsoleBuilder.h"
@@ -57,66 +58,41 @@ protected:
         ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("product/" + rel), bytes));
     }
     void MakeProject(const std::string& preBuild, const std::string& preBuildArgs) {
-        CDesignDoc doc;
-        doc.SetUnattendedBuild(true);
-        doc.OnNewDocument();
-        doc.SetPathName(dir.winPath("product\\Bench.qv2"));
-        while (!doc.Versions.empty()) doc.RemoveVersion(doc.Versions.front()->VersionName);
-        for (auto& c : doc.BuildConfigs.Configs) c->VersionsInBuild.clear();
-        for (const char* v : {"1.0", "2.0"}) {
-            CPatchVersion* version = doc.AddVersion(v);
-            const fs::path root = dir.hostPath(std::string("product/") + v);
-            std::vector<std::string> files;
-            for (const auto& e : fs::recursive_directory_iterator(root))
-                if (e.is_regular_file()) files.push_back(fs::relative(e.path(), root).string());
-            std::sort(files.begin(), files.end());
-            for (const auto& rel : files) {
-                const fs::path p(rel);
-                auto entry = VersionFileEntry(doc, v, p.filename().string(), rel == "key.txt");
-                if (p.has_parent_path()) {
-                    entry->Source += "\\" + p.parent_path().string();
-                    entry->FullName = entry->Source + "\\" + entry->FileName;
-                    entry->Dest += "\\" + p.parent_path().string();
+        buildtest::SaveTwoVersionProject(
+            dir, "product\\Bench.qv2", "BenchPatch.exe", [&](CDesignDoc& doc, CBuildConfig& release) {
+            for (const char* v : {"1.0", "2.0"}) {
+                CPatchVersion* version = doc.FindVersion(v);
+                const fs::path root = dir.hostPath(std::string("product/") + v);
+                std::vector<std::string> files;
+                for (const auto& e : fs::recursive_directory_iterator(root))
+                    if (e.is_regular_file()) files.push_back(fs::relative(e.path(), root).string());
+                std::sort(files.begin(), files.end());
+                for (const auto& rel : files) {
+                    const fs::path p(rel);
+                    auto entry = VersionFileEntry(doc, v, p.filename().string(), rel == "key.txt");
+                    if (p.has_parent_path()) {
+                        entry->Source += "\\" + p.parent_path().string();
+                        entry->FullName = entry->Source + "\\" + entry->FileName;
+                        entry->Dest += "\\" + p.parent_path().string();
+                    }
+                    version->Files.push_back(std::move(entry));
                 }
-                version->Files.push_back(std::move(entry));
             }
-        }
-        doc.ProjectData.DeleteLegacyFiles = 1;
-        doc.ProjectData.CacheDiffFiles = 1;
-        doc.ProjectData.CacheCompFileSizes = 1;
-        doc.ProjectData.CacheFolder = dir.winPath("product\\Cache");
-        CBuildConfig* release = doc.BuildConfigs.Configs.empty() ? doc.BuildConfigs.AddConfig("Release")
-                                                                 : doc.BuildConfigs.Configs.front().get();
-        release->Name = "Release";
-        release->OutputFolder = "#PROJECTFILEDIR#\\Output";
-        release->Filename = "BenchPatch.exe";
-        release->VersionsInBuild = {"1.0", "2.0"};
-        release->PreBuildProg = preBuild;
-        release->PreBuildCmdLine = preBuildArgs;
-        release->PreBuildWait = 1;
-        doc.SelectedBuildConfig = "Release";
-        ASSERT_TRUE(doc.DoSave(dir.winPath("product\\Bench.qv2"), true));
+            doc.ProjectData.DeleteLegacyFiles = 1;
+            doc.ProjectData.CacheDiffFiles = 1;
+            doc.ProjectData.CacheCompFileSizes = 1;
+            doc.ProjectData.CacheFolder = dir.winPath("product\\Cache");
+            release.PreBuildProg = preBuild;
+            release.PreBuildCmdLine = preBuildArgs;
+            release.PreBuildWait = 1;
+        });
     }
     // One cold build on `threads` threads, the patch kept as name.exe.
     void Build(unsigned threads, const std::string& name) {
         fs::remove_all(dir.hostPath("product/Cache"));
-        CDesignDoc doc;
-        doc.SetUnattendedBuild(true);
-        ASSERT_TRUE(doc.OnOpenDocument(dir.winPath("product\\Bench.qv2")));
-        CDesignDocBuildDocument document(doc);
-        CBuildRequest request;
-        request.BuildConfig = document.GetBuildConfigurations().FindByName("Release");
-        CConsoleBuilder builder(&document);
-        std::FILE* out = std::tmpfile();
-        builder.Output = out;
-        builder.WriteToStdout = false;
-        builder.Unattended.BuildMode = true;
-        builder.BuildThreads = threads;
-        builder.LogFilePath = dir.winPath(name + ".log");
-        document.BuildingFlag().store(1);
-        EXPECT_EQ(builder.Build(&request), 0) << qvtest::ReadHostFile(dir.hostPath(name + ".log"));
-        document.BuildingFlag().store(0);
-        std::fclose(out);
+        const buildtest::ConsoleBuild built =
+            buildtest::RunConsoleBuild(dir, "product\\Bench.qv2", threads, name + ".log");
+        EXPECT_EQ(built.code, 0) << built.log;
         fs::rename(dir.hostPath("product/Output/BenchPatch.exe"), dir.hostPath(name + ".exe"));
     }
     // qv-inspect with these arguments: its exit status and what it said.

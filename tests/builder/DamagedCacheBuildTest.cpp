@@ -4,6 +4,7 @@
 // what the cache did not make (a folder, a link, a pipe) is left as found.
 
 #include "BuilderFixtures.h"
+#include "WholeBuildFixture.h"
 #include "ZipTools.h"
 
 #include "builder/BuildRequest.h"
@@ -98,30 +99,14 @@ protected:
         ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("product/" + rel), bytes));
     }
     void MakeProject() {
-        CDesignDoc doc;
-        doc.SetUnattendedBuild(true);
-        doc.OnNewDocument();
-        doc.SetPathName(dir.winPath("product\\Damaged.qv2"));
-        while (!doc.Versions.empty())
-            doc.RemoveVersion(doc.Versions.front()->VersionName);
-        for (auto& c : doc.BuildConfigs.Configs)
-            c->VersionsInBuild.clear();
-        for (const char* v : {"1.0", "2.0"}) {
-            CPatchVersion* version = doc.AddVersion(v);
-            for (const auto& name : ListHost(dir.hostPath(std::string("product/") + v)))
-                version->Files.push_back(VersionFileEntry(doc, v, name, name == "key.txt"));
-        }
-        doc.ProjectData.CacheDiffFiles = 1;
-        doc.ProjectData.CacheCompFileSizes = 1;
-        doc.ProjectData.CacheFolder = dir.winPath("product\\Cache");
-        CBuildConfig* release = doc.BuildConfigs.Configs.empty() ? doc.BuildConfigs.AddConfig("Release")
-                                                                 : doc.BuildConfigs.Configs.front().get();
-        release->Name = "Release";
-        release->OutputFolder = "#PROJECTFILEDIR#\\Output";
-        release->Filename = "Patch.exe";
-        release->VersionsInBuild = {"1.0", "2.0"};
-        doc.SelectedBuildConfig = "Release";
-        ASSERT_TRUE(doc.DoSave(dir.winPath("product\\Damaged.qv2"), true));
+        buildtest::SaveTwoVersionProject(
+            dir, "product\\Damaged.qv2", "Patch.exe", [&](CDesignDoc& doc, CBuildConfig&) {
+            for (const char* v : {"1.0", "2.0"})
+                buildtest::ListVersionFolder(doc, v, dir.hostPath(std::string("product/") + v), "key.txt");
+            doc.ProjectData.CacheDiffFiles = 1;
+            doc.ProjectData.CacheCompFileSizes = 1;
+            doc.ProjectData.CacheFolder = dir.winPath("product\\Cache");
+        });
     }
     std::string CacheHost(const std::string& name = "") { return dir.hostPath("product/Cache/" + name); }
     std::vector<std::string> DiffNames() {
@@ -140,26 +125,9 @@ protected:
     // program (it cannot be joined).
     Built Build(unsigned threads) {
         auto run = std::async(std::launch::async, [&] {
-            CDesignDoc doc;
-            doc.SetUnattendedBuild(true);
-            EXPECT_TRUE(doc.OnOpenDocument(dir.winPath("product\\Damaged.qv2")));
-            CDesignDocBuildDocument document(doc);
-            CBuildRequest request;
-            request.BuildConfig = document.GetBuildConfigurations().FindByName("Release");
-            CConsoleBuilder builder(&document);
-            std::FILE* out = std::tmpfile();
-            builder.Output = out;
-            builder.WriteToStdout = false;
-            builder.Unattended.BuildMode = true;
-            builder.BuildThreads = threads;
-            builder.LogFilePath = dir.winPath("build.log");
-            document.BuildingFlag().store(1);
-            Built b;
-            b.code = builder.Build(&request);
-            document.BuildingFlag().store(0);
-            std::fclose(out);
-            b.log = qvtest::ReadHostFile(dir.hostPath("build.log"));
-            return b;
+            const buildtest::ConsoleBuild built =
+                buildtest::RunConsoleBuild(dir, "product\\Damaged.qv2", threads, "build.log");
+            return Built{built.code, built.log};
         });
         if (run.wait_for(std::chrono::minutes(3)) != std::future_status::ready) {
             std::fprintf(stderr, "DamagedCacheBuildTest: the build hangs\n");

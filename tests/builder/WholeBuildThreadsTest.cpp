@@ -5,6 +5,7 @@
 // folder whose names the build leaves out, proved by applying the patch.
 
 #include "BuilderFixtures.h"
+#include "WholeBuildFixture.h"
 
 #include "builder/BuildRequest.h"
 #include "builder/ParallelDeflate.h"
@@ -87,78 +88,33 @@ protected:
         ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("product/" + rel), bytes));
     }
     void MakeProject() {
-        CDesignDoc doc;
-        doc.SetUnattendedBuild(true);
-        doc.OnNewDocument();
-        doc.SetPathName(dir.winPath("product\\Bench.qv2"));
-        while (!doc.Versions.empty())
-            doc.RemoveVersion(doc.Versions.front()->VersionName);
-        for (auto& config : doc.BuildConfigs.Configs)
-            config->VersionsInBuild.clear();
-        for (const char* v : {"1.0", "2.0"}) {
-            CPatchVersion* version = doc.AddVersion(v);
-            for (const auto& name : ListHost(dir.hostPath(std::string("product/") + v)))
-                version->Files.push_back(VersionFileEntry(doc, v, name, name == "key.txt"));
-        }
-        doc.ProjectData.CacheDiffFiles = 1;
-        doc.ProjectData.CacheCompFileSizes = 1;
-        doc.ProjectData.CacheFolder = dir.winPath("product\\Cache");
-        CBuildConfig* release = doc.BuildConfigs.Configs.empty() ? doc.BuildConfigs.AddConfig("Release")
-                                                                 : doc.BuildConfigs.Configs.front().get();
-        release->Name = "Release";
-        release->OutputFolder = "#PROJECTFILEDIR#\\Output";
-        release->Filename = "BenchPatch.exe";
-        release->VersionsInBuild = {"1.0", "2.0"};
-        doc.SelectedBuildConfig = "Release";
-        ASSERT_TRUE(doc.DoSave(dir.winPath("product\\Bench.qv2"), true));
+        buildtest::SaveTwoVersionProject(
+            dir, "product\\Bench.qv2", "BenchPatch.exe", [&](CDesignDoc& doc, CBuildConfig&) {
+            for (const char* v : {"1.0", "2.0"})
+                buildtest::ListVersionFolder(doc, v, dir.hostPath(std::string("product/") + v), "key.txt");
+            doc.ProjectData.CacheDiffFiles = 1;
+            doc.ProjectData.CacheCompFileSizes = 1;
+            doc.ProjectData.CacheFolder = dir.winPath("product\\Cache");
+        });
     }
     // One build on threads threads; its log, the patch kept as name.
     std::string Build(unsigned threads, const std::string& name) {
-        CDesignDoc doc;
-        doc.SetUnattendedBuild(true);
-        EXPECT_TRUE(doc.OnOpenDocument(dir.winPath("product\\Bench.qv2")));
-        CDesignDocBuildDocument document(doc);
-        CBuildRequest request;
-        request.BuildConfig = document.GetBuildConfigurations().FindByName("Release");
-        CConsoleBuilder builder(&document);
-        std::FILE* out = std::tmpfile();
-        builder.Output = out;
-        builder.WriteToStdout = false;
-        builder.Unattended.BuildMode = true;
-        builder.BuildThreads = threads;
-        builder.LogFilePath = dir.winPath(name + ".log");
-        document.BuildingFlag().store(1);
-        EXPECT_EQ(builder.Build(&request), 0);
-        document.BuildingFlag().store(0);
-        std::fclose(out);
+        const buildtest::ConsoleBuild built =
+            buildtest::RunConsoleBuild(dir, "product\\Bench.qv2", threads, name + ".log");
+        EXPECT_EQ(built.code, 0);
         fs::rename(dir.hostPath("product/Output/BenchPatch.exe"), dir.hostPath(name + ".exe"));
-        return qvtest::ReadHostFile(dir.hostPath(name + ".log"));
+        return built.log;
     }
     // One build on four threads that is to fail: its result and log; the
     // patch, if any, stays where the build put it.
     // tempFolder: the build's temporary folder (Windows form).
     int FailingBuild(const std::string& name, std::string& log, std::string* tempFolder = nullptr) {
-        CDesignDoc doc;
-        doc.SetUnattendedBuild(true);
-        EXPECT_TRUE(doc.OnOpenDocument(dir.winPath("product\\Bench.qv2")));
-        CDesignDocBuildDocument document(doc);
-        CBuildRequest request;
-        request.BuildConfig = document.GetBuildConfigurations().FindByName("Release");
-        CConsoleBuilder builder(&document);
-        std::FILE* out = std::tmpfile();
-        builder.Output = out;
-        builder.WriteToStdout = false;
-        builder.Unattended.BuildMode = true;
-        builder.BuildThreads = 4;
-        builder.LogFilePath = dir.winPath(name + ".log");
-        document.BuildingFlag().store(1);
-        const int result = builder.Build(&request);
-        document.BuildingFlag().store(0);
+        const buildtest::ConsoleBuild built =
+            buildtest::RunConsoleBuild(dir, "product\\Bench.qv2", 4, name + ".log");
+        log = built.log;
         if (tempFolder)
-            *tempFolder = builder.GetTempFolder();
-        std::fclose(out);
-        log = qvtest::ReadHostFile(dir.hostPath(name + ".log"));
-        return result;
+            *tempFolder = built.tempFolder;
+        return built.code;
     }
     std::string Compare(const std::string& a, const std::string& b, int& rc) {
         const std::string out = dir.hostPath("compare.txt");
@@ -317,17 +273,10 @@ TEST(WholeBuildLeftOutNames, AFolderOfNamesTheBuildLeavesOutIsProvedByApplying) 
     put("2.0/data/kept.txt", "a file the build takes");
     for (const std::string& name : odd) put("2.0/data/" + name, "left out: " + name);
     put("2.0/data/sub/" + odd[1], "left out below too");
-    {
-        CDesignDoc doc;
-        doc.SetUnattendedBuild(true);
-        doc.OnNewDocument();
-        doc.SetPathName(dir.winPath("product\\Odd.qv2"));
-        while (!doc.Versions.empty())
-            doc.RemoveVersion(doc.Versions.front()->VersionName);
-        for (auto& config : doc.BuildConfigs.Configs)
-            config->VersionsInBuild.clear();
+    buildtest::SaveTwoVersionProject(
+        dir, "product\\Odd.qv2", "Odd.exe", [&](CDesignDoc& doc, CBuildConfig&) {
         for (const char* v : {"1.0", "2.0"})
-            doc.AddVersion(v)->Files.push_back(VersionFileEntry(doc, v, "key.txt", true));
+            doc.FindVersion(v)->Files.push_back(VersionFileEntry(doc, v, "key.txt", true));
         auto ref = std::make_unique<CSetupFileData>();
         ref->FldRef = 1;
         ref->Source = dir.winPath("product\\2.0\\data");
@@ -337,31 +286,10 @@ TEST(WholeBuildLeftOutNames, AFolderOfNamesTheBuildLeavesOutIsProvedByApplying) 
         ref->Dest = "%AppFolder%\\data";
         ref->RTSource = "Archive";
         doc.FindVersion("2.0")->Files.push_back(std::move(ref));
-        CBuildConfig* release = doc.BuildConfigs.Configs.empty() ? doc.BuildConfigs.AddConfig("Release")
-                                                                 : doc.BuildConfigs.Configs.front().get();
-        release->Name = "Release";
-        release->OutputFolder = "#PROJECTFILEDIR#\\Output";
-        release->Filename = "Odd.exe";
-        release->VersionsInBuild = {"1.0", "2.0"};
-        doc.SelectedBuildConfig = "Release";
-        ASSERT_TRUE(doc.DoSave(dir.winPath("product\\Odd.qv2"), true));
-    }
-    CDesignDoc doc;
-    doc.SetUnattendedBuild(true);
-    ASSERT_TRUE(doc.OnOpenDocument(dir.winPath("product\\Odd.qv2")));
-    CDesignDocBuildDocument document(doc);
-    CBuildRequest request;
-    request.BuildConfig = document.GetBuildConfigurations().FindByName("Release");
-    CConsoleBuilder builder(&document);
-    std::FILE* out = std::tmpfile();
-    builder.Output = out;
-    builder.WriteToStdout = false;
-    builder.Unattended.BuildMode = true;
-    builder.LogFilePath = dir.winPath("odd.log");
-    document.BuildingFlag().store(1);
-    ASSERT_EQ(builder.Build(&request), 0) << qvtest::ReadHostFile(dir.hostPath("odd.log"));
-    document.BuildingFlag().store(0);
-    std::fclose(out);
+    });
+    const buildtest::ConsoleBuild built =
+        buildtest::RunConsoleBuild(dir, "product\\Odd.qv2", 0, "odd.log");
+    ASSERT_EQ(built.code, 0) << built.log;
 
     const std::string report = dir.hostPath("inspect.txt");
     const std::string command = std::string("'") + QV_BIN_DIR + "/qv-inspect' '" +
