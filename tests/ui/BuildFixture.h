@@ -8,8 +8,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 class CDesignDoc;
 class CPublishWizard;
@@ -54,6 +57,47 @@ public:
 
 private:
     CWxServices m_wx;
+};
+
+// A front-end held at its first pump of the diff stage (or the first one
+// at which holdWhen holds): there it starts the test's input and goes on
+// pumping, with its own pump, until the build is cancelled or settle pumps
+// after the input has been sent. So the input arrives while the build
+// waits, however fast the machine makes the diffs, and a build that the
+// input does not stop runs to its end.
+template <class Base>
+class CHeldBuilder : public Base {
+public:
+    using Base::Base;
+
+    void SetStageText(const std::string& text) override {
+        Base::SetStageText(text);
+        m_inDiffs = text.find("Creating Diff Files") != std::string::npos;
+    }
+    void PumpMessages() override {
+        Base::PumpMessages();
+        if (!m_inDiffs || held || (holdWhen && !holdWhen())) return;
+        held = true;
+        if (whileHeld) whileHeld();
+        if (startInput) startInput();
+        int after = 0;
+        for (int n = 0; n < 3000 && after < settle && !this->IsCancelled(); ++n) {
+            Base::PumpMessages();
+            if (!inputSent || inputSent()) ++after;
+            usleep(10000);
+        }
+    }
+    void PumpOnce() { Base::PumpMessages(); }
+
+    std::function<bool()> holdWhen;    // unset: at the stage's first pump
+    std::function<void()> whileHeld;   // the build is in the diff stage
+    std::function<void()> startInput;  // the input to send
+    std::function<bool()> inputSent;   // unset: sent at once
+    int settle = 100;                  // pumps of 10 ms after the input
+    bool held = false;
+
+private:
+    bool m_inDiffs = false;
 };
 
 // The publish wizard running its modal loop, or nullptr.

@@ -127,43 +127,6 @@ private:
     int m_revert = 0;
 };
 
-// A front-end held at its first pump of the diff stage: there it starts
-// the test's input and goes on pumping, with its own pump, until the build
-// is cancelled or about a second after the input has arrived. So the input
-// arrives while the build waits, however fast the machine makes the diffs,
-// and a build that the input does not stop runs to its end.
-template <class Base>
-class CHeldBuilder : public Base {
-public:
-    using Base::Base;
-
-    void SetStageText(const std::string& text) override {
-        Base::SetStageText(text);
-        m_inDiffs = text.find("Creating Diff Files") != std::string::npos;
-    }
-    void PumpMessages() override {
-        Base::PumpMessages();
-        if (!m_inDiffs || held) return;
-        held = true;
-        if (whileHeld) whileHeld();
-        if (startInput) startInput();
-        int after = 0;
-        for (int n = 0; n < 3000 && after < 100 && !this->IsCancelled(); ++n) {
-            Base::PumpMessages();
-            if (!inputSent || inputSent()) ++after;
-            usleep(10000);
-        }
-    }
-
-    std::function<void()> whileHeld;   // the build is in the diff stage
-    std::function<void()> startInput;  // the input to send
-    std::function<bool()> inputSent;
-    bool held = false;
-
-private:
-    bool m_inDiffs = false;
-};
-
 // Waits, without running events, until what the X server shows satisfies
 // the condition; false after about two seconds.
 bool WaitForX(const std::function<bool()>& condition) {

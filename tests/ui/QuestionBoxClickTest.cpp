@@ -151,40 +151,6 @@ private:
     ClickBeside m_click;
 };
 
-// A front-end held at its first pump of the diff stage: there it starts the
-// test's click and pumps with its own pump until the build is cancelled, or
-// the question has been answered and a moment has passed.
-template <class Base>
-class CHeldBuilder : public Base {
-public:
-    using Base::Base;
-    void SetStageText(const std::string& text) override {
-        Base::SetStageText(text);
-        m_inDiffs = text.find("Creating Diff Files") != std::string::npos;
-    }
-    void PumpMessages() override {
-        Base::PumpMessages();
-        if (!m_inDiffs || held || (holdWhen && !holdWhen())) return;
-        held = true;
-        if (whileHeld) whileHeld();
-        int after = 0;
-        for (int n = 0; n < 3000 && after < 50 && !this->IsCancelled(); ++n) {
-            Base::PumpMessages();
-            if (answered && answered()) ++after;
-            usleep(10000);
-        }
-    }
-    void PumpOnce() { Base::PumpMessages(); }
-
-    std::function<bool()> holdWhen;  // unset: at the stage's first pump
-    std::function<void()> whileHeld;
-    std::function<bool()> answered;
-    bool held = false;
-
-private:
-    bool m_inDiffs = false;
-};
-
 // What the screen shows of the window's area, as the X server holds it
 // (another program reads it; this process does not draw meanwhile): the
 // picture once two in a row are the same, the loop run between them.
@@ -391,7 +357,8 @@ TEST_F(QuestionBoxClickTest, TheAbortQuestionIsAnsweredByAClickDuringABuild) {
         // Held in the diff stage, the build pumps while the step clicks its
         // way to the question (true once its last click is sent).
         auto hold = [&](auto& builder, std::function<bool()> step) {
-            builder.answered = [&] { return box.Clicks() == 1 && !hook.shown; };
+            builder.inputSent = [&] { return box.Clicks() == 1 && !hook.shown; };
+            builder.settle = 50;
             builder.whileHeld = [&, step] {
                 held = true;
                 for (int n = 0; n < 3000 && !step(); ++n) {
