@@ -384,19 +384,6 @@ public:
     }
 };
 
-size_t ThreadsAlive() {
-    // A thread started and ended first: a sanitizer's own thread, begun
-    // with the process's second thread, is counted in every figure.
-    static const bool warm = [] {
-        std::thread([] {}).join();
-        return true;
-    }();
-    (void)warm;
-    size_t n = 0;
-    for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator("/proc/self/task"))
-        ++n;
-    return n;
-}
 
 } // namespace
 
@@ -458,7 +445,7 @@ TEST_F(ThreadedBuildStagesTest, ACancelledBuildEndsEveryWorkerAndLeavesNoPatch) 
     b.BuildThreads = 4;
     AddWork(*b.Versions[0]);
     EXPECT_EQ(b.Build(&request), 1000) << b.GetErrorsText();
-    EXPECT_EQ(ThreadsAlive(), before);
+    EXPECT_EQ(ThreadsAliveOnceEnded(before), before);
     EXPECT_EQ(std::find(b.steps.begin(), b.steps.end(), "CompressArchive"), b.steps.end());
     EXPECT_FALSE(qvtest::HostExists(out.hostPath("patch.exe")));
     EXPECT_EQ(ListHost(tmp.host()), std::vector<std::string>{});

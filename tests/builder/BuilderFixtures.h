@@ -16,6 +16,7 @@
 #include "support/TestSupport.h"
 
 #include <dirent.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -25,6 +26,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include <thread>
 
 namespace buildtest {
 
@@ -199,6 +201,36 @@ private:
 
 // The console front-end learns of cancellation from the building flag.
 using RecordingBuilder = RecordingBuilderT<CConsoleBuilder>;
+
+// The threads of this process. A thread is started and ended first: a
+// sanitizer's own thread, begun with the process's second thread, is then
+// counted in every figure.
+inline size_t ThreadsAlive() {
+    static const bool warm = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)warm;
+    size_t n = 0;
+    if (DIR* d = opendir("/proc/self/task")) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.') ++n;
+        closedir(d);
+    }
+    return n;
+}
+
+// The threads of this process once those joined have gone: a joined
+// thread's entry stays listed for a moment after its join returns. The
+// count once it is at most expected, or after about two seconds.
+inline size_t ThreadsAliveOnceEnded(size_t expected) {
+    size_t n = ThreadsAlive();
+    for (int i = 0; i < 200 && n > expected; ++i) {
+        usleep(10000);
+        n = ThreadsAlive();
+    }
+    return n;
+}
 
 // Names in a host folder, sorted.
 inline std::vector<std::string> ListHost(const std::string& host) {

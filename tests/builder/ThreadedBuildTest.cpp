@@ -41,6 +41,8 @@
 namespace fs = std::filesystem;
 namespace qp = qv::platform;
 using buildtest::ListHost;
+using buildtest::ThreadsAlive;
+using buildtest::ThreadsAliveOnceEnded;
 using qvtest::Noise;
 using ziptools::Names;
 
@@ -82,19 +84,6 @@ size_t ZlibLevel9(const std::string& data) {
     return n;
 }
 
-size_t ThreadsAlive() {
-    // A thread started and ended first: a sanitizer's own thread, begun
-    // with the process's second thread, is counted in every figure.
-    static const bool warm = [] {
-        std::thread([] {}).join();
-        return true;
-    }();
-    (void)warm;
-    size_t n = 0;
-    for ([[maybe_unused]] auto& e : fs::directory_iterator("/proc/self/task"))
-        ++n;
-    return n;
-}
 
 } // namespace
 
@@ -122,7 +111,7 @@ TEST(BuildThreads, SettingTextsAndThePool) {
         pool.Wait();
         EXPECT_EQ(sum.load(), 5050);
     }
-    EXPECT_EQ(ThreadsAlive(), before);
+    EXPECT_EQ(ThreadsAliveOnceEnded(before), before);
 }
 
 // A task that throws (no memory for a chunk, a broken file) ended the
@@ -165,7 +154,7 @@ TEST(BuildThreads, ATaskThatThrowsEndsOnlyItselfAndItsTextIsKept) {
                 pool.Wait();
                 EXPECT_EQ(sum.load(), 5050 - 550 + 1000);
             }
-            EXPECT_EQ(ThreadsAlive(), before);
+            EXPECT_EQ(ThreadsAliveOnceEnded(before), before);
         }
     }
     // The first failure is the one kept.
@@ -533,7 +522,7 @@ TEST_F(ThreadedDiffStageTest, AFailingFileFailsAsOnOneThreadAndLeavesNoWorkerFil
     auto v4 = failing();
     const size_t before = ThreadsAlive();
     StageOutcome b = Run(4, "", v4.get());
-    EXPECT_EQ(ThreadsAlive(), before);
+    EXPECT_EQ(ThreadsAliveOnceEnded(before), before);
     EXPECT_FALSE(a.result);
     EXPECT_NE(a.notes.find("2 Could not create diff file: "), std::string::npos) << a.notes;
     ExpectSameOutcome(a, b);
@@ -545,7 +534,7 @@ TEST_F(ThreadedDiffStageTest, ACancelledStageEndsItsWorkersAndTheirFiles) {
     const size_t before = ThreadsAlive();
     StageOutcome b = Run(4, "cache", nullptr, 2);
     EXPECT_TRUE(b.result) << b.notes;
-    EXPECT_EQ(ThreadsAlive(), before);
+    EXPECT_EQ(ThreadsAliveOnceEnded(before), before);
     // The stage stopped at the third file; the workers had begun more.
     EXPECT_EQ(b.notes.find("changed2.txt"), std::string::npos) << b.notes;
     for (const auto& name : ListHost(dir.hostPath("cache")))
