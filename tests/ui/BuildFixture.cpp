@@ -9,7 +9,11 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <wx/toplevel.h>
+
+extern char** environ;
 
 namespace qvtest {
 
@@ -66,6 +70,24 @@ int RealPumpServices::Ask(const qv::platform::PromptRequest& request) {
     if (!realPrompts) return RecordingServices::Ask(request);
     prompts.push_back(request);
     return m_wx.Ask(request);
+}
+
+ProgramBeside::~ProgramBeside() {
+    if (m_pid > 0) waitpid(m_pid, nullptr, 0);
+}
+
+void ProgramBeside::Start(const std::vector<std::string>& args) {
+    if (m_pid > 0) waitpid(m_pid, nullptr, 0);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    if (posix_spawnp(&m_pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) m_pid = -1;
+    m_started = true;
+}
+
+bool ProgramBeside::Ended() {
+    if (m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == m_pid) m_pid = -1;
+    return m_started && m_pid <= 0;
 }
 
 CPublishWizard* RunningWizard() {

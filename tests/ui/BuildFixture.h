@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
 #include <unistd.h>
 
 class CDesignDoc;
@@ -98,6 +99,24 @@ public:
 
 private:
     bool m_inDiffs = false;
+};
+
+// A program run beside the test and left running while the test's own
+// loop goes on: xdotool, whose input reaches the windows while a build
+// pumps. A new start waits for the program started before.
+class ProgramBeside {
+public:
+    ProgramBeside() = default;
+    ProgramBeside(const ProgramBeside&) = delete;
+    ProgramBeside& operator=(const ProgramBeside&) = delete;
+    ~ProgramBeside();
+    void Start(const std::vector<std::string>& args);
+    // The program has ended (or could not start).
+    bool Ended();
+
+private:
+    pid_t m_pid = -1;
+    bool m_started = false;
 };
 
 // The publish wizard running its modal loop, or nullptr.

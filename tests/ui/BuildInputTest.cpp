@@ -47,34 +47,6 @@ namespace pf = qv::platform;
 
 namespace {
 
-// A program run beside the test and left running while the build goes on:
-// xdotool, whose input reaches the windows while the build pumps.
-class ProgramBeside {
-public:
-    ProgramBeside() = default;
-    ProgramBeside(const ProgramBeside&) = delete;
-    ProgramBeside& operator=(const ProgramBeside&) = delete;
-    ~ProgramBeside() {
-        if (m_pid > 0) waitpid(m_pid, nullptr, 0);
-    }
-    void Start(const std::vector<std::string>& args) {
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        if (posix_spawnp(&m_pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) m_pid = -1;
-        m_started = true;
-    }
-    // The program has ended (or could not start).
-    bool Ended() {
-        if (m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == m_pid) m_pid = -1;
-        return m_started && m_pid <= 0;
-    }
-
-private:
-    pid_t m_pid = -1;
-    bool m_started = false;
-};
-
 // Puts the pointer back where it was, so that later windows shown under it
 // are not given the focus by it.
 class PointerKept {

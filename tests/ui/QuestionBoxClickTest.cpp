@@ -58,26 +58,17 @@ constexpr int kGtkResponseNo = -9;
 // this process runs whatever loop it is in.
 class ClickBeside {
 public:
-    ClickBeside() = default;
-    ClickBeside(const ClickBeside&) = delete;
-    ClickBeside& operator=(const ClickBeside&) = delete;
-    ~ClickBeside() {
-        if (m_pid > 0) waitpid(m_pid, nullptr, 0);
-    }
     void At(const wxPoint& at) {
-        if (m_pid > 0) waitpid(m_pid, nullptr, 0);
-        const std::string x = std::to_string(at.x), y = std::to_string(at.y);
         // Without --sync, which waits for the pointer to move and so for
         // ever when it already stands there (the wizard's Next and Build
         // share a place).
-        const char* argv[] = {"xdotool", "mousemove", x.c_str(), y.c_str(), "click", "1", nullptr};
-        if (posix_spawnp(&m_pid, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ) != 0) m_pid = -1;
+        m_program.Start({"xdotool", "mousemove", std::to_string(at.x), std::to_string(at.y), "click", "1"});
         ++count;
     }
     int count = 0;
 
 private:
-    pid_t m_pid = -1;
+    ProgramBeside m_program;
 };
 
 // The message box the program shows now.
