@@ -98,16 +98,7 @@ protected:
     void Put(const std::string& rel, const std::string& bytes) {
         ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("product/" + rel), bytes));
     }
-    void MakeProject() {
-        buildtest::SaveTwoVersionProject(
-            dir, "product\\Damaged.qv2", "Patch.exe", [&](CDesignDoc& doc, CBuildConfig&) {
-            for (const char* v : {"1.0", "2.0"})
-                buildtest::ListVersionFolder(doc, v, dir.hostPath(std::string("product/") + v), "key.txt");
-            doc.ProjectData.CacheDiffFiles = 1;
-            doc.ProjectData.CacheCompFileSizes = 1;
-            doc.ProjectData.CacheFolder = dir.winPath("product\\Cache");
-        });
-    }
+    void MakeProject() { buildtest::SaveCachedProductProject(dir, "product\\Damaged.qv2", "Patch.exe"); }
     std::string CacheHost(const std::string& name = "") { return dir.hostPath("product/Cache/" + name); }
     std::vector<std::string> DiffNames() {
         std::vector<std::string> out;

@@ -59,6 +59,20 @@ inline void ListVersionFolder(CDesignDoc& doc, const std::string& version, const
         doc.FindVersion(version)->Files.push_back(VersionFileEntry(doc, version, name, name == key));
 }
 
+// The project most whole-build tests take: each file of dir's product\1.0
+// and product\2.0 in its version, key.txt the key file, diffs and sizes
+// cached in product\Cache, saved as dir's projectRel.
+inline void SaveCachedProductProject(const qvtest::TempDir& dir, const std::string& projectRel,
+                                     const std::string& patch) {
+    SaveTwoVersionProject(dir, projectRel, patch, [&](CDesignDoc& doc, CBuildConfig&) {
+        for (const char* v : {"1.0", "2.0"})
+            ListVersionFolder(doc, v, dir.hostPath(std::string("product/") + v), "key.txt");
+        doc.ProjectData.CacheDiffFiles = 1;
+        doc.ProjectData.CacheCompFileSizes = 1;
+        doc.ProjectData.CacheFolder = dir.winPath("product\\Cache");
+    });
+}
+
 struct ConsoleBuild {
     int code = -1;
     std::string log;

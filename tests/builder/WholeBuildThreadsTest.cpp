@@ -87,16 +87,7 @@ protected:
     void Put(const std::string& rel, const std::string& bytes) {
         ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("product/" + rel), bytes));
     }
-    void MakeProject() {
-        buildtest::SaveTwoVersionProject(
-            dir, "product\\Bench.qv2", "BenchPatch.exe", [&](CDesignDoc& doc, CBuildConfig&) {
-            for (const char* v : {"1.0", "2.0"})
-                buildtest::ListVersionFolder(doc, v, dir.hostPath(std::string("product/") + v), "key.txt");
-            doc.ProjectData.CacheDiffFiles = 1;
-            doc.ProjectData.CacheCompFileSizes = 1;
-            doc.ProjectData.CacheFolder = dir.winPath("product\\Cache");
-        });
-    }
+    void MakeProject() { buildtest::SaveCachedProductProject(dir, "product\\Bench.qv2", "BenchPatch.exe"); }
     // One build on threads threads; its log, the patch kept as name.
     std::string Build(unsigned threads, const std::string& name) {
         const buildtest::ConsoleBuild built =
