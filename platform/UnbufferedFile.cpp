@@ -95,7 +95,10 @@ bool UnbufferedFile::Open(const std::string& winPath, Mode mode) {
         const int fd = OpenRegularFileForReading(winPath, nullptr, st);
         return fd >= 0 && Finish(fd, mode, &st);
     }
-    int fd = OpenFd(winPath, O_RDWR | O_CREAT | O_TRUNC, 0644);
+    // An existing file is opened without O_CREAT, which would lock its
+    // folder against every other thread making files there.
+    int fd = OpenFd(winPath, O_RDWR | O_TRUNC, 0);
+    if (fd < 0 && errno == ENOENT) fd = OpenFd(winPath, O_RDWR | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) return false;
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         close(fd);
