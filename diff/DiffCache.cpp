@@ -375,9 +375,9 @@ void CDiffCache::ListDiffFiles(std::vector<std::string>* list) { ListDiffFilesIn
 void CDiffCache::ListDiffFilesIn(std::string& folder, std::vector<std::string>* list) {
     if (!list || folder.empty()) return;
     folder = qp::WithSingleTrailingBackslash(folder);
-    CFileInfoList files;
-    int n = files.AddDirectory(folder, "*.dif", false, CFileInfoList::kAppend, false);
-    for (int i = 0; i < n && i < files.GetSize(); ++i) list->push_back(files.GetAt(i)->GetPathRef());
+    std::vector<std::string> names;
+    qp::FindFileNames(folder, "*.dif", names);
+    for (auto& name : names) list->push_back(folder + name);
 }
 
 bool CDiffCache::IsInTrustedFolder(const std::string& path, std::string* normalized) const {
