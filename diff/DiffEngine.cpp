@@ -149,7 +149,8 @@ int CDiffEngine::CreateDiff(const std::string& source, const std::string& target
     if (src.GetSize() > m_createOptions.maxFileSize || src.GetSize() > 0xFFFFFFFFull) return kDiffSourceTooLarge;
     if (!tgt.OpenForUnbufferedRead(target)) return kDiffTargetOpen;
     if (tgt.GetSize() > m_createOptions.maxFileSize || tgt.GetSize() > 0xFFFFFFFFull) return kDiffTargetTooLarge;
-    if (!out.CreateForUnbufferedWrite(diff)) return kDiffDiffOpen;
+    // A diff is about as large as its target at most.
+    if (!out.CreateForUnbufferedWrite(diff, tgt.GetSize())) return kDiffDiffOpen;
     m_createStats.sourceSize = src.GetSize();
     m_createStats.targetSize = tgt.GetSize();
 
@@ -191,7 +192,7 @@ int CDiffEngine::CreateDiff(const std::string& source, const std::string& target
                 DiffPassStats stats;
                 if (!TakeConcurrentPass(run, i, tmpName, t, v, msi, stats)) {
                     CDiffEngineFile tmp;
-                    if (!tmp.CreateUniqueForUnbufferedWrite(prefix, tmpName)) break;
+                    if (!tmp.CreateUniqueForUnbufferedWrite(prefix, tmpName, tgt.GetSize())) break;
                     uint64_t ti = TickMs();
                     t = CreateDiffPass(src, tgt, tmp, i);
                     msi = Elapsed(ti);

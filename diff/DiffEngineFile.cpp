@@ -40,13 +40,13 @@ bool CDiffEngineFile::OpenForUnbufferedRead(const std::string& path) {
                   m_file.Open(path, UnbufferedFile::Mode::UnbufferedRead));
 }
 
-bool CDiffEngineFile::CreateForUnbufferedWrite(const std::string& path) {
+bool CDiffEngineFile::CreateForUnbufferedWrite(const std::string& path, uint64_t expected) {
     return Opened(path, UnbufferedFile::Mode::UnbufferedWrite,
-                  m_file.Open(path, UnbufferedFile::Mode::UnbufferedWrite));
+                  m_file.Open(path, UnbufferedFile::Mode::UnbufferedWrite, expected));
 }
 
-bool CDiffEngineFile::CreateUniqueForUnbufferedWrite(const std::string& prefix, std::string& name) {
-    bool ok = m_file.CreateUnique(prefix, &name);
+bool CDiffEngineFile::CreateUniqueForUnbufferedWrite(const std::string& prefix, std::string& name, uint64_t expected) {
+    bool ok = m_file.CreateUnique(prefix, &name, expected);
     return Opened(ok ? name : prefix, UnbufferedFile::Mode::UnbufferedWrite, ok);
 }
 

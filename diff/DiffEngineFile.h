@@ -20,9 +20,12 @@ public:
     // Targets (create) and diffs (apply).
     bool OpenForUnbufferedRead(const std::string& path);
     // Diffs (create) and outputs (apply): created, or truncated when present.
-    bool CreateForUnbufferedWrite(const std::string& path);
+    // expected: about the bytes it will get (direct from a size on, see
+    // UnbufferedFile).
+    bool CreateForUnbufferedWrite(const std::string& path, uint64_t expected = UINT64_MAX);
     // A new file prefix + six random characters, created exclusively.
-    bool CreateUniqueForUnbufferedWrite(const std::string& prefix, std::string& name);
+    bool CreateUniqueForUnbufferedWrite(const std::string& prefix, std::string& name,
+                                        uint64_t expected = UINT64_MAX);
     bool Reopen();
     void Close();
 
