@@ -107,15 +107,25 @@ bool UnbufferedFile::Open(const std::string& winPath, Mode mode, uint64_t writeS
         return fd >= 0 && Finish(fd, mode, &st);
     }
     // An existing file is opened without O_CREAT, which would lock its
-    // folder against every other thread making files there.
-    int fd = OpenFd(winPath, O_RDWR | O_TRUNC, 0);
-    if (fd < 0 && errno == ENOENT) fd = OpenFd(winPath, O_RDWR | O_CREAT | O_TRUNC, 0644);
+    // folder against every other thread making files there, and cut only
+    // when it has bytes: a cut to nothing has the file system write the
+    // file out when it is closed.
+    int fd = OpenFd(winPath, O_RDWR, 0);
+    if (fd < 0 && errno == ENOENT) fd = OpenFd(winPath, O_RDWR | O_CREAT, 0644);
     if (fd < 0) return false;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    int err = 0;
+    if (fstat(fd, &st) != 0)
+        err = errno;
+    else if (S_ISDIR(st.st_mode))
+        err = EISDIR;
+    else if (st.st_size > 0 && ftruncate(fd, 0) != 0)
+        err = errno;
+    if (err != 0) {
         close(fd);
-        errno = EISDIR;
+        errno = err;
         return false;
     }
+    st.st_size = 0;
     return Finish(fd, mode, &st, writeSize);
 }
 

@@ -14,8 +14,11 @@
 namespace difftest {
 
 // The engine's tests use small files: they go through direct transfers
-// too, as a real product's large files do (set once for the program).
-inline const bool kDirectOnSmallFiles = (qv::platform::UnbufferedFile::SetDirectMinimum(0), true);
+// and their further passes through files too, as a real product's large
+// files do (set once for the program; a test of the small files' own road
+// sets it back while it runs).
+inline const bool kLargeFileRoads = (qv::platform::UnbufferedFile::SetDirectMinimum(0),
+                                     CDiffEngine::SetPassInMemoryBytes(0), true);
 
 using Bytes = std::string;
 
