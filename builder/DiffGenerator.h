@@ -7,6 +7,8 @@
 #include "diff/DiffCache.h"
 #include "diff/DiffEngine.h"
 
+#include <sys/types.h>
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -111,16 +113,15 @@ private:
     // Names the new diffs and copies in file order and hands the work
     // known ahead to the workers, when there are any.
     void Plan(CPatchVersion* version, const std::string& folder);
-    // The next numbered name neither this stage nor the cache holds, taken
-    // without a look at the disk.
-    std::string ReserveName(const std::string& folder);
+    // The next free numbered name (as NextFreeName), made on the disk in
+    // the folder opened for the plan; false once the folder refuses a name.
+    bool MakePlannedName(const std::string& folder, std::string& name);
     // The name planned for the pair's diff (empty when none), no longer
     // planned.
     std::string TakePlannedName(const std::string& source, const std::string& target);
-    // The planned name, made here unless a worker makes it; else (none, or
-    // held) NextFreeName.
-    bool MakeFreeName(const std::string& folder, const std::string& planned, bool workerMakes, std::string& name,
-                      std::string& reason);
+    // Removes the planned names no file took, each only while it is still
+    // the file made for it.
+    void RemoveUntakenNames();
     // Whether the cached file is whole, as a worker found it or read here.
     bool IsWhole(const CDiffFile& entry, const std::string& path, uint64_t* size);
     bool WaitTick();
@@ -149,6 +150,9 @@ private:
     // by its file.
     std::map<std::pair<std::string, std::string>, std::string> m_plannedDiffs;
     std::unordered_map<const CSetupFileData*, std::string> m_plannedCopies;
+    // The files made for planned names: device and inode.
+    std::unordered_map<std::string, std::pair<dev_t, ino_t>> m_madeNames;
+    int m_planFolderFd = -1;
     // Copies of at least this size stay with the stage (their progress).
     static constexpr uint64_t kWorkerCopyBytes = 4u << 20;
     double m_engineSeconds = 0;

@@ -26,10 +26,6 @@ constexpr int kEngineNoMemory = 203;
 constexpr int kEngineNoDiffFile = 105;
 constexpr int kCopyFailed = 5;
 
-// The name made exclusively, never through a link: -1 when anything holds it.
-int MakeName(const std::string& name) {
-    return qp::OpenFd(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-}
 
 // The source's bytes into out, then its permissions and times; the digest
 // and size of what was written in made. False when stopped or failing.
@@ -75,7 +71,6 @@ struct CDiffWorkers::SizeJob {
 struct CDiffWorkers::DiffJob {
     std::string source, target, temp;
     uint64_t sourceSize = 0, targetSize = 0;  // when planned
-    bool direct = false;  // temp is the diff's own name, made by the worker
     bool made = false;    // temp is a file this object made
     bool done = false;
     bool taken = false;
@@ -329,7 +324,6 @@ void CDiffWorkers::PlanDiffAs(const std::string& source, const std::string& targ
     job->source = source;
     job->target = target;
     job->temp = name;
-    job->direct = true;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_diffs.count({source, target}))
@@ -388,8 +382,12 @@ void CDiffWorkers::RunCopy(CopyJob& job) {
     Made result;
     try {
         if (!m_stop) {
-            const int out = MakeName(job.name);
-            if (out < 0) {
+            // The stage's own empty file, never reached through a link.
+            const int out = qp::OpenFd(job.name, O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+            struct stat st;
+            if (out < 0 || fstat(out, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0) {
+                if (out >= 0)
+                    close(out);
                 code = kNameHeld;
             } else {
                 made = true;
@@ -489,18 +487,7 @@ void CDiffWorkers::RunDiff(unsigned worker, DiffJob& job) {
     std::string digest;
     uint64_t diffSize = 0;
     int keep = -1;
-    bool made = job.made;
-    bool held = false;
-    if (job.direct && !m_stop) {
-        const int fd = MakeName(job.temp);
-        if (fd < 0) {
-            held = true;
-            code = kNameHeld;
-        } else {
-            close(fd);
-            made = true;
-        }
-    }
+    const bool made = job.made;
     // Whatever throws here ends this run with a code, never the worker
     // thread: the stage waits for the job's end.
     try {
@@ -509,7 +496,7 @@ void CDiffWorkers::RunDiff(unsigned worker, DiffJob& job) {
         // answers such names, where each would list the folder again (see
         // the stage's own).
         thread_local qp::ScopedHostPathCache hostPaths;
-        if (!m_stop && !held) {
+        if (!m_stop) {
             const uint64_t planned = PlannedBytes(job.sourceSize, job.targetSize, m_settings.memoryBudget);
             AcquireMemory(planned);
             try {

@@ -69,12 +69,11 @@ public:
     // under its content digest: the diff's measurement starts as soon as
     // the diff is written.
     void PlanDiff(const std::string& source, const std::string& target, const std::string& folder);
-    // The same into name itself, which the worker makes exclusively; when
-    // it cannot (something holds the name, or the folder refuses it), the
-    // run ends with kNameHeld and nothing is written.
+    // The same into name itself, an empty file the stage made for it.
     void PlanDiffAs(const std::string& source, const std::string& target, const std::string& name);
-    // Copies the file whole into name, made exclusively (kNameHeld when
-    // something holds it), with the source's permissions and times.
+    // Copies the file whole into name, an empty file the stage made for it
+    // (kNameHeld when name is no longer that), with the source's
+    // permissions and times.
     void PlanCopy(const std::string& source, const std::string& name);
     // Reads a cached file to tell whether it is still whole
     // (IsCachedFileWhole); measure: then measures it under its digest, md5.
@@ -92,7 +91,8 @@ public:
     static constexpr uint64_t kLargeWork = 1u << 20;
     static constexpr size_t kBatchItems = 64;
 
-    // A planned name that could not be made: nothing was written.
+    // A copy's name that is no longer the stage's empty file: nothing was
+    // written.
     static constexpr int kNameHeld = -1;
     // What a worker learnt of the file it made.
     struct Made {
