@@ -227,10 +227,14 @@ void CDiffGenerator::Plan(CPatchVersion* version, const std::string& folder) {
     m_planFolderFd = qp::WinToHostPath(qp::StripTrailingBackslashes(folder), hostFolder)
                          ? open(hostFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)
                          : -1;
+    size_t planned = 0;
     for (auto& entry : version->Files) {
         CSetupFileData* f = entry.get();
         if (!f || (f->Key && f->Updates.empty() && !f->ForceInstall))
             continue;
+        // The workers start on the first files while the rest is planned.
+        if (m_workers && ++planned % kPlanFlushFiles == 0)
+            m_workers->Flush();
         if (m_workers && !f->MD5.empty() && !sizeKnown(f->MD5))
             m_workers->PlanMeasure(f->FullName, f->MD5);
         CFullFile* full = m_cacheDiffFiles ? m_cache.FindFullFile(f->MD5) : nullptr;
@@ -280,8 +284,8 @@ void CDiffGenerator::Plan(CPatchVersion* version, const std::string& folder) {
     if (m_planFolderFd >= 0)
         close(m_planFolderFd);
     m_planFolderFd = -1;
-    // Everything is planned before any of it starts: the largest work goes
-    // first, whatever the file order.
+    // The largest work of each part of the plan goes first, whatever the
+    // file order.
     if (m_workers)
         m_workers->Start();
 }

@@ -153,6 +153,8 @@ private:
     // The files made for planned names: device and inode.
     std::unordered_map<std::string, std::pair<dev_t, ino_t>> m_madeNames;
     int m_planFolderFd = -1;
+    // The plan hands its work to the workers after every so many files.
+    static constexpr size_t kPlanFlushFiles = 2048;
     // Copies of at least this size stay with the stage (their progress).
     static constexpr uint64_t kWorkerCopyBytes = 4u << 20;
     double m_engineSeconds = 0;

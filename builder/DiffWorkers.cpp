@@ -270,10 +270,17 @@ void CDiffWorkers::PlanKeep(const std::string& path, const std::string& digest) 
 }
 
 void CDiffWorkers::Start() {
-    std::vector<PlannedTask> planned;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_started = true;
+    }
+    Flush();
+}
+
+void CDiffWorkers::Flush() {
+    std::vector<PlannedTask> planned;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
         planned.swap(m_planned);
     }
     // The pool orders what waits in it; a worker may take the first one

@@ -88,6 +88,10 @@ public:
     // in the order planned, in batches of up to kBatchItems, one task each;
     // what is planned later starts at once in its turn.
     void Start();
+    // Hands what was planned so far to the workers as Start does, while
+    // later work is still gathered for the next Flush or Start: a long plan
+    // keeps them busy meanwhile.
+    void Flush();
     static constexpr uint64_t kLargeWork = 1u << 20;
     static constexpr size_t kBatchItems = 64;
 
