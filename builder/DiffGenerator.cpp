@@ -223,10 +223,6 @@ void CDiffGenerator::Plan(CPatchVersion* version, const std::string& folder) {
     auto sizeKnown = [&](const std::string& key) {
         return m_cacheCompressedSizes && m_cache.FindCompressedSize(key, known);
     };
-    std::string hostFolder;
-    m_planFolderFd = qp::WinToHostPath(qp::StripTrailingBackslashes(folder), hostFolder)
-                         ? open(hostFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)
-                         : -1;
     size_t planned = 0;
     for (auto& entry : version->Files) {
         CSetupFileData* f = entry.get();
@@ -254,8 +250,8 @@ void CDiffGenerator::Plan(CPatchVersion* version, const std::string& folder) {
         if (whole) {
             if (m_workers)
                 m_workers->PlanKeep(f->FullName, f->MD5);
-            std::string name;
-            if (!cached("0") && MakePlannedName(folder, name)) {
+            if (!cached("0")) {
+                const std::string name = ReserveName(folder);
                 m_plannedCopies[f] = name;
                 // A large copy stays with the stage, which shows its progress.
                 if (m_workers && f->Size < kWorkerCopyBytes)
@@ -273,71 +269,50 @@ void CDiffGenerator::Plan(CPatchVersion* version, const std::string& folder) {
             // A later file of the same content finds this diff in the cache.
             if (m_cacheDiffFiles && !pairs.insert(f->MD5 + "|" + rec->OldFileMD5).second)
                 continue;
-            std::string name;
-            if (!MakePlannedName(folder, name))
-                continue;
+            const std::string name = ReserveName(folder);
             m_plannedDiffs[{rec->OldFilePath, f->FullName}] = name;
             if (m_workers)
                 m_workers->PlanDiffAs(rec->OldFilePath, f->FullName, name);
         }
     }
-    if (m_planFolderFd >= 0)
-        close(m_planFolderFd);
-    m_planFolderFd = -1;
     // The largest work of each part of the plan goes first, whatever the
     // file order.
     if (m_workers)
         m_workers->Start();
 }
 
-bool CDiffGenerator::MakePlannedName(const std::string& folder, std::string& name) {
-    // As NextFreeName, on the folder opened once; after a refusal other than
-    // a name held, nothing more is planned (the stage meets it itself).
-    if (m_planFolderFd < 0)
-        return false;
+std::string CDiffGenerator::ReserveName(const std::string& folder) {
     int n = folder == m_nextNameFolder ? m_nextNameNumber : 1;
-    for (int tries = 0;; ++n) {
-        const std::string base = Format("diff_%06d.dif", n);
-        name = folder + base;
-        if (IsUsed(name))
-            continue;
-        const int fd = openat(m_planFolderFd, base.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            if (errno == EEXIST && ++tries < 10000)
-                continue;
-            close(m_planFolderFd);
-            m_planFolderFd = -1;
-            name.clear();
-            return false;
-        }
-        struct stat st;
-        if (fstat(fd, &st) == 0)
-            m_madeNames[name] = {st.st_dev, st.st_ino};
-        close(fd);
-        MarkUsed(name);
-        m_nextNameFolder = folder;
-        m_nextNameNumber = n;
-        return true;
+    std::string path;
+    for (;; ++n) {
+        path = folder + Format("diff_%06d.dif", n);
+        if (!IsUsed(path))
+            break;
     }
+    MarkUsed(path);
+    m_nextNameFolder = folder;
+    m_nextNameNumber = n;
+    return path;
 }
 
-void CDiffGenerator::RemoveUntakenNames() {
-    // Only a planned name still the very file made for it.
-    auto remove = [this](const std::string& name) {
-        auto it = m_madeNames.find(name);
-        std::string host;
-        struct stat st;
-        if (it != m_madeNames.end() && qp::WinToHostPath(name, host) && lstat(host.c_str(), &st) == 0 &&
-            S_ISREG(st.st_mode) && st.st_dev == it->second.first && st.st_ino == it->second.second)
-            qp::RemoveFile(name);
-    };
-    for (const auto& [pair, name] : m_plannedDiffs)
-        remove(name);
-    for (const auto& [file, name] : m_plannedCopies)
-        remove(name);
-    m_plannedDiffs.clear();
-    m_plannedCopies.clear();
-    m_madeNames.clear();
+bool CDiffGenerator::MakeFreeName(const std::string& folder, const std::string& planned, std::string& name,
+                                  std::string& reason) {
+    // The planned name made here, exclusively; one that something holds is
+    // stepped over as NextFreeName does.
+    if (!planned.empty()) {
+        const int fd = qp::OpenFd(planned, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            close(fd);
+            name = planned;
+            return true;
+        }
+        if (errno != EEXIST) {
+            reason = std::strerror(errno);
+            name = planned;
+            return false;
+        }
+    }
+    return NextFreeName(folder, name, reason);
 }
 
 std::string CDiffGenerator::TakePlannedName(const std::string& source, const std::string& target) {
@@ -528,7 +503,8 @@ bool CDiffGenerator::GenerateAll(CPatchVersion* version, bool cacheDiffFiles, bo
     // the end, listed again to look for it under another case. The names
     // are this stage's own, so a listing taken once answers them all.
     qp::ScopedHostPathCache hostPaths;
-    RemoveUntakenNames();
+    m_plannedDiffs.clear();
+    m_plannedCopies.clear();
     if (m_threads > 1)
         StartWorkers(folder);
     Plan(version, folder);
@@ -543,7 +519,8 @@ bool CDiffGenerator::GenerateAll(CPatchVersion* version, bool cacheDiffFiles, bo
     // No worker outlives the stage; what they made and the stage did not
     // take goes with them.
     m_workers.reset();
-    RemoveUntakenNames();
+    m_plannedDiffs.clear();
+    m_plannedCopies.clear();
     if (!m_temporary && IsCacheEnabled())
         m_cache.Save();
     return result;
@@ -611,17 +588,28 @@ bool CDiffGenerator::GenerateForFile(CSetupFileData* file, const std::string& di
         }
         if (!fromCache) {
             std::string reason;
-            // Named when planned; else the next free name now.
-            name = TakePlannedName(rec->OldFilePath, file->FullName);
-            if (name.empty() && !NextFreeName(diffFolder, name, reason)) {
+            // The planned name, made by the workers or here; else (none,
+            // or held) the next free one.
+            const std::string planned = TakePlannedName(rec->OldFilePath, file->FullName);
+            const auto cannotCreate = [&] {
                 Notify(Format("Could not create diff file: %s (%d): %s (%s)", EngineErrorText(105).c_str(), 105,
                               name.c_str(), reason.c_str()),
                        kDiffError);
                 return false;
-            }
+            };
+            if (m_workers && !planned.empty())
+                name = planned;
+            else if (!MakeFreeName(diffFolder, planned, name, reason))
+                return cannotCreate();
             const auto started = std::chrono::steady_clock::now();
             m_made = {};
             int code = RunCreateDiff(rec->OldFilePath, file->FullName, name);
+            if (code == CDiffWorkers::kNameHeld) {
+                // As without workers, and the run here.
+                if (!MakeFreeName(diffFolder, planned, name, reason))
+                    return cannotCreate();
+                code = RunCreateDiff(rec->OldFilePath, file->FullName, name);
+            }
             m_engineSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             ++m_engineRuns;
             if (code != 0) {
@@ -698,11 +686,7 @@ bool CDiffGenerator::GenerateForFile(CSetupFileData* file, const std::string& di
                 Notify(Format("Could not make copy of target file: %d", *copied), kDiffError);
                 return false;
             } else {
-                // The planned name unless the worker found it taken; else
-                // the next free one now.
-                if (!copied)
-                    name = planned;
-                if (name.empty() && !NextFreeName(diffFolder, name, reason)) {
+                if (!MakeFreeName(diffFolder, planned, name, reason)) {
                     Notify(Format("Could not make copy of target file: %s (%s)", name.c_str(), reason.c_str()),
                            kDiffError);
                     return false;

@@ -7,8 +7,6 @@
 #include "diff/DiffCache.h"
 #include "diff/DiffEngine.h"
 
-#include <sys/types.h>
-
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -113,15 +111,15 @@ private:
     // Names the new diffs and copies in file order and hands the work
     // known ahead to the workers, when there are any.
     void Plan(CPatchVersion* version, const std::string& folder);
-    // The next free numbered name (as NextFreeName), made on the disk in
-    // the folder opened for the plan; false once the folder refuses a name.
-    bool MakePlannedName(const std::string& folder, std::string& name);
+    // The next numbered name neither this stage nor the cache holds, taken
+    // without a look at the disk.
+    std::string ReserveName(const std::string& folder);
     // The name planned for the pair's diff (empty when none), no longer
     // planned.
     std::string TakePlannedName(const std::string& source, const std::string& target);
-    // Removes the planned names no file took, each only while it is still
-    // the file made for it.
-    void RemoveUntakenNames();
+    // The planned name made here; else (none, or held) NextFreeName.
+    bool MakeFreeName(const std::string& folder, const std::string& planned, std::string& name,
+                      std::string& reason);
     // Whether the cached file is whole, as a worker found it or read here.
     bool IsWhole(const CDiffFile& entry, const std::string& path, uint64_t* size);
     bool WaitTick();
@@ -150,9 +148,6 @@ private:
     // by its file.
     std::map<std::pair<std::string, std::string>, std::string> m_plannedDiffs;
     std::unordered_map<const CSetupFileData*, std::string> m_plannedCopies;
-    // The files made for planned names: device and inode.
-    std::unordered_map<std::string, std::pair<dev_t, ino_t>> m_madeNames;
-    int m_planFolderFd = -1;
     // The plan hands its work to the workers after every so many files.
     static constexpr size_t kPlanFlushFiles = 2048;
     // Copies of at least this size stay with the stage (their progress).

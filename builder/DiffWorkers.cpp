@@ -77,12 +77,23 @@ struct CDiffWorkers::DiffJob {
     int code = 0;
     double seconds = 0;
     Made result;
+    std::shared_ptr<NameJob> named;  // the name planned, when planned so
     // The measurement of the diff under its old name, when this job made one.
     std::shared_ptr<SizeJob> measure;
 };
 
+// A planned name, made on the disk by the namer in the order planned.
+struct CDiffWorkers::NameJob {
+    std::string name;
+    bool done = false;
+    bool made = false;  // the namer made it (dev, ino)
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+
 struct CDiffWorkers::CopyJob {
     std::string source, name;
+    std::shared_ptr<NameJob> named;
     bool made = false;
     bool done = false;
     bool taken = false;
@@ -138,14 +149,93 @@ CDiffWorkers::~CDiffWorkers() {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_closing = true;
     }
+    if (m_namer.joinable())
+        m_namer.join();
     m_pool.reset();
-    // Only what the workers made themselves, and the stage did not take.
+    // Only what this object made itself, and the stage did not take: a
+    // planned name only while it is still the file made for it.
+    auto removeNamed = [](const NameJob& n) {
+        std::string host;
+        struct stat st;
+        if (n.made && qp::WinToHostPath(n.name, host) && lstat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            st.st_dev == n.dev && st.st_ino == n.ino)
+            qp::RemoveFile(n.name);
+    };
     for (auto& job : m_allDiffs)
-        if (!job->taken && job->made)
+        if (!job->taken && job->named)
+            removeNamed(*job->named);
+        else if (!job->taken && job->made)
             qp::RemoveFile(job->temp);
     for (auto& job : m_allCopies)
-        if (!job->taken && job->made)
-            qp::RemoveFile(job->name);
+        if (!job->taken && job->named)
+            removeNamed(*job->named);
+}
+
+std::shared_ptr<CDiffWorkers::NameJob> CDiffWorkers::PlanName(const std::string& name) {
+    auto job = std::make_shared<NameJob>();
+    job->name = name;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_names.push_back(job);
+    if (!m_namer.joinable())
+        m_namer = std::thread([this] { RunNamer(); });
+    m_changed.notify_all();
+    return job;
+}
+
+void CDiffWorkers::RunNamer() {
+    // One after another, in the order planned: a folder takes one new
+    // name at a time whoever asks, and the workers need them in that order.
+    std::string folder, host;
+    int dfd = -1;
+    size_t next = 0;
+    for (;;) {
+        std::shared_ptr<NameJob> job;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_changed.wait(lock, [&] { return m_stop.load() || m_closing || next < m_names.size(); });
+            if (m_stop || next >= m_names.size())
+                break;
+            job = m_names[next++];
+        }
+        bool made = false;
+        struct stat st {};
+        const size_t slash = job->name.rfind('\\');
+        if (slash != std::string::npos) {
+            const std::string in = job->name.substr(0, slash);
+            if (in != folder) {
+                if (dfd >= 0)
+                    close(dfd);
+                folder = in;
+                dfd = qp::WinToHostPath(folder.empty() ? std::string("\\") : folder, host)
+                          ? open(host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)
+                          : -1;
+            }
+            const std::string base = job->name.substr(slash + 1);
+            const int fd = dfd < 0 ? -1
+                                   : openat(dfd, base.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                            0644);
+            if (fd >= 0) {
+                made = fstat(fd, &st) == 0;
+                close(fd);
+                if (!made)
+                    unlinkat(dfd, base.c_str(), 0);
+            }
+        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        job->made = made;
+        job->dev = st.st_dev;
+        job->ino = st.st_ino;
+        job->done = true;
+        m_changed.notify_all();
+    }
+    if (dfd >= 0)
+        close(dfd);
+}
+
+bool CDiffWorkers::WaitForName(NameJob& job) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_stop.load() || job.done; });
+    return job.done && job.made;
 }
 
 void CDiffWorkers::Drain() {
@@ -338,6 +428,7 @@ void CDiffWorkers::PlanDiffAs(const std::string& source, const std::string& targ
         m_diffs[{source, target}] = job;
         m_allDiffs.push_back(job);
     }
+    job->named = PlanName(name);
     QueueDiff(job);
 }
 
@@ -358,6 +449,7 @@ void CDiffWorkers::PlanCopy(const std::string& source, const std::string& name) 
         m_copies[name] = job;
         m_allCopies.push_back(job);
     }
+    job->named = PlanName(name);
     uint64_t bytes = 0;
     qp::GetFileSize64(source, bytes);
     Queue([this, job](unsigned) { RunCopy(*job); }, bytes);
@@ -388,14 +480,16 @@ void CDiffWorkers::RunCopy(CopyJob& job) {
     bool made = false;
     Made result;
     try {
-        if (!m_stop) {
-            // The stage's own empty file, never reached through a link.
+        if (!m_stop && !WaitForName(*job.named)) {
+            code = kNameHeld;
+        } else if (!m_stop) {
+            // The empty file the namer made, never reached through a link.
             const int out = qp::OpenFd(job.name, O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
             struct stat st;
             if (out < 0 || fstat(out, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0) {
                 if (out >= 0)
                     close(out);
-                code = kNameHeld;
+                code = kCopyFailed;
             } else {
                 made = true;
                 const bool copied = CopyInto(job.source, out, m_stop, result);
@@ -406,10 +500,8 @@ void CDiffWorkers::RunCopy(CopyJob& job) {
         code = kCopyFailed;
     }
     // A copy cut short is no copy: it goes, as this object made it.
-    if (made && code != 0) {
+    if (made && code != 0)
         qp::RemoveFile(job.name);
-        made = false;
-    }
     std::lock_guard<std::mutex> lock(m_mutex);
     job.code = code;
     job.made = made;
@@ -494,7 +586,14 @@ void CDiffWorkers::RunDiff(unsigned worker, DiffJob& job) {
     std::string digest;
     uint64_t diffSize = 0;
     int keep = -1;
-    const bool made = job.made;
+    bool made = job.made;
+    bool held = false;
+    if (job.named && !m_stop) {
+        held = !WaitForName(*job.named);
+        made = !held;
+        if (held)
+            code = kNameHeld;
+    }
     // Whatever throws here ends this run with a code, never the worker
     // thread: the stage waits for the job's end.
     try {
@@ -503,7 +602,7 @@ void CDiffWorkers::RunDiff(unsigned worker, DiffJob& job) {
         // answers such names, where each would list the folder again (see
         // the stage's own).
         thread_local qp::ScopedHostPathCache hostPaths;
-        if (!m_stop) {
+        if (!m_stop && !held) {
             const uint64_t planned = PlannedBytes(job.sourceSize, job.targetSize, m_settings.memoryBudget);
             AcquireMemory(planned);
             try {

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -69,11 +70,13 @@ public:
     // under its content digest: the diff's measurement starts as soon as
     // the diff is written.
     void PlanDiff(const std::string& source, const std::string& target, const std::string& folder);
-    // The same into name itself, an empty file the stage made for it.
+    // The same into name itself, which a thread of this object makes
+    // exclusively (never through a link), the planned names one after
+    // another in the order planned; when it cannot, the run ends with
+    // kNameHeld and nothing is written.
     void PlanDiffAs(const std::string& source, const std::string& target, const std::string& name);
-    // Copies the file whole into name, an empty file the stage made for it
-    // (kNameHeld when name is no longer that), with the source's
-    // permissions and times.
+    // Copies the file whole into name, made as PlanDiffAs's (kNameHeld when
+    // it cannot be), with the source's permissions and times.
     void PlanCopy(const std::string& source, const std::string& name);
     // Reads a cached file to tell whether it is still whole
     // (IsCachedFileWhole); measure: then measures it under its digest, md5.
@@ -95,8 +98,7 @@ public:
     static constexpr uint64_t kLargeWork = 1u << 20;
     static constexpr size_t kBatchItems = 64;
 
-    // A copy's name that is no longer the stage's empty file: nothing was
-    // written.
+    // A planned name that could not be made: nothing was written.
     static constexpr int kNameHeld = -1;
     // What a worker learnt of the file it made.
     struct Made {
@@ -139,6 +141,12 @@ private:
     struct SizeJob;
     struct CopyJob;
     struct CheckJob;
+    struct NameJob;
+    std::shared_ptr<NameJob> PlanName(const std::string& name);
+    void RunNamer();
+    // Waits until the name is made (true) or could not be (false), or the
+    // workers stop (false).
+    bool WaitForName(NameJob& job);
     class StopProgress;
     void RunDiff(unsigned worker, DiffJob& job);
     void RunMeasure(SizeJob& job);
@@ -171,6 +179,9 @@ private:
     std::map<std::string, std::shared_ptr<CopyJob>> m_copies;
     std::vector<std::shared_ptr<CopyJob>> m_allCopies;
     std::map<std::pair<std::string, std::string>, std::shared_ptr<CheckJob>> m_checks;
+    // The planned names in order; the namer makes them (joined first).
+    std::vector<std::shared_ptr<NameJob>> m_names;
+    std::thread m_namer;
     int m_tempCounter = 0;
     // Planned before Start, with the bytes each reads.
     struct PlannedTask {
