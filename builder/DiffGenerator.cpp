@@ -272,7 +272,7 @@ void CDiffGenerator::Plan(CPatchVersion* version, const std::string& folder) {
             const std::string name = ReserveName(folder);
             m_plannedDiffs[{rec->OldFilePath, f->FullName}] = name;
             if (m_workers)
-                m_workers->PlanDiffAs(rec->OldFilePath, f->FullName, name);
+                m_workers->PlanDiff(rec->OldFilePath, f->FullName, name);
         }
     }
     // The largest work of each part of the plan goes first, whatever the

@@ -23,7 +23,6 @@ namespace qp = qv::platform;
 namespace {
 constexpr int kEngineAborted = 1;
 constexpr int kEngineNoMemory = 203;
-constexpr int kEngineNoDiffFile = 105;
 constexpr int kCopyFailed = 5;
 
 
@@ -69,17 +68,14 @@ struct CDiffWorkers::SizeJob {
 };
 
 struct CDiffWorkers::DiffJob {
-    std::string source, target, temp;
+    std::string source, target, name;
     uint64_t sourceSize = 0, targetSize = 0;  // when planned
-    bool made = false;    // temp is a file this object made
     bool done = false;
     bool taken = false;
     int code = 0;
     double seconds = 0;
     Made result;
-    std::shared_ptr<NameJob> named;  // the name planned, when planned so
-    // The measurement of the diff under its old name, when this job made one.
-    std::shared_ptr<SizeJob> measure;
+    std::shared_ptr<NameJob> named;  // the making of name
 };
 
 // A planned name, made on the disk by the namer in the order planned.
@@ -162,10 +158,8 @@ CDiffWorkers::~CDiffWorkers() {
             qp::RemoveFile(n.name);
     };
     for (auto& job : m_allDiffs)
-        if (!job->taken && job->named)
+        if (!job->taken)
             removeNamed(*job->named);
-        else if (!job->taken && job->made)
-            qp::RemoveFile(job->temp);
     for (auto& job : m_allCopies)
         if (!job->taken && job->named)
             removeNamed(*job->named);
@@ -416,11 +410,11 @@ void CDiffWorkers::Flush() {
     submitBatches(last, 0);
 }
 
-void CDiffWorkers::PlanDiffAs(const std::string& source, const std::string& target, const std::string& name) {
+void CDiffWorkers::PlanDiff(const std::string& source, const std::string& target, const std::string& name) {
     auto job = std::make_shared<DiffJob>();
     job->source = source;
     job->target = target;
-    job->temp = name;
+    job->name = name;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_diffs.count({source, target}))
@@ -534,37 +528,6 @@ void CDiffWorkers::RunCheck(CheckJob& job) {
         RunMeasure(*job.size);
 }
 
-void CDiffWorkers::PlanDiff(const std::string& source, const std::string& target, const std::string& folder) {
-    auto job = std::make_shared<DiffJob>();
-    job->source = source;
-    job->target = target;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_diffs.count({source, target}))
-            return;
-        // A name of its own beside the diffs, made exclusively; the stage
-        // renames it to the diff's number when it takes it.
-        for (int tries = 0; tries < 100000 && job->temp.empty(); ++tries) {
-            char name[32];
-            std::snprintf(name, sizeof name, "diff_w%06d.tmp", ++m_tempCounter);
-            std::string candidate = folder + name;
-            int fd = qp::OpenFd(candidate, O_WRONLY | O_CREAT | O_EXCL, 0600);
-            if (fd >= 0) {
-                close(fd);
-                job->temp = candidate;
-                job->made = true;
-            } else if (errno != EEXIST) {
-                break;
-            }
-        }
-        if (job->temp.empty())
-            return;  // the stage runs this one itself
-        m_diffs[{source, target}] = job;
-        m_allDiffs.push_back(job);
-    }
-    QueueDiff(job);
-}
-
 void CDiffWorkers::RunMeasure(SizeJob& job) {
     uint32_t size = 0;
     if (!m_stop) {
@@ -586,14 +549,9 @@ void CDiffWorkers::RunDiff(unsigned worker, DiffJob& job) {
     std::string digest;
     uint64_t diffSize = 0;
     int keep = -1;
-    bool made = job.made;
-    bool held = false;
-    if (job.named && !m_stop) {
-        held = !WaitForName(*job.named);
-        made = !held;
-        if (held)
-            code = kNameHeld;
-    }
+    const bool held = !m_stop && !WaitForName(*job.named);
+    if (held)
+        code = kNameHeld;
     // Whatever throws here ends this run with a code, never the worker
     // thread: the stage waits for the job's end.
     try {
@@ -608,7 +566,7 @@ void CDiffWorkers::RunDiff(unsigned worker, DiffJob& job) {
             try {
                 if (!m_stop) {
                     const auto started = std::chrono::steady_clock::now();
-                    code = m_engine(EngineFor(worker), job.source, job.target, job.temp);
+                    code = m_engine(EngineFor(worker), job.source, job.target, job.name);
                     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
                 }
             } catch (...) {
@@ -624,13 +582,12 @@ void CDiffWorkers::RunDiff(unsigned worker, DiffJob& job) {
         // memory for the hashing) the stage measures the diff itself and
         // the archive deflates it.
         try {
-            digest = CMd5Hasher().HashFile(job.temp);
-            if (!qp::GetFileSize64(job.temp, diffSize))
+            digest = CMd5Hasher().HashFile(job.name);
+            if (!qp::GetFileSize64(job.name, diffSize))
                 digest.clear();
-            // Open before the stage may rename it: the diff is likely an
-            // entry of the archive.
+            // The diff is likely an entry of the archive.
             if (!m_settings.streamCache.empty())
-                keep = qp::OpenFd(job.temp, O_RDONLY | O_CLOEXEC);
+                keep = qp::OpenFd(job.name, O_RDONLY | O_CLOEXEC);
         } catch (...) {
             digest.clear();
         }
@@ -639,13 +596,12 @@ void CDiffWorkers::RunDiff(unsigned worker, DiffJob& job) {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         // The diff's compressed size, under the digest the stage will look
-        // it up by; measured here, while the file still has its own name.
+        // it up by.
         try {
             if (!digest.empty() && !m_sizes.count(digest)) {
                 size = std::make_shared<SizeJob>();
-                size->path = job.temp;
+                size->path = job.name;
                 m_sizes[digest] = size;
-                job.measure = size;
             }
         } catch (...) {
             // Nothing was entered: the stage measures the diff itself.
@@ -653,7 +609,6 @@ void CDiffWorkers::RunDiff(unsigned worker, DiffJob& job) {
         }
         job.code = code;
         job.seconds = seconds;
-        job.made = made;
         job.result.digest = digest;
         job.result.size = diffSize;
         job.done = true;
@@ -692,7 +647,7 @@ std::optional<int> CDiffWorkers::TakeDiff(const std::string& source, const std::
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto it = m_diffs.find({source, target});
-        if (it == m_diffs.end())
+        if (it == m_diffs.end() || it->second->name != name)
             return std::nullopt;
         job = it->second;
         m_diffs.erase(it);
@@ -700,33 +655,13 @@ std::optional<int> CDiffWorkers::TakeDiff(const std::string& source, const std::
     WaitFor([&] { return job->done; }, tick);
     if (seconds)
         *seconds = job->seconds;
-    std::string temp;
-    bool ours = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         job->taken = true;
-        temp = job->temp;
-        ours = job->made;
     }
-    if (job->code != 0) {
-        if (ours)
-            qp::RemoveFile(temp);
-        return job->code;
-    }
-    if (made)
+    if (made && job->code == 0)
         *made = job->result;
-    // Planned under its name: it is there.
-    if (temp == name)
-        return 0;
-    // The measuring worker reads the file by its old name: wait for it.
-    if (job->measure)
-        WaitFor([&] { return job->measure->done; }, tick);
-    qp::RemoveFile(name);
-    if (!qp::RenamePath(temp, name)) {
-        qp::RemoveFile(temp);
-        return kEngineNoDiffFile;
-    }
-    return 0;
+    return job->code;
 }
 
 std::optional<uint32_t> CDiffWorkers::TakeSize(const std::string& key, const TickFn& tick) {

@@ -65,17 +65,13 @@ public:
     // Measures the file under the content key (nothing when the key is
     // already planned).
     void PlanMeasure(const std::string& path, const std::string& key);
-    // Runs the engine from source to target into a file of its own in
-    // folder (a Windows path ending in a backslash), then measures the diff
-    // under its content digest: the diff's measurement starts as soon as
-    // the diff is written.
-    void PlanDiff(const std::string& source, const std::string& target, const std::string& folder);
-    // The same into name itself, which a thread of this object makes
-    // exclusively (never through a link), the planned names one after
-    // another in the order planned; when it cannot, the run ends with
-    // kNameHeld and nothing is written.
-    void PlanDiffAs(const std::string& source, const std::string& target, const std::string& name);
-    // Copies the file whole into name, made as PlanDiffAs's (kNameHeld when
+    // Runs the engine from source to target into name, which a thread of
+    // this object makes exclusively (never through a link), the planned
+    // names one after another in the order planned; when it cannot, the run
+    // ends with kNameHeld and nothing is written. Then measures the diff
+    // under its content digest, as soon as it is written.
+    void PlanDiff(const std::string& source, const std::string& target, const std::string& name);
+    // Copies the file whole into name, made as PlanDiff's (kNameHeld when
     // it cannot be), with the source's permissions and times.
     void PlanCopy(const std::string& source, const std::string& name);
     // Reads a cached file to tell whether it is still whole
@@ -106,10 +102,10 @@ public:
         uint64_t size = 0;
     };
 
-    // The engine's code for source and target, the diff moved to name on
-    // success (already there when planned under that name); nothing when
-    // no worker was asked for that pair (or it was taken before). seconds:
-    // the engine time of the run; made: the diff's digest and size.
+    // The engine's code for source and target into name; nothing when no
+    // worker was asked for that pair under that name (or it was taken
+    // before). seconds: the engine time of the run; made: the diff's digest
+    // and size.
     std::optional<int> TakeDiff(const std::string& source, const std::string& target, const std::string& name,
                                 const TickFn& tick, double* seconds = nullptr, Made* made = nullptr);
     // The copy's code (0, kNameHeld, or 5 when it failed: nothing left),
@@ -182,7 +178,6 @@ private:
     // The planned names in order; the namer makes them (joined first).
     std::vector<std::shared_ptr<NameJob>> m_names;
     std::thread m_namer;
-    int m_tempCounter = 0;
     // Planned before Start, with the bytes each reads.
     struct PlannedTask {
         uint64_t bytes;

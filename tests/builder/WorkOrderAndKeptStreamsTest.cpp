@@ -112,14 +112,13 @@ TEST(WorkOrder, DiffWorkersStartTheLargestFilesWorkFirstAndTheStageGetsItsResult
     };
     DiffWorkerSettings settings;
     settings.threads = 1;
-    const std::string folder = dir.win() + "\\";
     {
         CDiffWorkers workers(
             settings,
             [&](const std::string& path, const std::atomic<bool>&, CWorkerPool&) {
-                // A diff is measured under its worker's own name.
+                // A diff is measured under its name.
                 const std::string name = qp::WinPathName(path);
-                note("measure " + (name.rfind("diff_w", 0) == 0 ? std::string("diff") : name));
+                note("measure " + (name.rfind("out-", 0) == 0 ? std::string("diff") : name));
                 return static_cast<uint32_t>(name.size());
             },
             [&](CDiffEngine&, const std::string&, const std::string& t, const std::string& d) {
@@ -128,7 +127,7 @@ TEST(WorkOrder, DiffWorkersStartTheLargestFilesWorkFirstAndTheStageGetsItsResult
             });
         for (const auto& f : files) {
             workers.PlanMeasure(dir.winPath("new/" + f.name), "key-" + f.name);
-            workers.PlanDiff(dir.winPath("old/" + f.name), dir.winPath("new/" + f.name), folder);
+            workers.PlanDiff(dir.winPath("old/" + f.name), dir.winPath("new/" + f.name), dir.winPath("out-" + f.name));
         }
         workers.Start();
         // The stage takes everything in file order, whatever ran first.
@@ -372,7 +371,7 @@ TEST(KeptStreams, StreamsTheDiffStageMakesAheadAreThoseTheArchiveMakes) {
                 return qp::WriteFileAtomic(d, diff) ? 0 : 105;
             });
         workers.PlanKeep(dir.winPath("new/whole.txt"), "");
-        workers.PlanDiff(dir.winPath("old/t"), dir.winPath("new/t"), dir.winPath("cache") + "\\");
+        workers.PlanDiff(dir.winPath("old/t"), dir.winPath("new/t"), dir.winPath("cache\\diff_000001.dif"));
         workers.Start();
         ASSERT_EQ(workers.TakeDiff(dir.winPath("old/t"), dir.winPath("new/t"), dir.winPath("cache\\diff_000001.dif"),
                                    nullptr),
