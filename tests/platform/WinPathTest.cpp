@@ -1,8 +1,13 @@
 #include "platform/HostFile.h"
+#include "platform/StatusCache.h"
 #include "platform/WinPath.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstring>
+#include <dirent.h>
+#include <sstream>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
@@ -128,6 +133,167 @@ TEST(WinPath, FolderCacheGivesTheSameAnswers) {
     std::string host;
     ASSERT_TRUE(WinToHostPath(t.winPath("dir\\sub\\MISSING.txt"), host));
     EXPECT_EQ(host, t.hostPath("Dir/Sub/Missing.txt"));
+}
+
+namespace winpathtest {
+
+struct RefMapping {
+    std::string root;  // upper case
+    std::string host;
+};
+
+std::string RefUpper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return s;
+}
+
+// The conversion done the long way, component by component with no
+// shortcut: the lexical form, the mapping, then each part as spelled when
+// lstat finds it, else the first entry of its folder equal to it ignoring
+// ASCII case in byte order, and once a part matches nothing the rest as
+// written. A relative path is taken from cwdWin.
+bool ReferenceToHost(std::string p, const std::string& cwdWin, const std::vector<RefMapping>& maps,
+                     std::string& out) {
+    if (p.empty()) return false;
+    std::replace(p.begin(), p.end(), '/', '\\');
+    std::string root, rest;
+    if (p.size() >= 2 && p[0] == '\\' && p[1] == '\\') {
+        const size_t s1 = p.find('\\', 2);
+        if (s1 == std::string::npos || s1 == 2) return false;  // no server
+        const size_t s2 = p.find('\\', s1 + 1);
+        if (s2 == s1 + 1) return false;  // no share
+        root = RefUpper(p.substr(0, s2));
+        rest = s2 == std::string::npos ? "" : p.substr(s2 + 1);
+    } else if (p.size() >= 2 && isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':') {
+        root = RefUpper(p.substr(0, 2));
+        rest = p.substr(2);
+    } else if (p[0] == '\\') {
+        return ReferenceToHost(cwdWin.substr(0, 2) + p, cwdWin, maps, out);
+    } else {
+        return ReferenceToHost(cwdWin + "\\" + p, cwdWin, maps, out);
+    }
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream in(rest);
+    while (std::getline(in, part, '\\')) {
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else {
+            parts.push_back(part);
+        }
+    }
+    const RefMapping* mapping = nullptr;
+    for (const auto& m : maps)
+        if (m.root == root) mapping = &m;
+    if (!mapping) return false;
+    std::string cur = mapping->host;
+    bool found = true;
+    for (const auto& name : parts) {
+        if (found) {
+            struct stat st;
+            if (lstat((cur + "/" + name).c_str(), &st) == 0) {
+                cur += "/" + name;
+                continue;
+            }
+            std::vector<std::string> matches;
+            if (DIR* d = opendir(cur.empty() ? "/" : cur.c_str())) {
+                while (dirent* e = readdir(d))
+                    if (RefUpper(e->d_name) == RefUpper(name) && strcmp(e->d_name, ".") && strcmp(e->d_name, ".."))
+                        matches.push_back(e->d_name);
+                closedir(d);
+            }
+            std::sort(matches.begin(), matches.end());
+            if (!matches.empty()) {
+                cur += "/" + matches.front();
+                continue;
+            }
+            found = false;
+        }
+        cur += "/" + name;
+    }
+    out = cur.empty() ? "/" : cur;
+    return true;
+}
+
+class ScopedChdir {
+public:
+    explicit ScopedChdir(const std::string& to) {
+        char buf[4096];
+        m_old = getcwd(buf, sizeof buf) ? buf : "/";
+        EXPECT_EQ(chdir(to.c_str()), 0);
+    }
+    ~ScopedChdir() { EXPECT_EQ(chdir(m_old.c_str()), 0); }
+
+private:
+    std::string m_old;
+};
+
+} // namespace winpathtest
+
+// Every path gives what the long way gives: normal forms read in place and
+// the rest normalised first, names that exist in another case, names that do
+// not exist at all, links, UNC shares, relative paths; with no cache, under
+// the build's status cache and under the folder cache.
+TEST(WinPath, ConversionMatchesTheComponentByComponentReference) {
+    using namespace winpathtest;
+    TempDir t;
+    const std::string c = t.hostPath("c"), share = t.hostPath("share");
+    for (const char* f : {"c/Dir/File.txt", "c/Dir/setup.exe", "c/Dir/SETUP.exe", "c/Dir/Sub/a.txt", "c/Dir/a.",
+                          "c/Dir/...", "c/Mixed/x/1.txt", "c/Mixed/X/2.txt", "c/Caf\xc3\xa9/\xc3\x9cn\xc3\xaf.txt",
+                          "c/B/b/B/deep.txt", "share/A/b.txt", "d/Only.txt"})
+        ASSERT_TRUE(qvtest::WriteHostFile(t.hostPath(f), "x")) << f;
+    ASSERT_EQ(symlink((c + "/Dir").c_str(), (c + "/Link").c_str()), 0);
+    ASSERT_EQ(symlink((c + "/none").c_str(), (c + "/Dir/Dangling").c_str()), 0);
+    const std::string spec = "C=" + c + ";d=" + t.hostPath("d") + "/;\\\\Srv\\Share=" + share;
+    ScopedEnv drives("QUORVANE_DRIVES", spec.c_str());
+    const std::vector<RefMapping> maps = {
+        {"Z:", ""}, {"C:", c}, {"D:", t.hostPath("d")}, {"\\\\SRV\\SHARE", share}};
+    ScopedChdir here(c + "/Dir");
+    const std::string cwdWin = "C:\\Dir";
+    std::string zTmp = t.host();
+    std::replace(zTmp.begin(), zTmp.end(), '/', '\\');
+    zTmp = "Z:" + zTmp;
+
+    std::vector<std::string> paths = {
+        "C:\\Dir\\File.txt", "c:\\dir\\FILE.TXT", "C:/Dir//File.txt/", "C:\\Dir\\.\\Sub\\..\\File.txt",
+        "C:\\..\\..\\Dir\\file.txt", "C:", "C:\\", "c:", "C:Dir\\File.txt", "C:\\\\Dir\\\\\\Sub\\A.TXT",
+        "C:\\Dir\\Sub\\", "C:\\Dir\\Sub\\.", "C:\\Dir\\Sub\\..", "C:\\Missing", "C:\\Missing\\x\\y",
+        "C:\\Dir\\missing.txt", "C:\\DIR\\Missing\\deeper", "C:\\dir\\setup.exe", "C:\\DIR\\Setup.EXE",
+        "C:\\Dir\\SETUP.EXE", "C:\\Dir\\a.", "C:\\Dir\\A.", "C:\\Dir\\...", "C:\\Dir\\....", "C:\\Dir\\.x",
+        "C:\\Dir\\..x", "C:\\Mixed\\X\\1.txt", "C:\\MIXED\\x\\2.txt", "C:\\mixed\\X\\2.TXT",
+        "C:\\b\\B\\b\\DEEP.TXT", "C:\\Caf\xc3\xa9\\\xc3\x9cn\xc3\xaf.txt", "C:\\CAF\xc3\xa9\\\xc3\x9cN\xc3\xaf.TXT",
+        "C:\\CAF\xc3\x89\\\xc3\x9cn\xc3\xaf.txt", "C:\\Link\\setup.exe", "C:\\LINK\\Sub\\a.txt",
+        "C:\\Dir\\Dangling", "C:\\dir\\dangling\\x", "C:\\Dir\\File.txt\\x", "C:\\Dir\\FILE.TXT\\x",
+        "D:\\only.txt", "d:/Only.txt", "D:\\", "\\\\srv\\share\\A\\b.txt", "\\\\SRV\\SHARE\\a\\B.TXT",
+        "//srv/share/a/b.txt", "\\\\srv/share\\A", "\\\\srv\\share", "\\\\srv\\share\\", "\\\\srv\\share\\..\\A",
+        "\\\\srv", "\\\\srv\\", "\\\\\\x\\y", "\\\\srv\\\\share\\A", "\\\\other\\share\\x", "Q:\\x", "q:",
+        "File.txt", "sub\\A.TXT", ".\\File.txt", "..\\Dir\\File.txt", "..\\..\\..", "\\Dir\\File.txt", "\\",
+        "", ".", "Sub\\..\\..\\Mixed", zTmp + "\\c\\Dir\\File.txt", RefUpper(zTmp) + "\\C\\DIR\\FILE.TXT",
+        zTmp + "\\c\\nothing\\here", "Z:\\", "Z:", "z:\\..",
+    };
+    auto check = [&](const char* how) {
+        for (const auto& p : paths) {
+            std::string got = "untouched", want;
+            const bool ok = WinToHostPath(p, got);
+            ASSERT_EQ(ok, ReferenceToHost(p, cwdWin, maps, want)) << how << ": " << p;
+            if (ok) {
+                EXPECT_EQ(got, want) << how << ": " << p;
+            }
+        }
+    };
+    check("plain");
+    {
+        ScopedStatusCache cache;
+        check("status cache");
+        check("status cache, again");
+    }
+    {
+        ScopedHostPathCache cache;
+        check("folder cache");
+        check("folder cache, again");
+    }
 }
 
 TEST(WinPath, WindowsSafeNames) {
