@@ -58,20 +58,98 @@ std::string StatFailureReason(const std::string& host, int e) {
     }
 }
 
+// The conversion's look at the path as spelled, done by stat(2) itself:
+// what stat finds exists as spelled too. So a file that is there costs one
+// look where the conversion and then stat took two.
+struct StatLook {
+    bool looked = false;
+    HostStatus status;
+    std::string spelled;  // kept when nothing was found there
+};
+
+bool LookByStat(const std::string& spelled, void* context) {
+    auto* look = static_cast<StatLook*>(context);
+    look->looked = true;
+    const int e = errno;
+    if (status::Stat(spelled, look->status)) return true;
+    look->spelled = spelled;
+    errno = e;
+    return false;
+}
+
+// The host path of winPath and its stat(2), through the build's status
+// cache while one lives. False when stat fails, with errno set as it set
+// it, or when the drive is not mapped (mapped false, errno ENOENT).
+bool StatWin(const std::string& winPath, std::string& host, HostStatus& st, bool& mapped) {
+    StatLook look;
+    mapped = WinToHostPathLooking(winPath, host, LookByStat, &look);
+    if (!mapped) {
+        errno = ENOENT;
+        return false;
+    }
+    // What stat said of the spelled path is its answer when that is the
+    // path the conversion gave.
+    if (look.looked && (look.status.Found() || host == look.spelled)) {
+        st = look.status;
+        if (!st.Found()) errno = st.error;
+        return st.Found();
+    }
+    return status::Stat(host, st);
+}
+
+bool StatWin(const std::string& winPath, HostStatus& st) {
+    std::string host;
+    bool mapped;
+    return StatWin(winPath, host, st, mapped);
+}
+
 // stat(2) of the mapped path (through the build's status cache while one
 // lives); on failure errno is set and reason, when given, says why.
 bool StatPath(const std::string& winPath, std::string& host, HostStatus& st, std::string* reason) {
-    if (!WinToHostPathOrNoEntry(winPath, host)) {
+    bool mapped;
+    if (StatWin(winPath, host, st, mapped)) return true;
+    if (!mapped) {
         if (reason) *reason = kNoSuchFile;
         errno = ENOENT;
         return false;
     }
-    if (status::Stat(host, st)) return true;
     const int e = st.error;
     if (reason) *reason = StatFailureReason(host, e);
     errno = e;
     return false;
 }
+
+int OpenHostNow(const std::string& host, int flags, mode_t mode) {
+    int fd;
+    do {
+        fd = open(host.c_str(), flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// The conversion's look at the path as spelled, done by open(2) itself:
+// what opens is there as spelled. Only without O_CREAT: a name that is not
+// there as spelled may be there in another case, and that file is opened
+// rather than a second one made.
+struct OpenLook {
+    int flags = 0;
+    mode_t mode = 0;
+    bool looked = false;
+    int fd = -1;
+    int error = 0;
+    std::string spelled;  // kept when it did not open
+};
+
+bool LookByOpen(const std::string& spelled, void* context) {
+    auto* look = static_cast<OpenLook*>(context);
+    look->looked = true;
+    look->fd = OpenHostNow(spelled, look->flags, look->mode);
+    if (look->fd >= 0) return true;
+    look->error = errno;
+    look->spelled = spelled;
+    return false;
+}
+
 } // namespace
 
 std::string NonRegularFileReason(const std::string& winPath) {
@@ -100,7 +178,7 @@ int OpenRegularFileForReading(const std::string& winPath, std::string* reason, s
     }
     // Not blocking even when the path was swapped for a pipe since the check;
     // the descriptor's own kind decides.
-    int fd = OpenFd(winPath, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    int fd = OpenHostNow(host, O_RDONLY | O_NONBLOCK | O_NOCTTY, 0);
     if (fd < 0) {
         const int e = errno;
         if (reason) *reason = std::strerror(e);
@@ -121,11 +199,28 @@ int OpenRegularFileForReading(const std::string& winPath, std::string* reason, s
 
 int OpenFd(const std::string& winPath, int flags, mode_t mode) {
     std::string host;
-    if (!WinToHostPathOrNoEntry(winPath, host)) return -1;
     int fd;
-    do {
-        fd = open(host.c_str(), flags | O_CLOEXEC, mode);
-    } while (fd < 0 && errno == EINTR);
+    if (flags & O_CREAT) {
+        if (!WinToHostPathOrNoEntry(winPath, host)) return -1;
+        fd = OpenHostNow(host, flags, mode);
+    } else {
+        OpenLook look;
+        look.flags = flags;
+        look.mode = mode;
+        if (!WinToHostPathLooking(winPath, host, LookByOpen, &look)) {
+            errno = ENOENT;
+            return -1;
+        }
+        if (look.fd >= 0) {
+            fd = look.fd;
+        } else if (look.looked && host == look.spelled) {
+            // The open of that very path has just failed.
+            fd = -1;
+            errno = look.error;
+        } else {
+            fd = OpenHostNow(host, flags, mode);
+        }
+    }
     // Its size and its very existence may change with every write now.
     if (fd >= 0 && (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND))) {
         const int e = errno;
@@ -386,27 +481,23 @@ bool WriteFileAtomic(const std::string& winPath, const std::function<bool(const 
 }
 
 bool PathExists(const std::string& winPath) {
-    std::string host;
     HostStatus st;
-    return WinToHostPathOrNoEntry(winPath, host) && status::Stat(host, st);
+    return StatWin(winPath, st);
 }
 
 bool IsDirectory(const std::string& winPath) {
-    std::string host;
     HostStatus st;
-    return WinToHostPathOrNoEntry(winPath, host) && status::Stat(host, st) && st.type == S_IFDIR;
+    return StatWin(winPath, st) && st.type == S_IFDIR;
 }
 
 bool IsExistingFile(const std::string& winPath) {
-    std::string host;
     HostStatus st;
-    return !winPath.empty() && WinToHostPathOrNoEntry(winPath, host) && status::Stat(host, st) && st.type != S_IFDIR;
+    return !winPath.empty() && StatWin(winPath, st) && st.type != S_IFDIR;
 }
 
 bool GetFileSize64(const std::string& winPath, uint64_t& size) {
-    std::string host;
     HostStatus st;
-    if (!WinToHostPathOrNoEntry(winPath, host) || !status::Stat(host, st)) return false;
+    if (!StatWin(winPath, st)) return false;
     size = st.size;
     return true;
 }

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <iterator>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -294,6 +295,91 @@ TEST(WinPath, ConversionMatchesTheComponentByComponentReference) {
         check("folder cache");
         check("folder cache, again");
     }
+}
+
+// What the file calls answer for a Windows path is what the system calls
+// answer for its host path (found the long way): whether it is there, its
+// kind and size, why it cannot be read, what opens and with which error,
+// with and without the status cache. An open with O_CREAT of a name there in
+// another case opens that file and makes no second one.
+TEST(HostFile, AnswersAsTheSystemDoesForTheConvertedPath) {
+    using namespace winpathtest;
+    TempDir t;
+    const std::string c = t.hostPath("c");
+    for (const char* f : {"Dir/File.txt", "Dir/setup.exe", "Dir/SETUP.exe", "Dir/Sub/a.txt", "Caf\xc3\xa9/x.bin"})
+        ASSERT_TRUE(qvtest::WriteHostFile(c + "/" + f, f)) << f;
+    ASSERT_EQ(symlink((c + "/Dir").c_str(), (c + "/Link").c_str()), 0);
+    ASSERT_EQ(symlink((c + "/none").c_str(), (c + "/Dir/Dangling").c_str()), 0);
+    ASSERT_EQ(symlink((c + "/Dir/File.txt").c_str(), (c + "/Dir/ToFile").c_str()), 0);
+    ASSERT_EQ(mkfifo((c + "/Dir/Pipe").c_str(), 0600), 0);
+    ScopedEnv drives("QUORVANE_DRIVES", ("C=" + c).c_str());
+    const std::vector<RefMapping> maps = {{"Z:", ""}, {"C:", c}};
+    const char* paths[] = {
+        "C:\\Dir\\File.txt", "C:\\DIR\\FILE.TXT", "c:/dir//file.txt", "C:\\Dir\\SETUP.EXE", "C:\\Dir\\setup.exe",
+        "C:\\Dir", "C:\\dir\\", "C:\\Dir\\SUB", "C:\\LINK\\sub\\A.TXT", "C:\\Dir\\Dangling", "C:\\Dir\\dangling",
+        "C:\\Dir\\ToFile", "C:\\dir\\TOFILE", "C:\\Dir\\Pipe", "C:\\Dir\\missing", "C:\\Missing\\x",
+        "C:\\Dir\\File.txt\\x", "C:\\CAF\xc3\xa9\\X.BIN", "C:\\", "Q:\\x",
+    };
+    auto check = [&](const char* how) {
+        for (const char* p : paths) {
+            SCOPED_TRACE(std::string(how) + ": " + p);
+            std::string ref;
+            const bool mapped = ReferenceToHost(p, "C:\\", maps, ref);
+            struct stat st;
+            const bool there = mapped && stat(ref.c_str(), &st) == 0;
+            EXPECT_EQ(PathExists(p), there);
+            EXPECT_EQ(IsDirectory(p), there && S_ISDIR(st.st_mode));
+            EXPECT_EQ(IsExistingFile(p), there && !S_ISDIR(st.st_mode));
+            uint64_t size = 12345;
+            EXPECT_EQ(GetFileSize64(p, size), there);
+            if (there) {
+                EXPECT_EQ(size, static_cast<uint64_t>(st.st_size));
+            }
+            const std::string why = NonRegularFileReason(p);
+            EXPECT_EQ(why.empty(), there && S_ISREG(st.st_mode)) << why;
+            struct stat lst;
+            if (mapped && !there && lstat(ref.c_str(), &lst) == 0) {
+                EXPECT_EQ(why, kLinkToNothing);
+            }
+            const int reg = OpenRegularFileForReading(p);
+            EXPECT_EQ(reg >= 0, there && S_ISREG(st.st_mode));
+            if (reg >= 0) close(reg);
+            for (int flags : {O_RDONLY, O_RDONLY | O_NOFOLLOW, O_WRONLY | O_APPEND}) {
+                if (mapped && there && S_ISFIFO(st.st_mode)) continue;  // would wait for the other end
+                errno = 0;
+                const int fd = OpenFd(p, flags);
+                const int error = errno;
+                int want = -1, wantError = ENOENT;
+                if (mapped) {
+                    want = open(ref.c_str(), flags | O_CLOEXEC);
+                    wantError = errno;
+                }
+                EXPECT_EQ(fd >= 0, want >= 0) << "flags " << flags;
+                if (fd < 0 && want < 0) {
+                    EXPECT_EQ(error, wantError) << "flags " << flags;
+                }
+                if (fd >= 0) close(fd);
+                if (want >= 0) close(want);
+            }
+        }
+    };
+    check("plain");
+    {
+        ScopedStatusCache cache;
+        check("status cache");
+        check("status cache, again");
+    }
+    for (bool cached : {false, true}) {
+        std::unique_ptr<ScopedStatusCache> cache;
+        if (cached) cache = std::make_unique<ScopedStatusCache>();
+        const int fd = OpenFd("C:\\DIR\\FILE.TXT", O_WRONLY | O_CREAT | O_APPEND);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(WriteAll(fd, "+", 1));
+        close(fd);
+        EXPECT_FALSE(qvtest::HostExists(c + "/DIR"));
+        EXPECT_FALSE(qvtest::HostExists(c + "/Dir/FILE.TXT"));
+    }
+    EXPECT_EQ(qvtest::ReadHostFile(c + "/Dir/File.txt"), "Dir/File.txt++");
 }
 
 TEST(WinPath, WindowsSafeNames) {
