@@ -310,19 +310,30 @@ bool IsAbsoluteWinPath(const std::string& p) {
 }
 
 std::string NormalizeWinPath(const std::string& input) {
+    std::string_view normalRoot, normalRest;
+    if (SplitNormalForm(input, normalRoot, normalRest)) {
+        // Already in normal form but perhaps for the drive letter's case or a
+        // bare "C:".
+        if (input[0] == '\\') return input;
+        std::string out = input;
+        out[0] = ToUpperAscii(out[0]);
+        if (out.size() == 2) out += '\\';
+        return out;
+    }
     std::string p = input;
     std::replace(p.begin(), p.end(), '/', '\\');
-    std::string root, rest;
+    std::string out;
+    std::string_view rest;
     if (p.size() >= 2 && p[0] == '\\' && p[1] == '\\') {
         // \\server\share\rest
         size_t s1 = p.find('\\', 2);
         if (s1 == std::string::npos) return p;
         size_t s2 = p.find('\\', s1 + 1);
-        root = p.substr(0, s2);
-        rest = s2 == std::string::npos ? "" : p.substr(s2 + 1);
+        out = p.substr(0, s2);
+        if (s2 != std::string::npos) rest = std::string_view(p).substr(s2 + 1);
     } else if (p.size() >= 2 && isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':') {
-        root = std::string(1, ToUpperAscii(p[0])) + ":";
-        rest = p.substr(2);
+        out = {ToUpperAscii(p[0]), ':'};
+        rest = std::string_view(p).substr(2);
     } else {
         std::string cwd = CurrentWinFolder();
         if (!p.empty() && p[0] == '\\') {
@@ -332,22 +343,24 @@ std::string NormalizeWinPath(const std::string& input) {
         }
         return NormalizeWinPath(cwd + "\\" + p);
     }
-    std::vector<std::string> parts;
+    // Each part after a backslash; ".." takes the last one off again.
+    const size_t rootSize = out.size();
+    out.reserve(rootSize + 1 + rest.size());
     size_t pos = 0;
     while (pos <= rest.size()) {
         size_t n = rest.find('\\', pos);
-        std::string c = rest.substr(pos, n == std::string::npos ? std::string::npos : n - pos);
-        pos = n == std::string::npos ? rest.size() + 1 : n + 1;
+        if (n == std::string_view::npos) n = rest.size();
+        const std::string_view c = rest.substr(pos, n - pos);
+        pos = n + 1;
         if (c.empty() || c == ".") continue;
         if (c == "..") {
-            if (!parts.empty()) parts.pop_back();
+            if (out.size() > rootSize) out.resize(out.rfind('\\'));
             continue;
         }
-        parts.push_back(c);
+        out += '\\';
+        out += c;
     }
-    std::string out = root;
-    if (parts.empty()) return root[0] == '\\' ? root : root + "\\";
-    for (const auto& c : parts) out += "\\" + c;
+    if (out.size() == rootSize && out[0] != '\\') out += '\\';
     return out;
 }
 

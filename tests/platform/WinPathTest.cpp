@@ -149,32 +149,30 @@ std::string RefUpper(std::string s) {
     return s;
 }
 
-// The conversion done the long way, component by component with no
-// shortcut: the lexical form, the mapping, then each part as spelled when
-// lstat finds it, else the first entry of its folder equal to it ignoring
-// ASCII case in byte order, and once a part matches nothing the rest as
-// written. A relative path is taken from cwdWin.
-bool ReferenceToHost(std::string p, const std::string& cwdWin, const std::vector<RefMapping>& maps,
-                     std::string& out) {
+// The lexical form done the long way: the root ("C:" upper-cased, a share
+// as written) and the list of parts, "." and empty ones dropped, ".." taking
+// the one before off. A relative path is taken from cwdWin. False for a
+// share without its server or its name.
+bool ReferenceNormalize(std::string p, const std::string& cwdWin, std::string& root, std::vector<std::string>& parts) {
     if (p.empty()) return false;
     std::replace(p.begin(), p.end(), '/', '\\');
-    std::string root, rest;
+    std::string rest;
     if (p.size() >= 2 && p[0] == '\\' && p[1] == '\\') {
         const size_t s1 = p.find('\\', 2);
         if (s1 == std::string::npos || s1 == 2) return false;  // no server
         const size_t s2 = p.find('\\', s1 + 1);
         if (s2 == s1 + 1) return false;  // no share
-        root = RefUpper(p.substr(0, s2));
+        root = p.substr(0, s2);
         rest = s2 == std::string::npos ? "" : p.substr(s2 + 1);
     } else if (p.size() >= 2 && isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':') {
-        root = RefUpper(p.substr(0, 2));
+        root = RefUpper(p.substr(0, 1)) + ":";
         rest = p.substr(2);
     } else if (p[0] == '\\') {
-        return ReferenceToHost(cwdWin.substr(0, 2) + p, cwdWin, maps, out);
+        return ReferenceNormalize(cwdWin.substr(0, 2) + p, cwdWin, root, parts);
     } else {
-        return ReferenceToHost(cwdWin + "\\" + p, cwdWin, maps, out);
+        return ReferenceNormalize(cwdWin + "\\" + p, cwdWin, root, parts);
     }
-    std::vector<std::string> parts;
+    parts.clear();
     std::string part;
     std::istringstream in(rest);
     while (std::getline(in, part, '\\')) {
@@ -185,6 +183,20 @@ bool ReferenceToHost(std::string p, const std::string& cwdWin, const std::vector
             parts.push_back(part);
         }
     }
+    return true;
+}
+
+// The conversion done the long way, component by component with no
+// shortcut: the lexical form, the mapping, then each part as spelled when
+// lstat finds it, else the first entry of its folder equal to it ignoring
+// ASCII case in byte order, and once a part matches nothing the rest as
+// written.
+bool ReferenceToHost(const std::string& p, const std::string& cwdWin, const std::vector<RefMapping>& maps,
+                     std::string& out) {
+    std::string root;
+    std::vector<std::string> parts;
+    if (!ReferenceNormalize(p, cwdWin, root, parts)) return false;
+    root = RefUpper(root);
     const RefMapping* mapping = nullptr;
     for (const auto& m : maps)
         if (m.root == root) mapping = &m;
@@ -233,7 +245,8 @@ private:
 
 } // namespace winpathtest
 
-// Every path gives what the long way gives: normal forms read in place and
+// Every path gives what the long way gives, its lexical form and its host
+// path: normal forms read in place and
 // the rest normalised first, names that exist in another case, names that do
 // not exist at all, links, UNC shares, relative paths; with no cache, under
 // the build's status cache and under the folder cache.
@@ -274,6 +287,15 @@ TEST(WinPath, ConversionMatchesTheComponentByComponentReference) {
         "", ".", "Sub\\..\\..\\Mixed", zTmp + "\\c\\Dir\\File.txt", RefUpper(zTmp) + "\\C\\DIR\\FILE.TXT",
         zTmp + "\\c\\nothing\\here", "Z:\\", "Z:", "z:\\..",
     };
+    for (const auto& p : paths) {
+        std::string root;
+        std::vector<std::string> parts;
+        if (!ReferenceNormalize(p, cwdWin, root, parts)) continue;
+        std::string want = root;
+        for (const auto& part : parts) want += "\\" + part;
+        if (parts.empty() && root[0] != '\\') want += "\\";
+        EXPECT_EQ(NormalizeWinPath(p), want) << p;
+    }
     auto check = [&](const char* how) {
         for (const auto& p : paths) {
             std::string got = "untouched", want;
