@@ -127,27 +127,41 @@ int OpenHostNow(const std::string& host, int flags, mode_t mode) {
     return fd;
 }
 
-// The conversion's look at the path as spelled, done by open(2) itself:
-// what opens is there as spelled. Only without O_CREAT: a name that is not
-// there as spelled may be there in another case, and that file is opened
-// rather than a second one made.
-struct OpenLook {
-    int flags = 0;
-    mode_t mode = 0;
-    bool looked = false;
-    int fd = -1;
-    int error = 0;
-    std::string spelled;  // kept when it did not open
-};
-
-bool LookByOpen(const std::string& spelled, void* context) {
-    auto* look = static_cast<OpenLook*>(context);
-    look->looked = true;
-    look->fd = OpenHostNow(spelled, look->flags, look->mode);
-    if (look->fd >= 0) return true;
-    look->error = errno;
-    look->spelled = spelled;
-    return false;
+// Runs `act` (true on success, else errno set) on the host path of winPath,
+// the conversion's look at the path as spelled being act itself: what it
+// succeeds on is there as spelled, and only a path it fails on is looked
+// for in another case. When the conversion then gives the spelled path
+// after all, act's failure there stands. For calls that make nothing: one
+// that makes a name (O_CREAT, mkdir) must first find the name there in
+// another case. False, with errno ENOENT, when the drive is not mapped.
+template <typename Act>
+bool ActOnHost(const std::string& winPath, std::string& host, Act act) {
+    struct Look {
+        Act* act = nullptr;
+        bool looked = false;
+        bool done = false;
+        int error = 0;
+        std::string spelled;  // kept when act failed on it
+    } look;
+    look.act = &act;
+    SpelledLook byAct = [](const std::string& spelled, void* context) {
+        auto* l = static_cast<Look*>(context);
+        l->looked = true;
+        if ((*l->act)(spelled)) return l->done = true;
+        l->error = errno;
+        l->spelled = spelled;
+        return false;
+    };
+    if (!WinToHostPathLooking(winPath, host, byAct, &look)) {
+        errno = ENOENT;
+        return false;
+    }
+    if (look.done) return true;
+    if (look.looked && host == look.spelled) {
+        errno = look.error;
+        return false;
+    }
+    return act(host);
 }
 
 } // namespace
@@ -199,27 +213,14 @@ int OpenRegularFileForReading(const std::string& winPath, std::string* reason, s
 
 int OpenFd(const std::string& winPath, int flags, mode_t mode) {
     std::string host;
-    int fd;
+    int fd = -1;
     if (flags & O_CREAT) {
         if (!WinToHostPathOrNoEntry(winPath, host)) return -1;
         fd = OpenHostNow(host, flags, mode);
-    } else {
-        OpenLook look;
-        look.flags = flags;
-        look.mode = mode;
-        if (!WinToHostPathLooking(winPath, host, LookByOpen, &look)) {
-            errno = ENOENT;
-            return -1;
-        }
-        if (look.fd >= 0) {
-            fd = look.fd;
-        } else if (look.looked && host == look.spelled) {
-            // The open of that very path has just failed.
-            fd = -1;
-            errno = look.error;
-        } else {
-            fd = OpenHostNow(host, flags, mode);
-        }
+    } else if (!ActOnHost(winPath, host, [&](const std::string& h) {
+                   return (fd = OpenHostNow(h, flags, mode)) >= 0;
+               })) {
+        return -1;
     }
     // Its size and its very existence may change with every write now.
     if (fd >= 0 && (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND))) {
@@ -505,8 +506,7 @@ bool GetFileSize64(const std::string& winPath, uint64_t& size) {
 // Each change below is told to the build's status cache, errno kept.
 bool RemoveFile(const std::string& winPath) {
     std::string host;
-    if (!WinToHostPathOrNoEntry(winPath, host)) return false;
-    const bool ok = unlink(host.c_str()) == 0;
+    const bool ok = ActOnHost(winPath, host, [](const std::string& h) { return unlink(h.c_str()) == 0; });
     const int e = errno;
     if (ok) status::Changed(host);
     errno = e;
@@ -515,8 +515,9 @@ bool RemoveFile(const std::string& winPath) {
 
 bool RenamePath(const std::string& fromWin, const std::string& toWin) {
     std::string from, to;
-    if (!WinToHostPathOrNoEntry(fromWin, from) || !WinToHostPathOrNoEntry(toWin, to)) return false;
-    const bool ok = rename(from.c_str(), to.c_str()) == 0;
+    if (!WinToHostPathOrNoEntry(toWin, to)) return false;
+    const bool ok =
+        ActOnHost(fromWin, from, [&to](const std::string& h) { return rename(h.c_str(), to.c_str()) == 0; });
     const int e = errno;
     if (ok) status::Renamed(from, to);
     errno = e;
@@ -535,8 +536,7 @@ bool MakeDirectory(const std::string& winPath) {
 
 bool RemoveEmptyDirectory(const std::string& winPath) {
     std::string host;
-    if (!WinToHostPathOrNoEntry(winPath, host)) return false;
-    const bool ok = rmdir(host.c_str()) == 0;
+    const bool ok = ActOnHost(winPath, host, [](const std::string& h) { return rmdir(h.c_str()) == 0; });
     const int e = errno;
     if (ok) status::TreeChanged(host);
     errno = e;

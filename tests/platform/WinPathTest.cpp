@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <sys/stat.h>
@@ -402,6 +403,74 @@ TEST(HostFile, AnswersAsTheSystemDoesForTheConvertedPath) {
         EXPECT_FALSE(qvtest::HostExists(c + "/Dir/FILE.TXT"));
     }
     EXPECT_EQ(qvtest::ReadHostFile(c + "/Dir/File.txt"), "Dir/File.txt++");
+}
+
+// A removal or rename through a Windows path takes the file that path names
+// and nothing beside it: the name as spelled when it is there, else the
+// first in another case; one that names nothing fails and changes nothing.
+TEST(HostFile, RemovalsAndRenamesTakeTheNamedFileOnly) {
+    struct {
+        const char* what;
+        std::function<bool()> op;
+        bool ok;
+        int error;
+        std::vector<std::string> after;  // what is left besides the untouched
+    } cases[] = {
+        {"remove as spelled beside its other case", [] { return RemoveFile("C:\\Dir\\setup.exe"); }, true, 0,
+         {"Dir/File.txt", "Dir/SETUP.exe"}},
+        {"remove in another case", [] { return RemoveFile("C:\\DIR\\Setup.exe"); }, true, 0,
+         {"Dir/File.txt", "Dir/setup.exe"}},
+        {"remove another case of a lone name", [] { return RemoveFile("c:/dir/FILE.TXT"); }, true, 0,
+         {"Dir/SETUP.exe", "Dir/setup.exe"}},
+        {"remove what is not there", [] { return RemoveFile("C:\\Dir\\File.tx"); }, false, ENOENT,
+         {"Dir/File.txt", "Dir/SETUP.exe", "Dir/setup.exe"}},
+        {"remove a folder", [] { return RemoveFile("C:\\Dir\\Empty"); }, false, EISDIR,
+         {"Dir/File.txt", "Dir/SETUP.exe", "Dir/setup.exe"}},
+        {"remove on an unmapped drive", [] { return RemoveFile("Q:\\Dir\\File.txt"); }, false, ENOENT,
+         {"Dir/File.txt", "Dir/SETUP.exe", "Dir/setup.exe"}},
+        {"rename in another case", [] { return RenamePath("C:\\dir\\file.txt", "C:\\Dir\\Moved.txt"); }, true, 0,
+         {"Dir/Moved.txt", "Dir/SETUP.exe", "Dir/setup.exe"}},
+        {"rename as spelled", [] { return RenamePath("C:\\Dir\\SETUP.exe", "C:\\DIR\\Moved.exe"); }, true, 0,
+         {"Dir/File.txt", "Dir/Moved.exe", "Dir/setup.exe"}},
+        {"rename what is not there", [] { return RenamePath("C:\\Dir\\none", "C:\\Dir\\Moved"); }, false, ENOENT,
+         {"Dir/File.txt", "Dir/SETUP.exe", "Dir/setup.exe"}},
+        {"rename into a missing folder", [] { return RenamePath("C:\\Dir\\File.txt", "C:\\No\\x"); }, false, ENOENT,
+         {"Dir/File.txt", "Dir/SETUP.exe", "Dir/setup.exe"}},
+        {"remove an empty folder in another case", [] { return RemoveEmptyDirectory("C:\\DIR\\EMPTY"); }, true, 0,
+         {"Dir/File.txt", "Dir/SETUP.exe", "Dir/setup.exe"}},
+        {"remove a folder that holds files", [] { return RemoveEmptyDirectory("C:\\dir"); }, false, ENOTEMPTY,
+         {"Dir/File.txt", "Dir/SETUP.exe", "Dir/setup.exe"}},
+    };
+    for (bool cached : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (cached ? ", status cache" : ""));
+            TempDir t;
+            for (const char* f : {"Dir/File.txt", "Dir/setup.exe", "Dir/SETUP.exe", "Keep/File.txt"})
+                ASSERT_TRUE(qvtest::WriteHostFile(t.hostPath(f), f));
+            ASSERT_EQ(mkdir(t.hostPath("Dir/Empty").c_str(), 0755), 0);
+            ScopedEnv drives("QUORVANE_DRIVES", ("C=" + t.host()).c_str());
+            std::unique_ptr<ScopedStatusCache> cache;
+            if (cached) cache = std::make_unique<ScopedStatusCache>();
+            EXPECT_TRUE(PathExists("C:\\Dir\\File.txt"));  // something for the cache to keep
+            errno = 0;
+            EXPECT_EQ(c.op(), c.ok);
+            if (!c.ok) {
+                EXPECT_EQ(errno, c.error);
+            }
+            std::vector<std::string> left;
+            for (const auto& e : std::filesystem::recursive_directory_iterator(t.host()))
+                if (e.is_regular_file()) left.push_back(std::filesystem::relative(e.path(), t.host()).string());
+            std::sort(left.begin(), left.end());
+            std::vector<std::string> want = c.after;
+            want.push_back("Keep/File.txt");
+            std::sort(want.begin(), want.end());
+            EXPECT_EQ(left, want);
+            for (const auto& f : want)
+                if (f != "Dir/Moved.txt" && f != "Dir/Moved.exe") {
+                    EXPECT_EQ(qvtest::ReadHostFile(t.hostPath(f)), f);
+                }
+        }
+    }
 }
 
 TEST(WinPath, WindowsSafeNames) {
