@@ -461,22 +461,23 @@ std::string HostToWinPath(const std::string& hostIn) {
         std::string cwd = getcwd(buf, sizeof buf) ? buf : "/";
         h = cwd + "/" + h;
     }
-    // Lexical clean-up: fold slashes, resolve "." and "..".
-    std::vector<std::string> parts;
+    // Lexical clean-up: fold slashes, resolve "." and "..", in one string.
+    std::string clean;
+    clean.reserve(h.size());
     size_t pos = 1;
     while (pos <= h.size()) {
         size_t s = h.find('/', pos);
-        std::string c = h.substr(pos, s == std::string::npos ? std::string::npos : s - pos);
-        pos = s == std::string::npos ? h.size() + 1 : s + 1;
+        if (s == std::string::npos) s = h.size();
+        const std::string_view c = std::string_view(h).substr(pos, s - pos);
+        pos = s + 1;
         if (c.empty() || c == ".") continue;
         if (c == "..") {
-            if (!parts.empty()) parts.pop_back();
+            if (!clean.empty()) clean.resize(clean.rfind('/'));
             continue;
         }
-        parts.push_back(c);
+        clean += '/';
+        clean += c;
     }
-    std::string clean;
-    for (const auto& c : parts) clean += "/" + c;
 
     const DriveMapping* best = nullptr;
     for (const auto& m : Maps()) {
@@ -485,10 +486,12 @@ std::string HostToWinPath(const std::string& hostIn) {
                       (clean.size() == m.host.size() || clean[m.host.size()] == '/'));
         if (match && (!best || m.host.size() > best->host.size())) best = &m;
     }
-    std::string rest = clean.substr(best->host.size());
-    std::replace(rest.begin(), rest.end(), '/', '\\');
-    if (rest.empty()) return best->root[0] == '\\' ? best->root : best->root + "\\";
-    return best->root + rest;
+    if (clean.size() == best->host.size()) return best->root[0] == '\\' ? best->root : best->root + "\\";
+    std::string win = best->root;
+    const size_t restAt = win.size();
+    win.append(clean, best->host.size());
+    std::replace(win.begin() + static_cast<std::ptrdiff_t>(restAt), win.end(), '/', '\\');
+    return win;
 }
 
 bool IsWindowsSafeName(const std::string& name) {

@@ -473,6 +473,41 @@ TEST(HostFile, RemovalsAndRenamesTakeTheNamedFileOnly) {
     }
 }
 
+// The host path's lexical form and its longest mapped prefix, on a folder
+// boundary only.
+TEST(WinPath, HostToWinPathTable) {
+    TempDir t;
+    const std::string h = t.host();
+    const std::string spec = "C=" + h + ";\\\\Server\\Share=" + h + "/share";
+    ScopedEnv env("QUORVANE_DRIVES", spec.c_str());
+    std::string zh = h;
+    std::replace(zh.begin(), zh.end(), '/', '\\');
+    const std::string parent = zh.substr(0, zh.rfind('\\'));
+    winpathtest::ScopedChdir here(h);
+    const struct {
+        std::string host, win;
+    } cases[] = {
+        {"/", "Z:\\"},
+        {"//", "Z:\\"},
+        {"/..", "Z:\\"},
+        {"/a//b/./c/../d/", "Z:\\a\\b\\d"},
+        {"/a/b/../../..", "Z:\\"},
+        {h, "C:\\"},
+        {h + "/", "C:\\"},
+        {h + "/x/../y//z", "C:\\y\\z"},
+        {h + "/..", parent.empty() ? "Z:\\" : "Z:" + parent},
+        {h + "x/y", "Z:" + zh + "x\\y"},
+        {h + "/share", "\\\\SERVER\\SHARE"},
+        {h + "/share/./a/", "\\\\SERVER\\SHARE\\a"},
+        {h + "/shared/a", "C:\\shared\\a"},
+        {"rel/x", "C:\\rel\\x"},
+        {"", "C:\\"},
+        {"../" + h.substr(h.rfind('/') + 1) + "/q", "C:\\q"},
+        {h + "/caf\xc3\xa9/\xc3\x9c", "C:\\caf\xc3\xa9\\\xc3\x9c"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HostToWinPath(c.host), c.win) << c.host;
+}
+
 TEST(WinPath, WindowsSafeNames) {
     EXPECT_TRUE(IsWindowsSafeName("readme.txt"));
     EXPECT_TRUE(IsWindowsSafeName("caf\xc3\xa9"));
