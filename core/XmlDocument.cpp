@@ -4,6 +4,7 @@
 #include "platform/HostFile.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstring>
 
@@ -142,6 +143,13 @@ bool CXmlDocument::SaveFile(const std::string& path) const {
 std::string CXmlDocument::DescribeParseError() const {
     if (m_parseErrorLine <= 0) return m_parseError;
     return "line " + std::to_string(m_parseErrorLine) + ": " + m_parseError;
+}
+
+bool CXmlDocument::GetElementSpan(int index, size_t& begin, size_t& end) const {
+    if (!Valid(index)) return false;
+    begin = static_cast<size_t>(m_pos[index].startTagBegin);
+    end = static_cast<size_t>(m_pos[index].endTagEnd) + 1;
+    return true;
 }
 
 bool CXmlDocument::HasRootElement() const { return !m_pos.empty() && m_pos[0].firstChild != 0; }
@@ -888,4 +896,77 @@ int CXmlDocument::Base64TextToBytes(const std::string& text, void* buffer, int b
         k = pad = 0;
     }
     return written;
+}
+
+// ---------------------------------------------------------------- text writer
+
+void CXmlTextWriter::StartOpenElement() {
+    if (!m_startPending) return;
+    m_startPending = false;
+    m_text += '<';
+    m_text += m_open[m_depth - 1];
+    m_text += ">\r\n";
+}
+
+void CXmlTextWriter::Written() {
+    if (m_sink && m_text.size() >= kChunk) Flush();
+}
+
+void CXmlTextWriter::AddElement(std::string_view name, std::string_view text) {
+    StartOpenElement();
+    m_text += '<';
+    m_text += name;
+    if (text.empty()) {
+        m_text += "/>\r\n";
+    } else {
+        m_text += '>';
+        CXmlDocument::AppendEscaped(m_text, text, false);
+        m_text += "</";
+        m_text += name;
+        m_text += ">\r\n";
+    }
+    Written();
+}
+
+void CXmlTextWriter::AddNumber(std::string_view name, int64_t value) {
+    char digits[24];
+    const auto r = std::to_chars(digits, digits + sizeof digits, value);
+    AddElement(name, std::string_view(digits, static_cast<size_t>(r.ptr - digits)));
+}
+
+void CXmlTextWriter::AddUnsigned(std::string_view name, uint64_t value) {
+    char digits[24];
+    const auto r = std::to_chars(digits, digits + sizeof digits, value);
+    AddElement(name, std::string_view(digits, static_cast<size_t>(r.ptr - digits)));
+}
+
+void CXmlTextWriter::OpenElement(std::string_view name) {
+    StartOpenElement();
+    if (m_depth == m_open.size()) m_open.emplace_back();
+    m_open[m_depth++].assign(name);
+    m_startPending = true;
+}
+
+void CXmlTextWriter::CloseElement() {
+    if (m_depth == 0) return;
+    const std::string& name = m_open[m_depth - 1];
+    if (m_startPending) {
+        m_text += '<';
+        m_text += name;
+        m_text += "/>\r\n";
+    } else {
+        m_text += "</";
+        m_text += name;
+        m_text += ">\r\n";
+    }
+    m_startPending = false;
+    --m_depth;
+    Written();
+}
+
+bool CXmlTextWriter::Flush() {
+    if (!m_sink) return !m_failed;
+    if (!m_failed && !m_text.empty() && !m_sink(m_text)) m_failed = true;
+    m_text.clear();
+    return !m_failed;
 }

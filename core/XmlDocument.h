@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -75,6 +76,11 @@ public:
     // atomically. False when it cannot be written.
     bool SaveFile(const std::string& path) const;
     std::string GetDocument() const { return m_text; }
+    // The text without a copy, valid until the document changes.
+    std::string_view GetDocumentView() const { return m_text; }
+    // Where an element stands in the text: from the '<' of its start tag to
+    // just behind the '>' of its end tag. False for an index not in use.
+    bool GetElementSpan(int index, size_t& begin, size_t& end) const;
     // Hands the text over without copying it and leaves the document empty,
     // as SetDocument(nullptr) does.
     std::string TakeDocument();
@@ -241,4 +247,46 @@ private:
     mutable int32_t m_searchedParent = -1;
     mutable int32_t m_searches = 0;
     mutable std::unordered_map<std::string_view, int32_t> m_childNames;
+};
+
+// Writes elements one behind the other in the layout CXmlDocument's
+// AddElement gives them: each on a line of its own with CR LF behind it, an
+// element without text or children as an empty-element tag, texts escaped
+// as SetDataAt escapes them. It keeps no record of what it wrote, so a large
+// document written once costs its text only, and with a sink not even that:
+// the text is handed on in pieces of about kChunk bytes.
+class CXmlTextWriter {
+public:
+    // A piece of the text; false stops the writing (Flush answers false).
+    using Sink = std::function<bool(std::string_view piece)>;
+    static constexpr size_t kChunk = size_t(1) << 20;
+
+    // Without a sink the text stays in the writer (GetText).
+    CXmlTextWriter() = default;
+    explicit CXmlTextWriter(Sink sink) : m_sink(std::move(sink)) {}
+
+    // <name>text</name>, or <name/> for an empty text.
+    void AddElement(std::string_view name, std::string_view text);
+    // A number in decimal, as std::to_string writes it.
+    void AddNumber(std::string_view name, int64_t value);
+    void AddUnsigned(std::string_view name, uint64_t value);
+    // Opens an element that the following elements go into, up to its
+    // CloseElement; one left without any stays an empty-element tag.
+    void OpenElement(std::string_view name);
+    void CloseElement();
+    // Hands what is left to the sink; false when the sink ever refused.
+    bool Flush();
+    bool Failed() const { return m_failed; }
+    const std::string& GetText() const { return m_text; }
+
+private:
+    void StartOpenElement();
+    void Written();
+
+    Sink m_sink;
+    std::string m_text;
+    std::vector<std::string> m_open;  // names of the open elements; m_depth in use
+    size_t m_depth = 0;
+    bool m_startPending = false;  // the innermost open element's start tag is not written yet
+    bool m_failed = false;
 };

@@ -20,49 +20,95 @@ CSetupFileData::CSetupFileData() {
     SetConfigSetToAll(BuildConfigs);
 }
 
-int CSetupFileData::WriteXml(CXmlDocument& doc) const {
-    if (!doc.AddElement("FileData", nullptr, false, true) || !doc.EnterElement()) return 0;
-    XmlWriteInt(doc, "FldRef", FldRef);
-    XmlWriteString(doc, "FullName", FullName);
-    XmlWriteString(doc, "FileName", FileName);
-    XmlWriteString(doc, "Source", Source);
-    XmlWriteString(doc, "Ext", Ext);
-    XmlWriteString(doc, "RTSource", RTSource);
-    XmlWriteString(doc, "Desc", Desc);
-    XmlWriteString(doc, "MD5", MD5);
-    XmlWriteByte(doc, "Key", Key);
-    XmlWriteInt(doc, "Recurse", Recurse);
-    XmlWriteInt(doc, "MatchMode", MatchMode);
-    XmlWriteUInt64(doc, "Size", Size);
-    XmlWriteInt(doc, "Attrib", Attrib);
-    XmlWriteInt(doc, "TmCreate", static_cast<int32_t>(TmCreate));
-    XmlWriteInt(doc, "TmAccess", static_cast<int32_t>(TmAccess));
-    XmlWriteInt(doc, "TmModify", static_cast<int32_t>(TmModify));
-    XmlWriteInt(doc, "UseTrueVer", UseTrueVer);
-    XmlWriteUInt(doc, "ProdVerMS", ProdVerMS);
-    XmlWriteUInt(doc, "ProdVerLS", ProdVerLS);
-    XmlWriteUInt(doc, "FileVerMS", FileVerMS);
-    XmlWriteUInt(doc, "FileVerLS", FileVerLS);
-    XmlWriteUInt(doc, "FileDateMS", FileDateMS);
-    XmlWriteUInt(doc, "FileDateLS", FileDateLS);
-    XmlWriteString(doc, "Dest", Dest);
-    XmlWriteByte(doc, "ForceInstall", ForceInstall);
-    XmlWriteInt(doc, "InstallOrder", InstallOrder);
-    doc.AddElement("OSCond", nullptr, false, true);
-    if (doc.EnterElement()) {
-        for (uint16_t w : OSCond) XmlWriteInt(doc, "OS", w);
-        doc.LeaveElement();
+namespace {
+
+// The two roads of the writer below: into a document, through the typed
+// values, and straight into text.
+struct DocumentFieldWriter {
+    CXmlDocument& doc;
+    bool Open(const char* name) { return doc.AddElement(name, nullptr, false, true) && doc.EnterElement(); }
+    void Close() { doc.LeaveElement(); }
+    void Text(const char* name, const std::string& value) { XmlWriteString(doc, name, value); }
+    void Int(const char* name, int32_t value) { XmlWriteInt(doc, name, value); }
+    void UInt(const char* name, uint32_t value) { XmlWriteUInt(doc, name, value); }
+    void UInt64(const char* name, uint64_t value) { XmlWriteUInt64(doc, name, value); }
+    void Byte(const char* name, uint32_t value) { XmlWriteByte(doc, name, value); }
+};
+
+struct TextFieldWriter {
+    CXmlTextWriter& out;
+    bool Open(const char* name) {
+        out.OpenElement(name);
+        return true;
     }
-    XmlWriteString(doc, "RTCond", RTCond);
-    XmlWriteStringList(doc, &BuildConfigs, "BuildConfigs", "Cfg");
-    XmlWriteString(doc, "Notes", Notes);
-    XmlWriteUInt(doc, "CompSize", CompSize);
-    XmlWriteUInt(doc, "CRC", CRC);
-    XmlWriteInt(doc, "StoreOnly", StoreOnly);
-    XmlWriteUInt(doc, "CompressedSize", CompressedSize);
-    XmlWriteString(doc, "CompressedMD5", CompressedMD5);
-    doc.LeaveElement();
-    return 1;
+    void Close() { out.CloseElement(); }
+    void Text(const char* name, const std::string& value) { out.AddElement(name, value); }
+    void Int(const char* name, int32_t value) { out.AddNumber(name, value); }
+    void UInt(const char* name, uint32_t value) { out.AddUnsigned(name, value); }
+    void UInt64(const char* name, uint64_t value) { out.AddUnsigned(name, value); }
+    void Byte(const char* name, uint32_t value) { out.AddUnsigned(name, value & 0xFFu); }
+};
+
+// The FileData element, its fields in the file's order.
+template <class Writer>
+bool WriteEntry(Writer& w, const CSetupFileData& e) {
+    if (!w.Open("FileData")) return false;
+    w.Int("FldRef", e.FldRef);
+    w.Text("FullName", e.FullName);
+    w.Text("FileName", e.FileName);
+    w.Text("Source", e.Source);
+    w.Text("Ext", e.Ext);
+    w.Text("RTSource", e.RTSource);
+    w.Text("Desc", e.Desc);
+    w.Text("MD5", e.MD5);
+    w.Byte("Key", e.Key);
+    w.Int("Recurse", e.Recurse);
+    w.Int("MatchMode", e.MatchMode);
+    w.UInt64("Size", e.Size);
+    w.Int("Attrib", e.Attrib);
+    // The times are written as signed numbers; the reader takes them back.
+    w.Int("TmCreate", static_cast<int32_t>(e.TmCreate));
+    w.Int("TmAccess", static_cast<int32_t>(e.TmAccess));
+    w.Int("TmModify", static_cast<int32_t>(e.TmModify));
+    w.Int("UseTrueVer", e.UseTrueVer);
+    w.UInt("ProdVerMS", e.ProdVerMS);
+    w.UInt("ProdVerLS", e.ProdVerLS);
+    w.UInt("FileVerMS", e.FileVerMS);
+    w.UInt("FileVerLS", e.FileVerLS);
+    w.UInt("FileDateMS", e.FileDateMS);
+    w.UInt("FileDateLS", e.FileDateLS);
+    w.Text("Dest", e.Dest);
+    w.Byte("ForceInstall", e.ForceInstall);
+    w.Int("InstallOrder", e.InstallOrder);
+    if (w.Open("OSCond")) {
+        for (uint16_t word : e.OSCond) w.Int("OS", word);
+        w.Close();
+    }
+    w.Text("RTCond", e.RTCond);
+    if (w.Open("BuildConfigs")) {
+        for (const std::string& name : e.BuildConfigs) w.Text("Cfg", name);
+        w.Close();
+    }
+    w.Text("Notes", e.Notes);
+    w.UInt("CompSize", e.CompSize);
+    w.UInt("CRC", e.CRC);
+    w.Int("StoreOnly", e.StoreOnly);
+    w.UInt("CompressedSize", e.CompressedSize);
+    w.Text("CompressedMD5", e.CompressedMD5);
+    w.Close();
+    return true;
+}
+
+} // namespace
+
+int CSetupFileData::WriteXml(CXmlDocument& doc) const {
+    DocumentFieldWriter w{doc};
+    return WriteEntry(w, *this) ? 1 : 0;
+}
+
+void CSetupFileData::WriteXml(CXmlTextWriter& out) const {
+    TextFieldWriter w{out};
+    WriteEntry(w, *this);
 }
 
 int CSetupFileData::ReadXml(CXmlDocument& doc) {
