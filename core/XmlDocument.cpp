@@ -49,7 +49,8 @@ CXmlDocument::CXmlDocument() { SetDocument(nullptr); }
 CXmlDocument::CXmlDocument(const CXmlDocument& o)
     : m_text(o.m_text), m_parent(o.m_parent), m_current(o.m_current), m_child(o.m_child),
       m_nextFree(o.m_nextFree), m_nodeKind(o.m_nodeKind), m_nodeOffset(o.m_nodeOffset),
-      m_nodeLength(o.m_nodeLength) {
+      m_nodeLength(o.m_nodeLength), m_foldName(o.m_foldName), m_folded(o.m_folded), m_unfolded(o.m_unfolded),
+      m_unfoldBase(o.m_unfoldBase), m_unfoldEnd(o.m_unfoldEnd) {
     m_pos.CopyFrom(o.m_pos, static_cast<size_t>(o.m_nextFree));
 }
 
@@ -65,6 +66,11 @@ CXmlDocument& CXmlDocument::operator=(const CXmlDocument& o) {
         m_nodeKind = o.m_nodeKind;
         m_nodeOffset = o.m_nodeOffset;
         m_nodeLength = o.m_nodeLength;
+        m_foldName = o.m_foldName;
+        m_folded = o.m_folded;
+        m_unfolded = o.m_unfolded;
+        m_unfoldBase = o.m_unfoldBase;
+        m_unfoldEnd = o.m_unfoldEnd;
     }
     return *this;
 }
@@ -86,6 +92,8 @@ bool CXmlDocument::SetDocumentText(std::string&& text) {
     m_nextFree = 1;
     m_text = std::move(text);
     if (m_pos.empty()) m_pos.Grow();
+    m_folded.clear();
+    m_unfolded = m_unfoldBase = m_unfoldEnd = 0;
 
     bool ok = false;
     if (m_text.size() > kMaxTextSize) {
@@ -102,6 +110,7 @@ bool CXmlDocument::SetDocumentText(std::string&& text) {
     if (!ok) {
         m_pos[0] = CXmlElementPos();
         m_nextFree = 1;
+        m_folded.clear();
     }
     m_parent = m_current = m_child = 0;
     m_nodeKind = m_nodeOffset = m_nodeLength = 0;
@@ -180,6 +189,9 @@ int CXmlDocument::AllocPosition() {
     if (static_cast<size_t>(m_nextFree) >= m_pos.size()) m_pos.Grow();
     int r = m_nextFree++;
     m_pos[r] = CXmlElementPos();
+    if (IsFolded(r)) m_folded[r] = false;
+    // Records behind an opened folded element's keep its children.
+    if (!m_unfolding) m_unfolded = 0;
     return r;
 }
 
@@ -378,6 +390,13 @@ int CXmlDocument::ParseElement(int P, int depth) {
             m_pos[r].endTagEnd = e.start;
             if (HasZeroByte(m_pos[r].endTagBegin, e.start))
                 return Fail(m_pos[r].endTagBegin, "Zero byte in end tag of element %s", name);
+            if (m_pos[r].firstChild && !m_unfolding && !m_foldName.empty() && name == m_foldName) {
+                // Checked whole; its children's records are given back.
+                m_nextFree = r + 1;
+                m_pos[r].firstChild = 0;
+                if (m_folded.size() <= static_cast<size_t>(r)) m_folded.resize(static_cast<size_t>(r) + 1);
+                m_folded[r] = true;
+            }
             return r;
         }
     }
@@ -399,13 +418,14 @@ void CXmlDocument::SetPosition(int parent, int current, int child) {
     SetPos(fix(parent), fix(current), fix(child));
 }
 
-int CXmlDocument::FindElementAt(int P, int after, const char* path) const {
+int CXmlDocument::FindElementAt(int P, int after, const char* path) {
     const char* p = path;
     int el;
     if (p && *p == '/') {
         el = m_pos[0].firstChild;
         ++p;
     } else {
+        OpenFolded(P);
         el = after ? m_pos[after].nextSibling : m_pos[P].firstChild;
         // One name from the first child: the first child of that name.
         if (!after && p && *p && *p != '*') {
@@ -427,6 +447,7 @@ int CXmlDocument::FindElementAt(int P, int after, const char* path) const {
             }
             if (p[len] == '/') {
                 p += len + 1;
+                OpenFolded(el);
                 el = m_pos[el].firstChild;
                 descended = true;
                 break;
@@ -437,7 +458,7 @@ int CXmlDocument::FindElementAt(int P, int after, const char* path) const {
     }
 }
 
-int CXmlDocument::FirstChildNamed(int P, std::string_view name) const {
+int CXmlDocument::FirstChildNamed(int P, std::string_view name) {
     if (P != m_namedParent) {
         if (P != m_searchedParent) {
             m_searchedParent = P;
@@ -469,6 +490,7 @@ bool CXmlDocument::FindElement(const char* path) {
 
 bool CXmlDocument::FindChildElement(const char* path) {
     if (m_current == 0 && !FindElement(nullptr)) return false;
+    OpenFolded(m_current);
     int r = FindElementAt(m_current, m_child, path);
     if (!r) return false;
     int cur = m_pos[r].parent;
@@ -478,8 +500,47 @@ bool CXmlDocument::FindChildElement(const char* path) {
 
 bool CXmlDocument::EnterElement() {
     if (m_nodeKind != kNodeElement || m_current == 0) return false;
+    OpenFolded(m_child);
     SetPos(m_current, m_child, 0);
     return true;
+}
+
+void CXmlDocument::Unfold(int i) {
+    ForgetChildNames();
+    if (m_unfolded && m_nextFree == m_unfoldEnd) {
+        m_nextFree = m_unfoldBase;
+        m_pos[m_unfolded].firstChild = 0;
+        m_folded[m_unfolded] = true;
+    }
+    m_unfolded = 0;
+    m_folded[i] = false;
+    // The element was checked whole when the text was parsed, and nothing
+    // since has changed it but edits that keep it whole.
+    const int base = m_nextFree;
+    const int end = m_pos[i].endTagBegin;
+    m_pos[i].endTagBegin = m_pos[i].startTagEnd + 1;
+    m_unfolding = true;
+    int last = 0;
+    bool whole = true;
+    for (;;) {
+        const int c = ParseElement(i, 1);
+        if (c < 0) whole = false;
+        if (c <= 0) break;
+        if (last) m_pos[last].nextSibling = c;
+        else m_pos[i].firstChild = c;
+        last = c;
+        m_pos[i].endTagBegin = m_pos[c].endTagEnd + 1;
+    }
+    m_unfolding = false;
+    m_pos[i].endTagBegin = end;
+    if (!whole) {
+        m_nextFree = base;
+        m_pos[i].firstChild = 0;
+        return;
+    }
+    m_unfolded = i;
+    m_unfoldBase = base;
+    m_unfoldEnd = m_nextFree;
 }
 
 bool CXmlDocument::LeaveElement() {
@@ -503,7 +564,7 @@ std::string_view CXmlDocument::TagNameViewAt(int i) const {
 std::string CXmlDocument::GetDataAt(int i) const {
     if (!Valid(i)) return {};
     const CXmlElementPos& e = m_pos[i];
-    if (e.firstChild || IsEmptyTag(i)) return {};
+    if (e.firstChild || IsFolded(i) || IsEmptyTag(i)) return {};
     int begin = e.startTagEnd + 1, end = e.endTagBegin;
     if (begin >= end) return {};
     int s = SkipWhitespace(begin);
@@ -711,7 +772,7 @@ bool CXmlDocument::SetAttributeIntAt(int i, const std::string& name, int value) 
 }
 
 bool CXmlDocument::SetDataAt(int i, const std::string& text, bool asCData) {
-    if (!Valid(i) || m_pos[i].firstChild) return false;
+    if (!Valid(i) || m_pos[i].firstChild || IsFolded(i)) return false;
     std::string content = asCData && text.find("]]>") == std::string::npos ? "<![CDATA[" + text + "]]>"
                                                                            : EscapeText(text, false);
     CXmlElementPos& e = m_pos[i];
@@ -751,6 +812,7 @@ bool CXmlDocument::AddElementWithText(const std::string& name, std::string_view 
     }
     const int E = asChild ? m_current : m_parent;
     const int S = asChild ? m_child : m_current;
+    OpenFolded(E);
     if (E != 0 && !Valid(E)) return false;
     if (S != 0 && (!Valid(S) || m_pos[S].parent != E)) return false;
 

@@ -62,6 +62,15 @@ public:
     CXmlDocument& operator=(const CXmlDocument& other);
     virtual ~CXmlDocument();
 
+    // Elements of this name (none when empty) that hold elements are folded:
+    // parsing checks them whole as any other, but keeps no record of what
+    // they hold until one is searched or entered, and then only of the last
+    // one opened so. A reader that takes such elements one at a time (the
+    // file entries of a project) so needs records for one of them, however
+    // many the text holds; one that keeps positions inside two of them at
+    // once must not fold them. Applies from the next SetDocument or LoadFile.
+    void SetFoldedName(std::string name) { m_foldName = std::move(name); }
+
     // Replaces the text (null = empty), resets the position and parses.
     // True when a root element was parsed.
     bool SetDocument(const char* text);
@@ -179,10 +188,17 @@ private:
     // True when [from, to) holds a zero byte; looks at those bytes only.
     bool HasZeroByte(int from, int to) const;
     int SkipWhitespace(int from) const;
-    int FindElementAt(int parentIndex, int after, const char* path) const;
+    int FindElementAt(int parentIndex, int after, const char* path);
     // The first child of `parent` named `name`, by the index of its
     // children's names once the parent has been searched a few times.
-    int FirstChildNamed(int parent, std::string_view name) const;
+    int FirstChildNamed(int parent, std::string_view name);
+    bool IsFolded(int i) const { return static_cast<size_t>(i) < m_folded.size() && m_folded[i]; }
+    // Makes the records of a folded element's children, folding the one
+    // opened before when nothing was added behind its records since.
+    void Unfold(int i);
+    void OpenFolded(int i) {
+        if (IsFolded(i)) Unfold(i);
+    }
     void ForgetChildNames() const {
         m_namedParent = -1;
         m_searchedParent = -1;
@@ -247,6 +263,15 @@ private:
     mutable int32_t m_searchedParent = -1;
     mutable int32_t m_searches = 0;
     mutable std::unordered_map<std::string_view, int32_t> m_childNames;
+    // Folding: the name, a flag per record, and the element whose children
+    // are the records from m_unfoldBase to m_unfoldEnd (0: none, or they
+    // stay since records were added behind them).
+    std::string m_foldName;
+    std::vector<bool> m_folded;
+    bool m_unfolding = false;
+    int32_t m_unfolded = 0;
+    int32_t m_unfoldBase = 0;
+    int32_t m_unfoldEnd = 0;
 };
 
 // Writes elements one behind the other in the layout CXmlDocument's

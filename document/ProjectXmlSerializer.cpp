@@ -205,6 +205,8 @@ int CProjectXmlSerializer::Load(const std::string& fileName) {
     if (fileName.empty()) return Fail("Filename cannot be empty.");
     if (!qv::platform::PathExists(fileName) || qv::platform::IsDirectory(fileName)) return Fail("File not found.");
     CXmlDocument doc;
+    // The entries are read one at a time: the records of one at a time.
+    doc.SetFoldedName("FileData");
     if (!doc.LoadFile(fileName) || !doc.HasRootElement()) {
         // The message names no reason; standard error gets it, with its line.
         const std::string why = qv::platform::NonRegularFileReason(fileName);
