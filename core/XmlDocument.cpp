@@ -345,7 +345,8 @@ int CXmlDocument::ParseElement(int P, int depth) {
         }
         break;
     }
-    const std::string name(TokenText(t));
+    // The text does not change while it is parsed.
+    const std::string_view name = TokenText(t);
     if (depth > kMaxDepth) return Fail(m_pos[r].startTagBegin, "Elements nested too deeply in %s", name);
 
     int gt = FindChar(t.end, '>');
@@ -365,7 +366,12 @@ int CXmlDocument::ParseElement(int P, int depth) {
 
     m_pos[r].endTagBegin = gt + 1;
     int last = 0;
-    for (;;) {
+    // An element of text only: its end tag is the next tag, which the loop
+    // below would find the same way.
+    const int next = FindChar(gt + 1, '<');
+    const bool textOnly = next >= 0 && next + 1 < Size() && m_text[next + 1] == '/';
+    if (textOnly) m_pos[r].endTagBegin = next;
+    while (!textOnly) {
         int c = ParseElement(r, depth + 1);
         if (c < 0) return -1;
         if (c == 0) break;
@@ -374,6 +380,25 @@ int CXmlDocument::ParseElement(int P, int depth) {
         last = c;
         m_pos[r].endTagBegin = m_pos[c].endTagEnd + 1;
     }
+
+    auto done = [&](int endTagEnd) {
+        m_pos[r].endTagEnd = endTagEnd;
+        if (m_pos[r].firstChild && !m_unfolding && !m_foldName.empty() && name == m_foldName) {
+            // Checked whole; its children's records are given back.
+            m_nextFree = r + 1;
+            m_pos[r].firstChild = 0;
+            if (m_folded.size() <= static_cast<size_t>(r)) m_folded.resize(static_cast<size_t>(r) + 1);
+            m_folded[r] = true;
+        }
+        return r;
+    };
+    // Nearly every end tag is "</name>", which the tokens below would read
+    // the same; the name holds no zero byte, its start tag was checked.
+    const size_t endAt = static_cast<size_t>(m_pos[r].endTagBegin);
+    const size_t gtAt = endAt + 2 + name.size();
+    if (gtAt < m_text.size() && m_text[endAt + 1] == '/' && m_text[gtAt] == '>' &&
+        m_text.compare(endAt + 2, name.size(), name) == 0)
+        return done(static_cast<int>(gtAt));
 
     Token e;
     e.next = m_pos[r].endTagBegin + 1;
@@ -387,17 +412,9 @@ int CXmlDocument::ParseElement(int P, int depth) {
         } else if (count == 2) {
             if (tok != name) return Fail(e.start, "End tag does not correspond to %s", name);
         } else if (tok == ">") {
-            m_pos[r].endTagEnd = e.start;
             if (HasZeroByte(m_pos[r].endTagBegin, e.start))
                 return Fail(m_pos[r].endTagBegin, "Zero byte in end tag of element %s", name);
-            if (m_pos[r].firstChild && !m_unfolding && !m_foldName.empty() && name == m_foldName) {
-                // Checked whole; its children's records are given back.
-                m_nextFree = r + 1;
-                m_pos[r].firstChild = 0;
-                if (m_folded.size() <= static_cast<size_t>(r)) m_folded.resize(static_cast<size_t>(r) + 1);
-                m_folded[r] = true;
-            }
-            return r;
+            return done(e.start);
         }
     }
     return Fail(m_pos[r].endTagBegin, "End tag not completed for element %s", name);
@@ -585,12 +602,12 @@ std::string CXmlDocument::UnescapeText(int begin, int end) const {
     out.reserve(static_cast<size_t>(std::max(end - begin, 0)));
     int i = begin;
     while (i < end) {
-        char c = m_text[i];
-        if (c != '&') {
-            out += c;
-            ++i;
-            continue;
-        }
+        // The run up to the next '&' goes in whole.
+        const void* amp = std::memchr(m_text.data() + i, '&', static_cast<size_t>(end - i));
+        const int run = amp ? static_cast<int>(static_cast<const char*>(amp) - m_text.data()) : end;
+        out.append(m_text, static_cast<size_t>(i), static_cast<size_t>(run - i));
+        i = run;
+        if (i >= end) break;
         bool done = false;
         for (const auto& ent : kEntities) {
             if (i + 1 + static_cast<int>(ent.len) <= end &&
@@ -681,12 +698,15 @@ std::string CXmlDocument::EscapeText(std::string_view text, bool forAttribute) {
 
 void CXmlDocument::AppendEscaped(std::string& out, std::string_view text, bool forAttribute) {
     // Runs without a character to escape go in whole.
-    const char* const special = forAttribute ? "<&>'\"" : "<&>";
+    auto special = [forAttribute](char c) {
+        return c == '<' || c == '&' || c == '>' || (forAttribute && (c == '\'' || c == '"'));
+    };
     size_t from = 0;
     for (;;) {
-        const size_t at = text.find_first_of(special, from);
-        out.append(text.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
-        if (at == std::string_view::npos) return;
+        size_t at = from;
+        while (at < text.size() && !special(text[at])) ++at;
+        out.append(text.data() + from, at - from);
+        if (at == text.size()) return;
         switch (text[at]) {
         case '<': out += "&lt;"; break;
         case '&': out += "&amp;"; break;
