@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -868,4 +869,105 @@ TEST(XmlDocument, FoldedElementsKeepTheRecordsOfOneAtATime) {
     EXPECT_EQ(i, 2000);
     // The records of the elements' children are those of one element.
     EXPECT_LT(largest, 2000 + 10);
+}
+
+namespace {
+
+struct WriteStep {
+    enum { Open, Leaf, Close } kind;
+    std::string name, text;
+};
+
+const std::vector<WriteStep> kWriteSteps = {
+    {WriteStep::Open, "r", ""},
+    {WriteStep::Leaf, "escaped", "a<b&c>d 'single' \"double\""},
+    {WriteStep::Leaf, "empty", ""},
+    {WriteStep::Leaf, "zero", std::string("z\0z", 3)},
+    {WriteStep::Open, "none", ""},
+    {WriteStep::Close, "", ""},
+    {WriteStep::Open, "outer", ""},
+    {WriteStep::Open, "inner", ""},
+    {WriteStep::Leaf, "deep", "1"},
+    {WriteStep::Close, "", ""},
+    {WriteStep::Leaf, "after", "2"},
+    {WriteStep::Open, "last", ""},
+    {WriteStep::Close, "", ""},
+    {WriteStep::Close, "", ""},
+    {WriteStep::Leaf, "tail", "3"},
+    {WriteStep::Close, "", ""},
+};
+
+} // namespace
+
+TEST(XmlDocument, TextWriterWritesWhatTheDocumentWrites) {
+    CXmlDocument doc;
+    CXmlTextWriter writer;
+    for (const WriteStep& s : kWriteSteps) {
+        switch (s.kind) {
+        case WriteStep::Open:
+            if (!doc.HasRootElement()) {
+                ASSERT_TRUE(doc.AddElement(s.name));
+            } else {
+                ASSERT_TRUE(doc.AddElement(s.name, nullptr, false, true));
+                ASSERT_TRUE(doc.EnterElement());
+            }
+            writer.OpenElement(s.name);
+            break;
+        case WriteStep::Leaf:
+            ASSERT_TRUE(doc.AddElement(s.name, s.text, false, true));
+            writer.AddElement(s.name, s.text);
+            break;
+        case WriteStep::Close:
+            doc.LeaveElement();
+            writer.CloseElement();
+            break;
+        }
+    }
+    EXPECT_EQ(writer.GetText(), doc.GetDocument());
+    EXPECT_NE(writer.GetText().find("<none/>\r\n<outer>\r\n<inner>\r\n<deep>1</deep>\r\n</inner>\r\n"),
+              std::string::npos);
+
+    CXmlTextWriter numbers;
+    numbers.AddNumber("min", INT64_MIN);
+    numbers.AddNumber("minus", -1);
+    numbers.AddUnsigned("max", UINT64_MAX);
+    EXPECT_EQ(numbers.GetText(), "<min>" + std::to_string(INT64_MIN) + "</min>\r\n<minus>-1</minus>\r\n<max>" +
+                                     std::to_string(UINT64_MAX) + "</max>\r\n");
+}
+
+TEST(XmlDocument, TextWriterHandsItsTextOnInPiecesAndStopsWhenRefused) {
+    auto write = [](CXmlTextWriter& w) {
+        w.OpenElement("r");
+        for (int i = 0; i < 80000; ++i) w.AddElement("item", "text of item " + std::to_string(i));
+        w.CloseElement();
+    };
+    CXmlTextWriter whole;
+    write(whole);
+    ASSERT_GT(whole.GetText().size(), 2 * CXmlTextWriter::kChunk);
+
+    std::vector<std::string> pieces;
+    CXmlTextWriter chunked([&](std::string_view piece) {
+        pieces.emplace_back(piece);
+        return true;
+    });
+    write(chunked);
+    EXPECT_TRUE(chunked.Flush());
+    std::string joined;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        // Each piece but the last is about a chunk: the text is never held whole.
+        if (i + 1 < pieces.size()) {
+            EXPECT_GE(pieces[i].size(), CXmlTextWriter::kChunk);
+            EXPECT_LT(pieces[i].size(), CXmlTextWriter::kChunk + 100);
+        }
+        joined += pieces[i];
+    }
+    EXPECT_GE(pieces.size(), 3u);
+    EXPECT_EQ(joined, whole.GetText());
+
+    int calls = 0;
+    CXmlTextWriter refused([&](std::string_view) { return ++calls < 2; });
+    write(refused);
+    EXPECT_TRUE(refused.Failed());
+    EXPECT_FALSE(refused.Flush());
+    EXPECT_EQ(calls, 2) << "nothing is handed on after a refusal";
 }
