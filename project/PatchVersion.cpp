@@ -9,11 +9,6 @@
 
 IMPLEMENT_SERIAL(CPatchVersion, CArchivable, 1)
 
-namespace {
-
-
-} // namespace
-
 using qv::platform::EqualsNoCase;
 
 CPatchVersion::CPatchVersion() { Reset(); }
@@ -42,6 +37,17 @@ int CPatchVersion::WriteXml(CXmlDocument& doc) const {
     }
     doc.LeaveElement();
     return 1;
+}
+
+void CPatchVersion::WriteXml(CXmlTextWriter& out) const {
+    out.OpenElement("PatchVersionData");
+    out.AddElement("VersionName", VersionName);
+    out.AddElement("BaseDir", BaseDir);
+    out.OpenElement("Files");
+    for (const auto& f : Files)
+        if (f) f->WriteXml(out);
+    out.CloseElement();
+    out.CloseElement();
 }
 
 int CPatchVersion::ReadXml(CXmlDocument& doc) {
