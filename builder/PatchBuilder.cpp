@@ -436,11 +436,23 @@ void CPatchBuilder::CleanUp() {
 
 // ---- The build log -------------------------------------------------------------
 
+bool CPatchBuilder::ComposeBuildLog(const std::function<bool(std::string_view)>& sink) const {
+    if (!sink(LogText) || !sink("\r\n")) return false;
+    if (ErrorCount > 0 &&
+        (!sink("\r\n--------- Errors ---------\r\n") || !sink(ErrorsText) || !sink("--------------------------\r\n")))
+        return false;
+    if (WarningCount > 0 && (!sink("\r\n--------- Warnings ---------\r\n") || !sink(WarningsText) ||
+                             !sink("----------------------------\r\n")))
+        return false;
+    return true;
+}
+
 std::string CPatchBuilder::ComposeBuildLog() const {
-    std::string out = LogText + "\r\n";
-    if (ErrorCount > 0) out += "\r\n--------- Errors ---------\r\n" + ErrorsText + "--------------------------\r\n";
-    if (WarningCount > 0)
-        out += "\r\n--------- Warnings ---------\r\n" + WarningsText + "----------------------------\r\n";
+    std::string out;
+    ComposeBuildLog([&out](std::string_view piece) {
+        out += piece;
+        return true;
+    });
     return out;
 }
 
@@ -466,7 +478,8 @@ bool CPatchBuilder::WriteBuildLog() {
     }
     if (qv::platform::GetFileAttributes(LogFilePath) != kInvalidFileAttributes)
         qv::platform::SetFileAttributes(LogFilePath, kFileAttributeNormal);
-    if (!WriteFileAtomic(LogFilePath, ComposeBuildLog())) {
+    // Written in pieces: the log of a large product is tens of megabytes.
+    if (!WriteFileAtomic(LogFilePath, [this](const qv::platform::ByteSink& sink) { return ComposeBuildLog(sink); })) {
         LogFilePath.clear();
         return false;
     }

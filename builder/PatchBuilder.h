@@ -30,8 +30,10 @@
 #include <chrono>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -187,8 +189,10 @@ public:
     // The clock of the log's dates and the build time.
     virtual std::time_t CurrentTime() const;
 
-    // The log file's content as it is written.
+    // The log file's content as it is written; the same in pieces to the
+    // sink (false when the sink refused one).
     std::string ComposeBuildLog() const;
+    bool ComposeBuildLog(const std::function<bool(std::string_view)>& sink) const;
     // The private temporary folder of the running build; empty before it
     // is made or when it could not be.
     const std::string& GetTempFolder() const { return m_tempFolder; }
