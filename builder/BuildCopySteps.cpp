@@ -74,6 +74,7 @@ int32_t CPatchBuilder::SnapshotDocument(CMemFile& memFile) {
     if (Document) Document->SerializeSnapshot(ar);
     ar.Flush();
     ar.Close();
+    if (Document) Document->ReleaseFileEntries();
     return 0;
 }
 

@@ -52,6 +52,9 @@ public:
     // ---- Build copy and checks.
     // Writes the document's whole snapshot (the undo form) into the archive.
     virtual void SerializeSnapshot(CArchive& ar) = 0;
+    // Called once the snapshot is written: a document that is never shown
+    // or saved again (an unattended build) may free its file entries.
+    virtual void ReleaseFileEntries() {}
     // Fills target with the design-time constants of the configuration.
     virtual void BuildDesignTimeConstants(const CBuildConfig& config, CDesignTimeConstants& target) = 0;
     // Reads the entry's file into its size, attributes, times and version

@@ -22,6 +22,10 @@ std::atomic<int32_t>& CDesignDocBuildDocument::BuildingFlag() { return m_doc.IsB
 
 void CDesignDocBuildDocument::SerializeSnapshot(CArchive& ar) { m_doc.Serialize(ar); }
 
+void CDesignDocBuildDocument::ReleaseFileEntries() {
+    if (m_oneBuild) m_doc.ReleaseFileEntriesForBuild();
+}
+
 void CDesignDocBuildDocument::BuildDesignTimeConstants(const CBuildConfig& config, CDesignTimeConstants& target) {
     m_doc.BuildDesignTimeConstants(&config, &target);
 }

@@ -239,6 +239,10 @@ public:
     // Set for an unattended build: no read-only question, no plugin notice.
     void SetUnattendedBuild(bool unattended) { m_unattendedBuild = unattended; }
     bool IsUnattendedBuild() const { return m_unattendedBuild; }
+    // An unattended build's document, once the build has its own copy, lets
+    // the versions' file entries go: it is never shown or saved again, and
+    // any save from then on fails rather than write a project without them.
+    void ReleaseFileEntriesForBuild();
 
     // ---- 1.0 projects.
     // A new project, then the versions and files of the 1.0 project file
@@ -422,6 +426,7 @@ private:
     std::string m_lastAutosavePath;
     std::string m_fileProductVersion;
     bool m_unattendedBuild = false;
+    bool m_fileEntriesReleased = false;
 
     IDocumentHost* m_host = nullptr;
     IProjectContext* m_previousContext = nullptr;

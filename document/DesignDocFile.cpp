@@ -296,9 +296,19 @@ void CDesignDoc::ShowUnusedPluginNotice() {
                 "Notice", PromptIcon::Information, true);
 }
 
+void CDesignDoc::ReleaseFileEntriesForBuild() {
+    if (!m_unattendedBuild) return;
+    m_fileEntriesReleased = true;
+    ClearUndo();
+    ForgetRecordedEntries();
+    for (const auto& version : Versions)
+        if (version) CPatchVersion::FileList().swap(version->Files);
+}
+
 // ---------------------------------------------------------------- save
 
 bool CDesignDoc::SaveProjectXml(const std::string& path, bool clearModified) {
+    if (m_fileEntriesReleased) return false;
     CKLNDocSerializeData bundle = SerializeData(*this);
     CProjectXmlSerializer serializer;
     serializer.ProductVersion = Paths.ProgramVersion;

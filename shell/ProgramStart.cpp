@@ -84,6 +84,7 @@ int RunProgram(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     if (!document.OnOpenDocument(app.ProjectPath))
         return Fail(err, kExitNoProject, app.ProjectPath + ": the project could not be opened.");
     CDesignDocBuildDocument buildDocument(document);
+    buildDocument.ServeOneBuild();
     RunUnattendedBuild(buildDocument, app, out);
     return UnattendedExitStatus(app.ExitCode, err);
 }

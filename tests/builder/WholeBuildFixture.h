@@ -77,17 +77,23 @@ struct ConsoleBuild {
     int code = -1;
     std::string log;
     std::string tempFolder;  // the build's temporary folder (Windows form)
+    size_t entriesAfter = 0; // the document's file entries once it ended
+    bool savedAfter = false; // whether the document then saved (oneBuild only)
 };
 
 // One unattended build of the project's "Release" on `threads` threads
 // (0: as many as the builder takes), its log written to dir's logName.
+// oneBuild: the document serves this build only, as the program's own
+// unattended road has it; it is then asked to save over the project.
 inline ConsoleBuild RunConsoleBuild(const qvtest::TempDir& dir, const std::string& projectRel, unsigned threads,
-                                    const std::string& logName) {
+                                    const std::string& logName, bool oneBuild = false) {
     ConsoleBuild result;
     CDesignDoc doc;
     doc.SetUnattendedBuild(true);
     EXPECT_TRUE(doc.OnOpenDocument(dir.winPath(projectRel)));
     CDesignDocBuildDocument document(doc);
+    if (oneBuild)
+        document.ServeOneBuild();
     CBuildRequest request;
     request.BuildConfig = document.GetBuildConfigurations().FindByName("Release");
     CConsoleBuilder builder(&document);
@@ -102,6 +108,10 @@ inline ConsoleBuild RunConsoleBuild(const qvtest::TempDir& dir, const std::strin
     result.code = builder.Build(&request);
     document.BuildingFlag().store(0);
     result.tempFolder = builder.GetTempFolder();
+    for (const auto& version : doc.Versions)
+        result.entriesAfter += version->Files.size();
+    if (oneBuild)
+        result.savedAfter = doc.OnSaveDocument(dir.winPath(projectRel));
     std::fclose(out);
     result.log = qvtest::ReadHostFile(dir.hostPath(logName));
     return result;

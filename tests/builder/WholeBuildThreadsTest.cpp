@@ -158,6 +158,41 @@ TEST_F(WholeBuildThreadsTest, OneAndFourThreadsColdAndWarmGiveTheSameEntriesAndL
     }
 }
 
+// A document that serves one build (the program's unattended road) lets its
+// file entries go once the build has its copy: the same patch as a build
+// whose document keeps them, and the project on disk is never overwritten
+// by what is left.
+TEST_F(WholeBuildThreadsTest, ADocumentServingOneBuildLetsItsEntriesGoAndNeverSaves) {
+    qvtest::ScopedEnv tmp("TMPDIR", dir.host().c_str());
+    qv::platform::ConsoleServices console;
+    qv::platform::ScopedServices services(&console);
+    const std::string project = qvtest::ReadHostFile(dir.hostPath("product/Bench.qv2"));
+    // Every file read once, so that both builds see the same access times.
+    Build(1, "warm-up");
+    struct Run {
+        bool oneBuild;
+        const char* name;
+    } runs[] = {{false, "kept"}, {true, "released"}};
+    std::vector<buildtest::ConsoleBuild> built;
+    for (const auto& r : runs) {
+        fs::remove_all(dir.hostPath("product/Cache"));
+        built.push_back(
+            buildtest::RunConsoleBuild(dir, "product\\Bench.qv2", 4, std::string(r.name) + ".log", r.oneBuild));
+        ASSERT_EQ(built.back().code, 0) << built.back().log;
+        fs::rename(dir.hostPath("product/Output/BenchPatch.exe"), dir.hostPath(std::string(r.name) + ".exe"));
+    }
+    EXPECT_EQ(built[0].entriesAfter, 9u);
+    EXPECT_EQ(built[1].entriesAfter, 0u);
+    EXPECT_FALSE(built[1].savedAfter);
+    EXPECT_EQ(qvtest::ReadHostFile(dir.hostPath("product/Bench.qv2")), project);
+    EXPECT_EQ(Steady(built[1].log), Steady(built[0].log));
+    int rc = -1;
+    const std::string compared = Compare("kept", "released", rc);
+    EXPECT_EQ(rc, 0) << compared;
+    EXPECT_NE(compared.find("same _qx_qv2_patchbindata.dat\n"), std::string::npos) << compared;
+    EXPECT_EQ(compared.find("FAIL"), std::string::npos) << compared;
+}
+
 // A file that fails while the patch's entries are compressed, or a chunk's
 // task that throws, fails the build with the file and the reason in its
 // log; the patch of the last build stays byte for byte and the build's
