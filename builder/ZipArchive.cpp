@@ -249,6 +249,9 @@ struct CZipArchiveWriter::Pending {
     std::set<std::string> used;
     // The archive's entries by upper-case name: those it had, then those added.
     std::unordered_map<std::string, zip_uint64_t> existing;
+    // The entries to encrypt, unless a plain file replaced them since.
+    std::vector<zip_uint64_t> encrypt;
+    std::set<zip_uint64_t> plain;
 
     ~Pending() {
         // libzip's sources read the streams below: it goes first.
@@ -488,13 +491,21 @@ int CZipArchiveWriter::AddEntry(Pending& p, zip_source_t* src, const std::string
     if (level >= 0 && zip_set_file_compression(za, index, level == 0 ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
                                                static_cast<zip_uint32_t>(level)) < 0)
         return ArchiveFailure(za, m_lastError);
-    if (encrypt && zip_file_set_encryption(za, index, ZIP_EM_TRAD_PKWARE, m_password.c_str()) < 0)
-        return ArchiveFailure(za, m_lastError);
+    // Encrypted when the archive is written: libzip cannot take the
+    // encryption back from an entry replaced before that (a plain file in
+    // the place of an encrypted one fails the write).
+    if (encrypt)
+        p.encrypt.push_back(index);
+    else
+        p.plain.insert(index);
     return 0;
 }
 
 int CZipArchiveWriter::Write(Pending& p) {
     zip_t* za = p.za;
+    for (zip_uint64_t index : p.encrypt)
+        if (!p.plain.count(index) && zip_file_set_encryption(za, index, ZIP_EM_TRAD_PKWARE, m_password.c_str()) < 0)
+            return ArchiveFailure(za, m_lastError);
     zip_register_progress_callback_with_state(
         za, 0.01, [](zip_t* z, double pr, void* u) { ProgressThunk(z, pr, u); }, nullptr, this);
     zip_register_cancel_callback_with_state(

@@ -352,3 +352,106 @@ TEST_F(ZipArchiveTest, EntryListQuotingWildcardsAndLookup) {
     EXPECT_NE(list.ReadArchive(dir.winPath("missing.zip"), "*", false), 0);
     EXPECT_FALSE(list.LastError().empty());
 }
+
+// The last file added to an archive left open is written with the others,
+// once: the archive is what a second writer adding the file to the written
+// archive made (names in order, the file in the place of an entry of its
+// name, its level, unencrypted beside encrypted entries), and until it is
+// written the path holds what it held. Dropped, the archive leaves nothing.
+TEST_F(ZipArchiveTest, ALastFileAddedToTheOpenArchiveIsWrittenWithTheOthersOnce) {
+    const std::string a = Put("in/a.txt", Compressible(3000)), b = Put("in/b.bin", Compressible(20000));
+    const std::string extra = Put("in/extra.dat", Compressible(5000));
+    const std::string twin = Put("other/A.TXT", "the same name as a.txt");
+    struct Case {
+        const char* name;
+        std::string last;
+        std::string lastHost;
+        unsigned threads;
+    } cases[] = {
+        {"a new name after the others", extra, dir.hostPath("in/extra.dat"), 1},
+        {"a new name, compressed ahead", extra, dir.hostPath("in/extra.dat"), 4},
+        {"an entry's name, in its place", twin, dir.hostPath("other/A.TXT"), 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto first = [&](CZipArchiveWriter& w, const std::string& zip) {
+            w.SetArchiveName(dir.winPath(zip));
+            w.SetCompressionLevel(9);
+            w.SetStartNew(true);
+            w.SetThreads(c.threads);
+            w.SetPassword(true, "pw");
+            w.AddFile(a);
+            w.AddFile(b);
+        };
+        // Written, then the file added by a second writer (which cannot
+        // replace an entry of an encrypted archive: the place is checked
+        // on its own then).
+        const bool replaces = c.last == twin;
+        CZipArchiveWriter w1;
+        first(w1, "twice.zip");
+        ASSERT_EQ(w1.Create(), 0) << w1.LastError();
+        CZipArchiveWriter w2;
+        w2.SetArchiveName(dir.winPath("twice.zip"));
+        w2.AddFile(replaces ? extra : c.last);
+        ASSERT_EQ(w2.Create(), 0) << w2.LastError();
+
+        ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("once.zip"), "left by an earlier run"));
+        CZipArchiveWriter w;
+        first(w, "once.zip");
+        w.SetLeaveOpen(true);
+        ASSERT_EQ(w.Create(), 0) << w.LastError();
+        EXPECT_TRUE(w.IsOpen());
+        EXPECT_EQ(qvtest::ReadHostFile(dir.hostPath("once.zip")), "left by an earlier run");
+        ASSERT_EQ(w.AddLastFile(c.last, 5), 0) << w.LastError();
+        EXPECT_FALSE(w.IsOpen());
+
+        const std::string once = dir.hostPath("once.zip"), twice = dir.hostPath("twice.zip");
+        const std::string lastName = replaces ? "A.TXT" : "extra.dat";
+        if (replaces) {
+            EXPECT_EQ(Names(once), (std::vector<std::string>{"A.TXT", "b.bin"}));
+            EXPECT_EQ(Field(ZipinfoEntry(once, "A.TXT"), "compression method"),
+                      Field(ZipinfoEntry(twice, "extra.dat"), "compression method"));
+        } else {
+            EXPECT_EQ(Names(once), Names(twice));
+        }
+        for (const std::string& name : Names(twice)) {
+            if (replaces)
+                break;
+            SCOPED_TRACE(name);
+            const std::string x = ZipinfoEntry(once, name), y = ZipinfoEntry(twice, name);
+            for (const char* field : {"compression method", "file security status", "32-bit CRC value (hex)",
+                                      "compressed size", "uncompressed size"})
+                EXPECT_EQ(Field(x, field), Field(y, field)) << field;
+        }
+        EXPECT_EQ(Field(ZipinfoEntry(once, lastName), "file security status"), "not encrypted");
+        EXPECT_EQ(RunTool({"unzip", "-P", "pw", "-tq", once}).status, 0);
+        EXPECT_EQ(RunTool({"unzip", "-p", once, lastName}).output, qvtest::ReadHostFile(c.lastHost));
+    }
+
+    // Dropped (or never given its last file): nothing written, nothing left.
+
+    {
+        CZipArchiveWriter w;
+        w.SetArchiveName(dir.winPath("dropped.zip"));
+        w.SetStartNew(true);
+        w.SetThreads(4);
+        w.SetCompressionLevel(9);
+        w.AddFile(a);
+        w.SetLeaveOpen(true);
+        ASSERT_EQ(w.Create(), 0) << w.LastError();
+        w.Discard();
+        EXPECT_EQ(w.AddLastFile(extra, 5), kZipNothingToDo);
+        CZipArchiveWriter never;
+        never.SetArchiveName(dir.winPath("never.zip"));
+        never.SetThreads(4);
+        never.SetCompressionLevel(9);
+        never.AddFile(a);
+        never.SetLeaveOpen(true);
+        ASSERT_EQ(never.Create(), 0) << never.LastError();
+    }
+    EXPECT_FALSE(qvtest::HostExists(dir.hostPath("dropped.zip")));
+    EXPECT_FALSE(qvtest::HostExists(dir.hostPath("never.zip")));
+    for (const char* zip : {"dropped.zip", "never.zip"})
+        for (int i = 0; i < 2; ++i)
+            EXPECT_FALSE(qvtest::HostExists(dir.hostPath(std::string(zip) + ".part" + std::to_string(i)))) << zip;
+}
