@@ -416,10 +416,11 @@ TEST(ParallelArchiveEntries, ManySmallEntriesGiveOneArchiveAtEveryThreadCountAnd
         SCOPED_TRACE(c.name);
         for (const auto& [i, what] : c.broken) {
             fs::remove(host(i));
-            if (std::string(what) == "folder")
+            if (std::string(what) == "folder") {
                 fs::create_directory(host(i));
-            else if (std::string(what) == "pipe")
+            } else if (std::string(what) == "pipe") {
                 ASSERT_EQ(mkfifo(host(i).c_str(), 0644), 0);
+            }
         }
         for (unsigned threads : {2u, 8u}) {
             std::string error;
