@@ -339,12 +339,31 @@ bool CDeflateStreamCache::KeepStream(const std::string& digest, DeflatedFile& fi
     t.streamCrc = static_cast<uint32_t>(crc32(0L, stream.data(), static_cast<uInt>(stream.size())));
     uint8_t raw[kTrailer];
     Encode(t, raw);
+    const std::string name = NameFor(digest);
+    // Written unnamed and linked to its name when whole: one entry made in
+    // the folder, where a temporary name and its renaming made three (the
+    // folder's lock, taken for each, is what the threads wait for). Where
+    // that is not supported, or the name is taken (by a stream that did not
+    // check out, or one kept meanwhile), through a temporary name.
+    int unnamed = open(m_folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (unnamed >= 0) {
+        bool written = qv::platform::WriteAll(unnamed, stream.data(), stream.size()) &&
+                       qv::platform::WriteAll(unnamed, raw, kTrailer);
+        const std::string self = "/proc/self/fd/" + std::to_string(unnamed);
+        written = written && linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        const int linkError = errno;
+        close(unnamed);
+        if (written) {
+            file.output = name;
+            return true;
+        }
+        if (linkError != EEXIST && linkError != ENOENT && linkError != EPERM && linkError != EXDEV) return false;
+    }
     const std::string temp = TempName(0);
     int f = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (f < 0) return false;
     bool ok = qv::platform::WriteAll(f, stream.data(), stream.size()) && qv::platform::WriteAll(f, raw, kTrailer);
     ok = close(f) == 0 && ok;
-    const std::string name = NameFor(digest);
     if (!ok || rename(temp.c_str(), name.c_str()) != 0) {
         unlink(temp.c_str());
         return false;
