@@ -382,23 +382,25 @@ int CZipArchiveWriter::Create() {
     // One entry per distinct file; two files with one entry name are refused
     // so that no file is left out silently. Paths that differ only in letter
     // case are one file only when they reach the same file here.
-    std::vector<std::string> paths;
-    std::vector<std::string> upper;
+    // Pointers into the list and into the names' keys (which stay where
+    // they are): a product's paths are not copied again.
+    std::vector<const std::string*> paths;
+    std::vector<const std::string*> upper;
     std::unordered_map<std::string, size_t> byName;  // upper-case entry name -> index
     byName.reserve(m_files.size());
     for (const auto& f : m_files) {
         std::string name = EntryName(f);
         auto [it, added] = byName.emplace(ToUpperAscii(name), paths.size());
         if (!added) {
-            const std::string& first = paths[it->second];
+            const std::string& first = *paths[it->second];
             if (qv::platform::NormalizeWinPath(first) == qv::platform::NormalizeWinPath(f) ||
                 qv::platform::IsSameFile(first, f))
                 continue;
             m_lastError = "\"" + first + "\" and \"" + f + "\" have the same name \"" + name + "\" in the archive";
             return kZipNameClash;
         }
-        upper.push_back(it->first);
-        paths.push_back(f);
+        upper.push_back(&it->first);
+        paths.push_back(&f);
         m_entryNames.push_back(std::move(name));
     }
 
@@ -413,15 +415,15 @@ int CZipArchiveWriter::Create() {
     std::vector<std::string> hosts(paths.size());
     for (size_t i = 0; i < paths.size(); ++i) {
         std::string& host = hosts[i];
-        if (!WinToHostPath(paths[i], host)) {
-            m_lastError = "\"" + paths[i] + "\" names no file on this machine";
+        if (!WinToHostPath(*paths[i], host)) {
+            m_lastError = "\"" + *paths[i] + "\" names no file on this machine";
             return kZipBadPath;
         }
         // libzip opens its inputs only when it writes; an unreadable one is
         // named here rather than by a bare read error then. Compressed
         // ahead, each is opened by a worker, which names it the same way.
         if (!ahead && access(host.c_str(), R_OK) != 0) {
-            m_lastError = OpenFailureText(paths[i], errno);
+            m_lastError = OpenFailureText(*paths[i], errno);
             return ZIP_ER_OPEN;
         }
     }
@@ -443,7 +445,7 @@ int CZipArchiveWriter::Create() {
     for (size_t i = 0; i < paths.size(); ++i) {
         zip_source_t* src = p->compressed.empty() ? zip_source_file(za, hosts[i].c_str(), 0, -1)
                                                   : RawDeflateSourceFor(za, p->compressed[i], hosts[i], m_level);
-        if (int code = AddEntry(*p, src, m_entryNames[i], upper[i], paths[i],
+        if (int code = AddEntry(*p, src, m_entryNames[i], *upper[i], *paths[i],
                                 p->compressed.empty() ? m_level : -1, m_encrypt);
             code != 0)
             return code;
@@ -614,8 +616,8 @@ std::string CZipArchiveWriter::OpenFailureText(const std::string& path, int erro
     return path + ": " + LibzipText(ZIP_ER_OPEN) + ": " + std::strerror(error);
 }
 
-int CZipArchiveWriter::CompressAhead(const std::vector<std::string>& paths, const std::vector<std::string>& hosts,
-                                     Pending& p) {
+int CZipArchiveWriter::CompressAhead(const std::vector<const std::string*>& paths,
+                                     const std::vector<std::string>& hosts, Pending& p) {
     std::string archiveHost;
     WinToHostPath(m_archiveName, archiveHost);
     CWorkerPool pool(m_threads);
@@ -645,10 +647,9 @@ int CZipArchiveWriter::CompressAhead(const std::vector<std::string>& paths, cons
     // at here; its chunks are deflated side by side below.
     auto prepare = [&](size_t i) {
         DeflatedFile& f = compressed[i];
-        f.source = hosts[i];
         int fd = open(hosts[i].c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
-            failures[i] = {ZIP_ER_OPEN, OpenFailureText(paths[i], errno)};
+            failures[i] = {ZIP_ER_OPEN, OpenFailureText(*paths[i], errno)};
             return;
         }
         struct Closer {

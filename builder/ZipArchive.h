@@ -119,7 +119,8 @@ private:
     // stream cache) or found kept, a large one in chunks side by side. The
     // streams go into p.compressed, the held cache into p.cache, the digests
     // of its streams the archive takes into p.used.
-    int CompressAhead(const std::vector<std::string>& paths, const std::vector<std::string>& hosts, Pending& p);
+    int CompressAhead(const std::vector<const std::string*>& paths, const std::vector<std::string>& hosts,
+                      Pending& p);
 
     const int32_t* m_abortFlag = nullptr;
     const std::atomic<bool>* m_stopFlag = nullptr;
