@@ -229,6 +229,203 @@ zip_source_t* RawDeflateSourceFor(zip_t* za, const DeflatedFile& f, const std::s
     return src;
 }
 
+// Every byte of size at offset.
+bool WriteAllAt(int fd, const void* data, size_t size, uint64_t offset) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+        ssize_t n = pwrite(fd, p, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        p += n;
+        size -= static_cast<size_t>(n);
+        offset += static_cast<uint64_t>(n);
+    }
+    return true;
+}
+
+// A new archive as libzip writes it, through a buffer: libzip goes back to
+// each entry's local header once the entry is written, and its own file
+// output flushes and seeks for each (four system calls an entry). Here a
+// seek inside the buffer costs nothing; the buffer goes to the file when
+// full, written with pwrite at its place. The archive is written to a new
+// file beside its path and renamed over it when whole, as libzip does;
+// whatever was at the path is not read (the archive starts new).
+struct ArchiveSink {
+    std::string path;     // host path of the archive
+    std::string temp;     // the file being written, empty when none
+    int fd = -1;
+    std::vector<uint8_t> buffer;  // file bytes from bufferStart on
+    uint64_t bufferStart = 0;
+    uint64_t position = 0;
+    uint64_t end = 0;     // the file's length as written so far
+    zip_error_t error;
+
+    static constexpr size_t kCapacity = 4u << 20;
+
+    bool Flush() {
+        if (!buffer.empty() && !WriteAllAt(fd, buffer.data(), buffer.size(), bufferStart)) {
+            zip_error_set(&error, ZIP_ER_WRITE, errno);
+            return false;
+        }
+        buffer.clear();
+        return true;
+    }
+    zip_int64_t Write(const uint8_t* data, uint64_t length) {
+        // Inside the buffer or right after it: copied there.
+        if (position < bufferStart || position > bufferStart + buffer.size() ||
+            position + length > bufferStart + kCapacity) {
+            if (!Flush())
+                return -1;
+            bufferStart = position;
+        }
+        if (length > kCapacity) {
+            if (!WriteAllAt(fd, data, static_cast<size_t>(length), position)) {
+                zip_error_set(&error, ZIP_ER_WRITE, errno);
+                return -1;
+            }
+            bufferStart = position + length;
+        } else {
+            const size_t at = static_cast<size_t>(position - bufferStart);
+            if (buffer.size() < at + length)
+                buffer.resize(at + static_cast<size_t>(length));
+            std::memcpy(buffer.data() + at, data, static_cast<size_t>(length));
+        }
+        position += length;
+        end = std::max(end, position);
+        return static_cast<zip_int64_t>(length);
+    }
+    void Drop() {
+        if (fd >= 0)
+            close(fd);
+        fd = -1;
+        if (!temp.empty())
+            unlink(temp.c_str());
+        temp.clear();
+        std::vector<uint8_t>().swap(buffer);
+    }
+};
+
+zip_int64_t ArchiveSinkCallback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t cmd) {
+    auto* s = static_cast<ArchiveSink*>(state);
+    switch (cmd) {
+    case ZIP_SOURCE_STAT:
+        // Nothing to read: libzip starts a new archive.
+        zip_error_set(&s->error, ZIP_ER_READ, ENOENT);
+        return -1;
+    case ZIP_SOURCE_BEGIN_WRITE: {
+        static std::atomic<unsigned> run{0};
+        s->Drop();
+        for (int attempt = 0; attempt < 16 && s->fd < 0; ++attempt) {
+            s->temp = s->path + "." + std::to_string(getpid()) + "_" + std::to_string(run++) + ".writing";
+            // Made anew, with the permissions libzip gives a new archive.
+            s->fd = open(s->temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (s->fd < 0 && errno != EEXIST)
+                break;
+        }
+        if (s->fd < 0) {
+            zip_error_set(&s->error, ZIP_ER_TMPOPEN, errno);
+            s->temp.clear();
+            return -1;
+        }
+        s->buffer.reserve(ArchiveSink::kCapacity);
+        s->bufferStart = s->position = s->end = 0;
+        return 0;
+    }
+    case ZIP_SOURCE_WRITE:
+        return s->Write(static_cast<const uint8_t*>(data), length);
+    case ZIP_SOURCE_SEEK_WRITE: {
+        auto* args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length, &s->error);
+        if (!args)
+            return -1;
+        int64_t base = args->whence == SEEK_SET ? 0
+                       : args->whence == SEEK_CUR ? static_cast<int64_t>(s->position)
+                                                  : static_cast<int64_t>(s->end);
+        if (args->whence != SEEK_SET && args->whence != SEEK_CUR && args->whence != SEEK_END) {
+            zip_error_set(&s->error, ZIP_ER_INVAL, 0);
+            return -1;
+        }
+        const int64_t to = base + args->offset;
+        if (to < 0) {
+            zip_error_set(&s->error, ZIP_ER_INVAL, 0);
+            return -1;
+        }
+        s->position = static_cast<uint64_t>(to);
+        return 0;
+    }
+    case ZIP_SOURCE_TELL_WRITE:
+        return static_cast<zip_int64_t>(s->position);
+    case ZIP_SOURCE_COMMIT_WRITE: {
+        bool ok = s->Flush();
+        const int closed = close(s->fd);
+        s->fd = -1;
+        if (ok && closed != 0) {
+            zip_error_set(&s->error, ZIP_ER_WRITE, errno);
+            ok = false;
+        }
+        if (ok && rename(s->temp.c_str(), s->path.c_str()) != 0) {
+            zip_error_set(&s->error, ZIP_ER_RENAME, errno);
+            ok = false;
+        }
+        if (ok)
+            s->temp.clear();
+        s->Drop();
+        return ok ? 0 : -1;
+    }
+    case ZIP_SOURCE_ROLLBACK_WRITE:
+        s->Drop();
+        return 0;
+    case ZIP_SOURCE_REMOVE:
+        // An archive of no entries: the path holds none.
+        if (unlink(s->path.c_str()) != 0 && errno != ENOENT) {
+            zip_error_set(&s->error, ZIP_ER_REMOVE, errno);
+            return -1;
+        }
+        return 0;
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&s->error, data, length);
+    case ZIP_SOURCE_FREE:
+        s->Drop();
+        zip_error_fini(&s->error);
+        delete s;
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return ZIP_SOURCE_SUPPORTS_WRITABLE;
+    default:
+        // Never read: nothing was there to read.
+        zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
+// A new archive at host written through ArchiveSink.
+zip_t* OpenNewArchive(const std::string& host, int& result, std::string& text, const std::string& archive) {
+    auto* s = new ArchiveSink;
+    s->path = host;
+    zip_error_init(&s->error);
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t* src = zip_source_function_create(ArchiveSinkCallback, s, &err);
+    if (!src) {
+        zip_error_fini(&s->error);
+        delete s;
+        result = OpenFailure(zip_error_code_zip(&err), archive, text);
+        zip_error_fini(&err);
+        return nullptr;
+    }
+    zip_t* za = zip_open_from_source(src, ZIP_CREATE | ZIP_TRUNCATE, &err);
+    if (!za) {
+        zip_source_free(src);
+        result = OpenFailure(zip_error_code_zip(&err), archive, text);
+    }
+    zip_error_fini(&err);
+    return za;
+}
+
 } // namespace
 
 std::string QuoteZipItem(const std::string& item) {
@@ -406,7 +603,16 @@ int CZipArchiveWriter::Create() {
 
     auto p = std::make_unique<Pending>();
     int result = 0;
-    p->za = OpenArchive(m_archiveName, ZIP_CREATE | (m_startNew ? ZIP_TRUNCATE : 0), result, m_lastError);
+    if (m_startNew) {
+        std::string host;
+        if (m_archiveName.empty() || !WinToHostPath(m_archiveName, host)) {
+            m_lastError = "\"" + m_archiveName + "\" names no file on this machine";
+            return kZipBadPath;
+        }
+        p->za = OpenNewArchive(host, result, m_lastError, m_archiveName);
+    } else {
+        p->za = OpenArchive(m_archiveName, ZIP_CREATE, result, m_lastError);
+    }
     if (!p->za)
         return result;
     zip_t* za = p->za;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -454,4 +455,50 @@ TEST_F(ZipArchiveTest, ALastFileAddedToTheOpenArchiveIsWrittenWithTheOthersOnce)
     for (const char* zip : {"dropped.zip", "never.zip"})
         for (int i = 0; i < 2; ++i)
             EXPECT_FALSE(qvtest::HostExists(dir.hostPath(std::string(zip) + ".part" + std::to_string(i)))) << zip;
+}
+
+// A new archive is written through a buffer of its own: byte for byte what
+// libzip's own file output makes of the same files (entries larger than
+// the buffer among them, compressed there or ahead), and a write stopped
+// part way leaves whatever stood at the path as it was and no file beside.
+TEST_F(ZipArchiveTest, ANewArchiveIsWhatLibzipWritesAndAStoppedOneLeavesNothing) {
+    std::vector<std::string> files;
+    for (int i = 0; i < 40; ++i)
+        files.push_back(Put("in/t" + std::to_string(i) + ".txt", Compressible(50 + 37 * i)));
+    files.insert(files.begin() + 7, Put("in/noise.bin", qvtest::Noise(5u << 20, 3)));
+    files.push_back(Put("in/text.txt", Compressible(300000)));
+    auto write = [&](const std::string& zip, bool startNew, unsigned threads, int32_t* abortAt = nullptr) {
+        RecordingWriter w;
+        w.SetArchiveName(dir.winPath(zip));
+        w.SetCompressionLevel(9);
+        w.SetStartNew(startNew);
+        w.SetThreads(threads);
+        w.SetAbortFlag(abortAt);
+        w.abortAt = abortAt;
+        for (const auto& f : files)
+            w.AddFile(f);
+        return w.Create();
+    };
+    for (unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        // libzip's own output: a path where nothing stands, not started new.
+        ASSERT_EQ(write("libzip.zip", false, threads), 0);
+        ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("new.zip"), "an older archive"));
+        ASSERT_EQ(write("new.zip", true, threads), 0);
+        EXPECT_TRUE(qvtest::ReadHostFile(dir.hostPath("new.zip")) == qvtest::ReadHostFile(dir.hostPath("libzip.zip")));
+        EXPECT_EQ(RunTool({"unzip", "-tq", dir.hostPath("new.zip")}).status, 0);
+
+        // Stopped at the first progress report (while the entries are
+        // written, or compressed ahead): the older archive stays.
+        int32_t flag = 0;
+        ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("stopped.zip"), "an older archive"));
+        EXPECT_NE(write("stopped.zip", true, threads, &flag), 0);
+        EXPECT_EQ(qvtest::ReadHostFile(dir.hostPath("stopped.zip")), "an older archive");
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir.host()))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"in", "libzip.zip", "new.zip", "stopped.zip"}));
+        std::filesystem::remove(dir.hostPath("libzip.zip"));
+    }
 }
