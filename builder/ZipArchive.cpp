@@ -757,9 +757,34 @@ int CZipArchiveWriter::AddLastFile(const std::string& path, int level) {
     if (at == p->existing.end() || at->second >= m_entryNames.size())
         m_entryNames.push_back(name);
     m_lastMinor = -1;
-    if (int code = AddEntry(*p, zip_source_file(p->za, host.c_str(), 0, -1), name, upper, path,
-                            std::clamp(level, 0, 9), false);
-        code != 0)
+    level = std::clamp(level, 0, 9);
+    zip_source_t* src = nullptr;
+    if (m_threads > 1 && level > 0) {
+        // Deflated ahead in chunks side by side, as a large entry of the
+        // archive is, rather than by libzip on this thread as it writes.
+        std::string archiveHost;
+        WinToHostPath(m_archiveName, archiveHost);
+        std::string error;
+        bool ok = false, stopped = false;
+        {
+            CWorkerPool pool(m_threads);
+            CParallelDeflater deflater(pool, level);
+            deflater.Add(host, archiveHost + ".part" + std::to_string(p->compressed.size()));
+            ok = deflater.Run([this](double) { return !Aborted(); }, error);
+            stopped = deflater.Stopped();
+            // Kept with the others, so that its stream goes with theirs.
+            p->compressed.push_back(deflater.Result(0));
+        }
+        if (!ok) {
+            m_lastError = stopped || error.empty() ? LibzipText(ZIP_ER_CANCELLED) : error;
+            return stopped ? ZIP_ER_CANCELLED : ZIP_ER_READ;
+        }
+        src = RawDeflateSourceFor(p->za, p->compressed.back(), host, level);
+        level = -1;
+    } else {
+        src = zip_source_file(p->za, host.c_str(), 0, -1);
+    }
+    if (int code = AddEntry(*p, src, name, upper, path, level, false); code != 0)
         return code;
     return Write(*p);
 }

@@ -429,6 +429,24 @@ TEST_F(ZipArchiveTest, ALastFileAddedToTheOpenArchiveIsWrittenWithTheOthersOnce)
         EXPECT_EQ(RunTool({"unzip", "-p", once, lastName}).output, qvtest::ReadHostFile(c.lastHost));
     }
 
+    // A last file larger than a chunk, deflated ahead in chunks.
+    {
+        const std::string big = Put("in/big.dat", Compressible(60000));
+        CZipArchiveWriter w;
+        w.SetArchiveName(dir.winPath("big.zip"));
+        w.SetCompressionLevel(9);
+        w.SetStartNew(true);
+        w.SetThreads(4);
+        w.AddFile(a);
+        w.SetLeaveOpen(true);
+        ASSERT_EQ(w.Create(), 0) << w.LastError();
+        ASSERT_EQ(w.AddLastFile(big, 5), 0) << w.LastError();
+        EXPECT_EQ(Names(dir.hostPath("big.zip")), (std::vector<std::string>{"a.txt", "big.dat"}));
+        EXPECT_EQ(RunTool({"unzip", "-tq", dir.hostPath("big.zip")}).status, 0);
+        EXPECT_TRUE(RunTool({"unzip", "-p", dir.hostPath("big.zip"), "big.dat"}).output == Compressible(60000));
+        EXPECT_FALSE(qvtest::HostExists(dir.hostPath("big.zip.part1")));
+    }
+
     // Dropped (or never given its last file): nothing written, nothing left.
 
     {
