@@ -449,8 +449,30 @@ struct CZipArchiveWriter::Pending {
     // The entries to encrypt, unless a plain file replaced them since.
     std::vector<zip_uint64_t> encrypt;
     std::set<zip_uint64_t> plain;
+    // New streams of entries held in memory, kept in the cache while the
+    // archive is written: keptLater[i] is set by the worker that kept
+    // entry i's, read once the pool has ended its tasks.
+    std::unique_ptr<CWorkerPool> keepPool;
+    std::vector<char> keptLater;
+
+    // Waits for the streams being kept; the entries that were count as the
+    // archive's kept streams.
+    void EndKeeping() {
+        if (!keepPool)
+            return;
+        keepPool->Wait();
+        keepPool.reset();
+        for (size_t i = 0; i < keptLater.size(); ++i) {
+            if (keptLater[i]) {
+                compressed[i].kept = true;
+                used.insert(compressed[i].digest);
+            }
+        }
+    }
 
     ~Pending() {
+        // Its tasks read the streams below: what has not started is dropped.
+        keepPool.reset();
         // libzip's sources read the streams below: it goes first.
         if (za)
             zip_discard(za);
@@ -727,6 +749,7 @@ int CZipArchiveWriter::Write(Pending& p) {
         return code;
     }
     p.za = nullptr;
+    p.EndKeeping();
     // Written: the streams this archive did not use go, unless another
     // build holds the folder now (a later build prunes then).
     if (p.cache)
@@ -864,7 +887,11 @@ int CZipArchiveWriter::CompressAhead(const std::vector<const std::string*>& path
     CDeflateStreamCache* cache = p.cache.get();
     const size_t n = hosts.size();
     std::vector<DeflatedFile>& compressed = p.compressed;
+    // Room for a last file too: the entries never move while workers keep
+    // their streams.
+    compressed.reserve(n + 1);
     compressed.assign(n, DeflatedFile{});
+    std::vector<char> keepLater(n, 0);
     std::vector<EntryFailure> failures(n);
     std::vector<char> found(n, 0), large(n, 0);
     std::atomic<bool> stop{false};
@@ -983,6 +1010,11 @@ int CZipArchiveWriter::CompressAhead(const std::vector<const std::string*>& path
             f.inMemory = true;
             f.stream.shrink_to_fit();
         }
+        // Held in memory: kept while the archive is written, below.
+        if (cache && memory) {
+            keepLater[i] = 1;
+            return;
+        }
         // No digest (no cache) or a stream that cannot be kept: the entry
         // is written all the same.
         if (cache && cache->KeepStream(f.digest, f, stream)) {
@@ -1066,6 +1098,38 @@ int CZipArchiveWriter::CompressAhead(const std::vector<const std::string*>& path
                 m_lastError = e.text.empty() ? ReadFailureText(hosts[i], "not enough memory") : e.text;
                 return e.code;
             }
+        }
+    }
+
+    // The new streams held in memory are kept by workers of their own
+    // while the stage goes on and libzip writes the archive from memory.
+    if (cache && std::find(keepLater.begin(), keepLater.end(), 1) != keepLater.end()) {
+        p.keptLater.assign(n, 0);
+        p.keepPool = std::make_unique<CWorkerPool>(m_threads);
+        std::vector<char>* kept = &p.keptLater;
+        for (size_t from = 0; from < n; from += kEntryBatch) {
+            const size_t to = std::min(n, from + kEntryBatch);
+            if (std::find(keepLater.begin() + from, keepLater.begin() + to, 1) == keepLater.begin() + to)
+                continue;
+            std::vector<size_t> batch;
+            for (size_t i = from; i < to; ++i)
+                if (keepLater[i])
+                    batch.push_back(i);
+            p.keepPool->Submit([cache, kept, &compressed, batch = std::move(batch)](unsigned) {
+                for (size_t i : batch) {
+                    const DeflatedFile& f = compressed[i];
+                    DeflatedFile sealed;
+                    sealed.size = f.size;
+                    sealed.crc = f.crc;
+                    sealed.compressedSize = f.compressedSize;
+                    // A stream that cannot be kept (no memory for a name) is
+                    // only not kept.
+                    try {
+                        (*kept)[i] = cache->KeepStream(f.digest, sealed, f.stream) ? 1 : 0;
+                    } catch (...) {
+                    }
+                }
+            });
         }
     }
 

@@ -485,8 +485,11 @@ TEST_F(ZipArchiveTest, ANewArchiveIsWhatLibzipWritesAndAStoppedOneLeavesNothing)
         files.push_back(Put("in/t" + std::to_string(i) + ".txt", Compressible(50 + 37 * i)));
     files.insert(files.begin() + 7, Put("in/noise.bin", qvtest::Noise(5u << 20, 3)));
     files.push_back(Put("in/text.txt", Compressible(300000)));
-    auto write = [&](const std::string& zip, bool startNew, unsigned threads, int32_t* abortAt = nullptr) {
+    auto write = [&](const std::string& zip, bool startNew, unsigned threads, int32_t* abortAt = nullptr,
+                     bool keep = false) {
         RecordingWriter w;
+        if (keep)
+            w.SetStreamCache(dir.winPath("cache"));
         w.SetArchiveName(dir.winPath(zip));
         w.SetCompressionLevel(9);
         w.SetStartNew(startNew);
@@ -507,16 +510,24 @@ TEST_F(ZipArchiveTest, ANewArchiveIsWhatLibzipWritesAndAStoppedOneLeavesNothing)
         EXPECT_EQ(RunTool({"unzip", "-tq", dir.hostPath("new.zip")}).status, 0);
 
         // Stopped at the first progress report (while the entries are
-        // written, or compressed ahead): the older archive stays.
-        int32_t flag = 0;
-        ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("stopped.zip"), "an older archive"));
-        EXPECT_NE(write("stopped.zip", true, threads, &flag), 0);
-        EXPECT_EQ(qvtest::ReadHostFile(dir.hostPath("stopped.zip")), "an older archive");
+        // written, or compressed ahead, their streams being kept): the
+        // older archive stays.
+        std::filesystem::create_directories(dir.hostPath("cache"));
+        for (bool keep : {false, true}) {
+            int32_t flag = 0;
+            ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("stopped.zip"), "an older archive"));
+            EXPECT_NE(write("stopped.zip", true, threads, &flag, keep), 0);
+            EXPECT_EQ(qvtest::ReadHostFile(dir.hostPath("stopped.zip")), "an older archive");
+        }
         std::vector<std::string> names;
         for (const auto& e : std::filesystem::directory_iterator(dir.host()))
             names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, (std::vector<std::string>{"in", "libzip.zip", "new.zip", "stopped.zip"}));
+        EXPECT_EQ(names, (std::vector<std::string>{"cache", "in", "libzip.zip", "new.zip", "stopped.zip"}));
+        // A kept stream is whole or not there.
+        ASSERT_EQ(write("kept.zip", true, threads, nullptr, true), 0);
+        EXPECT_TRUE(qvtest::ReadHostFile(dir.hostPath("kept.zip")) == qvtest::ReadHostFile(dir.hostPath("new.zip")));
+        std::filesystem::remove(dir.hostPath("kept.zip"));
         std::filesystem::remove(dir.hostPath("libzip.zip"));
     }
 }
