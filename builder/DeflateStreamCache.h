@@ -8,8 +8,9 @@
 // level in the name): the raw deflate stream, then a trailer with the
 // content's size and CRC-32, the stream's length and the stream's own
 // CRC-32, which is checked before a stream is used. A stream is written
-// under a temporary name and renamed when whole; a stream that does not
-// check out is never used. After a build the streams it did not use are
+// unnamed and linked to its name when whole (or under a temporary name
+// and renamed, where that cannot be done); a stream that does not check
+// out is never used. After a build the streams it did not use are
 // removed, so the folder holds the last build's.
 //
 // The folder is shared by every project's builds, so a build holds it
