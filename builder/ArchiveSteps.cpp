@@ -1,6 +1,8 @@
 // The two archive stages of the build: the gathered files at level 9,
 // under the build's password when there is one, then the configuration
-// file added to that archive.
+// file added to that archive. The build's own writer leaves its archive
+// open after the first, so that the second adds the file before the
+// archive is written, once.
 
 #include "builder/PatchBuilder.h"
 
@@ -36,6 +38,7 @@ int32_t CPatchBuilder::CompressArchive(CZipArchiveWriter* writer, const std::str
         PumpMessages();
         return !IsCancelled();
     });
+    writer->SetLeaveOpen(writer == m_firstWriter.get());
     const int code = writer->Create();
     writer->SetProgressWindows(nullptr, nullptr, nullptr);
     writer->SetIdle(nullptr);
@@ -49,6 +52,22 @@ int32_t CPatchBuilder::CompressArchive(CZipArchiveWriter* writer, const std::str
 }
 
 int32_t CPatchBuilder::AddConfigurationFile(const std::string& archivePath, const std::string& configPath) {
+    // Added to what stage 1 compressed, at the default level, unencrypted,
+    // and the archive written.
+    CZipArchiveWriter* open = m_firstWriter.get();
+    if (open && open->IsOpen() && open->ArchiveName() == archivePath) {
+        if (MainProgressBar)
+            open->SetProgressWindows(MainProgressBar, nullptr, SecondProgressBar);
+        const int code = open->AddLastFile(configPath, CZipArchiveWriter().CompressionLevel());
+        open->SetProgressWindows(nullptr, nullptr, nullptr);
+        if (code == 0)
+            return 0;
+        if (IsCancelled())
+            return Report(BuildMessage::Cancelled);
+        if (!open->LastError().empty())
+            Log(open->LastError(), kLogDetail);
+        return Report(BuildMessage::CompressStage2Failed, code);
+    }
     CZipArchiveWriter writer;
     writer.ClearFiles();
     writer.SetArchiveName(archivePath);

@@ -1,6 +1,7 @@
 #include "builder/DeflateStreamCache.h"
 
 #include "builder/ParallelDeflate.h"
+#include "builder/WorkerPool.h"
 #include "core/Md5Hasher.h"
 #include "platform/HostFile.h"
 
@@ -84,6 +85,20 @@ bool ReadTrailer(int fd, Trailer& t) {
     t.streamCrc = Get32(raw + 28);
     t.streamLength = Get64(raw + 32);
     return t.streamLength == length;
+}
+
+// The trailer at the end of a whole stream file read into memory.
+bool ParseTrailer(const uint8_t* file, size_t fileLength, Trailer& t) {
+    if (fileLength < kTrailer) return false;
+    const uint8_t* raw = file + fileLength - kTrailer;
+    if (std::memcmp(raw, kMagic, sizeof kMagic) != 0) return false;
+    t.level = Get32(raw + 8);
+    t.chunk = Get32(raw + 12);
+    t.size = Get64(raw + 16);
+    t.crc = Get32(raw + 24);
+    t.streamCrc = Get32(raw + 28);
+    t.streamLength = Get64(raw + 32);
+    return t.streamLength == fileLength - kTrailer;
 }
 
 // The CRC-32 of the first length bytes on fd.
@@ -200,31 +215,68 @@ bool CDeflateStreamCache::Has(const std::string& digest) const {
     return IsDigest(digest) && access(NameFor(digest).c_str(), F_OK) == 0;
 }
 
-bool CDeflateStreamCache::Scan() {
+bool CDeflateStreamCache::Scan(CWorkerPool* pool) {
     m_sizes.clear();
+    m_scanned.clear();
     if (m_folder.empty()) return false;
     DIR* dir = opendir(m_folder.c_str());
     if (!dir) return false;
     const std::string prefix = "deflate" + std::to_string(m_level) + "_";
+    std::vector<std::string> names;
     while (dirent* e = readdir(dir)) {
-        const std::string name = e->d_name;
-        if (name.rfind(prefix, 0) != 0 || name.size() != prefix.size() + 32 + 4 ||
-            name.compare(name.size() - 4, 4, kSuffix) != 0)
+        const char* name = e->d_name;
+        const size_t length = std::strlen(name);
+        if (length != prefix.size() + 32 + 4 || std::strncmp(name, prefix.c_str(), prefix.size()) != 0 ||
+            std::strcmp(name + length - 4, kSuffix) != 0)
             continue;
-        int fd = open((m_folder + name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) continue;
-        Trailer t;
-        if (ReadTrailer(fd, t) && t.level == static_cast<uint32_t>(m_level) && t.chunk == m_chunk)
-            m_sizes.insert(t.size);
-        close(fd);
+        // Anything but a regular file or a name of unknown type is no stream.
+        if (e->d_type != DT_REG && e->d_type != DT_UNKNOWN) continue;
+        names.emplace_back(name, length);
     }
     closedir(dir);
+    // The trailers are read side by side; the sizes are gathered in the
+    // listing's order afterwards. 0: no stream of this level and chunk.
+    std::vector<uint64_t> sizes(names.size(), 0);
+    std::vector<char> usable(names.size(), 0);
+    auto readRange = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            int fd = open((m_folder + names[i]).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0) continue;
+            Trailer t;
+            if (ReadTrailer(fd, t) && t.level == static_cast<uint32_t>(m_level) && t.chunk == m_chunk) {
+                sizes[i] = t.size;
+                usable[i] = 1;
+            }
+            close(fd);
+        }
+    };
+    constexpr size_t kBatch = 64;
+    if (pool && pool->Size() > 1 && names.size() > kBatch) {
+        for (size_t from = 0; from < names.size(); from += kBatch) {
+            const size_t to = std::min(names.size(), from + kBatch);
+            // An exception (no memory for a path) leaves those streams unused.
+            pool->Submit([&readRange, from, to](unsigned) {
+                try {
+                    readRange(from, to);
+                } catch (...) {
+                }
+            });
+        }
+        pool->Wait();
+    } else {
+        readRange(0, names.size());
+    }
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (!usable[i]) continue;
+        m_sizes.insert(sizes[i]);
+        m_scanned.insert(names[i].substr(prefix.size(), 32));
+    }
     return true;
 }
 
 bool CDeflateStreamCache::Find(const std::string& digest, uint64_t size, DeflatedFile& file, int& fd) {
     fd = -1;
-    if (!IsDigest(digest) || !MayHold(size)) return false;
+    if (!IsDigest(digest) || !MayHold(size) || !m_scanned.count(digest)) return false;
     const std::string path = NameFor(digest);
     int f = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (f < 0) return false;
@@ -240,6 +292,83 @@ bool CDeflateStreamCache::Find(const std::string& digest, uint64_t size, Deflate
     file.crc = t.crc;
     file.compressedSize = t.streamLength;
     fd = f;
+    return true;
+}
+
+bool CDeflateStreamCache::FindInMemory(const std::string& digest, uint64_t size, DeflatedFile& file,
+                                       std::vector<uint8_t>& stream) {
+    stream.clear();
+    if (!IsDigest(digest) || !MayHold(size) || !m_scanned.count(digest)) return false;
+    int f = open(NameFor(digest).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (f < 0) return false;
+    struct stat st;
+    bool ok = fstat(f, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) >= kTrailer &&
+              static_cast<uint64_t>(st.st_size) <= (uint64_t(1) << 31);
+    if (ok) {
+        // One read past the end sees a file that grew since its status.
+        const size_t length = static_cast<size_t>(st.st_size);
+        stream.resize(length + 1);
+        ok = qv::platform::ReadFullAt(f, stream.data(), length + 1, 0) == static_cast<ssize_t>(length);
+        stream.resize(length);
+    }
+    close(f);
+    Trailer t;
+    ok = ok && ParseTrailer(stream.data(), stream.size(), t) && t.level == static_cast<uint32_t>(m_level) &&
+         t.chunk == m_chunk && t.size == size &&
+         static_cast<uint32_t>(crc32(0L, stream.data(), static_cast<uInt>(t.streamLength))) == t.streamCrc;
+    if (!ok) {
+        std::vector<uint8_t>().swap(stream);
+        return false;
+    }
+    stream.resize(static_cast<size_t>(t.streamLength));
+    file.size = t.size;
+    file.crc = t.crc;
+    file.compressedSize = t.streamLength;
+    return true;
+}
+
+bool CDeflateStreamCache::KeepStream(const std::string& digest, DeflatedFile& file,
+                                     const std::vector<uint8_t>& stream) {
+    if (!IsDigest(digest) || stream.size() != file.compressedSize || stream.size() > (size_t(1) << 31)) return false;
+    Trailer t;
+    t.level = static_cast<uint32_t>(m_level);
+    t.chunk = static_cast<uint32_t>(m_chunk);
+    t.size = file.size;
+    t.crc = file.crc;
+    t.streamLength = stream.size();
+    t.streamCrc = static_cast<uint32_t>(crc32(0L, stream.data(), static_cast<uInt>(stream.size())));
+    uint8_t raw[kTrailer];
+    Encode(t, raw);
+    const std::string name = NameFor(digest);
+    // Written unnamed and linked to its name when whole: one entry made in
+    // the folder, where a temporary name and its renaming made three (the
+    // folder's lock, taken for each, is what the threads wait for). Where
+    // that is not supported, or the name is taken (by a stream that did not
+    // check out, or one kept meanwhile), through a temporary name.
+    int unnamed = open(m_folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (unnamed >= 0) {
+        bool written = qv::platform::WriteAll(unnamed, stream.data(), stream.size()) &&
+                       qv::platform::WriteAll(unnamed, raw, kTrailer);
+        const std::string self = "/proc/self/fd/" + std::to_string(unnamed);
+        written = written && linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+        const int linkError = errno;
+        close(unnamed);
+        if (written) {
+            file.output = name;
+            return true;
+        }
+        if (linkError != EEXIST && linkError != ENOENT && linkError != EPERM && linkError != EXDEV) return false;
+    }
+    const std::string temp = TempName(0);
+    int f = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (f < 0) return false;
+    bool ok = qv::platform::WriteAll(f, stream.data(), stream.size()) && qv::platform::WriteAll(f, raw, kTrailer);
+    ok = close(f) == 0 && ok;
+    if (!ok || rename(temp.c_str(), name.c_str()) != 0) {
+        unlink(temp.c_str());
+        return false;
+    }
+    file.output = name;
     return true;
 }
 
@@ -367,10 +496,18 @@ bool CDeflateStreamCache::Prune(const std::set<std::string>& keep) {
         struct stat st;
         const bool stream = rest.size() == 32 + 4 && rest.compare(32, 4, kSuffix) == 0;
         if (!stream && rest.rfind("tmp_", 0) != 0) continue;
-        if (lstat((m_folder + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         if (stream) {
-            if (!keep.count(rest.substr(0, 32))) doomed.push_back(name);
-        } else if (now - st.st_mtime > 3600) {
+            // The listing's type tells a regular file when the file system
+            // gives it; only an unknown type is looked up.
+            if (keep.count(rest.substr(0, 32))) continue;
+            if (e->d_type != DT_REG &&
+                (e->d_type != DT_UNKNOWN || lstat((m_folder + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)))
+                continue;
+            doomed.push_back(name);
+            continue;
+        }
+        if (lstat((m_folder + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (now - st.st_mtime > 3600) {
             // Another build's stream being written is younger than this.
             doomed.push_back(name);
         }

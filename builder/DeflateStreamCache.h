@@ -8,8 +8,9 @@
 // level in the name): the raw deflate stream, then a trailer with the
 // content's size and CRC-32, the stream's length and the stream's own
 // CRC-32, which is checked before a stream is used. A stream is written
-// under a temporary name and renamed when whole; a stream that does not
-// check out is never used. After a build the streams it did not use are
+// unnamed and linked to its name when whole (or under a temporary name
+// and renamed, where that cannot be done); a stream that does not check
+// out is never used. After a build the streams it did not use are
 // removed, so the folder holds the last build's.
 //
 // The folder is shared by every project's builds, so a build holds it
@@ -26,7 +27,10 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
+class CWorkerPool;
 struct DeflatedFile;
 
 class CDeflateStreamCache {
@@ -37,9 +41,12 @@ public:
     CDeflateStreamCache& operator=(const CDeflateStreamCache&) = delete;
 
     const std::string& Folder() const { return m_folder; }
-    // Reads the trailers of the kept streams; false when the folder is not
-    // usable (nothing is kept then).
-    bool Scan();
+    // Reads the trailers of the kept streams (on the pool's threads, when
+    // one is given); false when the folder is not usable (nothing is kept
+    // then). Only the streams there at the Scan are found afterwards: a
+    // stream this build keeps is not found again by it, whatever the order
+    // in which its threads keep and look.
+    bool Scan(CWorkerPool* pool = nullptr);
     // True when a kept stream was made from content of this size: only then
     // is the content's digest worth taking before it is compressed.
     bool MayHold(uint64_t size) const { return m_sizes.count(size) != 0; }
@@ -53,6 +60,15 @@ public:
     // stream (the caller closes it). While the folder is held, the stream
     // stays readable by its path too, whatever other builds prune.
     bool Find(const std::string& digest, uint64_t size, DeflatedFile& file, int& fd);
+    // Find for a stream read whole into memory (its trailer and stream
+    // checked there): on success stream holds the raw deflate stream and
+    // file's size, crc and compressedSize are filled in (output is left).
+    // Safe on several threads at once.
+    bool FindInMemory(const std::string& digest, uint64_t size, DeflatedFile& file, std::vector<uint8_t>& stream);
+    // Keep for a stream in memory: written with its trailer under a
+    // temporary name and renamed to its own. On success file.output is the
+    // kept name; on failure nothing is left. Safe on several threads at once.
+    bool KeepStream(const std::string& digest, DeflatedFile& file, const std::vector<uint8_t>& stream);
     // True when a stream is kept under the digest (not checked).
     bool Has(const std::string& digest) const;
     // A temporary name in the folder for entry index's new stream.
@@ -86,6 +102,7 @@ private:
     int m_level;
     size_t m_chunk;
     std::set<uint64_t> m_sizes;
+    std::unordered_set<std::string> m_scanned;  // the digests of the streams Scan found
     int m_lock = -1;
 };
 

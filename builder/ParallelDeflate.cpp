@@ -282,6 +282,14 @@ void SetChunkTaskHookForTest(std::function<void(const std::string& sourceHost, s
     ChunkTaskHook() = std::move(hook);
 }
 
+bool CallChunkTaskHook(const std::string& sourceHost, size_t chunk) {
+    const auto& hook = ChunkTaskHook();
+    if (!hook)
+        return false;
+    hook(sourceHost, chunk);
+    return true;
+}
+
 void CParallelDeflater::Fail(Job& job, std::string text) noexcept {
     std::lock_guard<std::mutex> lock(job.mutex);
     job.failed = true;

@@ -55,12 +55,25 @@ struct DeflatedFile {
     // The output is a stream kept in the cache, read by its path: never
     // removed with the archive's temporary streams.
     bool kept = false;
+    // A small entry's stream held in memory (inMemory): read from here,
+    // never from output.
+    std::vector<uint8_t> stream;
+    bool inMemory = false;
+    // The source's status when it was opened (statKnown), for the entry's
+    // time and attributes.
+    bool statKnown = false;
+    int64_t mtime = 0;
+    uint32_t mode = 0;
 };
 
 // For tests: called at the start of every chunk's task with the source's
 // host path and the chunk's number; what it throws is that task's failure.
 // Set only while no deflater runs; an empty function removes it.
 void SetChunkTaskHookForTest(std::function<void(const std::string& sourceHost, size_t chunk)> hook);
+// Calls that function, when set (true then): the archive's writer does
+// for a small entry's one chunk (0) as the deflater does for each chunk,
+// and opens the file again after it, as a chunk's task opens its file.
+bool CallChunkTaskHook(const std::string& sourceHost, size_t chunk);
 
 class CParallelDeflater {
 public:

@@ -14,6 +14,7 @@
 
 class CDeflateStreamCache;
 class CProgressBarSink;
+struct zip_source;
 struct DeflatedFile;
 class CTextWindowSink;
 
@@ -66,6 +67,7 @@ public:
     // The caller gives the bars the range 0 to 100.
     void SetProgressWindows(CProgressBarSink* major, CTextWindowSink* status, CProgressBarSink* minor);
 
+    const std::string& ArchiveName() const { return m_archiveName; }
     int CompressionLevel() const { return m_level; }
     unsigned Threads() const { return m_threads; }
     const std::vector<std::string>& Files() const { return m_files; }
@@ -75,6 +77,20 @@ public:
     std::string JoinedItemList() const;
 
     int Create();
+
+    // True: Create leaves the archive open, its entries compressed, for
+    // AddLastFile, which writes it (until then nothing is written, the kept
+    // streams' folder stays held, and Discard, another Create or the end
+    // of this writer drops it); false (the default): Create writes it.
+    void SetLeaveOpen(bool flag) { m_leaveOpen = flag; }
+    bool IsOpen() const;
+    // One more file for the archive Create left open, at this level and
+    // unencrypted, in the place of an entry of its name or after the
+    // others, then the archive written, as a Create of it would write it:
+    // one archive is written once, not written and then read and written
+    // again for one entry. kZipNothingToDo when no archive is open.
+    int AddLastFile(const std::string& path, int level);
+    void Discard();
 
 protected:
     // Called once every entry's stream is compressed or found kept, before
@@ -87,18 +103,24 @@ protected:
 
 private:
     struct Pending;
+    // Adds src (or replaces the entry of that upper-case name), compressed
+    // at level (-1: the source is deflated already), encrypted or not.
+    int AddEntry(Pending& p, zip_source* src, const std::string& name, const std::string& upper,
+                 const std::string& path, int level, bool encrypt);
+    // zip_close and, written, the pruning of the kept streams.
+    int Write(Pending& p);
+    static std::string OpenFailureText(const std::string& path, int error);
     static void ProgressThunk(void* za, double progress, void* user);
     static int CancelThunk(void* za, void* user);
     bool Aborted() const { return (m_abortFlag && *m_abortFlag != 0) || (m_stopFlag && m_stopFlag->load()); }
     std::string EntryName(const std::string& path) const;
-    // Deflates every input on m_threads threads into files beside the
-    // archive or in the stream cache, or finds it kept there; their host
-    // paths in compressed, removed (or, when kept, closed) by the caller.
-    // cache: the stream cache, held until the caller has written the
-    // archive (null when none is used); used: the digests of its streams
-    // the archive takes.
-    int CompressAhead(const std::vector<std::string>& hosts, std::vector<DeflatedFile>& compressed,
-                      std::unique_ptr<CDeflateStreamCache>& cache, std::set<std::string>& used);
+    // Prepares every entry on m_threads threads: each file opened and read
+    // once by a worker, a small one deflated in memory (and kept in the
+    // stream cache) or found kept, a large one in chunks side by side. The
+    // streams go into p.compressed, the held cache into p.cache, the digests
+    // of its streams the archive takes into p.used.
+    int CompressAhead(const std::vector<const std::string*>& paths, const std::vector<std::string>& hosts,
+                      Pending& p);
 
     const int32_t* m_abortFlag = nullptr;
     const std::atomic<bool>* m_stopFlag = nullptr;
@@ -108,6 +130,8 @@ private:
     std::string m_password;
     bool m_storePaths = false;
     bool m_startNew = false;
+    bool m_leaveOpen = false;
+    std::unique_ptr<Pending> m_pending;
     int m_level = 5;
     unsigned m_threads = 1;
     std::string m_streamCache;

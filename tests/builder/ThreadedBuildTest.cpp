@@ -21,6 +21,7 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -31,6 +32,7 @@
 #include <filesystem>
 #include <thread>
 #include <functional>
+#include <future>
 #include <map>
 #include <mutex>
 #include <new>
@@ -343,6 +345,106 @@ TEST_F(ParallelArchiveTest, AFileThatFailsWhileCompressedIsNamedWithItsReason) {
     }
     ASSERT_EQ(Write("whole.zip", 4), 0) << lastError;
     EXPECT_EQ(Extract("whole.zip", "large.txt"), contents["large.txt"]);
+}
+
+// Many small entries are prepared on the workers in batches and gathered
+// in the list's order: the archive is byte for byte the same at every
+// thread count, cold and from kept streams (which every entry reuses the
+// second time), and equal to one thread's. A file that fails is the first
+// of the list that cannot be opened, else the first that fails, whatever
+// the threads did first; a pipe in a file's place fails (it gave an empty
+// entry or waited for ever) and so does a folder.
+TEST(ParallelArchiveEntries, ManySmallEntriesGiveOneArchiveAtEveryThreadCountAndTheFirstFailure) {
+    qvtest::TempDir dir;
+    constexpr int kFiles = 300;
+    std::vector<std::string> files;
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string name = "in/d" + std::to_string(i % 7) + "/f" + std::to_string(i) + ".txt";
+        ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath(name), Text(100 + (i * 37) % 2000, i)));
+        files.push_back(dir.winPath(name));
+    }
+    auto write = [&](const std::string& zip, unsigned threads, const std::string& cache, std::string* error = nullptr) {
+        CZipArchiveWriter w;
+        w.SetArchiveName(dir.winPath(zip));
+        w.SetCompressionLevel(9);
+        w.SetStartNew(true);
+        w.SetThreads(threads);
+        if (!cache.empty())
+            w.SetStreamCache(dir.winPath(cache));
+        for (const auto& f : files)
+            w.AddFile(f);
+        const int code = w.Create();
+        if (error)
+            *error = w.LastError();
+        return code == 0 ? static_cast<int>(w.ReusedStreams()) : -code;
+    };
+    fs::create_directories(dir.hostPath("cache"));
+    ASSERT_EQ(write("one.zip", 1, ""), 0);
+    const std::string one = qvtest::ReadHostFile(dir.hostPath("one.zip"));
+    for (unsigned threads : {2u, 8u}) {
+        SCOPED_TRACE(threads);
+        fs::remove_all(dir.hostPath("cache"));
+        fs::create_directories(dir.hostPath("cache"));
+        ASSERT_EQ(write("cold.zip", threads, "cache"), 0);
+        ASSERT_EQ(write("warm.zip", threads, "cache"), kFiles);
+        ASSERT_EQ(write("plain.zip", threads, ""), 0);
+        for (const char* zip : {"cold.zip", "warm.zip", "plain.zip"}) {
+            EXPECT_TRUE(qvtest::ReadHostFile(dir.hostPath(zip)) == one) << zip;
+        }
+    }
+    EXPECT_EQ(ziptools::RunTool({"unzip", "-tq", dir.hostPath("warm.zip")}).status, 0);
+
+    auto win = [&](int i) { return files[static_cast<size_t>(i)]; };
+    auto host = [&](int i) {
+        std::string h;
+        EXPECT_TRUE(qp::WinToHostPath(win(i), h));
+        return h;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, const char*>> broken;  // entry, what stands there
+        int code;
+        int named;  // the entry the failure names
+        const char* reason;
+    } cases[] = {
+        {"a folder early, a missing file late: the missing file", {{30, "folder"}, {250, "missing"}}, ZIP_ER_OPEN,
+         250, "No such file or directory"},
+        {"two folders: the first", {{40, "folder"}, {260, "folder"}}, ZIP_ER_READ, 40, "Is a directory"},
+        {"a pipe", {{120, "pipe"}}, ZIP_ER_READ, 120, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [i, what] : c.broken) {
+            fs::remove(host(i));
+            if (std::string(what) == "folder") {
+                fs::create_directory(host(i));
+            } else if (std::string(what) == "pipe") {
+                ASSERT_EQ(mkfifo(host(i).c_str(), 0644), 0);
+            }
+        }
+        for (unsigned threads : {2u, 8u}) {
+            std::string error;
+            auto done = std::async(std::launch::async, [&] { return write("broken.zip", threads, "cache", &error); });
+            if (done.wait_for(std::chrono::minutes(2)) != std::future_status::ready) {
+                std::fprintf(stderr, "the archive writer waits for ever on %s\n", c.name);
+                std::fflush(stderr);
+                std::abort();
+            }
+            EXPECT_EQ(done.get(), -c.code) << error;
+            const bool named = error.rfind(qp::HostToWinPath(host(c.named)) + ": ", 0) == 0 ||
+                               error.rfind(win(c.named) + ": ", 0) == 0;
+            EXPECT_TRUE(named) << error;
+            EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+            EXPECT_FALSE(qvtest::HostExists(dir.hostPath("broken.zip")));
+        }
+        for (const auto& [i, what] : c.broken) {
+            fs::remove(host(i));
+            ASSERT_TRUE(qvtest::WriteHostFile(host(i), Text(100 + (i * 37) % 2000, i)));
+        }
+    }
+    // Nothing of the failed archives is left beside them.
+    EXPECT_EQ(ListHost(dir.host()), (std::vector<std::string>{"cache", "cold.zip", "in", "one.zip", "plain.zip",
+                                                               "warm.zip"}));
 }
 
 namespace {

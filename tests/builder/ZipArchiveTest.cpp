@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -351,4 +352,182 @@ TEST_F(ZipArchiveTest, EntryListQuotingWildcardsAndLookup) {
 
     EXPECT_NE(list.ReadArchive(dir.winPath("missing.zip"), "*", false), 0);
     EXPECT_FALSE(list.LastError().empty());
+}
+
+// The last file added to an archive left open is written with the others,
+// once: the archive is what a second writer adding the file to the written
+// archive made (names in order, the file in the place of an entry of its
+// name, its level, unencrypted beside encrypted entries), and until it is
+// written the path holds what it held. Dropped, the archive leaves nothing.
+TEST_F(ZipArchiveTest, ALastFileAddedToTheOpenArchiveIsWrittenWithTheOthersOnce) {
+    const std::string a = Put("in/a.txt", Compressible(3000)), b = Put("in/b.bin", Compressible(20000));
+    const std::string extra = Put("in/extra.dat", Compressible(5000));
+    const std::string twin = Put("other/A.TXT", "the same name as a.txt");
+    struct Case {
+        const char* name;
+        std::string last;
+        std::string lastHost;
+        unsigned threads;
+    } cases[] = {
+        {"a new name after the others", extra, dir.hostPath("in/extra.dat"), 1},
+        {"a new name, compressed ahead", extra, dir.hostPath("in/extra.dat"), 4},
+        {"an entry's name, in its place", twin, dir.hostPath("other/A.TXT"), 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto first = [&](CZipArchiveWriter& w, const std::string& zip) {
+            w.SetArchiveName(dir.winPath(zip));
+            w.SetCompressionLevel(9);
+            w.SetStartNew(true);
+            w.SetThreads(c.threads);
+            w.SetPassword(true, "pw");
+            w.AddFile(a);
+            w.AddFile(b);
+        };
+        // Written, then the file added by a second writer (which cannot
+        // replace an entry of an encrypted archive: the place is checked
+        // on its own then).
+        const bool replaces = c.last == twin;
+        CZipArchiveWriter w1;
+        first(w1, "twice.zip");
+        ASSERT_EQ(w1.Create(), 0) << w1.LastError();
+        CZipArchiveWriter w2;
+        w2.SetArchiveName(dir.winPath("twice.zip"));
+        w2.AddFile(replaces ? extra : c.last);
+        ASSERT_EQ(w2.Create(), 0) << w2.LastError();
+
+        ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("once.zip"), "left by an earlier run"));
+        CZipArchiveWriter w;
+        first(w, "once.zip");
+        w.SetLeaveOpen(true);
+        ASSERT_EQ(w.Create(), 0) << w.LastError();
+        EXPECT_TRUE(w.IsOpen());
+        EXPECT_EQ(qvtest::ReadHostFile(dir.hostPath("once.zip")), "left by an earlier run");
+        ASSERT_EQ(w.AddLastFile(c.last, 5), 0) << w.LastError();
+        EXPECT_FALSE(w.IsOpen());
+
+        const std::string once = dir.hostPath("once.zip"), twice = dir.hostPath("twice.zip");
+        const std::string lastName = replaces ? "A.TXT" : "extra.dat";
+        if (replaces) {
+            EXPECT_EQ(Names(once), (std::vector<std::string>{"A.TXT", "b.bin"}));
+            EXPECT_EQ(Field(ZipinfoEntry(once, "A.TXT"), "compression method"),
+                      Field(ZipinfoEntry(twice, "extra.dat"), "compression method"));
+        } else {
+            EXPECT_EQ(Names(once), Names(twice));
+        }
+        for (const std::string& name : Names(twice)) {
+            if (replaces)
+                break;
+            SCOPED_TRACE(name);
+            const std::string x = ZipinfoEntry(once, name), y = ZipinfoEntry(twice, name);
+            for (const char* field : {"compression method", "file security status", "32-bit CRC value (hex)",
+                                      "compressed size", "uncompressed size"})
+                EXPECT_EQ(Field(x, field), Field(y, field)) << field;
+        }
+        EXPECT_EQ(Field(ZipinfoEntry(once, lastName), "file security status"), "not encrypted");
+        EXPECT_EQ(RunTool({"unzip", "-P", "pw", "-tq", once}).status, 0);
+        EXPECT_EQ(RunTool({"unzip", "-p", once, lastName}).output, qvtest::ReadHostFile(c.lastHost));
+    }
+
+    // A last file larger than a chunk, deflated ahead in chunks.
+    {
+        const std::string big = Put("in/big.dat", Compressible(60000));
+        CZipArchiveWriter w;
+        w.SetArchiveName(dir.winPath("big.zip"));
+        w.SetCompressionLevel(9);
+        w.SetStartNew(true);
+        w.SetThreads(4);
+        w.AddFile(a);
+        w.SetLeaveOpen(true);
+        ASSERT_EQ(w.Create(), 0) << w.LastError();
+        ASSERT_EQ(w.AddLastFile(big, 5), 0) << w.LastError();
+        EXPECT_EQ(Names(dir.hostPath("big.zip")), (std::vector<std::string>{"a.txt", "big.dat"}));
+        EXPECT_EQ(RunTool({"unzip", "-tq", dir.hostPath("big.zip")}).status, 0);
+        EXPECT_TRUE(RunTool({"unzip", "-p", dir.hostPath("big.zip"), "big.dat"}).output == Compressible(60000));
+        EXPECT_FALSE(qvtest::HostExists(dir.hostPath("big.zip.part1")));
+    }
+
+    // Dropped (or never given its last file): nothing written, nothing left.
+
+    {
+        CZipArchiveWriter w;
+        w.SetArchiveName(dir.winPath("dropped.zip"));
+        w.SetStartNew(true);
+        w.SetThreads(4);
+        w.SetCompressionLevel(9);
+        w.AddFile(a);
+        w.SetLeaveOpen(true);
+        ASSERT_EQ(w.Create(), 0) << w.LastError();
+        w.Discard();
+        EXPECT_EQ(w.AddLastFile(extra, 5), kZipNothingToDo);
+        CZipArchiveWriter never;
+        never.SetArchiveName(dir.winPath("never.zip"));
+        never.SetThreads(4);
+        never.SetCompressionLevel(9);
+        never.AddFile(a);
+        never.SetLeaveOpen(true);
+        ASSERT_EQ(never.Create(), 0) << never.LastError();
+    }
+    EXPECT_FALSE(qvtest::HostExists(dir.hostPath("dropped.zip")));
+    EXPECT_FALSE(qvtest::HostExists(dir.hostPath("never.zip")));
+    for (const char* zip : {"dropped.zip", "never.zip"})
+        for (int i = 0; i < 2; ++i)
+            EXPECT_FALSE(qvtest::HostExists(dir.hostPath(std::string(zip) + ".part" + std::to_string(i)))) << zip;
+}
+
+// A new archive is written through a buffer of its own: byte for byte what
+// libzip's own file output makes of the same files (entries larger than
+// the buffer among them, compressed there or ahead), and a write stopped
+// part way leaves whatever stood at the path as it was and no file beside.
+TEST_F(ZipArchiveTest, ANewArchiveIsWhatLibzipWritesAndAStoppedOneLeavesNothing) {
+    std::vector<std::string> files;
+    for (int i = 0; i < 40; ++i)
+        files.push_back(Put("in/t" + std::to_string(i) + ".txt", Compressible(50 + 37 * i)));
+    files.insert(files.begin() + 7, Put("in/noise.bin", qvtest::Noise(5u << 20, 3)));
+    files.push_back(Put("in/text.txt", Compressible(300000)));
+    auto write = [&](const std::string& zip, bool startNew, unsigned threads, int32_t* abortAt = nullptr,
+                     bool keep = false) {
+        RecordingWriter w;
+        if (keep)
+            w.SetStreamCache(dir.winPath("cache"));
+        w.SetArchiveName(dir.winPath(zip));
+        w.SetCompressionLevel(9);
+        w.SetStartNew(startNew);
+        w.SetThreads(threads);
+        w.SetAbortFlag(abortAt);
+        w.abortAt = abortAt;
+        for (const auto& f : files)
+            w.AddFile(f);
+        return w.Create();
+    };
+    for (unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        // libzip's own output: a path where nothing stands, not started new.
+        ASSERT_EQ(write("libzip.zip", false, threads), 0);
+        ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("new.zip"), "an older archive"));
+        ASSERT_EQ(write("new.zip", true, threads), 0);
+        EXPECT_TRUE(qvtest::ReadHostFile(dir.hostPath("new.zip")) == qvtest::ReadHostFile(dir.hostPath("libzip.zip")));
+        EXPECT_EQ(RunTool({"unzip", "-tq", dir.hostPath("new.zip")}).status, 0);
+
+        // Stopped at the first progress report (while the entries are
+        // written, or compressed ahead, their streams being kept): the
+        // older archive stays.
+        std::filesystem::create_directories(dir.hostPath("cache"));
+        for (bool keep : {false, true}) {
+            int32_t flag = 0;
+            ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("stopped.zip"), "an older archive"));
+            EXPECT_NE(write("stopped.zip", true, threads, &flag, keep), 0);
+            EXPECT_EQ(qvtest::ReadHostFile(dir.hostPath("stopped.zip")), "an older archive");
+        }
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir.host()))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"cache", "in", "libzip.zip", "new.zip", "stopped.zip"}));
+        // A kept stream is whole or not there.
+        ASSERT_EQ(write("kept.zip", true, threads, nullptr, true), 0);
+        EXPECT_TRUE(qvtest::ReadHostFile(dir.hostPath("kept.zip")) == qvtest::ReadHostFile(dir.hostPath("new.zip")));
+        std::filesystem::remove(dir.hostPath("kept.zip"));
+        std::filesystem::remove(dir.hostPath("libzip.zip"));
+    }
 }
