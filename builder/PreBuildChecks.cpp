@@ -3,6 +3,7 @@
 // their files; and the scan for files the newest version no longer has.
 
 #include "builder/BuildDocument.h"
+#include "builder/OrderedBatches.h"
 #include "builder/PatchBuilder.h"
 #include "builder/VersionAnalyzer.h"
 #include "core/CreateDirectoryPath.h"
@@ -15,10 +16,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace {
+
+// Entries a worker looks at in one go.
+constexpr size_t kVerifyBatch = 64;
 
 // "X:" followed by nothing or a backslash.
 bool IsDriveLetterPath(const std::string& path) {
@@ -184,16 +190,49 @@ int32_t CPatchBuilder::VerifyVersionFiles(CPatchVersion::FileList& files, const 
             if (doc) doc->EndFileRefresh();
         }
     } refreshRun(Document, versionName);
-    for (auto& entry : files) {
+
+    // The files are read on the workers, a batch of entries a task, ahead
+    // of this thread, which takes what they read in the list's order and
+    // reports as it goes. An entry they could not read is refreshed here.
+    struct Read {
+        IBuildDocument::FileEntryRead file;
+        bool aside = false;    // read on a worker
+        bool readable = false;  // a plain entry's file opens for reading
+    };
+    std::vector<Read> reads(files.size());
+    std::vector<char> wanted(files.size(), 0);
+    for (size_t i = 0; i < files.size(); ++i)
+        wanted[i] = files[i] && BuildConfigurations.IsInConfigSet(name, files[i]->BuildConfigs);
+    std::unique_ptr<CWorkerPool> pool;
+    if (BuildThreads > 1 && files.size() > kVerifyBatch) pool = std::make_unique<CWorkerPool>(BuildThreads);
+    IBuildDocument* const document = Document;
+    COrderedBatches batches(pool.get(), COrderedBatches::Cut(files.size(), kVerifyBatch), [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            if (!wanted[i] || !document) continue;
+            const CSetupFileData& entry = *files[i];
+            Read& read = reads[i];
+            read.aside = document->ReadFileEntry(entry, read.file);
+            if (read.aside && read.file.found && !entry.FldRef) read.readable = IsReadableFile(entry.FullName);
+        }
+    });
+
+    for (size_t i = 0; i < files.size(); ++i) {
         if (result) break;
         StepProgress();
+        CSetupFileData* entry = files[i].get();
         if (!entry) continue;
         entry->Missing = 0;
-        if (BuildConfigurations.IsInConfigSet(name, entry->BuildConfigs)) {
-            bool found = Document && Document->RefreshFileEntry(*entry, versionName);
-            // A file entry naming a folder or a file that cannot be read
-            // cannot go into the patch either.
-            if (found && !entry->FldRef) found = IsReadableFile(entry->FullName);
+        if (wanted[i]) {
+            bool found = false;
+            if (batches.WaitFor(i) && reads[i].aside) {
+                found = Document->TakeFileEntryRead(*entry, reads[i].file);
+                if (found && !entry->FldRef) found = reads[i].readable;
+            } else {
+                found = Document && Document->RefreshFileEntry(*entry, versionName);
+                // A file entry naming a folder or a file that cannot be read
+                // cannot go into the patch either.
+                if (found && !entry->FldRef) found = IsReadableFile(entry->FullName);
+            }
             if (!found) {
                 entry->Missing = 1;
                 // A folder reference may have no full name: its folder names it.
@@ -207,6 +246,7 @@ int32_t CPatchBuilder::VerifyVersionFiles(CPatchVersion::FileList& files, const 
         }
         result = PollCancel(result);
     }
+    batches.Stop();
     if (missing) return GetBuildMessageRow(BuildMessage::FileMissing).number;
     if (tooLarge) return GetBuildMessageRow(BuildMessage::FileTooLargeForPatch).number;
     return result;

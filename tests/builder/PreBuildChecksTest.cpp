@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
+
 #include <unistd.h>
 
 using namespace buildtest;
@@ -359,6 +362,58 @@ TEST_F(VerifyFilesTest, FilesOfFourGigabytesOrMoreCannotGoIntoAPatch) {
               (std::vector<std::string>{"Verifying files in version: 2.0",
                                         "Error 2052: File too large for a patch (4 GB or more): " + dir.winPath("big.bin"),
                                         "Error 2051: File missing: " + dir.winPath("gone.bin")}));
+}
+
+// A document whose entries are read apart (on the workers), where reading
+// some of them throws: those are refreshed on the build's thread instead,
+// and come out, and are reported, as if nothing had failed.
+class ReadApartDocument : public FakeDocument {
+public:
+    bool ReadFileEntry(const CSetupFileData& entry, FileEntryRead& read) const override {
+        if (entry.FullName.find("throws") != std::string::npos) throw std::runtime_error("no memory");
+        CFileStatus status;
+        read.found = GetFileStatus(entry.FullName, status);
+        read.size = status.m_size;
+        return true;
+    }
+    bool TakeFileEntryRead(CSetupFileData& entry, const FileEntryRead& read) override {
+        ++taken;
+        if (read.found) entry.Size = read.size;
+        return read.found;
+    }
+    int taken = 0;
+};
+
+TEST_F(VerifyFilesTest, AnEntryWhoseReadFailedOnAWorkerIsRefreshedHere) {
+    ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("throws.txt"), "123"));
+    for (unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        ReadApartDocument apart;
+        CPatchBuilder builder(&apart);
+        builder.Request = &request;
+        builder.BuildThreads = threads;
+        CPatchVersion::FileList files;
+        for (int i = 0; i < 300; ++i) {
+            const char* name = i == 100 ? "throws.txt" : i == 200 ? "throws-gone.txt" : i == 250 ? "gone.txt" : "ok.txt";
+            files.push_back(MakeEntry(dir.winPath(name)));
+        }
+        EXPECT_EQ(builder.VerifyVersionFiles(files, "2.0"), 2051);
+        EXPECT_EQ(SplitLines(builder.LogText),
+                  (std::vector<std::string>{"Verifying files in version: 2.0",
+                                            "Error 2051: File missing: " + dir.winPath("throws-gone.txt"),
+                                            "Error 2051: File missing: " + dir.winPath("gone.txt")}));
+        for (int i = 0; i < 300; ++i) {
+            EXPECT_EQ(files[i]->Missing, i == 200 || i == 250 ? 1u : 0u) << i;
+            EXPECT_EQ(files[i]->Size, i == 100 ? 3u : i == 200 || i == 250 ? 0u : 5u) << i;
+        }
+        // Both failed entries were refreshed here, with their batches; the rest was taken.
+        EXPECT_NE(std::find(apart.refreshed.begin(), apart.refreshed.end(), "2.0:" + dir.winPath("throws.txt")),
+                  apart.refreshed.end());
+        EXPECT_NE(std::find(apart.refreshed.begin(), apart.refreshed.end(), "2.0:" + dir.winPath("throws-gone.txt")),
+                  apart.refreshed.end());
+        EXPECT_EQ(apart.taken + static_cast<int>(apart.refreshed.size()), 300);
+        EXPECT_GT(apart.taken, 150);
+    }
 }
 
 // ---- Legacy files ----------------------------------------------------------------------
