@@ -7,6 +7,7 @@
 #include "builder/PatchBuilder.h"
 #include "builder/VersionAnalyzer.h"
 #include "core/CreateDirectoryPath.h"
+#include "core/Md5Hasher.h"
 #include "platform/HostFile.h"
 #include "platform/WinPath.h"
 #include "platform/WinPathString.h"
@@ -23,8 +24,11 @@
 
 namespace {
 
-// Entries a worker looks at in one go.
+// Entries a worker reads in one go: files looked at, names made, names
+// looked up (with the digest of a file not found).
 constexpr size_t kVerifyBatch = 64;
+constexpr size_t kNameBatch = 512;
+constexpr size_t kLegacyBatch = 64;
 
 // "X:" followed by nothing or a backslash.
 bool IsDriveLetterPath(const std::string& path) {
@@ -285,21 +289,54 @@ int32_t CPatchBuilder::ScanLegacyFiles() {
     const CPatchVersion& newest = *Versions[newestIndex];
 
     // The newest version's destinations and names, looked up once for each
-    // older entry.
+    // older entry. The names are made on the workers, and the digests of
+    // the files found; this thread takes them in the lists' order.
+    std::unique_ptr<CWorkerPool> pool;
+    if (BuildThreads > 1) pool = std::make_unique<CWorkerPool>(BuildThreads);
     std::unordered_set<std::string> newestNames;
-    newestNames.reserve(newest.Files.size());
-    for (const auto& other : newest.Files)
-        if (other) newestNames.insert(EntryNameKey(*other));
+    {
+        std::vector<std::string> keys(newest.Files.size());
+        COrderedBatches named(pool.get(), COrderedBatches::Cut(keys.size(), kNameBatch), [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i)
+                if (newest.Files[i]) keys[i] = EntryNameKey(*newest.Files[i]);
+        });
+        newestNames.reserve(newest.Files.size());
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (!newest.Files[i]) continue;
+            if (!named.WaitFor(i)) keys[i] = EntryNameKey(*newest.Files[i]);
+            newestNames.insert(std::move(keys[i]));
+        }
+    }
 
     int32_t result = 0;
     for (size_t i = newestIndex + 1; i < Versions.size() && !result; ++i) {
         CPatchVersion* version = Versions[i].get();
         if (!version || !version->BuildEnabled) continue;
-        for (auto& entry : version->Files) {
+        CPatchVersion::FileList& files = version->Files;
+        struct Found {
+            bool legacy = false;
+            std::string digest;
+        };
+        std::vector<Found> found(files.size());
+        COrderedBatches scanned(pool.get(), COrderedBatches::Cut(files.size(), kLegacyBatch), [&](size_t begin, size_t end) {
+            for (size_t f = begin; f < end; ++f) {
+                if (!files[f] || newestNames.count(EntryNameKey(*files[f]))) continue;
+                found[f].digest = CMd5Hasher().HashFile(files[f]->FullName);
+                found[f].legacy = true;
+            }
+        });
+        for (size_t f = 0; f < files.size(); ++f) {
+            CSetupFileData* entry = files[f].get();
             if (!entry) continue;
-            if (newestNames.count(EntryNameKey(*entry))) continue;
-            Log("> Legacy file found: " + entry->FullName, kLogDetail);
-            entry->ComputeMD5();
+            if (scanned.WaitFor(f)) {
+                if (!found[f].legacy) continue;
+                Log("> Legacy file found: " + entry->FullName, kLogDetail);
+                entry->MD5 = std::move(found[f].digest);
+            } else {
+                if (newestNames.count(EntryNameKey(*entry))) continue;
+                Log("> Legacy file found: " + entry->FullName, kLogDetail);
+                entry->ComputeMD5();
+            }
             auto copy = std::make_unique<CSetupFileData>();
             copy->CopyFrom(*entry);
             LegacyFiles.push_back(std::move(copy));

@@ -2,6 +2,8 @@
 
 #include "../document/DocumentTestSupport.h"
 
+#include "core/Md5Hasher.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -463,6 +465,41 @@ TEST(LegacyScanTest, FilesTheNewestVersionNoLongerHas) {
     b.Versions[1]->Files.clear();
     ASSERT_EQ(b.ScanLegacyFiles(), 0);
     EXPECT_EQ(b.LegacyFiles.size(), 4u);
+}
+
+TEST(LegacyScanTest, ManyFilesScannedOnWorkersComeOutInTheirOrder) {
+    // Two older versions of many files, every third of them gone from the
+    // newest, on one thread and on eight: the same files found, in order,
+    // each with its own digest.
+    qvtest::TempDir dir;
+    constexpr int kFiles = 700;
+    for (int i = 0; i < kFiles; ++i)
+        ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("f" + std::to_string(i)), "file " + std::to_string(i)));
+    auto scan = [&](unsigned threads) {
+        FakeDocument doc;
+        CPatchBuilder b(&doc);
+        b.BuildThreads = threads;
+        auto newest = MakeVersion("3.0");
+        for (int i = 0; i < kFiles; ++i)
+            if (i % 3) newest->Files.push_back(MakeEntry(dir.winPath("f" + std::to_string(i))));
+        b.Versions.push_back(std::move(newest));
+        for (const char* name : {"2.0", "1.0"}) {
+            auto older = MakeVersion(name);
+            for (int i = 0; i < kFiles; ++i) older->Files.push_back(MakeEntry(dir.winPath("f" + std::to_string(i))));
+            b.Versions.push_back(std::move(older));
+        }
+        EXPECT_EQ(b.ScanLegacyFiles(), 0);
+        std::vector<std::string> found;
+        for (const auto& f : b.LegacyFiles) found.push_back(f->FileName + " " + f->MD5);
+        return std::make_pair(found, b.LogText);
+    };
+    const auto one = scan(1);
+    ASSERT_EQ(one.first.size(), 2u * ((kFiles + 2) / 3));
+    for (size_t at = 0; at < one.first.size(); ++at) {
+        const int i = static_cast<int>(at % ((kFiles + 2) / 3)) * 3;
+        EXPECT_EQ(one.first[at], "f" + std::to_string(i) + " " + CMd5Hasher().HashString("file " + std::to_string(i)));
+    }
+    EXPECT_EQ(scan(8), one);
 }
 
 } // namespace
