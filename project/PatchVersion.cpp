@@ -11,6 +11,13 @@ IMPLEMENT_SERIAL(CPatchVersion, CArchivable, 1)
 
 namespace {
 
+// Whether any text CSetupFileData::ExpandVariables expands holds one of
+// these bytes.
+bool HoldsAnyOf(const CSetupFileData& f, const std::string& bytes) {
+    for (const std::string* text : {&f.FullName, &f.FileName, &f.Source, &f.Ext, &f.RTSource, &f.Dest, &f.RTCond})
+        if (text->find_first_of(bytes) != std::string::npos) return true;
+    return false;
+}
 
 } // namespace
 
@@ -73,8 +80,13 @@ void CPatchVersion::ExpandVariables(CSessionVarManager& vars) {
     vars.Set(kVersionTabName, VersionName, CSessionVar::kTypeCustom);
     // Set keeps the type of a variable that was there already; the value is
     // what counts.
+    // A text without the first byte of any name holds no name and expands
+    // to itself: most entries name none, and are not looked at again.
+    std::string starts;
+    for (const auto& var : vars.GetList())
+        if (var && !var->Name.empty() && starts.find(var->Name[0]) == std::string::npos) starts += var->Name[0];
     for (auto& f : Files)
-        if (f) f->ExpandVariables(vars);
+        if (f && HoldsAnyOf(*f, starts)) f->ExpandVariables(vars);
     while (vars.Find(kVersionTabName)) vars.Remove(kVersionTabName);
 }
 

@@ -179,6 +179,39 @@ TEST(PatchVersion, ExpandVariables) {
     EXPECT_NE(vars.Find("%Product%"), nullptr);
 }
 
+TEST(PatchVersion, ExpandVariablesReachesANameInAnyTextOfAnEntry) {
+    // Entries that name a variable in one text only, among entries that
+    // name none: each of the seven texts expanded in place, the others as
+    // they were.
+    using Text = std::string CSetupFileData::*;
+    const Text texts[] = {&CSetupFileData::FullName, &CSetupFileData::FileName, &CSetupFileData::Source,
+                          &CSetupFileData::Ext,      &CSetupFileData::RTSource, &CSetupFileData::Dest,
+                          &CSetupFileData::RTCond};
+    CSessionVarManager vars;
+    vars.Set("#Root#", "C:\\Out", 10);
+    vars.Set("@Deep@", "#Root#\\deep", 10);  // expands into another name
+    CPatchVersion v;
+    v.VersionName = "2.0";
+    for (const char* name : {"#Root#", "@Deep@", "#VERSIONTABNAME#"}) {
+        for (Text text : texts) {
+            Add(v, "plain.txt", "C:\\Src\\plain.txt")->Dest = "%AppFolder%";
+            CSetupFileData* named = Add(v, "x");
+            named->*text = std::string("a\\") + name + "\\b";
+        }
+    }
+    v.ExpandVariables(vars);
+    size_t at = 0;
+    for (const char* value : {"C:\\Out", "C:\\Out\\deep", "2.0"}) {
+        for (Text text : texts) {
+            const CSetupFileData& plain = *v.Files[at++];
+            EXPECT_EQ(plain.FullName, "C:\\Src\\plain.txt");
+            EXPECT_EQ(plain.Dest, "%AppFolder%");
+            const CSetupFileData& named = *v.Files[at++];
+            EXPECT_EQ(named.*text, std::string("a\\") + value + "\\b") << at;
+        }
+    }
+}
+
 TEST(PatchVersion, Lookups) {
     CPatchVersion v;
     CSetupFileData* a1 = Add(v, "App.exe", "C:\\s\\App.exe");
