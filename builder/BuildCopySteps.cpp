@@ -228,17 +228,24 @@ int32_t CPatchBuilder::ExcludeFilesByConfiguration() {
         Log("> Scanning version: " + version->VersionName, kLogDetail);
         int32_t excluded = 0;
         auto& files = version->Files;
-        for (size_t i = 0; i < files.size() && !result;) {
+        // One pass: what stays moves down over what goes, in its order; the
+        // entries after a cancellation stay as they are.
+        size_t kept = 0, i = 0;
+        for (; i < files.size() && !result; ++i) {
             StepProgress();
             if (files[i] && !BuildConfigurations.IsInConfigSet(name, files[i]->BuildConfigs)) {
                 Log(">> File Excluded: " + files[i]->FullName, kLogDetail);
-                files.erase(files.begin() + static_cast<std::ptrdiff_t>(i));
+                files[i].reset();
                 ++excluded;
             } else {
-                ++i;
+                if (kept != i) files[kept] = std::move(files[i]);
+                ++kept;
             }
             result = PollCancel(result);
         }
+        for (; i < files.size(); ++i, ++kept)
+            if (kept != i) files[kept] = std::move(files[i]);
+        files.resize(kept);
         Log(FormatBuildText(">> %d files excluded from build", excluded), kLogDetail);
         result = PollCancel(result);
     }

@@ -453,6 +453,33 @@ TEST_F(BuildCopyStepTest, FilesAndScriptsOutsideTheConfigurationAreDropped) {
     EXPECT_EQ(b.GlobalIncludeScripts.Files[1]->Filename, "d.lua");
 }
 
+TEST_F(BuildCopyStepTest, AReferenceThatExcludesItsMasksAddsEverythingElse) {
+    // Many files of a folder, most of them matching the masks, which in
+    // this mode leave them out.
+    doctest::MakeHostDirs(tmp.hostPath("src/sub"));
+    std::vector<std::string> kept;
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "f" + std::to_string(i) + (i % 10 == 0 ? ".txt" : i % 2 ? ".log" : ".TMP");
+        ASSERT_TRUE(qvtest::WriteHostFile(tmp.hostPath((i % 3 ? "src/" : "src/sub/") + name), "x"));
+        if (i % 10 == 0) kept.push_back(tmp.winPath((i % 3 ? "src/" : "src/sub/") + name));
+    }
+    auto v = MakeVersion("2.0");
+    auto ref = MakeEntry(tmp.winPath("src"));
+    ref->FldRef = 1;
+    ref->Source = tmp.winPath("src");
+    ref->FileName = "*.log|*.tmp";
+    ref->MatchMode = 1;
+    ref->Recurse = 1;
+    v->Files.push_back(std::move(ref));
+    b.Versions.push_back(std::move(v));
+    ASSERT_EQ(b.ExpandFolderReferences(), 0) << b.LogText;
+    std::vector<std::string> added;
+    for (const auto& f : b.Versions[0]->Files) added.push_back(f->FullName);
+    std::sort(added.begin(), added.end());
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(added, kept);
+}
+
 TEST_F(BuildCopyStepTest, FolderReferencesOfVersionsInTheBuildAreExpanded) {
     doctest::MakeHostDirs(tmp.hostPath("src/sub"));
     ASSERT_TRUE(qvtest::WriteHostFile(tmp.hostPath("src/a.txt"), "a"));

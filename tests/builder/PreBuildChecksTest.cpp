@@ -541,6 +541,15 @@ TEST(StepCancellationTest, EveryLoopStopsAtItsFirstPollWithOneError) {
         {"configuration", [](CancelBuilder& b) { return b.LocateBuildConfiguration(); }, 1000, 0, ""},
         {"excluded files", [](CancelBuilder& b) { return b.ExcludeFilesByConfiguration(); }, 1000, 1,
          ">> 0 files excluded from build"},
+        {"excluded files, one gone",
+         [](CancelBuilder& b) {
+             b.Versions[0]->Files[0]->BuildConfigs = {"Debug"};
+             int32_t r = b.ExcludeFilesByConfiguration();
+             const auto& files = b.Versions[0]->Files;
+             // The rest kept, in order.
+             return files.size() == 2 && files[0]->FileName == "2.0b" && files[1]->FileName == "2.0c" ? r : -1;
+         },
+         1000, 1, ">> 1 files excluded from build"},
         {"screen scripts", [](CancelBuilder& b) { return b.CheckScreenListScripts(b.BeforeScreens, "B"); }, 1000, 0,
          ""},
         {"version contents", [](CancelBuilder& b) { return b.CheckVersionContents(); }, 1000, 0, ""},
