@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -209,6 +212,50 @@ TEST(PatchVersion, ExpandVariablesReachesANameInAnyTextOfAnEntry) {
             const CSetupFileData& named = *v.Files[at++];
             EXPECT_EQ(named.*text, std::string("a\\") + value + "\\b") << at;
         }
+    }
+}
+
+TEST(PatchVersion, ExpandVariablesThroughRangesOnThreadsAsOnOneThread) {
+    // Texts with names, with names formed only as others are expanded, with
+    // more name bytes than passes, and without names; the values plain, and
+    // then one that holds a name (nothing then goes through the ranges).
+    auto fill = [](CPatchVersion& v) {
+        v.VersionName = "2.0";
+        for (int i = 0; i < 600; ++i) {
+            CSetupFileData* f = Add(v, "f" + std::to_string(i) + ".txt", "#Root#\\#VERSIONTABNAME#\\f" + std::to_string(i));
+            f->Source = i % 3 ? "#Root#\\#VERSIONTABNAME#" : "C:\\plain";
+            f->Dest = i % 5 ? "%AppFolder%\\#Sub#" : "%AppFolder%\\##Sub##";
+            if (i % 97 == 0) f->RTCond = std::string(150, '#') + "#Root#";
+        }
+    };
+    // Each range on a thread of its own.
+    const CPatchVersion::ForEachRange onThreads = [](size_t count, const std::function<void(size_t, size_t)>& work) {
+        std::vector<std::thread> threads;
+        for (size_t begin = 0; begin < count; begin += 64)
+            threads.emplace_back([&work, begin, count] { work(begin, std::min(count, begin + 64)); });
+        for (auto& t : threads) t.join();
+    };
+    for (const char* sub : {"sub", "#Root#\\sub"}) {
+        SCOPED_TRACE(sub);
+        CSessionVarManager vars;
+        vars.Set("#Root#", "C:\\Out", 10);
+        vars.Set("#Sub#", sub, 10);
+        CPatchVersion alone, ranged;
+        fill(alone);
+        fill(ranged);
+        alone.ExpandVariables(vars);
+        ranged.ExpandVariables(vars, onThreads);
+        ASSERT_EQ(ranged.Files.size(), alone.Files.size());
+        for (size_t i = 0; i < alone.Files.size(); ++i) {
+            const CSetupFileData& a = *alone.Files[i];
+            const CSetupFileData& r = *ranged.Files[i];
+            EXPECT_EQ(std::vector<std::string>({r.FullName, r.Source, r.Dest, r.RTCond}),
+                      std::vector<std::string>({a.FullName, a.Source, a.Dest, a.RTCond}))
+                << i;
+        }
+        EXPECT_EQ(alone.Files[1]->FullName, "C:\\Out\\2.0\\f1");
+        EXPECT_EQ(alone.Files[1]->Dest, std::string("%AppFolder%\\") + (sub[0] == '#' ? "C:\\Out\\sub" : "sub"));
+        EXPECT_EQ(vars.Find("#VERSIONTABNAME#"), nullptr);
     }
 }
 
