@@ -15,6 +15,7 @@
 #include "scripting/LuaSyntaxCheck.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -61,13 +62,15 @@ int DecimalValue(const std::string& text) {
     return static_cast<int>(negative ? -v : v);
 }
 
-// A plain entry must name a file that can be read.
+// A plain entry must name a file that can be read: what opens is asked
+// whether it is a folder.
 bool IsReadableFile(const std::string& path) {
-    if (qv::platform::IsDirectory(path)) return false;
     const int fd = qv::platform::OpenFd(path, O_RDONLY);
     if (fd < 0) return false;
+    struct stat st;
+    const bool file = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
     close(fd);
-    return true;
+    return file;
 }
 
 } // namespace
