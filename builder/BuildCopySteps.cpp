@@ -107,6 +107,9 @@ int32_t CPatchBuilder::LoadBuildCopy(CMemFile& memFile) {
         ar.ObjectList(Languages);
         ar.Close();
     }
+    // Read once: the snapshot, as large as the entries, goes before the
+    // build needs its memory.
+    memFile.Detach();
     // A screen language's messages-file path belongs to the project only
     // when the project's own text gave it (HasMsgFile); a path the session
     // took from the program's language folder is never saved, so a build

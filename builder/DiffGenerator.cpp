@@ -89,12 +89,6 @@ std::string EngineFailureText(int code, const std::string& source, const std::st
     }
 }
 
-bool IsRegularFile(const std::string& path) {
-    std::string host;
-    struct stat st;
-    return qp::WinToHostPath(path, host) && lstat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 uint32_t MegabytesToBytes(int32_t mb) {
     if (mb <= 0)
         return 0;
@@ -170,7 +164,7 @@ bool CDiffGenerator::IsCancelled() { return false; }
 
 int CDiffGenerator::RunCreateDiff(const std::string& source, const std::string& target, const std::string& diff) {
     if (m_workers)
-        if (auto code = m_workers->TakeDiff(source, target, diff, [this] { return WaitTick(); }))
+        if (auto code = m_workers->TakeDiff(source, target, diff, [this] { return WaitTick(); }, nullptr, &m_made))
             return *code;
     return m_engine.CreateDiff(source, target, diff);
 }
@@ -185,7 +179,7 @@ bool CDiffGenerator::WaitTick() {
     return !IsCancelled();
 }
 
-void CDiffGenerator::StartWorkers(CPatchVersion* version, const std::string& folder) {
+void CDiffGenerator::StartWorkers(const std::string& folder) {
     DiffWorkerSettings settings;
     settings.threads = m_threads;
     settings.options = m_engine.GetCreateOptions();
@@ -216,60 +210,125 @@ void CDiffGenerator::StartWorkers(CPatchVersion* version, const std::string& fol
         [this](CDiffEngine& engine, const std::string& s, const std::string& t, const std::string& d) {
             return RunWorkerDiff(engine, s, t, d);
         });
+}
 
+void CDiffGenerator::Plan(CPatchVersion* version, const std::string& folder) {
     // What the stage will ask for, as far as it can be known before: every
-    // target's size, every older form's diff or, for a diff in the cache,
-    // its size. A guess that misses costs work, never a result.
+    // target's size, every older form's diff, every whole copy known to be
+    // needed, every cached file's check and size. A guess that misses costs
+    // work, never a result. The names of the new diffs and copies are given
+    // here, in file order, the same whatever the number of threads.
     std::set<std::string> pairs;
     uint32_t known = 0;
     auto sizeKnown = [&](const std::string& key) {
         return m_cacheCompressedSizes && m_cache.FindCompressedSize(key, known);
     };
+    size_t planned = 0;
     for (auto& entry : version->Files) {
         CSetupFileData* f = entry.get();
         if (!f || (f->Key && f->Updates.empty() && !f->ForceInstall))
             continue;
-        if (!f->MD5.empty() && !sizeKnown(f->MD5))
+        // The workers start on the first files while the rest is planned.
+        if (m_workers && ++planned % kPlanFlushFiles == 0)
+            m_workers->Flush();
+        if (m_workers && !f->MD5.empty() && !sizeKnown(f->MD5))
             m_workers->PlanMeasure(f->FullName, f->MD5);
+        CFullFile* full = m_cacheDiffFiles ? m_cache.FindFullFile(f->MD5) : nullptr;
+        // Asks a worker to read the cached file ahead, when it may be one.
+        auto cached = [&](const std::string& sourceKey) {
+            std::string path;
+            const CDiffFile* d = full ? full->PeekDiff(sourceKey, path) : nullptr;
+            if (d && m_workers && !path.empty())
+                m_workers->PlanCheck(path, d->m_md5, d->IsFullCopy(), !d->IsFullCopy() && !sizeKnown(d->m_md5));
+            return d != nullptr;
+        };
         // Whole whatever the measurements say: forced, or missing from an
         // older version.
         const bool whole = f->ForceInstall ||
                            std::any_of(f->Updates.begin(), f->Updates.end(),
                                        [](const auto& rec) { return rec->OldFileMD5 == "0"; });
-        if (whole)
-            m_workers->PlanKeep(f->FullName, f->MD5);
+        if (whole) {
+            if (m_workers)
+                m_workers->PlanKeep(f->FullName, f->MD5);
+            if (!cached("0")) {
+                const std::string name = ReserveName(folder);
+                m_plannedCopies[f] = name;
+                // A large copy stays with the stage, which shows its progress.
+                if (m_workers && f->Size < kWorkerCopyBytes)
+                    m_workers->PlanCopy(f->FullName, name);
+            }
+        }
         if (f->ForceInstall)
             continue;
-        CFullFile* full = m_cacheDiffFiles ? m_cache.FindFullFile(f->MD5) : nullptr;
         std::set<std::string> seen;
         for (auto& rec : f->Updates) {
             if (rec->OldFileMD5 == "0")
                 break;
-            if (!seen.insert(rec->OldFileMD5).second)
+            if (!seen.insert(rec->OldFileMD5).second || cached(rec->OldFileMD5))
                 continue;
-            const CDiffFile* cached = nullptr;
-            if (full)
-                for (auto& d : full->m_diffs)
-                    if (d->m_sourceKey == rec->OldFileMD5) {
-                        cached = d.get();
-                        break;
-                    }
-            if (cached) {
-                // Only a regular file can be an entry still: a pipe in its
-                // place would hold a worker for ever.
-                if (!cached->m_md5.empty() && !sizeKnown(cached->m_md5) && IsRegularFile(cached->m_diffPath))
-                    m_workers->PlanMeasure(cached->m_diffPath, cached->m_md5);
-                continue;
-            }
             // A later file of the same content finds this diff in the cache.
             if (m_cacheDiffFiles && !pairs.insert(f->MD5 + "|" + rec->OldFileMD5).second)
                 continue;
-            m_workers->PlanDiff(rec->OldFilePath, f->FullName, folder);
+            const std::string name = ReserveName(folder);
+            m_plannedDiffs[{rec->OldFilePath, f->FullName}] = name;
+            if (m_workers)
+                m_workers->PlanDiff(rec->OldFilePath, f->FullName, name);
         }
     }
-    // Everything is planned before any of it starts: the largest work goes
-    // first, whatever the file order.
-    m_workers->Start();
+    // The largest work of each part of the plan goes first, whatever the
+    // file order.
+    if (m_workers)
+        m_workers->Start();
+}
+
+std::string CDiffGenerator::ReserveName(const std::string& folder) {
+    int n = folder == m_nextNameFolder ? m_nextNameNumber : 1;
+    std::string path;
+    for (;; ++n) {
+        path = folder + Format("diff_%06d.dif", n);
+        if (!IsUsed(path))
+            break;
+    }
+    MarkUsed(path);
+    m_nextNameFolder = folder;
+    m_nextNameNumber = n;
+    return path;
+}
+
+bool CDiffGenerator::MakeFreeName(const std::string& folder, const std::string& planned, std::string& name,
+                                  std::string& reason) {
+    // The planned name made here, exclusively; one that something holds is
+    // stepped over as NextFreeName does.
+    if (!planned.empty()) {
+        const int fd = qp::OpenFd(planned, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            close(fd);
+            name = planned;
+            return true;
+        }
+        if (errno != EEXIST) {
+            reason = std::strerror(errno);
+            name = planned;
+            return false;
+        }
+    }
+    return NextFreeName(folder, name, reason);
+}
+
+std::string CDiffGenerator::TakePlannedName(const std::string& source, const std::string& target) {
+    auto it = m_plannedDiffs.find({source, target});
+    if (it == m_plannedDiffs.end())
+        return {};
+    std::string name = std::move(it->second);
+    m_plannedDiffs.erase(it);
+    return name;
+}
+
+bool CDiffGenerator::IsWhole(const CDiffFile& entry, const std::string& path, uint64_t* size) {
+    if (m_workers)
+        if (auto whole = m_workers->TakeCheck(path, entry.m_md5, [this] { return WaitTick(); }, size))
+            return *whole;
+    return IsCachedFileWhole(path, entry.m_md5, entry.IsFullCopy(), size);
 }
 
 int CDiffGenerator::RunCheckMemory(uint64_t size, double* needMiB, double* freeMiB) {
@@ -444,8 +503,11 @@ bool CDiffGenerator::GenerateAll(CPatchVersion* version, bool cacheDiffFiles, bo
     // the end, listed again to look for it under another case. The names
     // are this stage's own, so a listing taken once answers them all.
     qp::ScopedHostPathCache hostPaths;
+    m_plannedDiffs.clear();
+    m_plannedCopies.clear();
     if (m_threads > 1)
-        StartWorkers(version, folder);
+        StartWorkers(folder);
+    Plan(version, folder);
     bool result = true;
     for (auto& f : version->Files) {
         if (!result)
@@ -457,6 +519,8 @@ bool CDiffGenerator::GenerateAll(CPatchVersion* version, bool cacheDiffFiles, bo
     // No worker outlives the stage; what they made and the stage did not
     // take goes with them.
     m_workers.reset();
+    m_plannedDiffs.clear();
+    m_plannedCopies.clear();
     if (!m_temporary && IsCacheEnabled())
         m_cache.Save();
     return result;
@@ -509,24 +573,43 @@ bool CDiffGenerator::GenerateForFile(CSetupFileData* file, const std::string& di
                    kDiffDetail);
         std::string name, digest;
         bool fromCache = false;
+        // The diff's length when known without a look at the disk.
+        std::optional<uint64_t> length;
         if (m_cacheDiffFiles && full) {
             // A cache entry is found only when its file still has its digest.
-            if (CDiffFile* d = full->FindDiff(rec->OldFileMD5, true)) {
+            uint64_t checked = 0;
+            auto whole = [&](const CDiffFile& e, const std::string& p) { return IsWhole(e, p, &checked); };
+            if (CDiffFile* d = full->FindDiff(rec->OldFileMD5, true, whole)) {
                 name = d->m_diffPath;
                 digest = d->m_md5;
                 fromCache = true;
+                length = checked;
             }
         }
         if (!fromCache) {
             std::string reason;
-            if (!NextFreeName(diffFolder, name, reason)) {
+            // The planned name, made by the workers or here; else (none,
+            // or held) the next free one.
+            const std::string planned = TakePlannedName(rec->OldFilePath, file->FullName);
+            const auto cannotCreate = [&] {
                 Notify(Format("Could not create diff file: %s (%d): %s (%s)", EngineErrorText(105).c_str(), 105,
                               name.c_str(), reason.c_str()),
                        kDiffError);
                 return false;
-            }
+            };
+            if (m_workers && !planned.empty())
+                name = planned;
+            else if (!MakeFreeName(diffFolder, planned, name, reason))
+                return cannotCreate();
             const auto started = std::chrono::steady_clock::now();
+            m_made = {};
             int code = RunCreateDiff(rec->OldFilePath, file->FullName, name);
+            if (code == CDiffWorkers::kNameHeld) {
+                // As without workers, and the run here.
+                if (!MakeFreeName(diffFolder, planned, name, reason))
+                    return cannotCreate();
+                code = RunCreateDiff(rec->OldFilePath, file->FullName, name);
+            }
             m_engineSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             ++m_engineRuns;
             if (code != 0) {
@@ -536,8 +619,10 @@ bool CDiffGenerator::GenerateForFile(CSetupFileData* file, const std::string& di
                 Notify(EngineFailureText(code, rec->OldFilePath, file->FullName, name), kDiffError);
                 return false;
             }
+            if (!m_made.digest.empty())
+                length = m_made.size;
             if (m_cacheDiffFiles && full)
-                digest = full->AddDiff(rec->OldFileMD5, name, false)->m_md5;
+                digest = full->AddDiff(rec->OldFileMD5, name, false, m_made.digest)->m_md5;
         }
         files.push_back(name);
         if (known(name)) {
@@ -551,8 +636,8 @@ bool CDiffGenerator::GenerateForFile(CSetupFileData* file, const std::string& di
         MarkUsed(name);
         names.push_back(name);
         ++count;
-        uint32_t compressed = GetCompressedSize(name, digest);
-        uint64_t diffSize = DiskSize(name);
+        uint32_t compressed = GetCompressedSize(name, digest, length.has_value());
+        uint64_t diffSize = length ? *length : DiskSize(name);
         Notify(Format(fromCache ? "Diff file found in cache: %s (%s bytes, %s bytes compressed)"
                                 : "Diff file created: %s (%s bytes, %s bytes compressed)",
                       qp::WinPathName(name).c_str(), FormatCount(diffSize).c_str(),
@@ -573,33 +658,56 @@ bool CDiffGenerator::GenerateForFile(CSetupFileData* file, const std::string& di
         else
             Notify("Sum of comressed diff sizes exceeds compressed target file size", kDiffDetail);
         std::string name;
-        CDiffFile* cached = (m_cacheDiffFiles && full) ? full->FindDiff("0", true) : nullptr;
+        auto whole = [&](const CDiffFile& e, const std::string& p) { return IsWhole(e, p, nullptr); };
+        CDiffFile* cached = (m_cacheDiffFiles && full) ? full->FindDiff("0", true, whole) : nullptr;
         if (cached) {
             name = cached->m_diffPath;
             Notify(Format("Target file found in cache: %s", qp::WinPathName(name).c_str()), kDiffDetail);
         } else {
-            std::string reason;
-            if (!NextFreeName(diffFolder, name, reason)) {
-                Notify(Format("Could not make copy of target file: %s (%s)", name.c_str(), reason.c_str()),
-                       kDiffError);
-                return false;
+            std::string planned, reason, digest;
+            if (auto it = m_plannedCopies.find(file); it != m_plannedCopies.end()) {
+                planned = std::move(it->second);
+                m_plannedCopies.erase(it);
             }
-            // The copy is renamed into the name when whole; the empty file
-            // that holds the name is the stage's own.
-            qp::RemoveFile(name);
-            CFileCopyEngine copier;
-            copier.m_source = file->FullName;
-            copier.m_destination = name;
-            copier.m_overwrite = true;
-            copier.m_progressBar = m_progressBar;
-            int result = copier.Run();
-            if (result != 0) {
-                Notify(Format("Could not make copy of target file: %d", result), kDiffError);
+            // Made by a worker: taken as it is.
+            std::optional<int> copied;
+            CDiffWorkers::Made made;
+            if (m_workers && !planned.empty())
+                copied = m_workers->TakeCopy(planned, [this] { return WaitTick(); }, &made);
+            if (copied && *copied == 0) {
+                name = planned;
+                digest = made.digest;
+                // Done at once, as a copy here would show it.
+                if (m_progressBar) {
+                    m_progressBar->SetRange(0, 100);
+                    m_progressBar->SetPos(100);
+                }
+            } else if (copied && *copied != CDiffWorkers::kNameHeld) {
+                Notify(Format("Could not make copy of target file: %d", *copied), kDiffError);
                 return false;
+            } else {
+                if (!MakeFreeName(diffFolder, planned, name, reason)) {
+                    Notify(Format("Could not make copy of target file: %s (%s)", name.c_str(), reason.c_str()),
+                           kDiffError);
+                    return false;
+                }
+                // The copy is renamed into the name when whole; the empty
+                // file that holds the name is the stage's own.
+                qp::RemoveFile(name);
+                CFileCopyEngine copier;
+                copier.m_source = file->FullName;
+                copier.m_destination = name;
+                copier.m_overwrite = true;
+                copier.m_progressBar = m_progressBar;
+                int result = copier.Run();
+                if (result != 0) {
+                    Notify(Format("Could not make copy of target file: %d", result), kDiffError);
+                    return false;
+                }
             }
             Notify(Format("Target file added to patch: %s", qp::WinPathName(name).c_str()), kDiffDetail);
             if (m_cacheDiffFiles && full)
-                full->AddDiff("0", name, true);
+                full->AddDiff("0", name, true, digest);
         }
         files.push_back(name);
         Notify(Format("Result: Full target file will be included in patch (%s bytes compressed, compression "
@@ -638,8 +746,8 @@ void CDiffGenerator::RemoveDuplicateUpdates(const std::vector<std::string>& name
     }
 }
 
-uint32_t CDiffGenerator::GetCompressedSize(const std::string& path, const std::string& digest) {
-    if (!qp::PathExists(path) || qp::IsDirectory(path))
+uint32_t CDiffGenerator::GetCompressedSize(const std::string& path, const std::string& digest, bool regular) {
+    if (!regular && (!qp::PathExists(path) || qp::IsDirectory(path)))
         return 0;
     std::string key = digest;
     if (key.empty())

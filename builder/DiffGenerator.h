@@ -3,14 +3,17 @@
 // each older form (engine or cache) or the whole file, whichever is smaller
 // compressed. Notifications and cancellation go through two virtuals.
 
+#include "builder/DiffWorkers.h"
 #include "diff/DiffCache.h"
 #include "diff/DiffEngine.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -63,7 +66,10 @@ public:
     // The compressed size of the file, from the cache by the MD5 of its
     // content when sizes are cached. digest: that MD5 when the caller has
     // just taken it; empty: read from the file.
-    uint32_t GetCompressedSize(const std::string& path, const std::string& digest = std::string());
+    // regular: the caller knows path for a regular file it has just read
+    // or made.
+    uint32_t GetCompressedSize(const std::string& path, const std::string& digest = std::string(),
+                               bool regular = false);
     // stop: when set during the measurement, it ends with 0; so does goOn
     // (asked on the calling thread about every MiB) when it says false.
     // With a pool of several threads, a large file's count is spread over
@@ -101,7 +107,21 @@ private:
     // False with the name tried and the system's reason.
     bool NextFreeName(const std::string& folder, std::string& name, std::string& reason);
     bool IsUsed(const std::string& path) const;
-    void StartWorkers(CPatchVersion* version, const std::string& folder);
+    void StartWorkers(const std::string& folder);
+    // Names the new diffs and copies in file order and hands the work
+    // known ahead to the workers, when there are any.
+    void Plan(CPatchVersion* version, const std::string& folder);
+    // The next numbered name neither this stage nor the cache holds, taken
+    // without a look at the disk.
+    std::string ReserveName(const std::string& folder);
+    // The name planned for the pair's diff (empty when none), no longer
+    // planned.
+    std::string TakePlannedName(const std::string& source, const std::string& target);
+    // The planned name made here; else (none, or held) NextFreeName.
+    bool MakeFreeName(const std::string& folder, const std::string& planned, std::string& name,
+                      std::string& reason);
+    // Whether the cached file is whole, as a worker found it or read here.
+    bool IsWhole(const CDiffFile& entry, const std::string& path, uint64_t* size);
     bool WaitTick();
     void MarkUsed(const std::string& path);
 
@@ -124,8 +144,18 @@ private:
     std::string m_diffFolder;
     unsigned m_threads = 1;
     std::unique_ptr<CDiffWorkers> m_workers;
+    // Names given ahead: a diff's by its (source, target), a whole copy's
+    // by its file.
+    std::map<std::pair<std::string, std::string>, std::string> m_plannedDiffs;
+    std::unordered_map<const CSetupFileData*, std::string> m_plannedCopies;
+    // The plan hands its work to the workers after every so many files.
+    static constexpr size_t kPlanFlushFiles = 2048;
+    // Copies of at least this size stay with the stage (their progress).
+    static constexpr uint64_t kWorkerCopyBytes = 4u << 20;
     double m_engineSeconds = 0;
     int m_engineRuns = 0;
+    // What the workers told of the diff of the last RunCreateDiff.
+    CDiffWorkers::Made m_made;
 };
 
 // Makes "<base>\<stem>_<n>" for the smallest n whose name is free, creating

@@ -4,10 +4,12 @@
 #include "builder/ParallelDeflate.h"
 #include "builder/WorkerPool.h"
 #include "core/Md5Hasher.h"
+#include "diff/DiffCache.h"
 #include "platform/HostFile.h"
 #include "platform/WinPath.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,7 +23,42 @@ namespace qp = qv::platform;
 namespace {
 constexpr int kEngineAborted = 1;
 constexpr int kEngineNoMemory = 203;
-constexpr int kEngineNoDiffFile = 105;
+constexpr int kCopyFailed = 5;
+
+
+// The source's bytes into out, then its permissions and times; the digest
+// and size of what was written in made. False when stopped or failing.
+bool CopyInto(const std::string& source, int out, const std::atomic<bool>& stop, CDiffWorkers::Made& made) {
+    struct stat st;
+    const int in = qp::OpenRegularFileForReading(source, nullptr, st);
+    if (in < 0)
+        return false;
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{in};
+    CMd5Hasher md5;
+    std::vector<char> block(64 * 1024);
+    uint64_t total = 0;
+    for (;;) {
+        if (stop.load(std::memory_order_relaxed))
+            return false;
+        const ssize_t n = qp::ReadFull(in, block.data(), block.size());
+        if (n < 0 || !qp::WriteAll(out, block.data(), static_cast<size_t>(n)))
+            return false;
+        md5.Update(block.data(), static_cast<size_t>(n));
+        total += static_cast<uint64_t>(n);
+        if (static_cast<size_t>(n) < block.size())
+            break;
+    }
+    // As a copy of the file engine has them; failures here do not count.
+    qp::CopyPermissions(in, out);
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    futimens(out, times);
+    made.digest = md5.GetDigestHex();
+    made.size = total;
+    return true;
+}
 } // namespace
 
 struct CDiffWorkers::SizeJob {
@@ -31,14 +68,43 @@ struct CDiffWorkers::SizeJob {
 };
 
 struct CDiffWorkers::DiffJob {
-    std::string source, target, temp;
+    std::string source, target, name;
     uint64_t sourceSize = 0, targetSize = 0;  // when planned
     bool done = false;
     bool taken = false;
     int code = 0;
     double seconds = 0;
-    // The measurement of the diff under its old name, when this job made one.
-    std::shared_ptr<SizeJob> measure;
+    Made result;
+    std::shared_ptr<NameJob> named;  // the making of name
+};
+
+// A planned name, made on the disk by the namer in the order planned.
+struct CDiffWorkers::NameJob {
+    std::string name;
+    bool done = false;
+    bool made = false;  // the namer made it (dev, ino)
+    dev_t dev = 0;
+    ino_t ino = 0;
+};
+
+struct CDiffWorkers::CopyJob {
+    std::string source, name;
+    std::shared_ptr<NameJob> named;
+    bool made = false;
+    bool done = false;
+    bool taken = false;
+    int code = 0;
+    Made result;
+};
+
+struct CDiffWorkers::CheckJob {
+    std::string path, md5;
+    bool fullCopy = false;
+    bool done = false;
+    bool whole = false;
+    uint64_t length = 0;
+    // Its measurement under md5, made once the file is found whole.
+    std::shared_ptr<SizeJob> size;
 };
 
 // The workers' engines report to this alone: it answers the stop flag.
@@ -79,10 +145,91 @@ CDiffWorkers::~CDiffWorkers() {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_closing = true;
     }
+    if (m_namer.joinable())
+        m_namer.join();
     m_pool.reset();
+    // Only what this object made itself, and the stage did not take: a
+    // planned name only while it is still the file made for it.
+    auto removeNamed = [](const NameJob& n) {
+        std::string host;
+        struct stat st;
+        if (n.made && qp::WinToHostPath(n.name, host) && lstat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            st.st_dev == n.dev && st.st_ino == n.ino)
+            qp::RemoveFile(n.name);
+    };
     for (auto& job : m_allDiffs)
-        if (!job->taken && !job->temp.empty())
-            qp::RemoveFile(job->temp);
+        if (!job->taken)
+            removeNamed(*job->named);
+    for (auto& job : m_allCopies)
+        if (!job->taken && job->named)
+            removeNamed(*job->named);
+}
+
+std::shared_ptr<CDiffWorkers::NameJob> CDiffWorkers::PlanName(const std::string& name) {
+    auto job = std::make_shared<NameJob>();
+    job->name = name;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_names.push_back(job);
+    if (!m_namer.joinable())
+        m_namer = std::thread([this] { RunNamer(); });
+    m_changed.notify_all();
+    return job;
+}
+
+void CDiffWorkers::RunNamer() {
+    // One after another, in the order planned: a folder takes one new
+    // name at a time whoever asks, and the workers need them in that order.
+    std::string folder, host;
+    int dfd = -1;
+    size_t next = 0;
+    for (;;) {
+        std::shared_ptr<NameJob> job;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_changed.wait(lock, [&] { return m_stop.load() || m_closing || next < m_names.size(); });
+            if (m_stop || next >= m_names.size())
+                break;
+            job = m_names[next++];
+        }
+        bool made = false;
+        struct stat st {};
+        const size_t slash = job->name.rfind('\\');
+        if (slash != std::string::npos) {
+            const std::string in = job->name.substr(0, slash);
+            if (in != folder) {
+                if (dfd >= 0)
+                    close(dfd);
+                folder = in;
+                dfd = qp::WinToHostPath(folder.empty() ? std::string("\\") : folder, host)
+                          ? open(host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)
+                          : -1;
+            }
+            const std::string base = job->name.substr(slash + 1);
+            const int fd = dfd < 0 ? -1
+                                   : openat(dfd, base.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                            0644);
+            if (fd >= 0) {
+                made = fstat(fd, &st) == 0;
+                close(fd);
+                if (!made)
+                    unlinkat(dfd, base.c_str(), 0);
+            }
+        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        job->made = made;
+        job->dev = st.st_dev;
+        job->ino = st.st_ino;
+        job->done = true;
+        m_changed.notify_all();
+    }
+    if (dfd >= 0)
+        close(dfd);
+}
+
+bool CDiffWorkers::WaitForName(NameJob& job) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_stop.load() || job.done; });
+    return job.done && job.made;
 }
 
 void CDiffWorkers::Drain() {
@@ -141,17 +288,17 @@ void CDiffWorkers::PlanMeasure(const std::string& path, const std::string& key) 
     Queue([this, job](unsigned) { RunMeasure(*job); }, bytes);
 }
 
-void CDiffWorkers::Queue(CWorkerPool::Task task, uint64_t bytes) {
+void CDiffWorkers::Queue(CWorkerPool::Task task, uint64_t bytes, bool last) {
     // Under the lock: a worker queueing a stream while the workers are
     // being ended leaves it.
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_closing)
         return;
     if (!m_started) {
-        m_planned.emplace_back(bytes, std::move(task));
+        m_planned.push_back({bytes, last, std::move(task)});
         return;
     }
-    m_pool->Submit(std::move(task), bytes);
+    m_pool->Submit(std::move(task), last ? 0 : bytes + 1);
 }
 
 void CDiffWorkers::QueueKeep(int fd) {
@@ -194,7 +341,7 @@ void CDiffWorkers::QueueKeep(int fd) {
                 } catch (...) {
                 }
             },
-            0);
+            0, true);
     } catch (...) {
     }
 }
@@ -207,50 +354,178 @@ void CDiffWorkers::PlanKeep(const std::string& path, const std::string& digest) 
 }
 
 void CDiffWorkers::Start() {
-    std::vector<std::pair<uint64_t, CWorkerPool::Task>> planned;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_started = true;
+    }
+    Flush();
+}
+
+void CDiffWorkers::Flush() {
+    std::vector<PlannedTask> planned;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
         planned.swap(m_planned);
     }
     // The pool orders what waits in it; a worker may take the first one
     // before the second is queued, so the first one is the largest.
-    std::stable_sort(planned.begin(), planned.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (auto& [bytes, task] : planned)
-        m_pool->Submit(std::move(task), bytes);
+    std::vector<PlannedTask*> large, small, last;
+    for (auto& p : planned)
+        (p.last ? last : p.bytes >= kLargeWork ? large : small).push_back(&p);
+    std::stable_sort(large.begin(), large.end(), [](const auto* a, const auto* b) { return a->bytes > b->bytes; });
+    for (auto* p : large)
+        m_pool->Submit(std::move(p->task), p->bytes + 1);
+    // The small work in the order the stage takes it: one task, one wake,
+    // for each batch.
+    auto submitBatches = [this](std::vector<PlannedTask*>& list, uint64_t priority) {
+        // At least four batches for each worker, so that few tasks still
+        // spread over all of them.
+        const size_t spread = static_cast<size_t>(m_pool->Size()) * 4;
+        const size_t items = std::clamp<size_t>((list.size() + spread - 1) / spread, 1, kBatchItems);
+        for (size_t i = 0; i < list.size(); i += items) {
+            auto batch = std::make_shared<std::vector<CWorkerPool::Task>>();
+            for (size_t j = i; j < std::min(list.size(), i + items); ++j)
+                batch->push_back(std::move(list[j]->task));
+            m_pool->Submit(
+                [batch](unsigned worker) {
+                    // Every task runs, whatever one of them throws: the
+                    // stage waits for each.
+                    std::exception_ptr failure;
+                    for (auto& task : *batch) {
+                        try {
+                            task(worker);
+                        } catch (...) {
+                            if (!failure)
+                                failure = std::current_exception();
+                        }
+                        task = nullptr;
+                    }
+                    if (failure)
+                        std::rethrow_exception(failure);
+                },
+                priority);
+        }
+    };
+    submitBatches(small, 1);
+    submitBatches(last, 0);
 }
 
-void CDiffWorkers::PlanDiff(const std::string& source, const std::string& target, const std::string& folder) {
+void CDiffWorkers::PlanDiff(const std::string& source, const std::string& target, const std::string& name) {
     auto job = std::make_shared<DiffJob>();
     job->source = source;
     job->target = target;
+    job->name = name;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_diffs.count({source, target}))
             return;
-        // A name of its own beside the diffs, made exclusively; the stage
-        // renames it to the diff's number when it takes it.
-        for (int tries = 0; tries < 100000 && job->temp.empty(); ++tries) {
-            char name[32];
-            std::snprintf(name, sizeof name, "diff_w%06d.tmp", ++m_tempCounter);
-            std::string candidate = folder + name;
-            int fd = qp::OpenFd(candidate, O_WRONLY | O_CREAT | O_EXCL, 0600);
-            if (fd >= 0) {
-                close(fd);
-                job->temp = candidate;
-            } else if (errno != EEXIST) {
-                break;
-            }
-        }
-        if (job->temp.empty())
-            return;  // the stage runs this one itself
         m_diffs[{source, target}] = job;
         m_allDiffs.push_back(job);
     }
-    qp::GetFileSize64(source, job->sourceSize);
-    qp::GetFileSize64(target, job->targetSize);
+    job->named = PlanName(name);
+    QueueDiff(job);
+}
+
+void CDiffWorkers::QueueDiff(const std::shared_ptr<DiffJob>& job) {
+    qp::GetFileSize64(job->source, job->sourceSize);
+    qp::GetFileSize64(job->target, job->targetSize);
     Queue([this, job](unsigned worker) { RunDiff(worker, *job); }, job->sourceSize + job->targetSize);
+}
+
+void CDiffWorkers::PlanCopy(const std::string& source, const std::string& name) {
+    auto job = std::make_shared<CopyJob>();
+    job->source = source;
+    job->name = name;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_copies.count(name))
+            return;
+        m_copies[name] = job;
+        m_allCopies.push_back(job);
+    }
+    job->named = PlanName(name);
+    uint64_t bytes = 0;
+    qp::GetFileSize64(source, bytes);
+    Queue([this, job](unsigned) { RunCopy(*job); }, bytes);
+}
+
+void CDiffWorkers::PlanCheck(const std::string& path, const std::string& md5, bool fullCopy, bool measure) {
+    auto job = std::make_shared<CheckJob>();
+    job->path = path;
+    job->md5 = md5;
+    job->fullCopy = fullCopy;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_checks.count({path, md5}))
+            return;
+        if (measure && !md5.empty() && !m_sizes.count(md5)) {
+            job->size = std::make_shared<SizeJob>();
+            job->size->path = path;
+            m_sizes[md5] = job->size;
+        }
+        m_checks[{path, md5}] = job;
+    }
+    // Its size is not known without a look at the file: small work.
+    Queue([this, job](unsigned) { RunCheck(*job); }, 0);
+}
+
+void CDiffWorkers::RunCopy(CopyJob& job) {
+    int code = kCopyFailed;
+    bool made = false;
+    Made result;
+    try {
+        if (!m_stop && !WaitForName(*job.named)) {
+            code = kNameHeld;
+        } else if (!m_stop) {
+            // The empty file the namer made, never reached through a link.
+            const int out = qp::OpenFd(job.name, O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+            struct stat st;
+            if (out < 0 || fstat(out, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != 0) {
+                if (out >= 0)
+                    close(out);
+                code = kCopyFailed;
+            } else {
+                made = true;
+                const bool copied = CopyInto(job.source, out, m_stop, result);
+                code = close(out) == 0 && copied ? 0 : kCopyFailed;
+            }
+        }
+    } catch (...) {
+        code = kCopyFailed;
+    }
+    // A copy cut short is no copy: it goes, as this object made it.
+    if (made && code != 0)
+        qp::RemoveFile(job.name);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    job.code = code;
+    job.made = made;
+    job.result = std::move(result);
+    job.done = true;
+    m_changed.notify_all();
+}
+
+void CDiffWorkers::RunCheck(CheckJob& job) {
+    bool whole = false;
+    uint64_t length = 0;
+    try {
+        whole = !m_stop && IsCachedFileWhole(job.path, job.md5, job.fullCopy, &length);
+    } catch (...) {
+        whole = false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        job.whole = whole;
+        job.length = length;
+        job.done = true;
+        if (job.size && !whole) {
+            // Nothing to measure: the stage drops the entry.
+            job.size->done = true;
+            job.size->size = 0;
+        }
+        m_changed.notify_all();
+    }
+    if (job.size && whole)
+        RunMeasure(*job.size);
 }
 
 void CDiffWorkers::RunMeasure(SizeJob& job) {
@@ -272,7 +547,11 @@ void CDiffWorkers::RunDiff(unsigned worker, DiffJob& job) {
     int code = kEngineAborted;
     double seconds = 0;
     std::string digest;
+    uint64_t diffSize = 0;
     int keep = -1;
+    const bool held = !m_stop && !WaitForName(*job.named);
+    if (held)
+        code = kNameHeld;
     // Whatever throws here ends this run with a code, never the worker
     // thread: the stage waits for the job's end.
     try {
@@ -281,13 +560,13 @@ void CDiffWorkers::RunDiff(unsigned worker, DiffJob& job) {
         // answers such names, where each would list the folder again (see
         // the stage's own).
         thread_local qp::ScopedHostPathCache hostPaths;
-        if (!m_stop) {
+        if (!m_stop && !held) {
             const uint64_t planned = PlannedBytes(job.sourceSize, job.targetSize, m_settings.memoryBudget);
             AcquireMemory(planned);
             try {
                 if (!m_stop) {
                     const auto started = std::chrono::steady_clock::now();
-                    code = m_engine(EngineFor(worker), job.source, job.target, job.temp);
+                    code = m_engine(EngineFor(worker), job.source, job.target, job.name);
                     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
                 }
             } catch (...) {
@@ -303,11 +582,12 @@ void CDiffWorkers::RunDiff(unsigned worker, DiffJob& job) {
         // memory for the hashing) the stage measures the diff itself and
         // the archive deflates it.
         try {
-            digest = CMd5Hasher().HashFile(job.temp);
-            // Open before the stage may rename it: the diff is likely an
-            // entry of the archive.
+            digest = CMd5Hasher().HashFile(job.name);
+            if (!qp::GetFileSize64(job.name, diffSize))
+                digest.clear();
+            // The diff is likely an entry of the archive.
             if (!m_settings.streamCache.empty())
-                keep = qp::OpenFd(job.temp, O_RDONLY | O_CLOEXEC);
+                keep = qp::OpenFd(job.name, O_RDONLY | O_CLOEXEC);
         } catch (...) {
             digest.clear();
         }
@@ -316,13 +596,12 @@ void CDiffWorkers::RunDiff(unsigned worker, DiffJob& job) {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         // The diff's compressed size, under the digest the stage will look
-        // it up by; measured here, while the file still has its own name.
+        // it up by.
         try {
             if (!digest.empty() && !m_sizes.count(digest)) {
                 size = std::make_shared<SizeJob>();
-                size->path = job.temp;
+                size->path = job.name;
                 m_sizes[digest] = size;
-                job.measure = size;
             }
         } catch (...) {
             // Nothing was entered: the stage measures the diff itself.
@@ -330,6 +609,8 @@ void CDiffWorkers::RunDiff(unsigned worker, DiffJob& job) {
         }
         job.code = code;
         job.seconds = seconds;
+        job.result.digest = digest;
+        job.result.size = diffSize;
         job.done = true;
         m_changed.notify_all();
     }
@@ -358,14 +639,15 @@ bool CDiffWorkers::WaitFor(const std::function<bool()>& done, const TickFn& tick
 }
 
 std::optional<int> CDiffWorkers::TakeDiff(const std::string& source, const std::string& target,
-                                          const std::string& name, const TickFn& tick, double* seconds) {
+                                          const std::string& name, const TickFn& tick, double* seconds,
+                                          Made* made) {
     if (!m_started)
         Start();
     std::shared_ptr<DiffJob> job;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto it = m_diffs.find({source, target});
-        if (it == m_diffs.end())
+        if (it == m_diffs.end() || it->second->name != name)
             return std::nullopt;
         job = it->second;
         m_diffs.erase(it);
@@ -373,25 +655,13 @@ std::optional<int> CDiffWorkers::TakeDiff(const std::string& source, const std::
     WaitFor([&] { return job->done; }, tick);
     if (seconds)
         *seconds = job->seconds;
-    std::string temp;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         job->taken = true;
-        temp = job->temp;
     }
-    if (job->code != 0) {
-        qp::RemoveFile(temp);
-        return job->code;
-    }
-    // The measuring worker reads the file by its old name: wait for it.
-    if (job->measure)
-        WaitFor([&] { return job->measure->done; }, tick);
-    qp::RemoveFile(name);
-    if (!qp::RenamePath(temp, name)) {
-        qp::RemoveFile(temp);
-        return kEngineNoDiffFile;
-    }
-    return 0;
+    if (made && job->code == 0)
+        *made = job->result;
+    return job->code;
 }
 
 std::optional<uint32_t> CDiffWorkers::TakeSize(const std::string& key, const TickFn& tick) {
@@ -407,4 +677,44 @@ std::optional<uint32_t> CDiffWorkers::TakeSize(const std::string& key, const Tic
     }
     WaitFor([&] { return job->done; }, tick);
     return job->size;
+}
+
+std::optional<int> CDiffWorkers::TakeCopy(const std::string& name, const TickFn& tick, Made* made) {
+    if (!m_started)
+        Start();
+    std::shared_ptr<CopyJob> job;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_copies.find(name);
+        if (it == m_copies.end())
+            return std::nullopt;
+        job = it->second;
+        m_copies.erase(it);
+    }
+    WaitFor([&] { return job->done; }, tick);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    job->taken = true;
+    if (made)
+        *made = job->result;
+    return job->code;
+}
+
+std::optional<bool> CDiffWorkers::TakeCheck(const std::string& path, const std::string& md5, const TickFn& tick,
+                                            uint64_t* size) {
+    if (!m_started)
+        Start();
+    std::shared_ptr<CheckJob> job;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_checks.find({path, md5});
+        if (it == m_checks.end())
+            return std::nullopt;
+        job = it->second;
+        m_checks.erase(it);
+    }
+    WaitFor([&] { return job->done; }, tick);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (size && job->whole)
+        *size = job->length;
+    return job->whole;
 }

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -64,26 +65,56 @@ public:
     // Measures the file under the content key (nothing when the key is
     // already planned).
     void PlanMeasure(const std::string& path, const std::string& key);
-    // Runs the engine from source to target into a file of its own in
-    // folder (a Windows path ending in a backslash), then measures the diff
-    // under its content digest: the diff's measurement starts as soon as
-    // the diff is written.
-    void PlanDiff(const std::string& source, const std::string& target, const std::string& folder);
+    // Runs the engine from source to target into name, which a thread of
+    // this object makes exclusively (never through a link), the planned
+    // names one after another in the order planned; when it cannot, the run
+    // ends with kNameHeld and nothing is written. Then measures the diff
+    // under its content digest, as soon as it is written.
+    void PlanDiff(const std::string& source, const std::string& target, const std::string& name);
+    // Copies the file whole into name, made as PlanDiff's (kNameHeld when
+    // it cannot be), with the source's permissions and times.
+    void PlanCopy(const std::string& source, const std::string& name);
+    // Reads a cached file to tell whether it is still whole
+    // (IsCachedFileWhole); measure: then measures it under its digest, md5.
+    void PlanCheck(const std::string& path, const std::string& md5, bool fullCopy, bool measure);
     // Deflates the file into the stream cache once nothing else waits (a
     // file the archive will hold whatever the stage decides); nothing when
     // a stream is kept under digest, the content's digest as last taken.
     void PlanKeep(const std::string& path, const std::string& digest);
-    // Hands what was planned so far to the workers, the work of the most
-    // bytes first (an engine run counts its source and its target, a
-    // measurement its file); what is planned later starts at once in its
-    // turn.
+    // Hands what was planned so far to the workers: work of at least
+    // kLargeWork bytes first, the most bytes first (an engine run counts its
+    // source and its target, a measurement its file), then the smaller work
+    // in the order planned, in batches of up to kBatchItems, one task each;
+    // what is planned later starts at once in its turn.
     void Start();
+    // Hands what was planned so far to the workers as Start does, while
+    // later work is still gathered for the next Flush or Start: a long plan
+    // keeps them busy meanwhile.
+    void Flush();
+    static constexpr uint64_t kLargeWork = 1u << 20;
+    static constexpr size_t kBatchItems = 64;
 
-    // The engine's code for source and target, the diff moved to name on
-    // success; nothing when no worker was asked for that pair (or it was
-    // taken before). seconds: the engine time of the run.
+    // A planned name that could not be made: nothing was written.
+    static constexpr int kNameHeld = -1;
+    // What a worker learnt of the file it made.
+    struct Made {
+        std::string digest;  // empty: could not be taken
+        uint64_t size = 0;
+    };
+
+    // The engine's code for source and target into name; nothing when no
+    // worker was asked for that pair under that name (or it was taken
+    // before). seconds: the engine time of the run; made: the diff's digest
+    // and size.
     std::optional<int> TakeDiff(const std::string& source, const std::string& target, const std::string& name,
-                                const TickFn& tick, double* seconds = nullptr);
+                                const TickFn& tick, double* seconds = nullptr, Made* made = nullptr);
+    // The copy's code (0, kNameHeld, or 5 when it failed: nothing left),
+    // nothing when none was planned into name.
+    std::optional<int> TakeCopy(const std::string& name, const TickFn& tick, Made* made = nullptr);
+    // Whether the cached file was found whole (and then its length in
+    // size); nothing when not planned.
+    std::optional<bool> TakeCheck(const std::string& path, const std::string& md5, const TickFn& tick,
+                                  uint64_t* size = nullptr);
     // The measured size for the key; nothing when none was planned.
     std::optional<uint32_t> TakeSize(const std::string& key, const TickFn& tick);
 
@@ -104,10 +135,22 @@ public:
 private:
     struct DiffJob;
     struct SizeJob;
+    struct CopyJob;
+    struct CheckJob;
+    struct NameJob;
+    std::shared_ptr<NameJob> PlanName(const std::string& name);
+    void RunNamer();
+    // Waits until the name is made (true) or could not be (false), or the
+    // workers stop (false).
+    bool WaitForName(NameJob& job);
     class StopProgress;
     void RunDiff(unsigned worker, DiffJob& job);
     void RunMeasure(SizeJob& job);
-    void Queue(CWorkerPool::Task task, uint64_t bytes);
+    void RunCopy(CopyJob& job);
+    void RunCheck(CheckJob& job);
+    void QueueDiff(const std::shared_ptr<DiffJob>& job);
+    // last: after all other work (the streams).
+    void Queue(CWorkerPool::Task task, uint64_t bytes, bool last = false);
     // Queues the stream of the file open on fd (closed when done or dropped).
     void QueueKeep(int fd);
     CDiffEngine& EngineFor(unsigned worker);
@@ -129,9 +172,19 @@ private:
     std::map<std::pair<std::string, std::string>, std::shared_ptr<DiffJob>> m_diffs;
     std::map<std::string, std::shared_ptr<SizeJob>> m_sizes;
     std::vector<std::shared_ptr<DiffJob>> m_allDiffs;
-    int m_tempCounter = 0;
+    std::map<std::string, std::shared_ptr<CopyJob>> m_copies;
+    std::vector<std::shared_ptr<CopyJob>> m_allCopies;
+    std::map<std::pair<std::string, std::string>, std::shared_ptr<CheckJob>> m_checks;
+    // The planned names in order; the namer makes them (joined first).
+    std::vector<std::shared_ptr<NameJob>> m_names;
+    std::thread m_namer;
     // Planned before Start, with the bytes each reads.
-    std::vector<std::pair<uint64_t, CWorkerPool::Task>> m_planned;
+    struct PlannedTask {
+        uint64_t bytes;
+        bool last;
+        CWorkerPool::Task task;
+    };
+    std::vector<PlannedTask> m_planned;
     bool m_started = false;
     bool m_closing = false;  // the destructor runs: nothing more is queued
     uint64_t m_memoryUsed = 0;

@@ -4,6 +4,7 @@
 #include "platform/HostFile.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstring>
 
@@ -48,7 +49,8 @@ CXmlDocument::CXmlDocument() { SetDocument(nullptr); }
 CXmlDocument::CXmlDocument(const CXmlDocument& o)
     : m_text(o.m_text), m_parent(o.m_parent), m_current(o.m_current), m_child(o.m_child),
       m_nextFree(o.m_nextFree), m_nodeKind(o.m_nodeKind), m_nodeOffset(o.m_nodeOffset),
-      m_nodeLength(o.m_nodeLength) {
+      m_nodeLength(o.m_nodeLength), m_foldName(o.m_foldName), m_folded(o.m_folded), m_unfolded(o.m_unfolded),
+      m_unfoldBase(o.m_unfoldBase), m_unfoldEnd(o.m_unfoldEnd) {
     m_pos.CopyFrom(o.m_pos, static_cast<size_t>(o.m_nextFree));
 }
 
@@ -64,6 +66,11 @@ CXmlDocument& CXmlDocument::operator=(const CXmlDocument& o) {
         m_nodeKind = o.m_nodeKind;
         m_nodeOffset = o.m_nodeOffset;
         m_nodeLength = o.m_nodeLength;
+        m_foldName = o.m_foldName;
+        m_folded = o.m_folded;
+        m_unfolded = o.m_unfolded;
+        m_unfoldBase = o.m_unfoldBase;
+        m_unfoldEnd = o.m_unfoldEnd;
     }
     return *this;
 }
@@ -85,6 +92,8 @@ bool CXmlDocument::SetDocumentText(std::string&& text) {
     m_nextFree = 1;
     m_text = std::move(text);
     if (m_pos.empty()) m_pos.Grow();
+    m_folded.clear();
+    m_unfolded = m_unfoldBase = m_unfoldEnd = 0;
 
     bool ok = false;
     if (m_text.size() > kMaxTextSize) {
@@ -101,6 +110,7 @@ bool CXmlDocument::SetDocumentText(std::string&& text) {
     if (!ok) {
         m_pos[0] = CXmlElementPos();
         m_nextFree = 1;
+        m_folded.clear();
     }
     m_parent = m_current = m_child = 0;
     m_nodeKind = m_nodeOffset = m_nodeLength = 0;
@@ -144,6 +154,13 @@ std::string CXmlDocument::DescribeParseError() const {
     return "line " + std::to_string(m_parseErrorLine) + ": " + m_parseError;
 }
 
+bool CXmlDocument::GetElementSpan(int index, size_t& begin, size_t& end) const {
+    if (!Valid(index)) return false;
+    begin = static_cast<size_t>(m_pos[index].startTagBegin);
+    end = static_cast<size_t>(m_pos[index].endTagEnd) + 1;
+    return true;
+}
+
 bool CXmlDocument::HasRootElement() const { return !m_pos.empty() && m_pos[0].firstChild != 0; }
 
 // ---------------------------------------------------------------- parsing
@@ -172,6 +189,9 @@ int CXmlDocument::AllocPosition() {
     if (static_cast<size_t>(m_nextFree) >= m_pos.size()) m_pos.Grow();
     int r = m_nextFree++;
     m_pos[r] = CXmlElementPos();
+    if (IsFolded(r)) m_folded[r] = false;
+    // Records behind an opened folded element's keep its children.
+    if (!m_unfolding) m_unfolded = 0;
     return r;
 }
 
@@ -325,7 +345,8 @@ int CXmlDocument::ParseElement(int P, int depth) {
         }
         break;
     }
-    const std::string name(TokenText(t));
+    // The text does not change while it is parsed.
+    const std::string_view name = TokenText(t);
     if (depth > kMaxDepth) return Fail(m_pos[r].startTagBegin, "Elements nested too deeply in %s", name);
 
     int gt = FindChar(t.end, '>');
@@ -345,7 +366,12 @@ int CXmlDocument::ParseElement(int P, int depth) {
 
     m_pos[r].endTagBegin = gt + 1;
     int last = 0;
-    for (;;) {
+    // An element of text only: its end tag is the next tag, which the loop
+    // below would find the same way.
+    const int next = FindChar(gt + 1, '<');
+    const bool textOnly = next >= 0 && next + 1 < Size() && m_text[next + 1] == '/';
+    if (textOnly) m_pos[r].endTagBegin = next;
+    while (!textOnly) {
         int c = ParseElement(r, depth + 1);
         if (c < 0) return -1;
         if (c == 0) break;
@@ -354,6 +380,25 @@ int CXmlDocument::ParseElement(int P, int depth) {
         last = c;
         m_pos[r].endTagBegin = m_pos[c].endTagEnd + 1;
     }
+
+    auto done = [&](int endTagEnd) {
+        m_pos[r].endTagEnd = endTagEnd;
+        if (m_pos[r].firstChild && !m_unfolding && !m_foldName.empty() && name == m_foldName) {
+            // Checked whole; its children's records are given back.
+            m_nextFree = r + 1;
+            m_pos[r].firstChild = 0;
+            if (m_folded.size() <= static_cast<size_t>(r)) m_folded.resize(static_cast<size_t>(r) + 1);
+            m_folded[r] = true;
+        }
+        return r;
+    };
+    // Nearly every end tag is "</name>", which the tokens below would read
+    // the same; the name holds no zero byte, its start tag was checked.
+    const size_t endAt = static_cast<size_t>(m_pos[r].endTagBegin);
+    const size_t gtAt = endAt + 2 + name.size();
+    if (gtAt < m_text.size() && m_text[endAt + 1] == '/' && m_text[gtAt] == '>' &&
+        m_text.compare(endAt + 2, name.size(), name) == 0)
+        return done(static_cast<int>(gtAt));
 
     Token e;
     e.next = m_pos[r].endTagBegin + 1;
@@ -367,10 +412,9 @@ int CXmlDocument::ParseElement(int P, int depth) {
         } else if (count == 2) {
             if (tok != name) return Fail(e.start, "End tag does not correspond to %s", name);
         } else if (tok == ">") {
-            m_pos[r].endTagEnd = e.start;
             if (HasZeroByte(m_pos[r].endTagBegin, e.start))
                 return Fail(m_pos[r].endTagBegin, "Zero byte in end tag of element %s", name);
-            return r;
+            return done(e.start);
         }
     }
     return Fail(m_pos[r].endTagBegin, "End tag not completed for element %s", name);
@@ -391,13 +435,14 @@ void CXmlDocument::SetPosition(int parent, int current, int child) {
     SetPos(fix(parent), fix(current), fix(child));
 }
 
-int CXmlDocument::FindElementAt(int P, int after, const char* path) const {
+int CXmlDocument::FindElementAt(int P, int after, const char* path) {
     const char* p = path;
     int el;
     if (p && *p == '/') {
         el = m_pos[0].firstChild;
         ++p;
     } else {
+        OpenFolded(P);
         el = after ? m_pos[after].nextSibling : m_pos[P].firstChild;
         // One name from the first child: the first child of that name.
         if (!after && p && *p && *p != '*') {
@@ -419,6 +464,7 @@ int CXmlDocument::FindElementAt(int P, int after, const char* path) const {
             }
             if (p[len] == '/') {
                 p += len + 1;
+                OpenFolded(el);
                 el = m_pos[el].firstChild;
                 descended = true;
                 break;
@@ -429,7 +475,7 @@ int CXmlDocument::FindElementAt(int P, int after, const char* path) const {
     }
 }
 
-int CXmlDocument::FirstChildNamed(int P, std::string_view name) const {
+int CXmlDocument::FirstChildNamed(int P, std::string_view name) {
     if (P != m_namedParent) {
         if (P != m_searchedParent) {
             m_searchedParent = P;
@@ -461,6 +507,7 @@ bool CXmlDocument::FindElement(const char* path) {
 
 bool CXmlDocument::FindChildElement(const char* path) {
     if (m_current == 0 && !FindElement(nullptr)) return false;
+    OpenFolded(m_current);
     int r = FindElementAt(m_current, m_child, path);
     if (!r) return false;
     int cur = m_pos[r].parent;
@@ -470,8 +517,47 @@ bool CXmlDocument::FindChildElement(const char* path) {
 
 bool CXmlDocument::EnterElement() {
     if (m_nodeKind != kNodeElement || m_current == 0) return false;
+    OpenFolded(m_child);
     SetPos(m_current, m_child, 0);
     return true;
+}
+
+void CXmlDocument::Unfold(int i) {
+    ForgetChildNames();
+    if (m_unfolded && m_nextFree == m_unfoldEnd) {
+        m_nextFree = m_unfoldBase;
+        m_pos[m_unfolded].firstChild = 0;
+        m_folded[m_unfolded] = true;
+    }
+    m_unfolded = 0;
+    m_folded[i] = false;
+    // The element was checked whole when the text was parsed, and nothing
+    // since has changed it but edits that keep it whole.
+    const int base = m_nextFree;
+    const int end = m_pos[i].endTagBegin;
+    m_pos[i].endTagBegin = m_pos[i].startTagEnd + 1;
+    m_unfolding = true;
+    int last = 0;
+    bool whole = true;
+    for (;;) {
+        const int c = ParseElement(i, 1);
+        if (c < 0) whole = false;
+        if (c <= 0) break;
+        if (last) m_pos[last].nextSibling = c;
+        else m_pos[i].firstChild = c;
+        last = c;
+        m_pos[i].endTagBegin = m_pos[c].endTagEnd + 1;
+    }
+    m_unfolding = false;
+    m_pos[i].endTagBegin = end;
+    if (!whole) {
+        m_nextFree = base;
+        m_pos[i].firstChild = 0;
+        return;
+    }
+    m_unfolded = i;
+    m_unfoldBase = base;
+    m_unfoldEnd = m_nextFree;
 }
 
 bool CXmlDocument::LeaveElement() {
@@ -495,7 +581,7 @@ std::string_view CXmlDocument::TagNameViewAt(int i) const {
 std::string CXmlDocument::GetDataAt(int i) const {
     if (!Valid(i)) return {};
     const CXmlElementPos& e = m_pos[i];
-    if (e.firstChild || IsEmptyTag(i)) return {};
+    if (e.firstChild || IsFolded(i) || IsEmptyTag(i)) return {};
     int begin = e.startTagEnd + 1, end = e.endTagBegin;
     if (begin >= end) return {};
     int s = SkipWhitespace(begin);
@@ -516,12 +602,12 @@ std::string CXmlDocument::UnescapeText(int begin, int end) const {
     out.reserve(static_cast<size_t>(std::max(end - begin, 0)));
     int i = begin;
     while (i < end) {
-        char c = m_text[i];
-        if (c != '&') {
-            out += c;
-            ++i;
-            continue;
-        }
+        // The run up to the next '&' goes in whole.
+        const void* amp = std::memchr(m_text.data() + i, '&', static_cast<size_t>(end - i));
+        const int run = amp ? static_cast<int>(static_cast<const char*>(amp) - m_text.data()) : end;
+        out.append(m_text, static_cast<size_t>(i), static_cast<size_t>(run - i));
+        i = run;
+        if (i >= end) break;
         bool done = false;
         for (const auto& ent : kEntities) {
             if (i + 1 + static_cast<int>(ent.len) <= end &&
@@ -612,12 +698,15 @@ std::string CXmlDocument::EscapeText(std::string_view text, bool forAttribute) {
 
 void CXmlDocument::AppendEscaped(std::string& out, std::string_view text, bool forAttribute) {
     // Runs without a character to escape go in whole.
-    const char* const special = forAttribute ? "<&>'\"" : "<&>";
+    auto special = [forAttribute](char c) {
+        return c == '<' || c == '&' || c == '>' || (forAttribute && (c == '\'' || c == '"'));
+    };
     size_t from = 0;
     for (;;) {
-        const size_t at = text.find_first_of(special, from);
-        out.append(text.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
-        if (at == std::string_view::npos) return;
+        size_t at = from;
+        while (at < text.size() && !special(text[at])) ++at;
+        out.append(text.data() + from, at - from);
+        if (at == text.size()) return;
         switch (text[at]) {
         case '<': out += "&lt;"; break;
         case '&': out += "&amp;"; break;
@@ -703,7 +792,7 @@ bool CXmlDocument::SetAttributeIntAt(int i, const std::string& name, int value) 
 }
 
 bool CXmlDocument::SetDataAt(int i, const std::string& text, bool asCData) {
-    if (!Valid(i) || m_pos[i].firstChild) return false;
+    if (!Valid(i) || m_pos[i].firstChild || IsFolded(i)) return false;
     std::string content = asCData && text.find("]]>") == std::string::npos ? "<![CDATA[" + text + "]]>"
                                                                            : EscapeText(text, false);
     CXmlElementPos& e = m_pos[i];
@@ -743,6 +832,7 @@ bool CXmlDocument::AddElementWithText(const std::string& name, std::string_view 
     }
     const int E = asChild ? m_current : m_parent;
     const int S = asChild ? m_child : m_current;
+    OpenFolded(E);
     if (E != 0 && !Valid(E)) return false;
     if (S != 0 && (!Valid(S) || m_pos[S].parent != E)) return false;
 
@@ -888,4 +978,77 @@ int CXmlDocument::Base64TextToBytes(const std::string& text, void* buffer, int b
         k = pad = 0;
     }
     return written;
+}
+
+// ---------------------------------------------------------------- text writer
+
+void CXmlTextWriter::StartOpenElement() {
+    if (!m_startPending) return;
+    m_startPending = false;
+    m_text += '<';
+    m_text += m_open[m_depth - 1];
+    m_text += ">\r\n";
+}
+
+void CXmlTextWriter::Written() {
+    if (m_sink && m_text.size() >= kChunk) Flush();
+}
+
+void CXmlTextWriter::AddElement(std::string_view name, std::string_view text) {
+    StartOpenElement();
+    m_text += '<';
+    m_text += name;
+    if (text.empty()) {
+        m_text += "/>\r\n";
+    } else {
+        m_text += '>';
+        CXmlDocument::AppendEscaped(m_text, text, false);
+        m_text += "</";
+        m_text += name;
+        m_text += ">\r\n";
+    }
+    Written();
+}
+
+void CXmlTextWriter::AddNumber(std::string_view name, int64_t value) {
+    char digits[24];
+    const auto r = std::to_chars(digits, digits + sizeof digits, value);
+    AddElement(name, std::string_view(digits, static_cast<size_t>(r.ptr - digits)));
+}
+
+void CXmlTextWriter::AddUnsigned(std::string_view name, uint64_t value) {
+    char digits[24];
+    const auto r = std::to_chars(digits, digits + sizeof digits, value);
+    AddElement(name, std::string_view(digits, static_cast<size_t>(r.ptr - digits)));
+}
+
+void CXmlTextWriter::OpenElement(std::string_view name) {
+    StartOpenElement();
+    if (m_depth == m_open.size()) m_open.emplace_back();
+    m_open[m_depth++].assign(name);
+    m_startPending = true;
+}
+
+void CXmlTextWriter::CloseElement() {
+    if (m_depth == 0) return;
+    const std::string& name = m_open[m_depth - 1];
+    if (m_startPending) {
+        m_text += '<';
+        m_text += name;
+        m_text += "/>\r\n";
+    } else {
+        m_text += "</";
+        m_text += name;
+        m_text += ">\r\n";
+    }
+    m_startPending = false;
+    --m_depth;
+    Written();
+}
+
+bool CXmlTextWriter::Flush() {
+    if (!m_sink) return !m_failed;
+    if (!m_failed && !m_text.empty() && !m_sink(m_text)) m_failed = true;
+    m_text.clear();
+    return !m_failed;
 }

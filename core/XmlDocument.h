@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -61,6 +62,15 @@ public:
     CXmlDocument& operator=(const CXmlDocument& other);
     virtual ~CXmlDocument();
 
+    // Elements of this name (none when empty) that hold elements are folded:
+    // parsing checks them whole as any other, but keeps no record of what
+    // they hold until one is searched or entered, and then only of the last
+    // one opened so. A reader that takes such elements one at a time (the
+    // file entries of a project) so needs records for one of them, however
+    // many the text holds; one that keeps positions inside two of them at
+    // once must not fold them. Applies from the next SetDocument or LoadFile.
+    void SetFoldedName(std::string name) { m_foldName = std::move(name); }
+
     // Replaces the text (null = empty), resets the position and parses.
     // True when a root element was parsed.
     bool SetDocument(const char* text);
@@ -75,6 +85,11 @@ public:
     // atomically. False when it cannot be written.
     bool SaveFile(const std::string& path) const;
     std::string GetDocument() const { return m_text; }
+    // The text without a copy, valid until the document changes.
+    std::string_view GetDocumentView() const { return m_text; }
+    // Where an element stands in the text: from the '<' of its start tag to
+    // just behind the '>' of its end tag. False for an index not in use.
+    bool GetElementSpan(int index, size_t& begin, size_t& end) const;
     // Hands the text over without copying it and leaves the document empty,
     // as SetDocument(nullptr) does.
     std::string TakeDocument();
@@ -173,10 +188,17 @@ private:
     // True when [from, to) holds a zero byte; looks at those bytes only.
     bool HasZeroByte(int from, int to) const;
     int SkipWhitespace(int from) const;
-    int FindElementAt(int parentIndex, int after, const char* path) const;
+    int FindElementAt(int parentIndex, int after, const char* path);
     // The first child of `parent` named `name`, by the index of its
     // children's names once the parent has been searched a few times.
-    int FirstChildNamed(int parent, std::string_view name) const;
+    int FirstChildNamed(int parent, std::string_view name);
+    bool IsFolded(int i) const { return static_cast<size_t>(i) < m_folded.size() && m_folded[i]; }
+    // Makes the records of a folded element's children, folding the one
+    // opened before when nothing was added behind its records since.
+    void Unfold(int i);
+    void OpenFolded(int i) {
+        if (IsFolded(i)) Unfold(i);
+    }
     void ForgetChildNames() const {
         m_namedParent = -1;
         m_searchedParent = -1;
@@ -241,4 +263,55 @@ private:
     mutable int32_t m_searchedParent = -1;
     mutable int32_t m_searches = 0;
     mutable std::unordered_map<std::string_view, int32_t> m_childNames;
+    // Folding: the name, a flag per record, and the element whose children
+    // are the records from m_unfoldBase to m_unfoldEnd (0: none, or they
+    // stay since records were added behind them).
+    std::string m_foldName;
+    std::vector<bool> m_folded;
+    bool m_unfolding = false;
+    int32_t m_unfolded = 0;
+    int32_t m_unfoldBase = 0;
+    int32_t m_unfoldEnd = 0;
+};
+
+// Writes elements one behind the other in the layout CXmlDocument's
+// AddElement gives them: each on a line of its own with CR LF behind it, an
+// element without text or children as an empty-element tag, texts escaped
+// as SetDataAt escapes them. It keeps no record of what it wrote, so a large
+// document written once costs its text only, and with a sink not even that:
+// the text is handed on in pieces of about kChunk bytes.
+class CXmlTextWriter {
+public:
+    // A piece of the text; false stops the writing (Flush answers false).
+    using Sink = std::function<bool(std::string_view piece)>;
+    static constexpr size_t kChunk = size_t(1) << 20;
+
+    // Without a sink the text stays in the writer (GetText).
+    CXmlTextWriter() = default;
+    explicit CXmlTextWriter(Sink sink) : m_sink(std::move(sink)) {}
+
+    // <name>text</name>, or <name/> for an empty text.
+    void AddElement(std::string_view name, std::string_view text);
+    // A number in decimal, as std::to_string writes it.
+    void AddNumber(std::string_view name, int64_t value);
+    void AddUnsigned(std::string_view name, uint64_t value);
+    // Opens an element that the following elements go into, up to its
+    // CloseElement; one left without any stays an empty-element tag.
+    void OpenElement(std::string_view name);
+    void CloseElement();
+    // Hands what is left to the sink; false when the sink ever refused.
+    bool Flush();
+    bool Failed() const { return m_failed; }
+    const std::string& GetText() const { return m_text; }
+
+private:
+    void StartOpenElement();
+    void Written();
+
+    Sink m_sink;
+    std::string m_text;
+    std::vector<std::string> m_open;  // names of the open elements; m_depth in use
+    size_t m_depth = 0;
+    bool m_startPending = false;  // the innermost open element's start tag is not written yet
+    bool m_failed = false;
 };

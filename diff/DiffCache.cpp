@@ -78,10 +78,16 @@ int OpenCachedFile(const std::string& path) {
     return fd;
 }
 
+bool IsValidAt(const CDiffFile& entry, const std::string& path) {
+    return IsCachedFileWhole(path, entry.m_md5, entry.IsFullCopy());
+}
+
+} // namespace
+
 // The file is read once: a diff's header is checked in its first bytes and
 // the digest is taken over them all.
-bool IsValidAt(const CDiffFile& entry, const std::string& path) {
-    if (entry.m_md5.empty()) return false;
+bool IsCachedFileWhole(const std::string& path, const std::string& expected, bool fullCopy, uint64_t* size) {
+    if (expected.empty()) return false;
     const int fd = OpenCachedFile(path);
     if (fd < 0) return false;
     struct Closer {
@@ -91,14 +97,16 @@ bool IsValidAt(const CDiffFile& entry, const std::string& path) {
     CMd5Hasher md5;
     uint8_t block[4096];
     size_t have = 0;
+    uint64_t total = 0;
     bool first = true;
     for (;;) {
         const ssize_t n = read(fd, block + have, sizeof block - have);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
         have += static_cast<size_t>(n);
+        total += static_cast<uint64_t>(n);
         if (n != 0 && have < sizeof block) continue;
-        if (first && !entry.IsFullCopy()) {
+        if (first && !fullCopy) {
             DiffHeader header;
             if (have < kDiffHeaderSize || !header.Decode(block)) return false;
             if (header.GetVersion() != kDiffFormatVersion || header.GetReserved1() != 0 || header.GetReserved2() != 0)
@@ -110,10 +118,11 @@ bool IsValidAt(const CDiffFile& entry, const std::string& path) {
         if (n == 0) break;
     }
     std::string digest = md5.GetDigestHex();
-    return !digest.empty() && qp::EqualsNoCase(digest, entry.m_md5);
+    if (digest.empty() || !qp::EqualsNoCase(digest, expected)) return false;
+    if (size) *size = total;
+    return true;
 }
 
-} // namespace
 
 // ---------------------------------------------------------------- records
 
@@ -137,7 +146,7 @@ void CFullFile::Serialize(CArchive& ar) {
     ar.ObjectList(m_diffs);
 }
 
-CDiffFile* CFullFile::FindDiff(const std::string& sourceKey, bool touch) {
+CDiffFile* CFullFile::FindDiff(const std::string& sourceKey, bool touch, const WholeFn& whole) {
     for (auto it = m_diffs.begin(); it != m_diffs.end(); ++it) {
         CDiffFile* entry = it->get();
         if (entry->m_sourceKey != sourceKey) continue;
@@ -146,12 +155,12 @@ CDiffFile* CFullFile::FindDiff(const std::string& sourceKey, bool touch) {
         // those may be deleted; a loose or unloaded cache deletes nothing.
         const std::string folder = m_cache ? m_cache->GetTrustedFolder() : std::string();
         std::string normalized;
-        const bool inside = !folder.empty() && CDiffCache::IsInFolder(entry->m_diffPath, folder, &normalized);
+        const bool inside = !folder.empty() && m_cache->IsInTrustedFolder(entry->m_diffPath, &normalized);
         bool trusted;
         if (folder.empty()) {
-            trusted = entry->IsValid();
+            trusted = whole ? whole(*entry, entry->m_diffPath) : entry->IsValid();
         } else {
-            trusted = inside && IsValidAt(*entry, normalized);
+            trusted = inside && (whole ? whole(*entry, normalized) : IsValidAt(*entry, normalized));
             if (trusted) entry->m_diffPath = normalized;  // the file checked is the file used
         }
         if (trusted) {
@@ -165,12 +174,26 @@ CDiffFile* CFullFile::FindDiff(const std::string& sourceKey, bool touch) {
     return nullptr;
 }
 
-CDiffFile* CFullFile::AddDiff(const std::string& sourceKey, const std::string& path, bool fullCopy) {
+const CDiffFile* CFullFile::PeekDiff(const std::string& sourceKey, std::string& path) const {
+    for (const auto& entry : m_diffs) {
+        if (entry->m_sourceKey != sourceKey) continue;
+        const std::string folder = m_cache ? m_cache->GetTrustedFolder() : std::string();
+        path.clear();
+        if (folder.empty())
+            path = entry->m_diffPath;
+        else if (!m_cache->IsInTrustedFolder(entry->m_diffPath, &path))
+            path.clear();
+        return entry.get();
+    }
+    return nullptr;
+}
+
+CDiffFile* CFullFile::AddDiff(const std::string& sourceKey, const std::string& path, bool fullCopy,
+                              const std::string& digest) {
     auto entry = std::make_unique<CDiffFile>();
     entry->m_sourceKey = sourceKey;
     entry->m_diffPath = path;
-    CMd5Hasher md5;
-    entry->m_md5 = md5.HashFile(path);
+    entry->m_md5 = digest.empty() ? CMd5Hasher().HashFile(path) : digest;
     entry->m_fullCopy = fullCopy ? 1 : 0;
     entry->m_lastUsed = std::time(nullptr);
     CDiffFile* p = entry.get();
@@ -199,6 +222,7 @@ void CDiffCache::Clear() {
     m_archivePath.clear();
     m_folder.clear();
     m_loaded = false;
+    m_parentTrusted.clear();
     DeleteRecords();
 }
 
@@ -241,6 +265,7 @@ bool CDiffCache::SetAsideArchive() {
 
 bool CDiffCache::Load(const std::string& folder) {
     m_loaded = false;
+    m_parentTrusted.clear();
     m_folder = folder;
     m_archivePath = qp::JoinWinPath(folder, kArchiveName);
 
@@ -350,9 +375,23 @@ void CDiffCache::ListDiffFiles(std::vector<std::string>* list) { ListDiffFilesIn
 void CDiffCache::ListDiffFilesIn(std::string& folder, std::vector<std::string>* list) {
     if (!list || folder.empty()) return;
     folder = qp::WithSingleTrailingBackslash(folder);
-    CFileInfoList files;
-    int n = files.AddDirectory(folder, "*.dif", false, CFileInfoList::kAppend, false);
-    for (int i = 0; i < n && i < files.GetSize(); ++i) list->push_back(files.GetAt(i)->GetPathRef());
+    std::vector<std::string> names;
+    qp::FindFileNames(folder, "*.dif", names);
+    for (auto& name : names) list->push_back(folder + name);
+}
+
+bool CDiffCache::IsInTrustedFolder(const std::string& path, std::string* normalized) const {
+    if (!m_loaded || !qp::IsAbsoluteWinPath(path)) return false;
+    std::string n = qp::NormalizeWinPath(path);
+    size_t slash = n.rfind('\\');
+    if (slash == std::string::npos || slash + 1 >= n.size()) return false;
+    std::string parent = n.substr(0, slash > 0 && n[slash - 1] == ':' ? slash + 1 : slash);
+    auto it = m_parentTrusted.find(parent);
+    if (it == m_parentTrusted.end())
+        it = m_parentTrusted.emplace(parent, qp::IsDirectory(parent) && qp::IsSameFile(parent, m_folder)).first;
+    if (!it->second) return false;
+    if (normalized) *normalized = std::move(n);
+    return true;
 }
 
 bool CDiffCache::IsInFolder(const std::string& path, const std::string& folder, std::string* normalized) {

@@ -24,6 +24,7 @@
 #include "core/RuntimeClass.h"
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -60,19 +61,34 @@ public:
     uint32_t m_fullCopy = 0;    // 1: a copy of the whole target
 };
 
+// True when the file at path is still the cached file of that digest and
+// kind (see CDiffCache), with its length in size; reads the file only, on
+// any thread.
+bool IsCachedFileWhole(const std::string& path, const std::string& md5, bool fullCopy, uint64_t* size = nullptr);
+
 class CFullFile : public CArchivable {
     DECLARE_SERIAL(CFullFile)
 public:
     void Serialize(CArchive& ar) override;
 
+    // Answers IsCachedFileWhole for an entry's file at path, e.g. from a
+    // reading made ahead on another thread.
+    using WholeFn = std::function<bool(const CDiffFile& entry, const std::string& path)>;
+
     // The first entry for the source key when it is valid (touch: its last
     // used time becomes now). An invalid first entry is removed, its file
     // deleted when it is a regular file of this user in the cache folder,
-    // and null returned.
-    CDiffFile* FindDiff(const std::string& sourceKey, bool touch);
+    // and null returned. whole: asked in place of reading the file here.
+    CDiffFile* FindDiff(const std::string& sourceKey, bool touch, const WholeFn& whole = {});
+    // The first entry for the source key, unchecked, and in path the file
+    // FindDiff would read to check it (empty: it would trust none); null
+    // when there is none.
+    const CDiffFile* PeekDiff(const std::string& sourceKey, std::string& path) const;
     // Appends an entry with the digest of the file at path (empty when it
-    // cannot be read) and last used = now.
-    CDiffFile* AddDiff(const std::string& sourceKey, const std::string& path, bool fullCopy);
+    // cannot be read) and last used = now; digest: that of the file, when
+    // the caller has just taken it.
+    CDiffFile* AddDiff(const std::string& sourceKey, const std::string& path, bool fullCopy,
+                       const std::string& digest = std::string());
 
     std::string m_key;
     std::list<std::unique_ptr<CDiffFile>> m_diffs;
@@ -121,6 +137,9 @@ public:
     // subfolder, not elsewhere through ".."); normalized gets its
     // normalized form.
     static bool IsInFolder(const std::string& path, const std::string& folder, std::string* normalized = nullptr);
+    // IsInFolder against the trusted folder, false when not loaded; each
+    // parent folder is looked at once while the cache stays loaded.
+    bool IsInTrustedFolder(const std::string& path, std::string* normalized = nullptr) const;
 
     const std::string& GetLastError() const { return m_lastError; }
     const std::string& GetArchivePath() const { return m_archivePath; }
@@ -143,4 +162,6 @@ private:
     std::list<std::unique_ptr<CFullFile>> m_fullFiles;
     std::unordered_map<std::string, const CCompressedSizeOb*> m_sizeIndex;
     std::unordered_map<std::string, CFullFile*> m_fullIndex;
+    // IsInTrustedFolder's answers by parent folder, since the last Load.
+    mutable std::unordered_map<std::string, bool> m_parentTrusted;
 };

@@ -8,8 +8,17 @@
 #include "platform/MemoryStatus.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
+
+namespace {
+std::atomic<uint64_t> g_passInMemoryBytes{CDiffEngine::kPassInMemoryBytes};
+} // namespace
+
+void CDiffEngine::SetPassInMemoryBytes(uint64_t bytes) { g_passInMemoryBytes.store(bytes, std::memory_order_relaxed); }
+
+uint64_t CDiffEngine::PassInMemoryBytes() { return g_passInMemoryBytes.load(std::memory_order_relaxed); }
 
 uint64_t CDiffEngine::TickMs() {
     using namespace std::chrono;
@@ -149,7 +158,8 @@ int CDiffEngine::CreateDiff(const std::string& source, const std::string& target
     if (src.GetSize() > m_createOptions.maxFileSize || src.GetSize() > 0xFFFFFFFFull) return kDiffSourceTooLarge;
     if (!tgt.OpenForUnbufferedRead(target)) return kDiffTargetOpen;
     if (tgt.GetSize() > m_createOptions.maxFileSize || tgt.GetSize() > 0xFFFFFFFFull) return kDiffTargetTooLarge;
-    if (!out.CreateForUnbufferedWrite(diff)) return kDiffDiffOpen;
+    // A diff is about as large as its target at most.
+    if (!out.CreateForUnbufferedWrite(diff, tgt.GetSize())) return kDiffDiffOpen;
     m_createStats.sourceSize = src.GetSize();
     m_createStats.targetSize = tgt.GetSize();
 
@@ -191,11 +201,25 @@ int CDiffEngine::CreateDiff(const std::string& source, const std::string& target
                 DiffPassStats stats;
                 if (!TakeConcurrentPass(run, i, tmpName, t, v, msi, stats)) {
                     CDiffEngineFile tmp;
-                    if (!tmp.CreateUniqueForUnbufferedWrite(prefix, tmpName)) break;
+                    // A small target's pass is made in memory and written
+                    // out only when it is the better diff: most are not.
+                    const bool inMemory = tgt.GetSize() < PassInMemoryBytes();
+                    if (inMemory)
+                        tmp.CreateInMemory(prefix);
+                    else if (!tmp.CreateUniqueForUnbufferedWrite(prefix, tmpName, tgt.GetSize()))
+                        break;
                     uint64_t ti = TickMs();
                     t = CreateDiffPass(src, tgt, tmp, i);
                     msi = Elapsed(ti);
                     v = t == kDiffOk ? tmp.GetSize() : 0;
+                    if (inMemory && t == kDiffOk && v < best) {
+                        CDiffEngineFile named;
+                        const std::string& bytes = tmp.Bytes();
+                        if (!named.CreateUniqueForUnbufferedWrite(prefix, tmpName, bytes.size()) ||
+                            named.Write(bytes.data(), static_cast<uint32_t>(bytes.size())) != bytes.size())
+                            t = kDiffRenameTemp;
+                        named.Close();
+                    }
                     tmp.Close();
                     stats = PassStats(t, v, msi);
                 }

@@ -165,6 +165,13 @@ public:
     static constexpr uint64_t kConcurrentPassMinimum = 256u << 10;
     // The further passes the last creation started beside its first one.
     uint32_t GetPassesAtOnce() const { return m_passesAtOnce; }
+    // A further pass one after another over a target below this many bytes
+    // is made in memory and written out only when it is the better diff
+    // (default kPassInMemoryBytes); for every engine of the program, set
+    // before any runs.
+    static void SetPassInMemoryBytes(uint64_t bytes);
+    static uint64_t PassInMemoryBytes();
+    static constexpr uint64_t kPassInMemoryBytes = 4u << 20;
 
 private:
     struct FullSlot {

@@ -156,7 +156,7 @@ void CDiffEngine::RunConcurrentPass(const PassSettings& settings, ConcurrentPass
         if (e.m_region.reservedBase && e.m_region.reservedSize == settings.reservedSize &&
             src.OpenForSequentialRead(run.source) && src.GetSize() == run.sourceSize &&
             tgt.OpenForUnbufferedRead(run.target) && tgt.GetSize() == run.targetSize &&
-            tmp.CreateUniqueForUnbufferedWrite(run.prefix, p.tempName)) {
+            tmp.CreateUniqueForUnbufferedWrite(run.prefix, p.tempName, run.targetSize)) {
             e.m_blockSize = p.startBlock;
             const uint64_t t0 = TickMs();
             p.rc = e.CreateDiffPass(src, tgt, tmp, pass);

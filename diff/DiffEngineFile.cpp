@@ -2,8 +2,10 @@
 
 #include "platform/AddressSpace.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 using qv::platform::UnbufferedFile;
@@ -40,13 +42,13 @@ bool CDiffEngineFile::OpenForUnbufferedRead(const std::string& path) {
                   m_file.Open(path, UnbufferedFile::Mode::UnbufferedRead));
 }
 
-bool CDiffEngineFile::CreateForUnbufferedWrite(const std::string& path) {
+bool CDiffEngineFile::CreateForUnbufferedWrite(const std::string& path, uint64_t expected) {
     return Opened(path, UnbufferedFile::Mode::UnbufferedWrite,
-                  m_file.Open(path, UnbufferedFile::Mode::UnbufferedWrite));
+                  m_file.Open(path, UnbufferedFile::Mode::UnbufferedWrite, expected));
 }
 
-bool CDiffEngineFile::CreateUniqueForUnbufferedWrite(const std::string& prefix, std::string& name) {
-    bool ok = m_file.CreateUnique(prefix, &name);
+bool CDiffEngineFile::CreateUniqueForUnbufferedWrite(const std::string& prefix, std::string& name, uint64_t expected) {
+    bool ok = m_file.CreateUnique(prefix, &name, expected);
     return Opened(ok ? name : prefix, UnbufferedFile::Mode::UnbufferedWrite, ok);
 }
 
@@ -59,22 +61,58 @@ bool CDiffEngineFile::Reopen() {
     return Opened(name, m_mode, m_file.Open(name, m_mode));
 }
 
-void CDiffEngineFile::Close() { m_file.Close(); }
+void CDiffEngineFile::CreateInMemory(const std::string& name) {
+    Close();
+    Opened(name, UnbufferedFile::Mode::UnbufferedWrite, true);
+    m_inMemory = true;
+    m_sector = 512;
+}
+
+void CDiffEngineFile::Close() {
+    m_file.Close();
+    m_inMemory = false;
+    m_bytes.clear();
+    m_bytes.shrink_to_fit();
+    m_position = 0;
+}
 
 uint64_t CDiffEngineFile::GetSize() const {
+    if (m_inMemory) return m_bytes.size();
     int64_t s = m_file.Size();
     return s < 0 ? 0 : static_cast<uint64_t>(s);
 }
 
-int64_t CDiffEngineFile::Seek(int64_t offset, int origin) { return m_file.Seek(offset, origin); }
+int64_t CDiffEngineFile::Seek(int64_t offset, int origin) {
+    if (!m_inMemory) return m_file.Seek(offset, origin);
+    const int64_t base = origin == SEEK_SET ? 0 : origin == SEEK_CUR ? static_cast<int64_t>(m_position)
+                                                                      : static_cast<int64_t>(m_bytes.size());
+    if ((origin != SEEK_SET && origin != SEEK_CUR && origin != SEEK_END) || base + offset < 0) return -1;
+    m_position = static_cast<uint64_t>(base + offset);
+    return static_cast<int64_t>(m_position);
+}
 
 bool CDiffEngineFile::Seek(int64_t offset, int origin, bool& ok) {
-    ok = m_file.Seek(offset, origin) >= 0;
+    ok = Seek(offset, origin) >= 0;
     return ok;
 }
 
 uint32_t CDiffEngineFile::Transfer(void* buffer, uint32_t n, bool write) {
-    if (n == 0 || buffer == nullptr || !m_file.IsOpen()) return 0;
+    if (n == 0 || buffer == nullptr) return 0;
+    if (m_inMemory) {
+        // As a file: writing past the end fills the gap with zeros.
+        if (write) {
+            if (m_bytes.size() < m_position + n) m_bytes.resize(m_position + n);
+            std::memcpy(&m_bytes[m_position], buffer, n);
+            m_position += n;
+            return n;
+        }
+        if (m_position >= m_bytes.size()) return 0;
+        const uint32_t k = static_cast<uint32_t>(std::min<uint64_t>(n, m_bytes.size() - m_position));
+        std::memcpy(buffer, m_bytes.data() + m_position, k);
+        m_position += k;
+        return k;
+    }
+    if (!m_file.IsOpen()) return 0;
     char* p = static_cast<char*>(buffer);
     uint32_t done = 0;
     const uint32_t page = GetPageSize();
@@ -99,6 +137,12 @@ uint32_t CDiffEngineFile::Transfer(void* buffer, uint32_t n, bool write) {
 uint32_t CDiffEngineFile::Read(void* buffer, uint32_t n) { return Transfer(buffer, n, false); }
 
 uint32_t CDiffEngineFile::ReadAt(void* buffer, uint32_t n, uint64_t offset) {
+    if (m_inMemory) {
+        if (n == 0 || buffer == nullptr || offset >= m_bytes.size()) return 0;
+        const uint32_t k = static_cast<uint32_t>(std::min<uint64_t>(n, m_bytes.size() - offset));
+        std::memcpy(buffer, m_bytes.data() + offset, k);
+        return k;
+    }
     if (n == 0 || buffer == nullptr || !m_file.IsOpen() || m_file.IsDirect()) return 0;
     char* p = static_cast<char*>(buffer);
     uint32_t done = 0;
@@ -114,6 +158,7 @@ uint32_t CDiffEngineFile::Write(const void* buffer, uint32_t n) {
 }
 
 uint32_t CDiffEngineFile::WriteTail(const void* buffer, uint32_t n) {
+    if (m_inMemory) return Write(buffer, n);
     if (n == 0 || buffer == nullptr || !m_file.IsOpen()) return 0;
     const char* p = static_cast<const char*>(buffer);
     uint32_t done = 0;
@@ -125,7 +170,11 @@ uint32_t CDiffEngineFile::WriteTail(const void* buffer, uint32_t n) {
     return done;
 }
 
-bool CDiffEngineFile::SetSize(uint64_t size) { return m_file.Truncate(size); }
+bool CDiffEngineFile::SetSize(uint64_t size) {
+    if (!m_inMemory) return m_file.Truncate(size);
+    m_bytes.resize(size);
+    return true;
+}
 
 uint64_t CDiffEngineFile::AlignDown(uint64_t n) const {
     if (m_sector == 0) return n;

@@ -20,13 +20,22 @@ public:
     // Targets (create) and diffs (apply).
     bool OpenForUnbufferedRead(const std::string& path);
     // Diffs (create) and outputs (apply): created, or truncated when present.
-    bool CreateForUnbufferedWrite(const std::string& path);
+    // expected: about the bytes it will get (direct from a size on, see
+    // UnbufferedFile).
+    bool CreateForUnbufferedWrite(const std::string& path, uint64_t expected = UINT64_MAX);
     // A new file prefix + six random characters, created exclusively.
-    bool CreateUniqueForUnbufferedWrite(const std::string& prefix, std::string& name);
+    bool CreateUniqueForUnbufferedWrite(const std::string& prefix, std::string& name,
+                                        uint64_t expected = UINT64_MAX);
+    // A file to write that lives in memory only (name: for messages), for
+    // a pass whose result is likely dropped; Bytes() holds what it got
+    // until Close.
+    void CreateInMemory(const std::string& name);
+    bool IsInMemory() const { return m_inMemory; }
+    const std::string& Bytes() const { return m_bytes; }
     bool Reopen();
     void Close();
 
-    bool IsOpen() const { return m_file.IsOpen(); }
+    bool IsOpen() const { return m_inMemory || m_file.IsOpen(); }
     // True when transfers bypass the system's cache (direct I/O in effect).
     bool IsUnbuffered() const { return m_file.IsOpen() && m_file.IsDirect(); }
     // Changes whenever another file is opened through this object.
@@ -62,6 +71,10 @@ private:
     qv::platform::UnbufferedFile m_file;
     qv::platform::UnbufferedFile::Mode m_mode = qv::platform::UnbufferedFile::Mode::SequentialRead;
     std::string m_name;
+    // The in-memory file: its bytes and position.
+    bool m_inMemory = false;
+    std::string m_bytes;
+    uint64_t m_position = 0;
     uint32_t m_sector = 512;
     uint32_t m_largest = 0;
     uint64_t m_handleId = 0;

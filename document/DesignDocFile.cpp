@@ -198,7 +198,10 @@ bool CDesignDoc::OnOpenDocument(const std::string& path) {
     }
 
     SetModifiedFlag(false);
-    ResetUndoHistory();
+    // An unattended build undoes nothing: its first state would be a copy
+    // of every entry held for the whole build.
+    if (m_unattendedBuild) ClearUndo();
+    else ResetUndoHistory();
     std::fill(std::begin(SheetSelections), std::end(SheetSelections), -1);
     ShowUnusedPluginNotice();
     return true;

@@ -102,11 +102,12 @@ int CProjectXmlSerializer::Save(const std::string& fileName) {
     m_failedSection.clear();
     if (fileName.empty()) return Fail("Filename cannot be empty.");
     CXmlDocument doc;
-    if (!BuildDocument(doc)) return 0;
+    int versions = 0;
+    if (!BuildDocument(doc, versions)) return 0;
 
     const bool exists = qv::platform::PathExists(fileName);
     if (exists && !CanReplace(fileName)) return Fail("Failed to delete existing file.");
-    if (!doc.SaveFile(fileName)) {
+    if (!WriteFile(doc, versions, fileName)) {
         if (exists && !qv::platform::PathExists(fileName)) return Fail("Failed to delete existing file.");
         return Fail("XML save to file failed.");
     }
@@ -116,7 +117,37 @@ int CProjectXmlSerializer::Save(const std::string& fileName) {
     return 1;
 }
 
-bool CProjectXmlSerializer::BuildDocument(CXmlDocument& doc) {
+bool CProjectXmlSerializer::WriteFile(const CXmlDocument& doc, int versions, const std::string& fileName) const {
+    // The versions, nearly all of a large project, go straight from the
+    // entries into the file in place of the empty Versions element: the
+    // document never holds them.
+    const std::string_view text = doc.GetDocumentView();
+    size_t begin = 0, end = 0;
+    if (!doc.GetElementSpan(versions, begin, end) || text.compare(begin, end - begin, "<Versions/>") != 0 ||
+        text.compare(end, 2, "\r\n") != 0)
+        return false;
+    end += 2;
+    const auto* list = m_bundle->VersionList;
+    return qv::platform::WriteFileAtomic(fileName, [&](const qv::platform::ByteSink& file) {
+        // A file too large to be read again is not written: the save fails
+        // and an existing file stays as it was.
+        size_t written = 0;
+        auto sink = [&](std::string_view piece) {
+            written += piece.size();
+            return written <= CXmlDocument::kMaxTextSize && file(piece);
+        };
+        if (!sink(text.substr(0, begin))) return false;
+        CXmlTextWriter out(sink);
+        out.OpenElement("Versions");
+        if (list)
+            for (const auto& version : *list)
+                if (version) version->WriteXml(out);
+        out.CloseElement();
+        return out.Flush() && sink(text.substr(end));
+    });
+}
+
+bool CProjectXmlSerializer::BuildDocument(CXmlDocument& doc, int& versions) {
     if (!m_initialised || !m_bundle) return Fail("Class has not been initialized");
     CKLNDocSerializeData& b = *m_bundle;
 
@@ -129,13 +160,10 @@ bool CProjectXmlSerializer::BuildDocument(CXmlDocument& doc) {
         !doc.AddElement("ProductType", kProductType, false, true))
         return Fail("Failed to add main document headers.");
 
-    // The versions' own results do not count.
-    if (doc.AddElement("Versions", nullptr, false, true) && doc.EnterElement()) {
-        if (b.VersionList)
-            for (const auto& version : *b.VersionList)
-                if (version) version->WriteXml(doc);
-        doc.LeaveElement();
-    }
+    // The versions are written into the file in place of this element;
+    // their own results do not count.
+    if (!doc.AddElement("Versions", nullptr, false, true)) return Fail("Failed to add main document headers.");
+    versions = doc.GetChildIndex();
 
     auto writeScreen = [&doc](CKLNScreenBase& screen) { return screen.WriteXml(doc, true); };
     if (!b.BeforeInstallScreens ||
@@ -177,6 +205,8 @@ int CProjectXmlSerializer::Load(const std::string& fileName) {
     if (fileName.empty()) return Fail("Filename cannot be empty.");
     if (!qv::platform::PathExists(fileName) || qv::platform::IsDirectory(fileName)) return Fail("File not found.");
     CXmlDocument doc;
+    // The entries are read one at a time: the records of one at a time.
+    doc.SetFoldedName("FileData");
     if (!doc.LoadFile(fileName) || !doc.HasRootElement()) {
         // The message names no reason; standard error gets it, with its line.
         const std::string why = qv::platform::NonRegularFileReason(fileName);

@@ -46,9 +46,10 @@ public:
 
     // Unbinds and clears the error; binds object when it is a bundle.
     void Init(CArchivable* object);
-    // Writes the bound project to the file. The whole document is built in
-    // memory first, then written beside the file and renamed over it, so a
-    // failure leaves an existing file whole. Nonzero on success.
+    // Writes the bound project to the file. The document is built in memory
+    // but for the versions' entries, which are written straight into the
+    // file; the file is written beside the target and renamed over it once
+    // whole, so a failure leaves an existing file whole. Nonzero on success.
     int Save(const std::string& fileName);
     // Fills the bound parts from the file and sets FileProductVersion.
     // Nonzero on success.
@@ -64,7 +65,10 @@ public:
     std::string FileProductVersion;
 
 private:
-    bool BuildDocument(CXmlDocument& doc);
+    // Everything but the versions, which WriteFile adds in place of the
+    // empty element `versions`.
+    bool BuildDocument(CXmlDocument& doc, int& versions);
+    bool WriteFile(const CXmlDocument& doc, int versions, const std::string& fileName) const;
     bool ReadSections(CXmlDocument& doc);
     bool Fail(const char* text);
     bool FailSection(const char* section);

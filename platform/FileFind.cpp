@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <sys/stat.h>
 
 namespace qv::platform {
 
@@ -116,8 +117,13 @@ std::string ChosenFileProblem(const std::string& hostPath) {
     return {};
 }
 
-bool FindFiles(const std::string& folderWin, const std::string& mask, std::vector<FindData>& out) {
-    out.clear();
+namespace {
+
+// Calls take(dirFd, hostName, name) for each entry of folderWin whose name
+// matches mask and that a Windows path can reach (the others are left out
+// with a warning). False when the folder cannot be read.
+template <typename Take>
+bool ListFolder(const std::string& folderWin, const std::string& mask, Take take) {
     std::string host;
     if (!WinToHostPathOrNoEntry(folderWin, host)) return false;
     DIR* d = opendir(host.c_str());
@@ -144,14 +150,40 @@ bool FindFiles(const std::string& folderWin, const std::string& mask, std::vecto
                  std::to_string(kMaxPathLength - 1) + " at most are allowed");
             continue;
         }
-        FindData fdata;
-        if (!detail::HostEntryInfo(fd, n, name, fdata)) continue;
-        fdata.name = std::move(name);
-        out.push_back(std::move(fdata));
+        take(fd, e, std::move(name));
     }
     closedir(d);
-    std::sort(out.begin(), out.end(), [](const FindData& a, const FindData& b) { return ListingOrderLess(a.name, b.name); });
     return true;
+}
+
+} // namespace
+
+bool FindFiles(const std::string& folderWin, const std::string& mask, std::vector<FindData>& out) {
+    out.clear();
+    const bool listed = ListFolder(folderWin, mask, [&](int fd, const dirent* e, std::string&& name) {
+        FindData fdata;
+        if (!detail::HostEntryInfo(fd, e->d_name, name, fdata)) return;
+        fdata.name = std::move(name);
+        out.push_back(std::move(fdata));
+    });
+    std::sort(out.begin(), out.end(), [](const FindData& a, const FindData& b) { return ListingOrderLess(a.name, b.name); });
+    return listed;
+}
+
+bool FindFileNames(const std::string& folderWin, const std::string& mask, std::vector<std::string>& names) {
+    names.clear();
+    const bool listed = ListFolder(folderWin, mask, [&](int fd, const dirent* e, std::string&& name) {
+        // The kind the folder tells is enough but for links and the unknown.
+        if (e->d_type != DT_REG) {
+            struct stat st;
+            if ((e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) || fstatat(fd, e->d_name, &st, 0) != 0 ||
+                !S_ISREG(st.st_mode))
+                return;
+        }
+        names.push_back(std::move(name));
+    });
+    std::sort(names.begin(), names.end(), ListingOrderLess);
+    return listed;
 }
 
 bool FindFiles(const std::string& patternWin, std::vector<FindData>& out) {

@@ -34,6 +34,10 @@ bool MatchFileMask(const std::string& name, const std::string& mask);
 // nothing matches. Names a Windows path cannot hold, and names whose whole
 // path would reach kMaxPathLength, are left out with a warning.
 bool FindFiles(const std::string& folderWin, const std::string& mask, std::vector<FindData>& out);
+// The same listing's regular files (links followed), names only, in the
+// same order: what the folder's entries tell is read, a file's status only
+// where they do not tell its kind.
+bool FindFileNames(const std::string& folderWin, const std::string& mask, std::vector<std::string>& names);
 
 // Why a file the user chose by its host path (a file dialog) is left out
 // as a listing would leave it out, in the listing's words ("\"PATH\" is

@@ -58,20 +58,112 @@ std::string StatFailureReason(const std::string& host, int e) {
     }
 }
 
+// The conversion's look at the path as spelled, done by stat(2) itself:
+// what stat finds exists as spelled too. So a file that is there costs one
+// look where the conversion and then stat took two.
+struct StatLook {
+    bool looked = false;
+    HostStatus status;
+    std::string spelled;  // kept when nothing was found there
+};
+
+bool LookByStat(const std::string& spelled, void* context) {
+    auto* look = static_cast<StatLook*>(context);
+    look->looked = true;
+    const int e = errno;
+    if (status::Stat(spelled, look->status)) return true;
+    look->spelled = spelled;
+    errno = e;
+    return false;
+}
+
+// The host path of winPath and its stat(2), through the build's status
+// cache while one lives. False when stat fails, with errno set as it set
+// it, or when the drive is not mapped (mapped false, errno ENOENT).
+bool StatWin(const std::string& winPath, std::string& host, HostStatus& st, bool& mapped) {
+    StatLook look;
+    mapped = WinToHostPathLooking(winPath, host, LookByStat, &look);
+    if (!mapped) {
+        errno = ENOENT;
+        return false;
+    }
+    // What stat said of the spelled path is its answer when that is the
+    // path the conversion gave.
+    if (look.looked && (look.status.Found() || host == look.spelled)) {
+        st = look.status;
+        if (!st.Found()) errno = st.error;
+        return st.Found();
+    }
+    return status::Stat(host, st);
+}
+
+bool StatWin(const std::string& winPath, HostStatus& st) {
+    std::string host;
+    bool mapped;
+    return StatWin(winPath, host, st, mapped);
+}
+
 // stat(2) of the mapped path (through the build's status cache while one
 // lives); on failure errno is set and reason, when given, says why.
 bool StatPath(const std::string& winPath, std::string& host, HostStatus& st, std::string* reason) {
-    if (!WinToHostPathOrNoEntry(winPath, host)) {
+    bool mapped;
+    if (StatWin(winPath, host, st, mapped)) return true;
+    if (!mapped) {
         if (reason) *reason = kNoSuchFile;
         errno = ENOENT;
         return false;
     }
-    if (status::Stat(host, st)) return true;
     const int e = st.error;
     if (reason) *reason = StatFailureReason(host, e);
     errno = e;
     return false;
 }
+
+int OpenHostNow(const std::string& host, int flags, mode_t mode) {
+    int fd;
+    do {
+        fd = open(host.c_str(), flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// Runs `act` (true on success, else errno set) on the host path of winPath,
+// the conversion's look at the path as spelled being act itself: what it
+// succeeds on is there as spelled, and only a path it fails on is looked
+// for in another case. When the conversion then gives the spelled path
+// after all, act's failure there stands. For calls that make nothing: one
+// that makes a name (O_CREAT, mkdir) must first find the name there in
+// another case. False, with errno ENOENT, when the drive is not mapped.
+template <typename Act>
+bool ActOnHost(const std::string& winPath, std::string& host, Act act) {
+    struct Look {
+        Act* act = nullptr;
+        bool looked = false;
+        bool done = false;
+        int error = 0;
+        std::string spelled;  // kept when act failed on it
+    } look;
+    look.act = &act;
+    SpelledLook byAct = [](const std::string& spelled, void* context) {
+        auto* l = static_cast<Look*>(context);
+        l->looked = true;
+        if ((*l->act)(spelled)) return l->done = true;
+        l->error = errno;
+        l->spelled = spelled;
+        return false;
+    };
+    if (!WinToHostPathLooking(winPath, host, byAct, &look)) {
+        errno = ENOENT;
+        return false;
+    }
+    if (look.done) return true;
+    if (look.looked && host == look.spelled) {
+        errno = look.error;
+        return false;
+    }
+    return act(host);
+}
+
 } // namespace
 
 std::string NonRegularFileReason(const std::string& winPath) {
@@ -100,7 +192,7 @@ int OpenRegularFileForReading(const std::string& winPath, std::string* reason, s
     }
     // Not blocking even when the path was swapped for a pipe since the check;
     // the descriptor's own kind decides.
-    int fd = OpenFd(winPath, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    int fd = OpenHostNow(host, O_RDONLY | O_NONBLOCK | O_NOCTTY, 0);
     if (fd < 0) {
         const int e = errno;
         if (reason) *reason = std::strerror(e);
@@ -121,11 +213,15 @@ int OpenRegularFileForReading(const std::string& winPath, std::string* reason, s
 
 int OpenFd(const std::string& winPath, int flags, mode_t mode) {
     std::string host;
-    if (!WinToHostPathOrNoEntry(winPath, host)) return -1;
-    int fd;
-    do {
-        fd = open(host.c_str(), flags | O_CLOEXEC, mode);
-    } while (fd < 0 && errno == EINTR);
+    int fd = -1;
+    if (flags & O_CREAT) {
+        if (!WinToHostPathOrNoEntry(winPath, host)) return -1;
+        fd = OpenHostNow(host, flags, mode);
+    } else if (!ActOnHost(winPath, host, [&](const std::string& h) {
+                   return (fd = OpenHostNow(h, flags, mode)) >= 0;
+               })) {
+        return -1;
+    }
     // Its size and its very existence may change with every write now.
     if (fd >= 0 && (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND))) {
         const int e = errno;
@@ -386,27 +482,23 @@ bool WriteFileAtomic(const std::string& winPath, const std::function<bool(const 
 }
 
 bool PathExists(const std::string& winPath) {
-    std::string host;
     HostStatus st;
-    return WinToHostPathOrNoEntry(winPath, host) && status::Stat(host, st);
+    return StatWin(winPath, st);
 }
 
 bool IsDirectory(const std::string& winPath) {
-    std::string host;
     HostStatus st;
-    return WinToHostPathOrNoEntry(winPath, host) && status::Stat(host, st) && st.type == S_IFDIR;
+    return StatWin(winPath, st) && st.type == S_IFDIR;
 }
 
 bool IsExistingFile(const std::string& winPath) {
-    std::string host;
     HostStatus st;
-    return !winPath.empty() && WinToHostPathOrNoEntry(winPath, host) && status::Stat(host, st) && st.type != S_IFDIR;
+    return !winPath.empty() && StatWin(winPath, st) && st.type != S_IFDIR;
 }
 
 bool GetFileSize64(const std::string& winPath, uint64_t& size) {
-    std::string host;
     HostStatus st;
-    if (!WinToHostPathOrNoEntry(winPath, host) || !status::Stat(host, st)) return false;
+    if (!StatWin(winPath, st)) return false;
     size = st.size;
     return true;
 }
@@ -414,8 +506,7 @@ bool GetFileSize64(const std::string& winPath, uint64_t& size) {
 // Each change below is told to the build's status cache, errno kept.
 bool RemoveFile(const std::string& winPath) {
     std::string host;
-    if (!WinToHostPathOrNoEntry(winPath, host)) return false;
-    const bool ok = unlink(host.c_str()) == 0;
+    const bool ok = ActOnHost(winPath, host, [](const std::string& h) { return unlink(h.c_str()) == 0; });
     const int e = errno;
     if (ok) status::Changed(host);
     errno = e;
@@ -424,8 +515,9 @@ bool RemoveFile(const std::string& winPath) {
 
 bool RenamePath(const std::string& fromWin, const std::string& toWin) {
     std::string from, to;
-    if (!WinToHostPathOrNoEntry(fromWin, from) || !WinToHostPathOrNoEntry(toWin, to)) return false;
-    const bool ok = rename(from.c_str(), to.c_str()) == 0;
+    if (!WinToHostPathOrNoEntry(toWin, to)) return false;
+    const bool ok =
+        ActOnHost(fromWin, from, [&to](const std::string& h) { return rename(h.c_str(), to.c_str()) == 0; });
     const int e = errno;
     if (ok) status::Renamed(from, to);
     errno = e;
@@ -444,8 +536,7 @@ bool MakeDirectory(const std::string& winPath) {
 
 bool RemoveEmptyDirectory(const std::string& winPath) {
     std::string host;
-    if (!WinToHostPathOrNoEntry(winPath, host)) return false;
-    const bool ok = rmdir(host.c_str()) == 0;
+    const bool ok = ActOnHost(winPath, host, [](const std::string& h) { return rmdir(h.c_str()) == 0; });
     const int e = errno;
     if (ok) status::TreeChanged(host);
     errno = e;

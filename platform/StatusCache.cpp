@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <functional>
 #include <mutex>
+#include <string_view>
 #include <memory>
 #include <sys/stat.h>
 #include <unordered_map>
@@ -25,6 +26,28 @@ struct Entry {
     HostStatus stat;
 };
 
+// A path with its hash, worked out once for the shard and the lookup in it.
+struct HashedPath {
+    explicit HashedPath(const std::string& p) : path(p), hash(std::hash<std::string_view>()(p)) {}
+    std::string_view path;
+    size_t hash;
+};
+
+struct PathHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view p) const { return std::hash<std::string_view>()(p); }
+    size_t operator()(const HashedPath& p) const { return p.hash; }
+};
+
+struct PathEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return a == b; }
+    bool operator()(const HashedPath& a, std::string_view b) const { return a.path == b; }
+    bool operator()(std::string_view a, const HashedPath& b) const { return a == b.path; }
+};
+
+using EntryMap = std::unordered_map<std::string, Entry, PathHash, PathEqual>;
+
 // The entries are spread over shards by the path's hash, so that the
 // workers seldom wait for one another. A shard's version counts its
 // changes: a reader that stats a path outside the lock keeps the answer
@@ -32,7 +55,7 @@ struct Entry {
 struct Shard {
     std::mutex mutex;
     uint64_t version = 0;
-    std::unordered_map<std::string, Entry> entries;
+    EntryMap entries;
 };
 
 constexpr size_t kShards = 64;
@@ -64,7 +87,16 @@ std::mutex g_programMutex;
 std::unordered_set<pid_t> g_programPids;  // started under a cache, not yet ended
 std::atomic<bool> g_keeping{true};        // SetKeeping
 
-Shard& ShardOf(const std::string& host) { return TheCache().shards[std::hash<std::string>()(host) % kShards]; }
+// The hash's high bits pick the shard, its low ones the bucket in it.
+Shard& ShardOf(const HashedPath& host) { return TheCache().shards[(host.hash >> 40) % kShards]; }
+
+// The entry of `host` in its shard, made when there is none (under the
+// shard's lock).
+Entry& EntryOf(Shard& s, const HashedPath& host) {
+    auto it = s.entries.find(host);
+    if (it == s.entries.end()) it = s.entries.emplace(std::string(host.path), Entry()).first;
+    return it->second;
+}
 
 bool Below(const std::string& path, const std::string& folder) {
     if (folder.empty()) return true;  // the root
@@ -152,7 +184,7 @@ ScopedStatusCache::~ScopedStatusCache() {
     for (Shard& s : TheCache().shards) {
         std::lock_guard<std::mutex> shardLock(s.mutex);
         ++s.version;
-        std::unordered_map<std::string, Entry>().swap(s.entries);
+        EntryMap().swap(s.entries);
     }
     Cache& c = TheCache();
     std::lock_guard<std::mutex> uncachedLock(c.uncachedMutex);
@@ -198,11 +230,12 @@ void Answer(const std::string& host, Known known, Fill fill) {
         known(fresh);
         return;
     }
-    Shard& s = ShardOf(host);
+    const HashedPath key(host);
+    Shard& s = ShardOf(key);
     uint64_t version;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
-        auto it = s.entries.find(host);
+        auto it = s.entries.find(key);
         if (it != s.entries.end() && it->second.epoch == epoch && !it->second.writing && known(it->second)) return;
         version = s.version;
     }
@@ -211,7 +244,7 @@ void Answer(const std::string& host, Known known, Fill fill) {
     known(fresh);
     std::lock_guard<std::mutex> lock(s.mutex);
     if (s.version != version || g_epoch.load(std::memory_order_acquire) != epoch) return;
-    Entry& e = s.entries[host];
+    Entry& e = EntryOf(s, key);
     if (e.epoch != epoch) {
         e = Entry();
         e.epoch = epoch;
@@ -270,10 +303,11 @@ bool ExistsNoFollow(const std::string& host) {
 
 void Changed(const std::string& host) {
     if (!ScopedStatusCache::Active()) return;
-    Shard& s = ShardOf(host);
+    const HashedPath key(host);
+    Shard& s = ShardOf(key);
     std::lock_guard<std::mutex> lock(s.mutex);
     ++s.version;
-    auto it = s.entries.find(host);
+    auto it = s.entries.find(key);
     if (it == s.entries.end()) return;
     if (it->second.writing) it->second.linkKnown = it->second.statKnown = false;
     else s.entries.erase(it);
@@ -292,9 +326,10 @@ void Renamed(const std::string& host, const std::string& to) {
     bool writing = IsUncached(host) && !IsUncached(to);
     bool folder = true;
     {
-        Shard& s = ShardOf(host);
+        const HashedPath key(host);
+        Shard& s = ShardOf(key);
         std::lock_guard<std::mutex> lock(s.mutex);
-        auto it = s.entries.find(host);
+        auto it = s.entries.find(key);
         if (it != s.entries.end()) {
             writing = writing || it->second.writing;
             if (it->second.statKnown && it->second.stat.Found()) folder = it->second.stat.type == S_IFDIR;
@@ -330,10 +365,11 @@ void OpenForWriting(const std::string& host) {
     // Nothing is kept in a folder left uncached: no mark needed there (a
     // rename out of one marks its new name, see Renamed).
     if (epoch == 0 || IsUncached(host)) return;
-    Shard& s = ShardOf(host);
+    const HashedPath key(host);
+    Shard& s = ShardOf(key);
     std::lock_guard<std::mutex> lock(s.mutex);
     ++s.version;
-    Entry& e = s.entries[host];
+    Entry& e = EntryOf(s, key);
     e = Entry();
     e.epoch = epoch;
     e.writing = true;

@@ -4,6 +4,7 @@
 #include "platform/StatusCache.h"
 #include "platform/WinPath.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +50,14 @@ uint32_t BlockSize(int fd, const struct stat* opened) {
 
 } // namespace
 
+namespace {
+std::atomic<uint64_t> g_directMinimum{1u << 20};
+}
+
+uint64_t UnbufferedFile::DirectMinimum() { return g_directMinimum.load(std::memory_order_relaxed); }
+
+void UnbufferedFile::SetDirectMinimum(uint64_t bytes) { g_directMinimum.store(bytes, std::memory_order_relaxed); }
+
 bool UnbufferedFile::DirectIoAllowed() {
     const char* v = std::getenv("QUORVANE_NO_DIRECT_IO");
     return !(v && *v && std::strcmp(v, "0") != 0);
@@ -62,7 +71,7 @@ void UnbufferedFile::Close() {
     m_direct = false;
 }
 
-bool UnbufferedFile::Finish(int fd, Mode mode, const struct stat* opened) {
+bool UnbufferedFile::Finish(int fd, Mode mode, const struct stat* opened, uint64_t writeSize) {
     m_fd = fd;
     m_mode = mode;
     m_direct = false;
@@ -72,6 +81,8 @@ bool UnbufferedFile::Finish(int fd, Mode mode, const struct stat* opened) {
         return true;
     }
     if (!DirectIoAllowed()) return true;
+    const uint64_t size = mode == Mode::UnbufferedRead && opened ? static_cast<uint64_t>(opened->st_size) : writeSize;
+    if (size < DirectMinimum()) return true;
     long a = DirectAlignment(fd);
     if (a == 0) return true;  // the file system refuses direct I/O
     uint32_t align = a > 0 ? static_cast<uint32_t>(a) : m_align;
@@ -85,7 +96,7 @@ bool UnbufferedFile::Finish(int fd, Mode mode, const struct stat* opened) {
     return true;
 }
 
-bool UnbufferedFile::Open(const std::string& winPath, Mode mode) {
+bool UnbufferedFile::Open(const std::string& winPath, Mode mode, uint64_t writeSize) {
     Close();
     if (winPath.empty()) return false;
     // A file opened for reading is a regular one, its status read as it
@@ -95,17 +106,30 @@ bool UnbufferedFile::Open(const std::string& winPath, Mode mode) {
         const int fd = OpenRegularFileForReading(winPath, nullptr, st);
         return fd >= 0 && Finish(fd, mode, &st);
     }
-    int fd = OpenFd(winPath, O_RDWR | O_CREAT | O_TRUNC, 0644);
+    // An existing file is opened without O_CREAT, which would lock its
+    // folder against every other thread making files there, and cut only
+    // when it has bytes: a cut to nothing has the file system write the
+    // file out when it is closed.
+    int fd = OpenFd(winPath, O_RDWR, 0);
+    if (fd < 0 && errno == ENOENT) fd = OpenFd(winPath, O_RDWR | O_CREAT, 0644);
     if (fd < 0) return false;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    int err = 0;
+    if (fstat(fd, &st) != 0)
+        err = errno;
+    else if (S_ISDIR(st.st_mode))
+        err = EISDIR;
+    else if (st.st_size > 0 && ftruncate(fd, 0) != 0)
+        err = errno;
+    if (err != 0) {
         close(fd);
-        errno = EISDIR;
+        errno = err;
         return false;
     }
-    return Finish(fd, mode, &st);
+    st.st_size = 0;
+    return Finish(fd, mode, &st, writeSize);
 }
 
-bool UnbufferedFile::CreateUnique(const std::string& winPrefix, std::string* winName) {
+bool UnbufferedFile::CreateUnique(const std::string& winPrefix, std::string* winName, uint64_t writeSize) {
     Close();
     std::string host;
     if (!WinToHostPathOrNoEntry(winPrefix, host)) return false;
@@ -117,7 +141,7 @@ bool UnbufferedFile::CreateUnique(const std::string& winPrefix, std::string* win
     status::OpenForWriting(name.data());
     fchmod(fd, 0644);
     if (winName) *winName = HostToWinPath(name.data());
-    return Finish(fd, Mode::UnbufferedWrite);
+    return Finish(fd, Mode::UnbufferedWrite, nullptr, writeSize);
 }
 
 int64_t UnbufferedFile::Size() const {

@@ -24,10 +24,14 @@ public:
     UnbufferedFile(const UnbufferedFile&) = delete;
     UnbufferedFile& operator=(const UnbufferedFile&) = delete;
 
-    bool Open(const std::string& winPath, Mode mode);
+    // A file to read is direct only from DirectMinimum() bytes on; one to
+    // write only when writeSize, the bytes it is expected to get, reaches it
+    // (below it, transfers through the system's cache cost less than the
+    // device's own).
+    bool Open(const std::string& winPath, Mode mode, uint64_t writeSize = UINT64_MAX);
     // Exclusive creation of a new file named prefix + six random characters,
     // for unbuffered writing; the Windows-form name in *winName.
-    bool CreateUnique(const std::string& winPrefix, std::string* winName);
+    bool CreateUnique(const std::string& winPrefix, std::string* winName, uint64_t writeSize = UINT64_MAX);
     void Close();
 
     bool IsOpen() const { return m_fd >= 0; }
@@ -64,10 +68,14 @@ public:
 
     // Tests and benchmarks: QUORVANE_NO_DIRECT_IO=1 turns direct I/O off.
     static bool DirectIoAllowed();
+    static uint64_t DirectMinimum();
+    // Tests of the direct transfers on small files: 0 makes every file
+    // direct where allowed. Set before any file is opened.
+    static void SetDirectMinimum(uint64_t bytes);
 
 private:
     // `opened`, when given, is the descriptor's fstat.
-    bool Finish(int fd, Mode mode, const struct ::stat* opened = nullptr);
+    bool Finish(int fd, Mode mode, const struct ::stat* opened = nullptr, uint64_t writeSize = UINT64_MAX);
     void DropDirect();
 
     int m_fd = -1;

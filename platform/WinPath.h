@@ -44,6 +44,15 @@ bool SplitWinRoot(const std::string& normalized, std::string& root, std::string&
 bool WinToHostPath(const std::string& winPath, std::string& hostPath);
 // The same, with errno set to ENOENT when it fails, as a failed open sets it.
 bool WinToHostPathOrNoEntry(const std::string& winPath, std::string& hostPath);
+// WinToHostPath for platform's own calls that stat, open or change the file
+// anyway: `look` is called at most once, with the host path as spelled,
+// before anything else is looked at (not for a drive's root, nor for an
+// unmapped drive), and answers true only when something is there (stat
+// found it, or the call itself succeeded on it; it keeps what it learnt).
+// Then that is the answer; false leaves the question to the conversion,
+// which looks again.
+using SpelledLook = bool (*)(const std::string& spelledHostPath, void* context);
+bool WinToHostPathLooking(const std::string& winPath, std::string& hostPath, SpelledLook look, void* context);
 
 // While one lives, WinToHostPath on the same thread remembers how each
 // folder of a path resolved and, for a name that is not there as spelled,

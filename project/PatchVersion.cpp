@@ -93,6 +93,17 @@ int CPatchVersion::WriteXml(CXmlDocument& doc) const {
     return 1;
 }
 
+void CPatchVersion::WriteXml(CXmlTextWriter& out) const {
+    out.OpenElement("PatchVersionData");
+    out.AddElement("VersionName", VersionName);
+    out.AddElement("BaseDir", BaseDir);
+    out.OpenElement("Files");
+    for (const auto& f : Files)
+        if (f) f->WriteXml(out);
+    out.CloseElement();
+    out.CloseElement();
+}
+
 int CPatchVersion::ReadXml(CXmlDocument& doc) {
     if (!XmlSeekChild(doc, "PatchVersionData") || !doc.EnterElement()) return 0;
     XmlReadString(doc, "VersionName", &VersionName);

@@ -22,6 +22,7 @@ inline constexpr char kVersionTabName[] = "#VERSIONTABNAME#";
 class CArchive;
 class CSessionVarManager;
 class CXmlDocument;
+class CXmlTextWriter;
 
 class CPatchVersion : public CArchivable {
     DECLARE_SERIAL(CPatchVersion)
@@ -43,6 +44,9 @@ public:
 
     // Adds a PatchVersionData child under the current element; returns 1.
     int WriteXml(CXmlDocument& doc) const;
+    // The same element straight into text, byte for byte as the document
+    // writes it.
+    void WriteXml(CXmlTextWriter& out) const;
     // Reads the PatchVersionData child (the current child when it has that
     // name, else the first of that name); 0 without one. With a Files
     // element the entries are replaced by its readable FileData children;

@@ -12,6 +12,8 @@
 #include "platform/WinPath.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 IMPLEMENT_SERIAL(CSetupFileData, CArchivable, 1)
 
@@ -20,99 +22,195 @@ CSetupFileData::CSetupFileData() {
     SetConfigSetToAll(BuildConfigs);
 }
 
-int CSetupFileData::WriteXml(CXmlDocument& doc) const {
-    if (!doc.AddElement("FileData", nullptr, false, true) || !doc.EnterElement()) return 0;
-    XmlWriteInt(doc, "FldRef", FldRef);
-    XmlWriteString(doc, "FullName", FullName);
-    XmlWriteString(doc, "FileName", FileName);
-    XmlWriteString(doc, "Source", Source);
-    XmlWriteString(doc, "Ext", Ext);
-    XmlWriteString(doc, "RTSource", RTSource);
-    XmlWriteString(doc, "Desc", Desc);
-    XmlWriteString(doc, "MD5", MD5);
-    XmlWriteByte(doc, "Key", Key);
-    XmlWriteInt(doc, "Recurse", Recurse);
-    XmlWriteInt(doc, "MatchMode", MatchMode);
-    XmlWriteUInt64(doc, "Size", Size);
-    XmlWriteInt(doc, "Attrib", Attrib);
-    XmlWriteInt(doc, "TmCreate", static_cast<int32_t>(TmCreate));
-    XmlWriteInt(doc, "TmAccess", static_cast<int32_t>(TmAccess));
-    XmlWriteInt(doc, "TmModify", static_cast<int32_t>(TmModify));
-    XmlWriteInt(doc, "UseTrueVer", UseTrueVer);
-    XmlWriteUInt(doc, "ProdVerMS", ProdVerMS);
-    XmlWriteUInt(doc, "ProdVerLS", ProdVerLS);
-    XmlWriteUInt(doc, "FileVerMS", FileVerMS);
-    XmlWriteUInt(doc, "FileVerLS", FileVerLS);
-    XmlWriteUInt(doc, "FileDateMS", FileDateMS);
-    XmlWriteUInt(doc, "FileDateLS", FileDateLS);
-    XmlWriteString(doc, "Dest", Dest);
-    XmlWriteByte(doc, "ForceInstall", ForceInstall);
-    XmlWriteInt(doc, "InstallOrder", InstallOrder);
-    doc.AddElement("OSCond", nullptr, false, true);
-    if (doc.EnterElement()) {
-        for (uint16_t w : OSCond) XmlWriteInt(doc, "OS", w);
-        doc.LeaveElement();
+namespace {
+
+// The two roads of the writer below: into a document, through the typed
+// values, and straight into text.
+struct DocumentFieldWriter {
+    CXmlDocument& doc;
+    bool Open(const char* name) { return doc.AddElement(name, nullptr, false, true) && doc.EnterElement(); }
+    void Close() { doc.LeaveElement(); }
+    void Text(const char* name, const std::string& value) { XmlWriteString(doc, name, value); }
+    void Int(const char* name, int32_t value) { XmlWriteInt(doc, name, value); }
+    void UInt(const char* name, uint32_t value) { XmlWriteUInt(doc, name, value); }
+    void UInt64(const char* name, uint64_t value) { XmlWriteUInt64(doc, name, value); }
+    void Byte(const char* name, uint32_t value) { XmlWriteByte(doc, name, value); }
+};
+
+struct TextFieldWriter {
+    CXmlTextWriter& out;
+    bool Open(const char* name) {
+        out.OpenElement(name);
+        return true;
     }
-    XmlWriteString(doc, "RTCond", RTCond);
-    XmlWriteStringList(doc, &BuildConfigs, "BuildConfigs", "Cfg");
-    XmlWriteString(doc, "Notes", Notes);
-    XmlWriteUInt(doc, "CompSize", CompSize);
-    XmlWriteUInt(doc, "CRC", CRC);
-    XmlWriteInt(doc, "StoreOnly", StoreOnly);
-    XmlWriteUInt(doc, "CompressedSize", CompressedSize);
-    XmlWriteString(doc, "CompressedMD5", CompressedMD5);
-    doc.LeaveElement();
-    return 1;
+    void Close() { out.CloseElement(); }
+    void Text(const char* name, const std::string& value) { out.AddElement(name, value); }
+    void Int(const char* name, int32_t value) { out.AddNumber(name, value); }
+    void UInt(const char* name, uint32_t value) { out.AddUnsigned(name, value); }
+    void UInt64(const char* name, uint64_t value) { out.AddUnsigned(name, value); }
+    void Byte(const char* name, uint32_t value) { out.AddUnsigned(name, value & 0xFFu); }
+};
+
+// The FileData element, its fields in the file's order.
+template <class Writer>
+bool WriteEntry(Writer& w, const CSetupFileData& e) {
+    if (!w.Open("FileData")) return false;
+    w.Int("FldRef", e.FldRef);
+    w.Text("FullName", e.FullName);
+    w.Text("FileName", e.FileName);
+    w.Text("Source", e.Source);
+    w.Text("Ext", e.Ext);
+    w.Text("RTSource", e.RTSource);
+    w.Text("Desc", e.Desc);
+    w.Text("MD5", e.MD5);
+    w.Byte("Key", e.Key);
+    w.Int("Recurse", e.Recurse);
+    w.Int("MatchMode", e.MatchMode);
+    w.UInt64("Size", e.Size);
+    w.Int("Attrib", e.Attrib);
+    // The times are written as signed numbers; the reader takes them back.
+    w.Int("TmCreate", static_cast<int32_t>(e.TmCreate));
+    w.Int("TmAccess", static_cast<int32_t>(e.TmAccess));
+    w.Int("TmModify", static_cast<int32_t>(e.TmModify));
+    w.Int("UseTrueVer", e.UseTrueVer);
+    w.UInt("ProdVerMS", e.ProdVerMS);
+    w.UInt("ProdVerLS", e.ProdVerLS);
+    w.UInt("FileVerMS", e.FileVerMS);
+    w.UInt("FileVerLS", e.FileVerLS);
+    w.UInt("FileDateMS", e.FileDateMS);
+    w.UInt("FileDateLS", e.FileDateLS);
+    w.Text("Dest", e.Dest);
+    w.Byte("ForceInstall", e.ForceInstall);
+    w.Int("InstallOrder", e.InstallOrder);
+    if (w.Open("OSCond")) {
+        for (uint16_t word : e.OSCond) w.Int("OS", word);
+        w.Close();
+    }
+    w.Text("RTCond", e.RTCond);
+    if (w.Open("BuildConfigs")) {
+        for (const std::string& name : e.BuildConfigs) w.Text("Cfg", name);
+        w.Close();
+    }
+    w.Text("Notes", e.Notes);
+    w.UInt("CompSize", e.CompSize);
+    w.UInt("CRC", e.CRC);
+    w.Int("StoreOnly", e.StoreOnly);
+    w.UInt("CompressedSize", e.CompressedSize);
+    w.Text("CompressedMD5", e.CompressedMD5);
+    w.Close();
+    return true;
 }
+
+} // namespace
+
+int CSetupFileData::WriteXml(CXmlDocument& doc) const {
+    DocumentFieldWriter w{doc};
+    return WriteEntry(w, *this) ? 1 : 0;
+}
+
+void CSetupFileData::WriteXml(CXmlTextWriter& out) const {
+    TextFieldWriter w{out};
+    WriteEntry(w, *this);
+}
+
+namespace {
+
+enum EntryField {
+    kFldRef, kFullName, kFileName, kSource, kExt, kRTSource, kDesc, kMD5, kKey, kRecurse, kMatchMode, kAttrib,
+    kTmCreate, kTmAccess, kTmModify, kUseTrueVer, kProdVerMS, kProdVerLS, kFileVerMS, kFileVerLS, kFileDateMS,
+    kFileDateLS, kDest, kForceInstall, kInstallOrder, kOSCond, kRTCond, kBuildConfigs, kNotes, kCompSize, kCRC,
+    kStoreOnly, kCompressedSize, kCompressedMD5, kEntryFields
+};
+
+int EntryFieldOf(std::string_view name) {
+    static const std::unordered_map<std::string_view, int> fields = {
+        {"FldRef", kFldRef}, {"FullName", kFullName}, {"FileName", kFileName}, {"Source", kSource},
+        {"Ext", kExt}, {"RTSource", kRTSource}, {"Desc", kDesc}, {"MD5", kMD5}, {"Key", kKey},
+        {"Recurse", kRecurse}, {"MatchMode", kMatchMode}, {"Attrib", kAttrib}, {"TmCreate", kTmCreate},
+        {"TmAccess", kTmAccess}, {"TmModify", kTmModify}, {"UseTrueVer", kUseTrueVer}, {"ProdVerMS", kProdVerMS},
+        {"ProdVerLS", kProdVerLS}, {"FileVerMS", kFileVerMS}, {"FileVerLS", kFileVerLS},
+        {"FileDateMS", kFileDateMS}, {"FileDateLS", kFileDateLS}, {"Dest", kDest}, {"ForceInstall", kForceInstall},
+        {"InstallOrder", kInstallOrder}, {"OSCond", kOSCond}, {"RTCond", kRTCond}, {"BuildConfigs", kBuildConfigs},
+        {"Notes", kNotes}, {"CompSize", kCompSize}, {"CRC", kCRC}, {"StoreOnly", kStoreOnly},
+        {"CompressedSize", kCompressedSize}, {"CompressedMD5", kCompressedMD5},
+    };
+    const auto it = fields.find(name);
+    return it == fields.end() ? -1 : it->second;
+}
+
+} // namespace
 
 int CSetupFileData::ReadXml(CXmlDocument& doc) {
     if (!XmlSeekChild(doc, "FileData") || !doc.EnterElement()) return 0;
-    XmlReadByte(doc, "FldRef", &FldRef);
-    XmlReadString(doc, "FullName", &FullName);
-    XmlReadString(doc, "FileName", &FileName);
-    XmlReadString(doc, "Source", &Source);
-    XmlReadString(doc, "Ext", &Ext);
-    XmlReadString(doc, "RTSource", &RTSource);
-    XmlReadString(doc, "Desc", &Desc);
-    XmlReadString(doc, "MD5", &MD5);
-    XmlReadByte(doc, "Key", &Key);
-    XmlReadByte(doc, "Recurse", &Recurse);
-    XmlReadByte(doc, "MatchMode", &MatchMode);
-    XmlReadUInt64(doc, "Size", &Size);
-    XmlReadByte(doc, "Attrib", &Attrib);
-    XmlReadULong(doc, "TmCreate", &TmCreate);
-    XmlReadULong(doc, "TmAccess", &TmAccess);
-    XmlReadULong(doc, "TmModify", &TmModify);
-    XmlReadByte(doc, "UseTrueVer", &UseTrueVer);
-    XmlReadUInt(doc, "ProdVerMS", &ProdVerMS);
-    XmlReadUInt(doc, "ProdVerLS", &ProdVerLS);
-    XmlReadUInt(doc, "FileVerMS", &FileVerMS);
-    XmlReadUInt(doc, "FileVerLS", &FileVerLS);
-    XmlReadUInt(doc, "FileDateMS", &FileDateMS);
-    XmlReadUInt(doc, "FileDateLS", &FileDateLS);
-    XmlReadString(doc, "Dest", &Dest);
-    XmlReadByte(doc, "ForceInstall", &ForceInstall);
-    XmlReadInt(doc, "InstallOrder", &InstallOrder);
-
-    if (XmlSeekChild(doc, "OSCond")) {
-        OSCond.clear();
-        if (doc.EnterElement()) {
-            // Every OS child in order; the mask is cut to its size below.
-            doc.SetPosition(doc.GetParentIndex(), doc.GetCurrentIndex(), 0);
-            while (OSCond.size() <= kOSMaskWords && doc.FindChildElement("OS"))
-                OSCond.push_back(static_cast<uint16_t>(XmlParseDecimalWrap(doc.GetChildText())));
-            doc.LeaveElement();
+    // One walk over the children: the first of each name is read, as a
+    // search from the first child would find it; missing fields keep
+    // their values, but for the configuration set, which is emptied.
+    ClearConfigSet(BuildConfigs);
+    bool seen[kEntryFields] = {};
+    doc.SetPosition(doc.GetParentIndex(), doc.GetCurrentIndex(), 0);
+    while (doc.FindChildElement(nullptr)) {
+        const int field = EntryFieldOf(doc.GetChildElementName());
+        if (field < 0 || seen[field]) continue;
+        seen[field] = true;
+        auto text = [&doc] { return doc.GetChildText(); };
+        auto byte = [&doc] { return static_cast<uint8_t>(XmlParseDecimalWrap(doc.GetChildText())); };
+        auto uint = [&doc] { return XmlParseDecimalSaturate(doc.GetChildText()); };
+        switch (field) {
+        case kFldRef: FldRef = byte(); break;
+        case kFullName: FullName = text(); break;
+        case kFileName: FileName = text(); break;
+        case kSource: Source = text(); break;
+        case kExt: Ext = text(); break;
+        case kRTSource: RTSource = text(); break;
+        case kDesc: Desc = text(); break;
+        case kMD5: MD5 = text(); break;
+        case kKey: Key = byte(); break;
+        case kRecurse: Recurse = byte(); break;
+        case kMatchMode: MatchMode = byte(); break;
+        case kAttrib: Attrib = byte(); break;
+        case kTmCreate: TmCreate = uint(); break;
+        case kTmAccess: TmAccess = uint(); break;
+        case kTmModify: TmModify = uint(); break;
+        case kUseTrueVer: UseTrueVer = byte(); break;
+        case kProdVerMS: ProdVerMS = uint(); break;
+        case kProdVerLS: ProdVerLS = uint(); break;
+        case kFileVerMS: FileVerMS = uint(); break;
+        case kFileVerLS: FileVerLS = uint(); break;
+        case kFileDateMS: FileDateMS = uint(); break;
+        case kFileDateLS: FileDateLS = uint(); break;
+        case kDest: Dest = text(); break;
+        case kForceInstall: ForceInstall = byte(); break;
+        case kInstallOrder: InstallOrder = static_cast<int32_t>(XmlParseDecimalWrap(text())); break;
+        case kRTCond: RTCond = text(); break;
+        case kNotes: Notes = text(); break;
+        case kCompSize: CompSize = uint(); break;
+        case kCRC: CRC = uint(); break;
+        case kStoreOnly: StoreOnly = byte(); break;
+        case kCompressedSize: CompressedSize = uint(); break;
+        case kCompressedMD5: CompressedMD5 = text(); break;
+        case kOSCond:
+        case kBuildConfigs: {
+            const int parent = doc.GetParentIndex(), current = doc.GetCurrentIndex(), child = doc.GetChildIndex();
+            if (field == kOSCond) OSCond.clear();
+            if (doc.EnterElement()) {
+                // Every child of the name in order; the mask is cut to its
+                // size below.
+                if (field == kOSCond) {
+                    while (OSCond.size() <= kOSMaskWords && doc.FindChildElement("OS"))
+                        OSCond.push_back(static_cast<uint16_t>(XmlParseDecimalWrap(doc.GetChildText())));
+                } else {
+                    while (doc.FindChildElement("Cfg")) BuildConfigs.push_back(doc.GetChildText());
+                }
+            }
+            if (field == kOSCond) EnsureOSMaskSize(OSCond, kOSMaskWords);
+            doc.SetPosition(parent, current, child);
+            break;
         }
-        EnsureOSMaskSize(OSCond, kOSMaskWords);
+        default: break;
+        }
     }
-    XmlReadString(doc, "RTCond", &RTCond);
-    XmlReadStringList(doc, &BuildConfigs, "BuildConfigs", "Cfg");
-    XmlReadString(doc, "Notes", &Notes);
-    XmlReadUInt(doc, "CompSize", &CompSize);
-    XmlReadUInt(doc, "CRC", &CRC);
-    XmlReadByte(doc, "StoreOnly", &StoreOnly);
-    XmlReadUInt(doc, "CompressedSize", &CompressedSize);
-    XmlReadString(doc, "CompressedMD5", &CompressedMD5);
+    // The size's 64 bits through the reader of its own.
+    XmlReadUInt64(doc, "Size", &Size);
     doc.LeaveElement();
     return 1;
 }

@@ -22,6 +22,7 @@
 class CArchive;
 class CSessionVarManager;
 class CXmlDocument;
+class CXmlTextWriter;
 
 class CFileStatus;
 
@@ -42,6 +43,9 @@ public:
     // Adds a FileData child under the current element; returns 1 (0 when
     // there is no current element).
     int WriteXml(CXmlDocument& doc) const;
+    // The same element straight into text, byte for byte as the document
+    // writes it.
+    void WriteXml(CXmlTextWriter& out) const;
     // Reads the FileData child (the current child when it has that name,
     // else the first of that name); 0 without one. Missing fields keep
     // their values; the configuration set is emptied first.

@@ -106,6 +106,7 @@ TEST_F(RealProjectTest, TheBuildCopyHoldsTheDocumentsItemsByteForByte) {
     const std::string snapshot = StoreDocument(doc);
     EXPECT_EQ(mem.GetData(), snapshot);
     ASSERT_EQ(b.LoadBuildCopy(mem), 0);
+    EXPECT_EQ(mem.GetLength(), 0u) << "the snapshot is given back once read";
 
     ASSERT_EQ(b.Versions.size(), 3u);
     ASSERT_EQ(b.Languages.size(), 1u);

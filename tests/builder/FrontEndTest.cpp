@@ -84,10 +84,12 @@ TEST(ConsoleBuilderTest, LinesGoToStandardOutputVerbatimOnlyWhenAsked) {
     b.Log("silent %s %d", 1);
     EXPECT_EQ(ReadBack(out), "");
     b.WriteToStdout = 1;
-    b.Log("100% done %s %d", 1);
+    b.Log("100% done %s %d", CPatchBuilder::kLogDetail);
+    b.Log("detail", CPatchBuilder::kLogDetail);
+    // Any line but a detail brings all before it out at once.
     b.Warning("w", 7250);
-    EXPECT_EQ(ReadBack(out), "100% done %s %d\r\nWarning 7250: w\r\n");
-    EXPECT_EQ(b.LogText, "silent %s %d\r\n100% done %s %d\r\nWarning 7250: w\r\n");
+    EXPECT_EQ(ReadBack(out), "100% done %s %d\r\ndetail\r\nWarning 7250: w\r\n");
+    EXPECT_EQ(b.LogText, "silent %s %d\r\n100% done %s %d\r\ndetail\r\nWarning 7250: w\r\n");
     std::fclose(out);
 }
 

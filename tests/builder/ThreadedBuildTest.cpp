@@ -614,7 +614,7 @@ TEST(DiffWorkersMemory, RunsThatNeedMostOfTheBudgetRunAlone) {
     // Three small runs fit (16 MiB and 2250 bytes each); the big pair, 4 MiB
     // each, needs 25 MiB, more than half.
     settings.memoryBudget = 3 * ((16u << 20) + 2250) + 1000;
-    const std::string source = dir.winPath("a"), folder = dir.win() + "\\";
+    const std::string source = dir.winPath("a");
     ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("a"), std::string(1000, 'a')));
     const std::vector<std::string> smalls = {"t0", "t1", "t2", "t3", "t4", "t5"};
     for (const std::string& t : smalls) ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath(t), std::string(1000, 'b')));
@@ -660,11 +660,11 @@ TEST(DiffWorkersMemory, RunsThatNeedMostOfTheBudgetRunAlone) {
                 log.push_back("-" + name);
                 return code;
             });
-        workers.PlanDiff(source, dir.winPath("t0"), folder);
-        workers.PlanDiff(source, dir.winPath("t1"), folder);
-        workers.PlanDiff(dir.winPath("big"), dir.winPath("bigger"), folder);
+        workers.PlanDiff(source, dir.winPath("t0"), dir.winPath("dt0"));
+        workers.PlanDiff(source, dir.winPath("t1"), dir.winPath("dt1"));
+        workers.PlanDiff(dir.winPath("big"), dir.winPath("bigger"), dir.winPath("dbig"));
         workers.PlanMeasure(dir.winPath("marker"), "marker");
-        for (size_t i = 2; i < smalls.size(); ++i) workers.PlanDiff(source, dir.winPath(smalls[i]), folder);
+        for (size_t i = 2; i < smalls.size(); ++i) workers.PlanDiff(source, dir.winPath(smalls[i]), dir.winPath("d" + smalls[i]));
 
         EXPECT_EQ(workers.TakeDiff(dir.winPath("big"), dir.winPath("bigger"), dir.winPath("dbig"), nullptr),
                   std::optional<int>(0));
@@ -673,7 +673,7 @@ TEST(DiffWorkersMemory, RunsThatNeedMostOfTheBudgetRunAlone) {
                 << t;
         // The big run held the whole budget; no small ones ever came to it.
         EXPECT_EQ(workers.PeakPlannedMemory(), settings.memoryBudget);
-        EXPECT_EQ(workers.TakeDiff(source, dir.winPath("t0"), dir.winPath("again"), nullptr), std::nullopt);
+        EXPECT_EQ(workers.TakeDiff(source, dir.winPath("t0"), dir.winPath("dt0"), nullptr), std::nullopt);
     }
     EXPECT_TRUE(firstTwoMet) << "the first two small runs never ran at once";
     EXPECT_TRUE(markerSeen);

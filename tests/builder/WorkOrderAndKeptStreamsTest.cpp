@@ -92,12 +92,14 @@ TEST(WorkOrder, ThePoolTakesTheLargestFirstAndEqualOnesInTurn) {
 
 TEST(WorkOrder, DiffWorkersStartTheLargestFilesWorkFirstAndTheStageGetsItsResults) {
     // Planned in file order, small files first; one worker, so the order in
-    // which the seams are called is the order of the work.
+    // which the seams are called is the order of the work. Only "big"'s run
+    // reads as much as CDiffWorkers::kLargeWork.
     qvtest::TempDir dir;
     struct File {
         std::string name;
         size_t size;
-    } files[] = {{"a", 3000}, {"b", 1000}, {"big", 90000}, {"c", 20000}};
+    } files[] = {{"a", 3000}, {"b", 1000}, {"big", 600000}, {"c", 20000}};
+    static_assert(2 * 600000 >= CDiffWorkers::kLargeWork && 600000 < CDiffWorkers::kLargeWork);
     for (const auto& f : files) {
         ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("new/" + f.name), Text(f.size, 1)));
         ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("old/" + f.name), Text(f.size, 2)));
@@ -110,14 +112,13 @@ TEST(WorkOrder, DiffWorkersStartTheLargestFilesWorkFirstAndTheStageGetsItsResult
     };
     DiffWorkerSettings settings;
     settings.threads = 1;
-    const std::string folder = dir.win() + "\\";
     {
         CDiffWorkers workers(
             settings,
             [&](const std::string& path, const std::atomic<bool>&, CWorkerPool&) {
-                // A diff is measured under its worker's own name.
+                // A diff is measured under its name.
                 const std::string name = qp::WinPathName(path);
-                note("measure " + (name.rfind("diff_w", 0) == 0 ? std::string("diff") : name));
+                note("measure " + (name.rfind("out-", 0) == 0 ? std::string("diff") : name));
                 return static_cast<uint32_t>(name.size());
             },
             [&](CDiffEngine&, const std::string&, const std::string& t, const std::string& d) {
@@ -126,7 +127,7 @@ TEST(WorkOrder, DiffWorkersStartTheLargestFilesWorkFirstAndTheStageGetsItsResult
             });
         for (const auto& f : files) {
             workers.PlanMeasure(dir.winPath("new/" + f.name), "key-" + f.name);
-            workers.PlanDiff(dir.winPath("old/" + f.name), dir.winPath("new/" + f.name), folder);
+            workers.PlanDiff(dir.winPath("old/" + f.name), dir.winPath("new/" + f.name), dir.winPath("out-" + f.name));
         }
         workers.Start();
         // The stage takes everything in file order, whatever ran first.
@@ -143,12 +144,12 @@ TEST(WorkOrder, DiffWorkersStartTheLargestFilesWorkFirstAndTheStageGetsItsResult
         workers.PlanMeasure(dir.winPath("late"), "key-late");
         EXPECT_EQ(workers.TakeSize("key-late", nullptr), std::optional<uint32_t>(4));
     }
-    // An engine run counts its source and target: the largest file's run
-    // first, its diff measured right after it is written, then the largest
-    // file's own measurement, before any smaller file's work.
-    EXPECT_EQ(order, (std::vector<std::string>{"engine big", "measure diff", "measure big", "engine c", "measure diff",
-                                               "measure c", "engine a", "measure diff", "measure a", "engine b",
-                                               "measure diff", "measure b", "measure late"}));
+    // An engine run counts its source and target: the large run first, its
+    // diff measured right after it is written; then the smaller work in the
+    // order the stage takes it (the large file's own measurement among it).
+    EXPECT_EQ(order, (std::vector<std::string>{"engine big", "measure diff", "measure a", "engine a", "measure diff",
+                                               "measure b", "engine b", "measure diff", "measure big", "measure c",
+                                               "engine c", "measure diff", "measure late"}));
 }
 
 class KeptStreamsTest : public ::testing::Test {
@@ -370,7 +371,7 @@ TEST(KeptStreams, StreamsTheDiffStageMakesAheadAreThoseTheArchiveMakes) {
                 return qp::WriteFileAtomic(d, diff) ? 0 : 105;
             });
         workers.PlanKeep(dir.winPath("new/whole.txt"), "");
-        workers.PlanDiff(dir.winPath("old/t"), dir.winPath("new/t"), dir.winPath("cache") + "\\");
+        workers.PlanDiff(dir.winPath("old/t"), dir.winPath("new/t"), dir.winPath("cache\\diff_000001.dif"));
         workers.Start();
         ASSERT_EQ(workers.TakeDiff(dir.winPath("old/t"), dir.winPath("new/t"), dir.winPath("cache\\diff_000001.dif"),
                                    nullptr),

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -753,4 +754,220 @@ TEST(XmlDocument, SearchesFromTheFirstChildFindTheFirstOfEachName) {
         EXPECT_EQ(seek("a"), "9@a");
         EXPECT_EQ(seek("b"), "8@b");
     }
+}
+
+namespace {
+
+// Everything a reader can take from the elements e: their children by name
+// and by path, texts and attributes, a nested e, and back to earlier ones.
+std::vector<std::string> ReadAll(CXmlDocument& doc) {
+    std::vector<std::string> seen;
+    doc.SetPosition(0, 0, 0);
+    if (!doc.FindElement("r")) return {"no root"};
+    std::vector<int> es;
+    while (doc.FindChildElement("e")) {
+        es.push_back(doc.GetChildIndex());
+        seen.push_back("[" + doc.GetChildText() + "]");
+        const int parent = doc.GetParentIndex(), current = doc.GetCurrentIndex(), child = doc.GetChildIndex();
+        if (doc.EnterElement()) {
+            for (const char* name : {"b", "a", "c/d", "c", "zz"}) {
+                doc.SetPosition(doc.GetParentIndex(), doc.GetCurrentIndex(), 0);
+                seen.push_back(doc.FindChildElement(name)
+                                   ? std::string(name) + "=" + doc.GetChildText() + "/" + doc.GetChildAttribute("x")
+                                   : std::string(name) + " none");
+            }
+            doc.LeaveElement();
+        }
+        doc.SetPosition(parent, current, child);
+    }
+    doc.SetPosition(0, 0, 0);
+    doc.FindElement("r");
+    seen.push_back(doc.FindChildElement("f/e/a") ? doc.GetChildText() : "no f/e/a");
+    // Back to the first e after the others were opened.
+    if (!es.empty()) {
+        doc.SetPosition(doc.GetCurrentIndex(), es.front(), 0);
+        seen.push_back(doc.FindChildElement("b") ? doc.GetChildText() : "first e lost");
+    }
+    return seen;
+}
+
+const char kFoldText[] =
+    "<r>\r\n<e><a>1</a><b x=\"q\">2 &amp; 3</b><c><d>4</d></c></e>\r\n<e/>\r\n<e>text only</e>\r\n"
+    "<e><b>5</b><e><a>inner</a></e><a>6</a></e>\r\n<f><e><a>7</a></e></f>\r\n</r>";
+
+} // namespace
+
+TEST(XmlDocument, FoldedElementsReadAsAnyOther) {
+    CXmlDocument plain, folded;
+    ASSERT_TRUE(plain.SetDocument(kFoldText));
+    folded.SetFoldedName("e");
+    ASSERT_TRUE(folded.SetDocument(kFoldText));
+    const std::vector<std::string> expected = ReadAll(plain);
+    ASSERT_EQ(expected.size(), 26u);
+    EXPECT_EQ(ReadAll(folded), expected);
+    CXmlDocument copy(folded);
+    EXPECT_EQ(ReadAll(copy), expected);
+    EXPECT_EQ(ReadAll(folded), expected) << "a second reading";
+    EXPECT_EQ(folded.GetDocument(), kFoldText);
+
+    // Folded elements are checked whole: the same faults, at the same lines.
+    for (const char* bad : {"<r>\r\n<e><a>1</a>\r\n<b></c></e></r>", "<r><e><a>1</a><a x=\"1></e></r>",
+                            "<r><e>\r\n<a><b></a></e></r>"}) {
+        CXmlDocument p, f;
+        f.SetFoldedName("e");
+        EXPECT_FALSE(p.SetDocument(bad));
+        EXPECT_FALSE(f.SetDocument(bad)) << bad;
+        EXPECT_EQ(f.DescribeParseError(), p.DescribeParseError()) << bad;
+    }
+}
+
+TEST(XmlDocument, FoldedElementsAreEditedAsAnyOther) {
+    auto edit = [](CXmlDocument& doc) {
+        EXPECT_TRUE(doc.SetDocument(kFoldText));
+        doc.FindElement("r");
+        EXPECT_TRUE(doc.FindChildElement("e"));
+        const int first = doc.GetChildIndex();
+        EXPECT_FALSE(doc.SetDataAt(first, "x")) << "it holds elements";
+        EXPECT_TRUE(doc.SetAttributeAt(first, "n", "1"));
+        // A child added to an element not yet opened goes behind the ones
+        // it has.
+        doc.SetPosition(doc.GetCurrentIndex(), first, 0);
+        EXPECT_TRUE(doc.AddElement("z", "added", false, true));
+        doc.SetPosition(0, 0, 0);
+        doc.FindElement("r");
+        EXPECT_TRUE(doc.FindChildElement("f/e/a"));
+        EXPECT_TRUE(doc.SetDataAt(doc.GetChildIndex(), "seven"));
+        return doc.GetDocument();
+    };
+    CXmlDocument plain, folded;
+    folded.SetFoldedName("e");
+    const std::string expected = edit(plain);
+    EXPECT_NE(expected.find("<e n=\"1\"><a>1</a><b x=\"q\">2 &amp; 3</b><c><d>4</d></c><z>added</z>\r\n</e>"),
+              std::string::npos)
+        << expected;
+    EXPECT_EQ(edit(folded), expected);
+    EXPECT_EQ(ReadAll(folded), ReadAll(plain));
+}
+
+TEST(XmlDocument, FoldedElementsKeepTheRecordsOfOneAtATime) {
+    std::string text = "<r>";
+    for (int i = 0; i < 2000; ++i) text += "<e><a>" + std::to_string(i) + "</a><b/><c/></e>";
+    text += "</r>";
+    CXmlDocument doc;
+    doc.SetFoldedName("e");
+    ASSERT_TRUE(doc.SetDocument(text));
+    doc.FindElement("r");
+    int i = 0, largest = 0;
+    while (doc.FindChildElement("e")) {
+        const int parent = doc.GetParentIndex(), current = doc.GetCurrentIndex(), child = doc.GetChildIndex();
+        ASSERT_TRUE(doc.EnterElement());
+        ASSERT_TRUE(doc.FindChildElement("a"));
+        EXPECT_EQ(doc.GetChildText(), std::to_string(i++));
+        largest = std::max(largest, doc.GetChildIndex());
+        doc.SetPosition(parent, current, child);
+    }
+    EXPECT_EQ(i, 2000);
+    // The records of the elements' children are those of one element.
+    EXPECT_LT(largest, 2000 + 10);
+}
+
+namespace {
+
+struct WriteStep {
+    enum { Open, Leaf, Close } kind;
+    std::string name, text;
+};
+
+const std::vector<WriteStep> kWriteSteps = {
+    {WriteStep::Open, "r", ""},
+    {WriteStep::Leaf, "escaped", "a<b&c>d 'single' \"double\""},
+    {WriteStep::Leaf, "empty", ""},
+    {WriteStep::Leaf, "zero", std::string("z\0z", 3)},
+    {WriteStep::Open, "none", ""},
+    {WriteStep::Close, "", ""},
+    {WriteStep::Open, "outer", ""},
+    {WriteStep::Open, "inner", ""},
+    {WriteStep::Leaf, "deep", "1"},
+    {WriteStep::Close, "", ""},
+    {WriteStep::Leaf, "after", "2"},
+    {WriteStep::Open, "last", ""},
+    {WriteStep::Close, "", ""},
+    {WriteStep::Close, "", ""},
+    {WriteStep::Leaf, "tail", "3"},
+    {WriteStep::Close, "", ""},
+};
+
+} // namespace
+
+TEST(XmlDocument, TextWriterWritesWhatTheDocumentWrites) {
+    CXmlDocument doc;
+    CXmlTextWriter writer;
+    for (const WriteStep& s : kWriteSteps) {
+        switch (s.kind) {
+        case WriteStep::Open:
+            if (!doc.HasRootElement()) {
+                ASSERT_TRUE(doc.AddElement(s.name));
+            } else {
+                ASSERT_TRUE(doc.AddElement(s.name, nullptr, false, true));
+                ASSERT_TRUE(doc.EnterElement());
+            }
+            writer.OpenElement(s.name);
+            break;
+        case WriteStep::Leaf:
+            ASSERT_TRUE(doc.AddElement(s.name, s.text, false, true));
+            writer.AddElement(s.name, s.text);
+            break;
+        case WriteStep::Close:
+            doc.LeaveElement();
+            writer.CloseElement();
+            break;
+        }
+    }
+    EXPECT_EQ(writer.GetText(), doc.GetDocument());
+    EXPECT_NE(writer.GetText().find("<none/>\r\n<outer>\r\n<inner>\r\n<deep>1</deep>\r\n</inner>\r\n"),
+              std::string::npos);
+
+    CXmlTextWriter numbers;
+    numbers.AddNumber("min", INT64_MIN);
+    numbers.AddNumber("minus", -1);
+    numbers.AddUnsigned("max", UINT64_MAX);
+    EXPECT_EQ(numbers.GetText(), "<min>" + std::to_string(INT64_MIN) + "</min>\r\n<minus>-1</minus>\r\n<max>" +
+                                     std::to_string(UINT64_MAX) + "</max>\r\n");
+}
+
+TEST(XmlDocument, TextWriterHandsItsTextOnInPiecesAndStopsWhenRefused) {
+    auto write = [](CXmlTextWriter& w) {
+        w.OpenElement("r");
+        for (int i = 0; i < 80000; ++i) w.AddElement("item", "text of item " + std::to_string(i));
+        w.CloseElement();
+    };
+    CXmlTextWriter whole;
+    write(whole);
+    ASSERT_GT(whole.GetText().size(), 2 * CXmlTextWriter::kChunk);
+
+    std::vector<std::string> pieces;
+    CXmlTextWriter chunked([&](std::string_view piece) {
+        pieces.emplace_back(piece);
+        return true;
+    });
+    write(chunked);
+    EXPECT_TRUE(chunked.Flush());
+    std::string joined;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        // Each piece but the last is about a chunk: the text is never held whole.
+        if (i + 1 < pieces.size()) {
+            EXPECT_GE(pieces[i].size(), CXmlTextWriter::kChunk);
+            EXPECT_LT(pieces[i].size(), CXmlTextWriter::kChunk + 100);
+        }
+        joined += pieces[i];
+    }
+    EXPECT_GE(pieces.size(), 3u);
+    EXPECT_EQ(joined, whole.GetText());
+
+    int calls = 0;
+    CXmlTextWriter refused([&](std::string_view) { return ++calls < 2; });
+    write(refused);
+    EXPECT_TRUE(refused.Failed());
+    EXPECT_FALSE(refused.Flush());
+    EXPECT_EQ(calls, 2) << "nothing is handed on after a refusal";
 }

@@ -440,16 +440,21 @@ TEST_F(DiffCacheTest, ListDiffFilesTakesOnlyTheFolderOwnDifFiles) {
     WriteHostFile(CacheHost("notes.txt"), "c");
     WriteHostFile(CacheHost("sub/diff_000002.dif"), "d");
     std::filesystem::create_directories(CacheHost("folder.dif"));
+    // Links count as what they lead to: only a file is listed.
+    std::filesystem::create_symlink(CacheHost("diff_000001.dif"), CacheHost("link.dif"));
+    std::filesystem::create_directory_symlink(CacheHost("folder.dif"), CacheHost("to-folder.dif"));
+    std::filesystem::create_symlink(CacheHost("nothing"), CacheHost("gone.dif"));
     auto c = Loaded();
     c->ListDiffFiles(nullptr);
     std::vector<std::string> list{"kept"};
     c->ListDiffFiles(&list);
-    EXPECT_EQ(list, (std::vector<std::string>{"kept", CacheWin() + "\\B.DIF", CacheWin() + "\\diff_000001.dif"}));
+    EXPECT_EQ(list, (std::vector<std::string>{"kept", CacheWin() + "\\B.DIF", CacheWin() + "\\diff_000001.dif",
+                                              CacheWin() + "\\link.dif"}));
     EXPECT_EQ(c->GetFolder(), CacheWin() + "\\");
 
     CDiffCache none;
     none.ListDiffFiles(&list);
-    EXPECT_EQ(list.size(), 3u);
+    EXPECT_EQ(list.size(), 4u);
 }
 
 TEST_F(DiffCacheTest, ClearEmptiesEverything) {

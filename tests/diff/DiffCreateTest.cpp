@@ -291,6 +291,50 @@ TEST(DiffMultipass, KeepsTheSmallestPassAndNoTemporaryFile) {
     EXPECT_EQ(CountFiles(dir.host()), 4u);  // s, t, single, multi
 }
 
+TEST(DiffMultipass, PassesOfSmallTargetsInMemoryGiveTheDiffsOfFiles) {
+    // The same diff and passes whether the further passes go through files
+    // or through memory; in memory, a pass that loses writes nothing.
+    struct Restore {
+        ~Restore() { CDiffEngine::SetPassInMemoryBytes(0); }
+    } restore;
+    struct Case {
+        const char* name;
+        size_t size;
+        int edits;  // -1: the target is the source
+        uint32_t passes;
+    } cases[] = {
+        {"edited", 300000, 200, 2},
+        {"many edits, five passes", 120000, 900, 5},
+        {"identical", 50000, -1, 10},
+    };
+    bool laterPassWon = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const Bytes src = MakeData(c.size, 52);
+        qvtest::WriteHostFile(dir.hostPath("s"), src);
+        qvtest::WriteHostFile(dir.hostPath("t"), c.edits < 0 ? src : Edit(src, 53, c.edits));
+        Bytes diff[2];
+        DiffCreateStats stats[2];
+        for (int inMemory = 0; inMemory < 2; ++inMemory) {
+            CDiffEngine::SetPassInMemoryBytes(inMemory ? CDiffEngine::kPassInMemoryBytes : 0);
+            CDiffEngine e(true);
+            e.SetMultipassPasses(c.passes);
+            const std::string name = inMemory ? "memory" : "files";
+            ASSERT_EQ(e.CreateDiff(dir.winPath("s"), dir.winPath("t"), dir.winPath(name)), 0);
+            diff[inMemory] = qvtest::ReadHostFile(dir.hostPath(name));
+            stats[inMemory] = e.GetCreateStats();
+        }
+        EXPECT_TRUE(diff[0] == diff[1]);
+        EXPECT_EQ(stats[0].passesRun, stats[1].passesRun);
+        EXPECT_EQ(stats[0].bestPass, stats[1].bestPass);
+        laterPassWon |= stats[1].bestPass > 0;
+        EXPECT_EQ(CountFiles(dir.host()), 4u);  // s, t and the two diffs
+    }
+    // A pass made in memory was also written out and kept.
+    EXPECT_TRUE(laterPassWon);
+}
+
 TEST(DiffMultipass, PassCountsAndStops) {
     TempDir dir;
     Bytes src = Noise(100000, 60);

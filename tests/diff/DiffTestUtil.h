@@ -3,6 +3,7 @@
 // and a create-then-apply round trip.
 
 #include "diff/DiffEngine.h"
+#include "platform/UnbufferedFile.h"
 #include "support/TestSupport.h"
 
 #include <cstdint>
@@ -11,6 +12,13 @@
 #include <vector>
 
 namespace difftest {
+
+// The engine's tests use small files: they go through direct transfers
+// and their further passes through files too, as a real product's large
+// files do (set once for the program; a test of the small files' own road
+// sets it back while it runs).
+inline const bool kLargeFileRoads = (qv::platform::UnbufferedFile::SetDirectMinimum(0),
+                                     CDiffEngine::SetPassInMemoryBytes(0), true);
 
 using Bytes = std::string;
 

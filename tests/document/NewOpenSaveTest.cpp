@@ -316,6 +316,8 @@ TEST(OpenDocument, TheReadOnlyQuestion) {
         doc.SetHost(&host);
         doc.SetUnattendedBuild(c.unattended);
         ASSERT_TRUE(doc.OnOpenDocument(first));
+        // An unattended build keeps no undo state of the project.
+        EXPECT_EQ(doc.GetUndoCount(), c.unattended ? 0u : 1u);
         folders.services.prompts.clear();
         folders.services.answers.push_back(c.answer);  // the queue goes on from the last answer taken
         EXPECT_EQ(doc.OnOpenDocument(ro), c.opens);

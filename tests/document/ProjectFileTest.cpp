@@ -8,6 +8,7 @@
 #include "platform/WinPath.h"
 #include "document/DesignDoc.h"
 #include "document/ProjectXmlSerializer.h"
+#include "project/PatchVersion.h"
 
 #include <gtest/gtest.h>
 
@@ -567,4 +568,103 @@ TEST(ProjectFile, HostileFilesNeverCrashAndAreNeverWritten) {
         EXPECT_TRUE(SameBytes(ReadHostFile(host), c.bytes));
         EXPECT_FALSE(HostExists(dir.hostPath("Autosave")));
     }
+}
+
+namespace {
+
+// Entries that reach every branch of the entry writer: texts to escape, an
+// empty text and one with a zero byte, the largest numbers, a changed OS
+// mask, an empty and a longer configuration set, a folder reference.
+void AddVariedEntries(CDesignDoc& doc) {
+    doc.Versions.clear();
+    const char* const names[] = {"1.0", "2.0 <beta> & more", ""};
+    for (const char* name : names) {
+        auto version = std::make_unique<CPatchVersion>();
+        version->VersionName = name;
+        version->BaseDir = std::string("C:\\Base\\") + name;
+        doc.Versions.push_back(std::move(version));
+    }
+    auto entry = [](int i) {
+        auto e = std::make_unique<CSetupFileData>();
+        e->FullName = "C:\\Base\\f" + std::to_string(i) + ".dat";
+        e->FileName = "f" + std::to_string(i) + ".dat";
+        e->Source = "C:\\Base";
+        e->Ext = "dat";
+        e->RTSource = "Archive";
+        e->Dest = "%AppFolder%\\sub";
+        e->InstallOrder = 1000 + i;
+        return e;
+    };
+    auto plain = entry(1);
+    auto rich = entry(2);
+    rich->Desc = "a < b & c > d \"quoted\" 'single'";
+    rich->MD5 = "0123456789abcdef0123456789abcdef";
+    rich->Notes = std::string("zero\0byte", 9);
+    rich->RTCond = "%IsWin% == true";
+    rich->Key = 1;
+    rich->ForceInstall = 1;
+    rich->Recurse = 0;
+    rich->MatchMode = 2;
+    rich->Size = 0x1234567890ull;
+    rich->Attrib = 0xFF;
+    rich->TmCreate = 0xFFFFFFFFu;  // written as a signed number
+    rich->TmAccess = 0x80000000u;
+    rich->TmModify = 1;
+    rich->UseTrueVer = 1;
+    rich->ProdVerMS = 0xFFFFFFFFu;
+    rich->ProdVerLS = 2;
+    rich->FileVerMS = 3;
+    rich->FileVerLS = 4;
+    rich->FileDateMS = 5;
+    rich->FileDateLS = 6;
+    rich->InstallOrder = -7;
+    for (size_t w = 0; w < rich->OSCond.size(); ++w) rich->OSCond[w] = static_cast<uint16_t>(w * 4099);
+    rich->BuildConfigs = {"Release", "Debug & <Test>", ""};
+    rich->CompSize = 9;
+    rich->CRC = 0xDEADBEEFu;
+    rich->StoreOnly = 1;
+    rich->CompressedSize = 11;
+    rich->CompressedMD5 = "fedcba9876543210fedcba9876543210";
+    auto none = entry(3);
+    none->BuildConfigs.clear();
+    auto folder = entry(4);
+    folder->FldRef = 1;
+    folder->FileName = "*.*";
+    doc.Versions[0]->Files.push_back(std::move(plain));
+    doc.Versions[1]->Files.push_back(std::move(rich));
+    doc.Versions[1]->Files.push_back(std::move(none));
+    doc.Versions[1]->Files.push_back(std::move(folder));
+}
+
+} // namespace
+
+// The file entries' part of a project, written as the project file always
+// held it: the Versions section is compared with a saved reference.
+TEST(ProjectFile, FileEntriesSaveExactlyAsTheReferenceAndReadBack) {
+    DocumentFolders folders(false);
+    CDesignDoc doc;
+    doc.Clock = [] { return kFixedTime; };
+    ASSERT_TRUE(doc.OnNewDocument());
+    AddVariedEntries(doc);
+    ASSERT_TRUE(doc.SaveProjectXml(folders.tmp.winPath("entries.qv2"), true));
+    const std::string text = ReadHostFile(folders.tmp.hostPath("entries.qv2"));
+    const std::string expected = ReadHostFile(std::string(QV_FIXTURES) + "/document/entries_versions.xml");
+    ASSERT_FALSE(expected.empty());
+    EXPECT_TRUE(SameBytes(Section(text, "Versions"), expected));
+
+    CDesignDoc other;
+    ASSERT_TRUE(other.OnOpenDocument(folders.tmp.winPath("entries.qv2")));
+    ASSERT_EQ(other.Versions.size(), doc.Versions.size());
+    for (size_t v = 0; v < doc.Versions.size(); ++v) {
+        const CPatchVersion& a = *doc.Versions[v];
+        const CPatchVersion& b = *other.Versions[v];
+        EXPECT_EQ(b.VersionName, a.VersionName);
+        EXPECT_EQ(b.BaseDir, a.BaseDir);
+        ASSERT_EQ(b.Files.size(), a.Files.size()) << v;
+        for (size_t i = 0; i < a.Files.size(); ++i) {
+            EXPECT_TRUE(b.Files[i]->IsEqual(*a.Files[i])) << v << " " << i;
+        }
+    }
+    ASSERT_TRUE(other.SaveProjectXml(folders.tmp.winPath("again.qv2"), true));
+    EXPECT_TRUE(SameBytes(ReadHostFile(folders.tmp.hostPath("again.qv2")), text));
 }

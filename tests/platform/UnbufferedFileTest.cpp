@@ -32,6 +32,39 @@ TEST(UnbufferedFile, DirectWhereAllowedWithAlignedTransfers) {
     EXPECT_EQ(qvtest::ReadHostFile(d.hostPath("x")), std::string(a + 1, 'q'));
 }
 
+TEST(UnbufferedFile, SmallFilesGoThroughTheSystemsCache) {
+    // Whether a file is direct follows its size, or the size it is to get;
+    // where the file system refuses direct I/O nothing is.
+    TempDir d;
+    const uint64_t min = UnbufferedFile::DirectMinimum();
+    qvtest::WriteHostFile(d.hostPath("small"), std::string(1000, 's'));
+    qvtest::WriteHostFile(d.hostPath("large"), std::string(min, 'l'));
+    UnbufferedFile probe;
+    ASSERT_TRUE(probe.Open(d.winPath("large"), UnbufferedFile::Mode::UnbufferedRead));
+    const bool direct = probe.IsDirect();
+    struct Case {
+        const char* name;
+        UnbufferedFile::Mode mode;
+        uint64_t writeSize;
+        bool direct;
+    } cases[] = {
+        {"small", UnbufferedFile::Mode::UnbufferedRead, UINT64_MAX, false},
+        {"large", UnbufferedFile::Mode::UnbufferedRead, UINT64_MAX, direct},
+        {"new-small", UnbufferedFile::Mode::UnbufferedWrite, min - 1, false},
+        {"new-large", UnbufferedFile::Mode::UnbufferedWrite, min, direct},
+        {"new-unknown", UnbufferedFile::Mode::UnbufferedWrite, UINT64_MAX, direct},
+    };
+    for (const auto& c : cases) {
+        UnbufferedFile f;
+        ASSERT_TRUE(f.Open(d.winPath(c.name), c.mode, c.writeSize)) << c.name;
+        EXPECT_EQ(f.IsDirect(), c.direct) << c.name;
+    }
+    std::string name;
+    UnbufferedFile unique;
+    ASSERT_TRUE(unique.CreateUnique(d.winPath("pass_"), &name, 100));
+    EXPECT_FALSE(unique.IsDirect());
+}
+
 TEST(UnbufferedFile, SwitchOffAndModes) {
     TempDir d;
     qvtest::WriteHostFile(d.hostPath("r"), "abc");

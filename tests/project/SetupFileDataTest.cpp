@@ -231,6 +231,18 @@ TEST(SetupFileData, HostileXml) {
     CSetupFileData g;
     EXPECT_EQ(ReadText("<r><NotFileData/></r>", g), 0);
     EXPECT_EQ(g.BuildConfigs, ConfigNameSet{"All"});
+
+    // Of two fields of one name the first counts, wherever the second is.
+    CSetupFileData h;
+    ASSERT_EQ(ReadText("<r><FileData><Size>1</Size><FileName>first</FileName><OSCond><OS>1</OS></OSCond>"
+                       "<BuildConfigs><Cfg>A</Cfg></BuildConfigs><FileName>second</FileName><Size>2</Size>"
+                       "<BuildConfigs><Cfg>B</Cfg></BuildConfigs><OSCond><OS>2</OS></OSCond></FileData></r>",
+                       h),
+              1);
+    EXPECT_EQ(h.FileName, "first");
+    EXPECT_EQ(h.Size, 1u);
+    EXPECT_EQ(h.OSCond[0], 1);
+    EXPECT_EQ(h.BuildConfigs, ConfigNameSet{"A"});
 }
 
 TEST(SetupFileData, ArchiveGoldenBytes) {
