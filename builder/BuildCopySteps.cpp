@@ -5,6 +5,7 @@
 
 #include "builder/BuildDocument.h"
 #include "builder/BuildTimeFolderRefExpander.h"
+#include "builder/OrderedBatches.h"
 #include "builder/PatchBuilder.h"
 #include "core/Archive.h"
 #include "core/IniFile.h"
@@ -21,7 +22,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 namespace {
+
+// Entries whose texts a worker expands in one go.
+constexpr size_t kExpandBatch = 256;
 
 // A copy of the configuration through its binary form.
 std::unique_ptr<CBuildConfig> CopyConfig(CBuildConfig& source) {
@@ -183,9 +191,24 @@ int32_t CPatchBuilder::ExpandDesignTimeConstants(CBuildConfig* config) {
     };
     for (std::string* text : texts) *text = DesignTimeConstants.Expand(*text);
 
+    // The entries' texts are expanded on the build's workers, a batch of
+    // entries a task, while this thread waits.
+    std::unique_ptr<CWorkerPool> pool;
+    CPatchVersion::ForEachRange inRanges;
+    if (BuildThreads > 1) {
+        pool = std::make_unique<CWorkerPool>(BuildThreads);
+        inRanges = [&pool](size_t count, const std::function<void(size_t, size_t)>& work) {
+            const std::vector<size_t> ends = COrderedBatches::Cut(count, kExpandBatch);
+            COrderedBatches batches(pool.get(), ends, work);
+            // A batch that failed is done here (expanding twice gives what
+            // expanding once gives).
+            for (size_t b = 0; b < ends.size(); ++b)
+                if (!batches.WaitFor(ends[b] - 1)) work(b == 0 ? 0 : ends[b - 1], ends[b]);
+        };
+    }
     int32_t result = 0;
     for (auto& version : Versions) {
-        if (version) version->ExpandVariables(DesignTimeConstants);
+        if (version) version->ExpandVariables(DesignTimeConstants, inRanges);
         if ((result = PollCancel(result))) return result;
     }
     for (auto* screens : {&BeforeScreens, &DuringScreens.Screens, &AfterScreens}) {
@@ -232,17 +255,24 @@ int32_t CPatchBuilder::ExcludeFilesByConfiguration() {
         Log("> Scanning version: " + version->VersionName, kLogDetail);
         int32_t excluded = 0;
         auto& files = version->Files;
-        for (size_t i = 0; i < files.size() && !result;) {
+        // One pass: what stays moves down over what goes, in its order; the
+        // entries after a cancellation stay as they are.
+        size_t kept = 0, i = 0;
+        for (; i < files.size() && !result; ++i) {
             StepProgress();
             if (files[i] && !BuildConfigurations.IsInConfigSet(name, files[i]->BuildConfigs)) {
                 Log(">> File Excluded: " + files[i]->FullName, kLogDetail);
-                files.erase(files.begin() + static_cast<std::ptrdiff_t>(i));
+                files[i].reset();
                 ++excluded;
             } else {
-                ++i;
+                if (kept != i) files[kept] = std::move(files[i]);
+                ++kept;
             }
             result = PollCancel(result);
         }
+        for (; i < files.size(); ++i, ++kept)
+            if (kept != i) files[kept] = std::move(files[i]);
+        files.resize(kept);
         Log(FormatBuildText(">> %d files excluded from build", excluded), kLogDetail);
         result = PollCancel(result);
     }

@@ -65,6 +65,29 @@ public:
     // what they share may be made once.
     virtual void BeginFileRefresh(const std::string& versionName) { (void)versionName; }
     virtual void EndFileRefresh() {}
+    // What ReadFileEntry read of an entry's file, for TakeFileEntryRead.
+    struct FileEntryRead {
+        bool found = false;
+        uint64_t size = 0;
+        uint8_t attrib = 0, useTrueVer = 0;
+        uint32_t words[9] = {};  // times created, accessed, modified; product and file version; file date
+    };
+    // RefreshFileEntry in two halves, for entries read on the build's
+    // workers: between BeginFileRefresh and EndFileRefresh of the entry's
+    // version, ReadFileEntry may run on any thread beside other calls of it
+    // (it changes nothing but read), while nobody changes the entry; false
+    // when it cannot read that entry so (RefreshFileEntry it then).
+    // TakeFileEntryRead, on the build's thread, makes the entry what
+    // RefreshFileEntry would have made it and answers the same.
+    virtual bool ReadFileEntry(const CSetupFileData& entry, FileEntryRead& read) const {
+        (void)entry;
+        (void)read;
+        return false;
+    }
+    virtual bool TakeFileEntryRead(CSetupFileData& entry, const FileEntryRead& read) {
+        (void)entry;
+        return read.found;
+    }
     // The project's privilege level, which the snapshot's items lack.
     virtual int32_t GetUserPrivilegeLevel() const = 0;
 };

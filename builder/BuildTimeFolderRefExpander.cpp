@@ -15,6 +15,7 @@
 #include "platform/WinPathString.h"
 #include "project/SetupFileData.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 #include <unordered_map>
@@ -88,10 +89,15 @@ int32_t CBuildTimeFolderRefExpander::Expand(CPatchVersion::FileList* files, CPat
 
     // How many entries of the list hold each full name, folded; the
     // reference being expanded leaves it, the entries made for it join it.
+    // A list without references stays as it is and needs none.
     std::unordered_map<std::string, size_t> listed;
-    listed.reserve(files->size());
-    for (const auto& entry : *files)
-        if (entry) ++listed[pf::ToUpperAscii(entry->FullName)];
+    const bool references =
+        std::any_of(files->begin(), files->end(), [](const auto& entry) { return entry && entry->FldRef; });
+    if (references) {
+        listed.reserve(files->size());
+        for (const auto& entry : *files)
+            if (entry) ++listed[pf::ToUpperAscii(entry->FullName)];
+    }
     auto unlist = [&](const std::string& fullName) {
         auto it = listed.find(pf::ToUpperAscii(fullName));
         if (it != listed.end() && --it->second == 0) listed.erase(it);
@@ -116,6 +122,7 @@ int32_t CBuildTimeFolderRefExpander::Expand(CPatchVersion::FileList* files, CPat
                      CPatchBuilder::kLogDetail);
 
         CFileInfoList scanned;
+        std::vector<char> excluded;  // by the masks, in the exclusion mode
         CFileMaskList masks(slot->FileName);
         // A name the scan leaves out (no Windows path can hold it, its path
         // is too long, a link leads back) is a warning of the build, naming
@@ -130,11 +137,12 @@ int32_t CBuildTimeFolderRefExpander::Expand(CPatchVersion::FileList* files, CPat
                     scanned.AddDirectory(slot->Source, mask, slot->Recurse != 0);
             } else {
                 scanned.AddDirectory(slot->Source, "*.*", slot->Recurse != 0);
-                for (int k = scanned.GetSize() - 1; k >= 0; --k) {
+                excluded.assign(static_cast<size_t>(scanned.GetSize()), 0);
+                for (int k = 0; k < scanned.GetSize(); ++k) {
                     const std::string name = scanned.GetAt(k)->GetFileName();
                     for (const std::string& mask : masks.GetTokens()) {
                         if (WildcardMatch(name, mask)) {
-                            scanned.RemoveAt(k);
+                            excluded[static_cast<size_t>(k)] = 1;
                             break;
                         }
                     }
@@ -145,6 +153,7 @@ int32_t CBuildTimeFolderRefExpander::Expand(CPatchVersion::FileList* files, CPat
         std::unique_ptr<CSetupFileData> reference = std::move(slot);
         unlist(reference->FullName);
         for (int k = 0; k < scanned.GetSize() && !error; ++k) {
+            if (!excluded.empty() && excluded[static_cast<size_t>(k)]) continue;
             const CFileInfoRecord& file = *scanned.GetAt(k);
             std::string key = pf::ToUpperAscii(file.GetPathRef());
             if (listed.count(key)) {

@@ -2,6 +2,9 @@
 
 #include "document/DesignDoc.h"
 
+#include <algorithm>
+#include <iterator>
+
 std::string CDesignDocBuildDocument::GetPathName() const { return m_doc.GetPathName(); }
 
 const PreferencesData& CDesignDocBuildDocument::GetPreferences() const { return m_doc.Preferences; }
@@ -51,6 +54,28 @@ void CDesignDocBuildDocument::BeginFileRefresh(const std::string& versionName) {
 }
 
 void CDesignDocBuildDocument::EndFileRefresh() { m_refresh.reset(); }
+
+bool CDesignDocBuildDocument::ReadFileEntry(const CSetupFileData& entry, FileEntryRead& read) const {
+    if (!m_refresh) return false;
+    CDesignDoc::FileRead got;
+    if (!m_doc.ReadFileEntry(entry, m_refresh->shared, got)) return false;
+    read.found = got.found;
+    read.size = got.size;
+    read.attrib = got.attrib;
+    read.useTrueVer = got.useTrueVer;
+    std::copy(std::begin(got.words), std::end(got.words), std::begin(read.words));
+    return true;
+}
+
+bool CDesignDocBuildDocument::TakeFileEntryRead(CSetupFileData& entry, const FileEntryRead& read) {
+    CDesignDoc::FileRead got;
+    got.found = read.found;
+    got.size = read.size;
+    got.attrib = read.attrib;
+    got.useTrueVer = read.useTrueVer;
+    std::copy(std::begin(read.words), std::end(read.words), std::begin(got.words));
+    return m_doc.TakeFileRead(&entry, got);
+}
 
 int32_t CDesignDocBuildDocument::GetUserPrivilegeLevel() const { return m_doc.ProjectData.UserPrivilegeLevel; }
 

@@ -26,6 +26,8 @@ public:
     bool RefreshFileEntry(CSetupFileData& entry, const std::string& versionName) override;
     void BeginFileRefresh(const std::string& versionName) override;
     void EndFileRefresh() override;
+    bool ReadFileEntry(const CSetupFileData& entry, FileEntryRead& read) const override;
+    bool TakeFileEntryRead(CSetupFileData& entry, const FileEntryRead& read) override;
     int32_t GetUserPrivilegeLevel() const override;
     const CActionPluginList* GetActionPlugins() const override;
     std::string ResolveThemeFile(const std::string& name, bool keep) const override;

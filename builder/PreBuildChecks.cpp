@@ -3,9 +3,11 @@
 // their files; and the scan for files the newest version no longer has.
 
 #include "builder/BuildDocument.h"
+#include "builder/OrderedBatches.h"
 #include "builder/PatchBuilder.h"
 #include "builder/VersionAnalyzer.h"
 #include "core/CreateDirectoryPath.h"
+#include "core/Md5Hasher.h"
 #include "platform/HostFile.h"
 #include "platform/WinPath.h"
 #include "platform/WinPathString.h"
@@ -13,12 +15,21 @@
 #include "scripting/LuaSyntaxCheck.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace {
+
+// Entries a worker reads in one go: files looked at, names made, names
+// looked up (with the digest of a file not found).
+constexpr size_t kVerifyBatch = 64;
+constexpr size_t kNameBatch = 512;
+constexpr size_t kLegacyBatch = 64;
 
 // "X:" followed by nothing or a backslash.
 bool IsDriveLetterPath(const std::string& path) {
@@ -51,13 +62,15 @@ int DecimalValue(const std::string& text) {
     return static_cast<int>(negative ? -v : v);
 }
 
-// A plain entry must name a file that can be read.
+// A plain entry must name a file that can be read: what opens is asked
+// whether it is a folder.
 bool IsReadableFile(const std::string& path) {
-    if (qv::platform::IsDirectory(path)) return false;
     const int fd = qv::platform::OpenFd(path, O_RDONLY);
     if (fd < 0) return false;
+    struct stat st;
+    const bool file = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
     close(fd);
-    return true;
+    return file;
 }
 
 } // namespace
@@ -184,16 +197,49 @@ int32_t CPatchBuilder::VerifyVersionFiles(CPatchVersion::FileList& files, const 
             if (doc) doc->EndFileRefresh();
         }
     } refreshRun(Document, versionName);
-    for (auto& entry : files) {
+
+    // The files are read on the workers, a batch of entries a task, ahead
+    // of this thread, which takes what they read in the list's order and
+    // reports as it goes. An entry they could not read is refreshed here.
+    struct Read {
+        IBuildDocument::FileEntryRead file;
+        bool aside = false;    // read on a worker
+        bool readable = false;  // a plain entry's file opens for reading
+    };
+    std::vector<Read> reads(files.size());
+    std::vector<char> wanted(files.size(), 0);
+    for (size_t i = 0; i < files.size(); ++i)
+        wanted[i] = files[i] && BuildConfigurations.IsInConfigSet(name, files[i]->BuildConfigs);
+    std::unique_ptr<CWorkerPool> pool;
+    if (BuildThreads > 1 && files.size() > kVerifyBatch) pool = std::make_unique<CWorkerPool>(BuildThreads);
+    IBuildDocument* const document = Document;
+    COrderedBatches batches(pool.get(), COrderedBatches::Cut(files.size(), kVerifyBatch), [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            if (!wanted[i] || !document) continue;
+            const CSetupFileData& entry = *files[i];
+            Read& read = reads[i];
+            read.aside = document->ReadFileEntry(entry, read.file);
+            if (read.aside && read.file.found && !entry.FldRef) read.readable = IsReadableFile(entry.FullName);
+        }
+    });
+
+    for (size_t i = 0; i < files.size(); ++i) {
         if (result) break;
         StepProgress();
+        CSetupFileData* entry = files[i].get();
         if (!entry) continue;
         entry->Missing = 0;
-        if (BuildConfigurations.IsInConfigSet(name, entry->BuildConfigs)) {
-            bool found = Document && Document->RefreshFileEntry(*entry, versionName);
-            // A file entry naming a folder or a file that cannot be read
-            // cannot go into the patch either.
-            if (found && !entry->FldRef) found = IsReadableFile(entry->FullName);
+        if (wanted[i]) {
+            bool found = false;
+            if (batches.WaitFor(i) && reads[i].aside) {
+                found = Document->TakeFileEntryRead(*entry, reads[i].file);
+                if (found && !entry->FldRef) found = reads[i].readable;
+            } else {
+                found = Document && Document->RefreshFileEntry(*entry, versionName);
+                // A file entry naming a folder or a file that cannot be read
+                // cannot go into the patch either.
+                if (found && !entry->FldRef) found = IsReadableFile(entry->FullName);
+            }
             if (!found) {
                 entry->Missing = 1;
                 // A folder reference may have no full name: its folder names it.
@@ -207,6 +253,7 @@ int32_t CPatchBuilder::VerifyVersionFiles(CPatchVersion::FileList& files, const 
         }
         result = PollCancel(result);
     }
+    batches.Stop();
     if (missing) return GetBuildMessageRow(BuildMessage::FileMissing).number;
     if (tooLarge) return GetBuildMessageRow(BuildMessage::FileTooLargeForPatch).number;
     return result;
@@ -245,21 +292,54 @@ int32_t CPatchBuilder::ScanLegacyFiles() {
     const CPatchVersion& newest = *Versions[newestIndex];
 
     // The newest version's destinations and names, looked up once for each
-    // older entry.
+    // older entry. The names are made on the workers, and the digests of
+    // the files found; this thread takes them in the lists' order.
+    std::unique_ptr<CWorkerPool> pool;
+    if (BuildThreads > 1) pool = std::make_unique<CWorkerPool>(BuildThreads);
     std::unordered_set<std::string> newestNames;
-    newestNames.reserve(newest.Files.size());
-    for (const auto& other : newest.Files)
-        if (other) newestNames.insert(EntryNameKey(*other));
+    {
+        std::vector<std::string> keys(newest.Files.size());
+        COrderedBatches named(pool.get(), COrderedBatches::Cut(keys.size(), kNameBatch), [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i)
+                if (newest.Files[i]) keys[i] = EntryNameKey(*newest.Files[i]);
+        });
+        newestNames.reserve(newest.Files.size());
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (!newest.Files[i]) continue;
+            if (!named.WaitFor(i)) keys[i] = EntryNameKey(*newest.Files[i]);
+            newestNames.insert(std::move(keys[i]));
+        }
+    }
 
     int32_t result = 0;
     for (size_t i = newestIndex + 1; i < Versions.size() && !result; ++i) {
         CPatchVersion* version = Versions[i].get();
         if (!version || !version->BuildEnabled) continue;
-        for (auto& entry : version->Files) {
+        CPatchVersion::FileList& files = version->Files;
+        struct Found {
+            bool legacy = false;
+            std::string digest;
+        };
+        std::vector<Found> found(files.size());
+        COrderedBatches scanned(pool.get(), COrderedBatches::Cut(files.size(), kLegacyBatch), [&](size_t begin, size_t end) {
+            for (size_t f = begin; f < end; ++f) {
+                if (!files[f] || newestNames.count(EntryNameKey(*files[f]))) continue;
+                found[f].digest = CMd5Hasher().HashFile(files[f]->FullName);
+                found[f].legacy = true;
+            }
+        });
+        for (size_t f = 0; f < files.size(); ++f) {
+            CSetupFileData* entry = files[f].get();
             if (!entry) continue;
-            if (newestNames.count(EntryNameKey(*entry))) continue;
-            Log("> Legacy file found: " + entry->FullName, kLogDetail);
-            entry->ComputeMD5();
+            if (scanned.WaitFor(f)) {
+                if (!found[f].legacy) continue;
+                Log("> Legacy file found: " + entry->FullName, kLogDetail);
+                entry->MD5 = std::move(found[f].digest);
+            } else {
+                if (newestNames.count(EntryNameKey(*entry))) continue;
+                Log("> Legacy file found: " + entry->FullName, kLogDetail);
+                entry->ComputeMD5();
+            }
             auto copy = std::make_unique<CSetupFileData>();
             copy->CopyFrom(*entry);
             LegacyFiles.push_back(std::move(copy));

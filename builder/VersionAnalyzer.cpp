@@ -1,6 +1,7 @@
 #include "builder/VersionAnalyzer.h"
 
 #include "builder/BuildDocument.h"
+#include "builder/OrderedBatches.h"
 #include "builder/PatchBuilder.h"
 #include "builder/WorkerPool.h"
 #include "core/Md5Hasher.h"
@@ -19,6 +20,13 @@
 namespace {
 
 const char kInternalError[] = "An internal error has occured.";
+
+// What one task of the analysis reads ahead: the names of this many older
+// entries, the digests of this many newest files (and their older forms),
+// or of files of about this many bytes.
+constexpr size_t kKeyBatch = 512;
+constexpr size_t kDigestBatch = 32;
+constexpr uint64_t kDigestBatchBytes = 4u << 20;
 
 // What an entry is called in the findings: a folder reference may have no
 // full name, only its folder.
@@ -88,6 +96,7 @@ bool CVersionAnalyzer::Analyze(VersionList* versions) {
         FirstMessage = 1;
         bool keep = true;
         if (entry) {
+            FilePosition = compact.next;
             const std::string name = EntryName(*entry);
             const std::string shown = CompactPaths ? CompactPath(name, MaxPathLength) : name;
             answer = Notify("Analyzing file: " + shown, Index, Total, kFileStart);
@@ -206,61 +215,142 @@ bool CBuildVersionAnalyzer::Notify(const std::string& text, int32_t, int32_t tot
 
 bool CBuildVersionAnalyzer::IsCancelled() { return Builder && Builder->IsCancelled(); }
 
-void CBuildVersionAnalyzer::ComputeDigest(CSetupFileData& entry) {
-    const auto it = m_digests.find(&entry);
-    if (it == m_digests.end()) {
-        entry.ComputeMD5();
-        return;
+// What ComputeDigestsAhead reads for the analysis: for the newest entry at
+// each position, the position of its older form in each older version and
+// the digests of them all.
+struct CBuildVersionAnalyzer::Ahead {
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+    enum : uint8_t { kNotRead, kRead, kTaken };
+
+    std::vector<const CPatchVersion*> older;          // the older versions in the build, newest first
+    std::vector<const CSetupFileData*> newestFiles;  // by position, as planned
+    std::vector<size_t> olderAt;       // position * older.size() + version: the older form's position, or kNone
+    std::vector<std::string> digests;  // position * (1 + older.size()) + 0 (the newest) or 1 + version
+    std::vector<uint8_t> state;        // beside digests: each written by one task, read once its batch is done
+    // Last: no read runs once they have gone.
+    std::unique_ptr<CWorkerPool> pool;
+    std::unique_ptr<COrderedBatches> batches;
+
+    ~Ahead() {
+        batches.reset();
+        pool.reset();
     }
-    entry.MD5 = it->second;
-    m_digests.erase(it);  // a later change of the file is read again
+    size_t Width() const { return 1 + older.size(); }
+    // True when entry is the one planned at position and its batch has
+    // been read.
+    bool Planned(size_t position, const CSetupFileData* entry) {
+        return position < newestFiles.size() && newestFiles[position] == entry && batches->WaitFor(position);
+    }
+};
+
+CBuildVersionAnalyzer::CBuildVersionAnalyzer(CPatchBuilder* builder, bool verbose) : Builder(builder), Verbose(verbose) {}
+
+CBuildVersionAnalyzer::~CBuildVersionAnalyzer() = default;
+
+void CBuildVersionAnalyzer::ComputeDigest(CSetupFileData& entry) {
+    if (m_ahead && IsAnalyzing()) {
+        Ahead& a = *m_ahead;
+        const size_t position = FilePosition;
+        const CSetupFileData* newest = position < a.newestFiles.size() ? a.newestFiles[position] : nullptr;
+        if (newest && a.Planned(position, newest)) {
+            size_t slot = Ahead::kNone;
+            if (&entry == newest) slot = 0;
+            for (size_t v = 0; slot == Ahead::kNone && v < a.older.size(); ++v) {
+                const size_t at = a.olderAt[position * a.older.size() + v];
+                if (at != Ahead::kNone && a.older[v]->Files[at].get() == &entry) slot = 1 + v;
+            }
+            if (slot != Ahead::kNone) {
+                const size_t i = position * a.Width() + slot;
+                if (a.state[i] == Ahead::kRead) {
+                    // Served once: a later change of the file is read again.
+                    a.state[i] = Ahead::kTaken;
+                    entry.MD5 = std::move(a.digests[i]);
+                    return;
+                }
+            }
+        }
+    }
+    entry.ComputeMD5();
+}
+
+CSetupFileData* CBuildVersionAnalyzer::FindOlder(const CSetupFileData& entry, const CPatchVersion& older) {
+    if (m_ahead && IsAnalyzing()) {
+        Ahead& a = *m_ahead;
+        const size_t position = FilePosition;
+        const auto v = std::find(a.older.begin(), a.older.end(), &older);
+        if (v != a.older.end() && a.Planned(position, &entry)) {
+            const size_t at = a.olderAt[position * a.older.size() + static_cast<size_t>(v - a.older.begin())];
+            return at == Ahead::kNone ? nullptr : older.Files[at].get();
+        }
+    }
+    return CVersionAnalyzer::FindOlder(entry, older);
 }
 
 void CBuildVersionAnalyzer::ComputeDigestsAhead(const VersionList& versions, unsigned threads) {
-    m_digests.clear();
+    m_ahead.reset();
     if (threads < 2) return;
-    std::vector<const CSetupFileData*> entries;
+    const CPatchVersion* newest = nullptr;
+    auto ahead = std::make_unique<Ahead>();
     for (const auto& version : versions) {
         if (!version || !version->BuildEnabled) continue;
-        for (const auto& f : version->Files)
-            if (f) entries.push_back(f.get());
+        if (!newest) newest = version.get();
+        else ahead->older.push_back(version.get());
     }
-    if (entries.size() < 2) return;
-    // Each task writes only its own slot; the map is filled after the pool
-    // has gone quiet.
-    std::vector<std::string> digests(entries.size());
-    std::vector<char> computed(entries.size(), 0);
-    std::atomic<size_t> done{0};
-    std::atomic<bool> stop{false};
-    {
-        CWorkerPool pool(std::min<unsigned>(threads, static_cast<unsigned>(entries.size())));
-        for (size_t i = 0; i < entries.size(); ++i) {
-            pool.Submit([&, i](unsigned) {
-                // Counted whatever happens (the loop below waits for every
-                // one); a digest not taken here the analysis takes itself.
-                try {
-                    if (!stop.load()) {
-                        digests[i] = CMd5Hasher().HashFile(entries[i]->FullName);
-                        computed[i] = 1;
-                    }
-                } catch (...) {
-                    computed[i] = 0;
+    if (!newest || ahead->older.empty() || newest->Files.empty()) return;
+    Ahead& a = *ahead;
+    a.pool = std::make_unique<CWorkerPool>(threads);
+
+    // Each older version's entries by destination and name folded, the
+    // first of each (the one a walk of its list finds): the names are made
+    // on the workers, the index here as they come.
+    std::vector<std::unordered_map<std::string, size_t>> byName(a.older.size());
+    for (size_t v = 0; v < a.older.size(); ++v) {
+        const CPatchVersion::FileList& files = a.older[v]->Files;
+        std::vector<std::string> keys(files.size());
+        COrderedBatches named(a.pool.get(), COrderedBatches::Cut(files.size(), kKeyBatch), [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i)
+                if (files[i]) keys[i] = EntryNameKey(*files[i]);
+        });
+        byName[v].reserve(files.size());
+        for (size_t i = 0; i < files.size(); ++i) {
+            if (!files[i]) continue;
+            if (!named.WaitFor(i)) keys[i] = EntryNameKey(*files[i]);
+            byName[v].emplace(std::move(keys[i]), i);
+        }
+        if (IsCancelled()) return;
+    }
+
+    const size_t count = newest->Files.size();
+    a.newestFiles.reserve(count);
+    for (const auto& f : newest->Files) a.newestFiles.push_back(f.get());
+    a.olderAt.assign(count * a.older.size(), Ahead::kNone);
+    a.digests.resize(count * a.Width());
+    a.state.assign(count * a.Width(), Ahead::kNotRead);
+    // The newest file's size stands for what its batch reads of each version.
+    const uint64_t width = a.Width();
+    const auto cost = [&](size_t i) { return a.newestFiles[i] ? a.newestFiles[i]->Size * width : 0; };
+    // Whatever a task reads it puts only into its own positions' slots.
+    a.batches = std::make_unique<COrderedBatches>(
+        a.pool.get(), COrderedBatches::Cut(count, kDigestBatch, kDigestBatchBytes, cost),
+        [&a, byName = std::move(byName)](size_t begin, size_t end) {
+            const size_t olderCount = a.older.size();
+            for (size_t i = begin; i < end; ++i) {
+                const CSetupFileData* entry = a.newestFiles[i];
+                if (!entry) continue;
+                const std::string key = EntryNameKey(*entry);
+                a.digests[i * a.Width()] = CMd5Hasher().HashFile(entry->FullName);
+                a.state[i * a.Width()] = Ahead::kRead;
+                for (size_t v = 0; v < olderCount; ++v) {
+                    const auto found = byName[v].find(key);
+                    if (found == byName[v].end()) continue;
+                    a.olderAt[i * olderCount + v] = found->second;
+                    const CSetupFileData* other = a.older[v]->Files[found->second].get();
+                    a.digests[i * a.Width() + 1 + v] = CMd5Hasher().HashFile(other->FullName);
+                    a.state[i * a.Width() + 1 + v] = Ahead::kRead;
                 }
-                done.fetch_add(1);
-            });
-        }
-        while (done.load() < entries.size()) {
-            if (IsCancelled()) {
-                stop.store(true);
-                pool.DropQueued();
-                break;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        pool.Wait();
-    }
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (computed[i]) m_digests.emplace(entries[i], std::move(digests[i]));
+        });
+    m_ahead = std::move(ahead);
 }
 
 int32_t RunVersionAnalysis(CPatchBuilder& builder) {

@@ -54,6 +54,12 @@ public:
 protected:
     // Takes the entry's MD5 from its file.
     virtual void ComputeDigest(CSetupFileData& entry);
+    // The older version's entry of the same destination and name, or null.
+    virtual CSetupFileData* FindOlder(const CSetupFileData& entry, const CPatchVersion& older);
+    // Inside Analyze: the position in the newest version's list (as it
+    // was when Analyze began) of the entry being analysed.
+    size_t FilePosition = 0;
+    bool IsAnalyzing() const { return m_analyzing; }
 
 private:
     // Inside Analyze, the newest entry whose digest this analysis took:
@@ -66,31 +72,35 @@ private:
     // Inside Analyze: each older version's entries by destination and name
     // folded, the first of each (the one a walk of its list would find).
     std::unordered_map<const CPatchVersion*, std::unordered_map<std::string, size_t>> m_olderByName;
-    // The older version's entry of the same destination and name, or null.
-    CSetupFileData* FindOlder(const CSetupFileData& entry, const CPatchVersion& older);
 };
 
 // The analyser of a build: findings and file starts go to the build log
 // (verbose only) and the progress, errors become 3200 and warnings 7200.
 class CBuildVersionAnalyzer : public CVersionAnalyzer {
 public:
-    explicit CBuildVersionAnalyzer(CPatchBuilder* builder = nullptr, bool verbose = false)
-        : Builder(builder), Verbose(verbose) {}
+    explicit CBuildVersionAnalyzer(CPatchBuilder* builder = nullptr, bool verbose = false);
+    ~CBuildVersionAnalyzer() override;
     bool Notify(const std::string& text, int32_t index, int32_t total, int kind) override;
     bool IsCancelled() override;
-    // A digest computed ahead when there is one, else the entry's own.
-    void ComputeDigest(CSetupFileData& entry) override;
-    // Computes the digests of the versions' file entries on `threads`
-    // threads ahead of the analysis (nothing with one thread). Stops early
-    // on cancel; what was not computed is computed by the analysis itself.
+    // Starts, on `threads` threads (nothing with one), what the next Analyze
+    // of these versions reads: each newest file's digest, its older forms
+    // and their digests, a batch of newest files a task, in the order the
+    // analysis takes them, which waits for each batch as it comes to it.
+    // What was not read ahead (a file of a changed list, a task that
+    // failed) the analysis reads itself; a digest read ahead serves once.
     void ComputeDigestsAhead(const VersionList& versions, unsigned threads);
 
     CPatchBuilder* Builder = nullptr;  // not owned
     bool FirstNotification = true;
     bool Verbose = false;
 
+protected:
+    void ComputeDigest(CSetupFileData& entry) override;
+    CSetupFileData* FindOlder(const CSetupFileData& entry, const CPatchVersion& older) override;
+
 private:
-    std::unordered_map<const CSetupFileData*, std::string> m_digests;
+    struct Ahead;
+    std::unique_ptr<Ahead> m_ahead;
 };
 
 // The builder's analysis step: 0, or 3200 after "Error Analyzing versions".

@@ -180,12 +180,29 @@ public:
     struct FileRefresh {
         CDesignTimeConstants constants;  // #VERSIONTABNAME# set when a version is named
         std::vector<std::string> versionExtensions;
+        std::string nameStarts;  // the first bytes of the constants' names: a path without them stays as it is
     };
     // Fills refresh for the version, and leaves DesignTimeConstants as
     // RefreshFileEntry(entry, versionName) leaves them.
     void PrepareFileRefresh(FileRefresh& refresh, const std::string& versionName);
     // RefreshFileEntry(entry, versionName) with what PrepareFileRefresh made.
     bool RefreshFileEntry(CSetupFileData* entry, const FileRefresh& refresh);
+    // What refreshing an entry reads of its file, held apart from the entry.
+    struct FileRead {
+        bool found = false;  // false: the file is missing, and the entry is left as it is
+        uint64_t size = 0;
+        uint8_t attrib = 0, useTrueVer = 0;
+        uint32_t words[9] = {};  // times created, accessed, modified; product and file version; file date
+    };
+    // RefreshFileEntry(entry, refresh) in two halves, so that many entries
+    // can be read on other threads: ReadFileEntry reads the file into read
+    // and changes nothing else (any number may run side by side while
+    // refresh lives and the entry is not changed); false when the entry's
+    // path holds a constant, which is expanded on the document's thread
+    // only (RefreshFileEntry then). TakeFileRead puts what was read into the
+    // entry and answers what RefreshFileEntry would have.
+    bool ReadFileEntry(const CSetupFileData& entry, const FileRefresh& refresh, FileRead& read) const;
+    bool TakeFileRead(CSetupFileData* entry, const FileRead& read);
     // Appends the screen of a saved screen file to the list under a name
     // unique in it; false when nothing was appended.
     bool LoadScreenFile(CKLNScreenList* list, const std::string& path);

@@ -229,7 +229,26 @@ struct FileFields {
     uint32_t words[9];
 };
 
-bool ReadFileEntry(CSetupFileData* entry, const std::string& path, const std::vector<std::string>& versionExtensions) {
+void Keep(const CSetupFileData& from, CDesignDoc::FileRead& read) {
+    const FileFields fields(from);
+    read.size = fields.size;
+    read.attrib = fields.attrib;
+    read.useTrueVer = fields.useTrueVer;
+    std::copy(std::begin(fields.words), std::end(fields.words), std::begin(read.words));
+}
+
+void Put(const CDesignDoc::FileRead& read, CSetupFileData& e) {
+    e.Size = read.size;
+    e.Attrib = read.attrib;
+    e.UseTrueVer = read.useTrueVer;
+    uint32_t* const words[9] = {&e.TmCreate,  &e.TmAccess,  &e.TmModify,   &e.ProdVerMS,  &e.ProdVerLS,
+                                &e.FileVerMS, &e.FileVerLS, &e.FileDateMS, &e.FileDateLS};
+    for (size_t i = 0; i < 9; ++i) *words[i] = read.words[i];
+}
+
+// Reads the file at path into the entry's status and version fields (the
+// entry's extension decides whether the version resource is looked for).
+bool ReadEntryFile(CSetupFileData* entry, const std::string& path, const std::vector<std::string>& versionExtensions) {
     CFileStatus status;
     if (!GetFileStatus(path, status)) return false;
     entry->TakeFileStatus(status);
@@ -256,7 +275,7 @@ bool CDesignDoc::RefreshFileEntry(CSetupFileData* entry, const std::string& vers
     while (DesignTimeConstants.Find(kVersionTabName)) DesignTimeConstants.Remove(kVersionTabName);
 
     const FileFields before(*entry);
-    const bool found = ReadFileEntry(entry, path, extensions.GetTokens());
+    const bool found = ReadEntryFile(entry, path, extensions.GetTokens());
     if (!(FileFields(*entry) == before)) NoteEntryChanged(entry);
     return found;
 }
@@ -269,15 +288,44 @@ void CDesignDoc::PrepareFileRefresh(FileRefresh& refresh, const std::string& ver
         refresh.constants.Set(kVersionTabName, versionName, CSessionVar::kTypeCustom);
         while (DesignTimeConstants.Find(kVersionTabName)) DesignTimeConstants.Remove(kVersionTabName);
     }
+    refresh.nameStarts.clear();
+    for (const auto& var : refresh.constants.GetList())
+        if (var && !var->Name.empty() && refresh.nameStarts.find(var->Name[0]) == std::string::npos)
+            refresh.nameStarts += var->Name[0];
 }
 
 bool CDesignDoc::RefreshFileEntry(CSetupFileData* entry, const FileRefresh& refresh) {
     if (!entry) return false;
-    const std::string path = refresh.constants.Expand(entry->FldRef ? entry->Source : entry->FullName);
+    // A text that holds no name's first byte holds no name: it expands to
+    // itself.
+    const std::string& text = entry->FldRef ? entry->Source : entry->FullName;
+    const std::string path =
+        text.find_first_of(refresh.nameStarts) == std::string::npos ? text : refresh.constants.Expand(text);
     const FileFields before(*entry);
-    const bool found = ReadFileEntry(entry, path, refresh.versionExtensions);
+    const bool found = ReadEntryFile(entry, path, refresh.versionExtensions);
     if (!(FileFields(*entry) == before)) NoteEntryChanged(entry);
     return found;
+}
+
+bool CDesignDoc::ReadFileEntry(const CSetupFileData& entry, const FileRefresh& refresh, FileRead& read) const {
+    const std::string& path = entry.FldRef ? entry.Source : entry.FullName;
+    if (path.find_first_of(refresh.nameStarts) != std::string::npos) return false;
+    // One record per thread to read into; the reading sets every field
+    // that is kept.
+    thread_local CSetupFileData scratch;
+    scratch.Ext = entry.Ext;
+    read = FileRead{};
+    read.found = ReadEntryFile(&scratch, path, refresh.versionExtensions);
+    if (read.found) Keep(scratch, read);
+    return true;
+}
+
+bool CDesignDoc::TakeFileRead(CSetupFileData* entry, const FileRead& read) {
+    if (!entry || !read.found) return false;
+    const FileFields before(*entry);
+    Put(read, *entry);
+    if (!(FileFields(*entry) == before)) NoteEntryChanged(entry);
+    return true;
 }
 
 // ---------------------------------------------------------------- screens

@@ -7,7 +7,61 @@
 #include "project/SessionVar.h"
 #include "project/SessionVarManager.h"
 
+#include <algorithm>
+
 IMPLEMENT_SERIAL(CPatchVersion, CArchivable, 1)
+
+namespace {
+
+// The texts CSetupFileData::ExpandVariables expands.
+using EntryText = std::string CSetupFileData::*;
+const EntryText kEntryTexts[] = {&CSetupFileData::FullName, &CSetupFileData::FileName, &CSetupFileData::Source,
+                                 &CSetupFileData::Ext,      &CSetupFileData::RTSource, &CSetupFileData::Dest,
+                                 &CSetupFileData::RTCond};
+
+// What decides, before any text is expanded, which texts may change.
+struct NameStarts {
+    explicit NameStarts(const CSessionVarManager& vars) {
+        for (const auto& var : vars.GetList())
+            if (var && !var->Name.empty() && bytes.find(var->Name[0]) == std::string::npos) bytes += var->Name[0];
+        for (const auto& var : vars.GetList()) {
+            if (!var || var->Name.empty()) continue;
+            plainValues = plainValues && var->Value.find_first_of(bytes) == std::string::npos;
+            longestValue = std::max(longestValue, var->Value.size());
+        }
+    }
+    // A text without one of these bytes holds no name and expands to itself.
+    bool MayChange(const std::string& text) const { return text.find_first_of(bytes) != std::string::npos; }
+    // When no value holds such a byte, every pass that changes a text takes
+    // at least one of them away and adds none: a text with few of them is
+    // done within the pass limit and grows less than the growth limit, so
+    // its expansion never reports a runaway.
+    bool ExpandsQuietly(const std::string& text) const {
+        if (!plainValues) return false;
+        size_t count = 0;
+        for (char c : text) count += bytes.find(c) != std::string::npos;
+        return count + 1 < static_cast<size_t>(CSessionVarManager::kMaxExpandPasses) &&
+               count * longestValue < CSessionVarManager::kMaxExpandGrowth;
+    }
+
+    std::string bytes;  // the first bytes of the names
+    bool plainValues = true;
+    size_t longestValue = 0;
+};
+
+// Expands the entry's texts that may change; with `quietOnly`, nothing
+// unless every one of them expands quietly (false then).
+bool ExpandEntry(CSetupFileData& f, const CSessionVarManager& vars, const NameStarts& starts, bool quietOnly) {
+    if (quietOnly) {
+        for (EntryText text : kEntryTexts)
+            if (starts.MayChange(f.*text) && !starts.ExpandsQuietly(f.*text)) return false;
+    }
+    for (EntryText text : kEntryTexts)
+        if (starts.MayChange(f.*text)) f.*text = vars.Expand(f.*text);
+    return true;
+}
+
+} // namespace
 
 using qv::platform::EqualsNoCase;
 
@@ -74,13 +128,23 @@ void CPatchVersion::Serialize(CArchive& ar) {
     ar.ObjectList(Files);
 }
 
-void CPatchVersion::ExpandVariables(CSessionVarManager& vars) {
+void CPatchVersion::ExpandVariables(CSessionVarManager& vars, const ForEachRange& inRanges) {
     VersionName = vars.Expand(VersionName);
     vars.Set(kVersionTabName, VersionName, CSessionVar::kTypeCustom);
     // Set keeps the type of a variable that was there already; the value is
     // what counts.
-    for (auto& f : Files)
-        if (f) f->ExpandVariables(vars);
+    const NameStarts starts(vars);
+    std::vector<char> left(Files.size(), 1);  // not expanded through inRanges
+    if (inRanges && !Files.empty()) {
+        // Each entry is changed by one call of work only; the list is not.
+        const CSessionVarManager& shared = vars;
+        inRanges(Files.size(), [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i)
+                if (Files[i] && ExpandEntry(*Files[i], shared, starts, true)) left[i] = 0;
+        });
+    }
+    for (size_t i = 0; i < Files.size(); ++i)
+        if (left[i] && Files[i]) ExpandEntry(*Files[i], vars, starts, false);
     while (vars.Find(kVersionTabName)) vars.Remove(kVersionTabName);
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,9 +54,16 @@ public:
     int ReadXml(CXmlDocument& doc);
     void Serialize(CArchive& ar) override;
 
+    // Runs work over the indices 0 .. count-1, cut as it likes, on any
+    // threads, and returns once all of it has run.
+    using ForEachRange = std::function<void(size_t count, const std::function<void(size_t begin, size_t end)>& work)>;
     // Expands the name, then every entry's texts with "#VERSIONTABNAME#" set
     // to the expanded name; the variable is gone from the list afterwards.
-    void ExpandVariables(CSessionVarManager& vars);
+    // With inRanges the entries whose expansion cannot end in a runaway
+    // report (the one thing expanding does besides its answer) are
+    // expanded through it, while this thread waits; the others here, in
+    // order.
+    void ExpandVariables(CSessionVarManager& vars, const ForEachRange& inRanges = {});
 
     // The first folder reference with this source and name (both ignoring
     // case); nullptr when either is empty or none matches.

@@ -183,6 +183,73 @@ TEST_F(RealProjectTest, EntriesNamedByTheirVersionAreReadFromTheirOwnVersion) {
     }
 }
 
+// Many entries of every kind, read on the workers a batch at a time and
+// taken in the list's order: each entry what its file is, and the log and
+// the entries the same on any number of threads.
+TEST_F(RealProjectTest, ManyEntriesReadOnWorkersComeOutAsOnOneThread) {
+    doctest::MakeHostDirs(files.hostPath("many/dir"));
+    ASSERT_TRUE(qvtest::WriteHostFile(files.hostPath("2.0/v.txt"), "seven b"));
+    constexpr size_t kEntries = 500;
+    enum Kind { kFile, kGone, kFolderAsFile, kFolderRef, kOtherConfig, kNamedByVersion, kKinds };
+    auto kind = [](size_t i) { return static_cast<Kind>(i % kKinds); };
+    for (size_t i = 0; i < kEntries; ++i) {
+        if (kind(i) == kFile) {
+            ASSERT_TRUE(qvtest::WriteHostFile(files.hostPath("many/f" + std::to_string(i)), std::string(i, 'x')));
+        }
+    }
+    auto run = [&](unsigned threads, CPatchVersion::FileList& list) {
+        CPatchBuilder b(&adapter);
+        b.Request = &request;
+        b.BuildConfigurations.AddConfig("Release");
+        b.BuildConfigurations.AddConfig("Debug");
+        b.BuildThreads = threads;
+        for (size_t i = 0; i < kEntries; ++i) {
+            const std::string name = files.winPath("many/f" + std::to_string(i));
+            switch (kind(i)) {
+            case kFile: case kGone: list.push_back(MakeEntry(name)); break;
+            case kFolderAsFile: list.push_back(MakeEntry(files.winPath("many/dir"))); break;
+            case kFolderRef:
+                list.push_back(MakeEntry(""));
+                list.back()->FldRef = 1;
+                list.back()->FullName.clear();
+                list.back()->Source = files.winPath("many/dir");
+                break;
+            case kOtherConfig: list.push_back(MakeEntry(name, false, {"Debug"})); break;
+            default: list.push_back(MakeEntry(files.winPath("#VERSIONTABNAME#/v.txt"))); break;
+            }
+            list.back()->Missing = 1;
+            list.back()->Size = 3;
+        }
+        const int32_t rc = b.VerifyVersionFiles(list, "2.0");
+        std::vector<std::string> out{std::to_string(rc), b.LogText};
+        for (const auto& e : list)
+            out.push_back(std::to_string(e->Missing) + " " + std::to_string(e->Size) + " " +
+                          std::to_string(e->Attrib) + " " + std::to_string(e->TmModify));
+        return out;
+    };
+    CPatchVersion::FileList one;
+    const std::vector<std::string> alone = run(1, one);
+    std::string log = "Verifying files in version: 2.0\r\n";
+    for (size_t i = 0; i < kEntries; ++i) {
+        SCOPED_TRACE(i);
+        const CSetupFileData& e = *one[i];
+        const Kind k = kind(i);
+        // An entry named by its version is read from the version's folder,
+        // but its name, not expanded in this test, names no file.
+        const bool missing = k == kGone || k == kFolderAsFile || k == kNamedByVersion;
+        EXPECT_EQ(e.Missing, missing ? 1u : 0u);
+        const uint64_t size = k == kFile ? i : k == kNamedByVersion ? 7 : k == kGone || k == kOtherConfig ? 3 : e.Size;
+        EXPECT_EQ(e.Size, size);  // a missing file's entry as it was
+        if (missing) log += "Error 2051: File missing: " + e.FullName + "\r\n";
+    }
+    EXPECT_EQ(alone[0], "2051");
+    EXPECT_EQ(alone[1], log);
+    for (unsigned threads : {2u, 8u}) {
+        CPatchVersion::FileList list;
+        EXPECT_EQ(run(threads, list), alone) << threads << " threads";
+    }
+}
+
 TEST_F(RealProjectTest, VersionOrderPreferenceAndVersionsInBuild) {
     struct Case {
         int32_t versionOrder;
@@ -385,6 +452,33 @@ TEST_F(BuildCopyStepTest, FilesAndScriptsOutsideTheConfigurationAreDropped) {
     ASSERT_EQ(b.GlobalIncludeScripts.Files.size(), 2u);
     EXPECT_EQ(b.GlobalIncludeScripts.Files[0]->Filename, "b.lua");
     EXPECT_EQ(b.GlobalIncludeScripts.Files[1]->Filename, "d.lua");
+}
+
+TEST_F(BuildCopyStepTest, AReferenceThatExcludesItsMasksAddsEverythingElse) {
+    // Many files of a folder, most of them matching the masks, which in
+    // this mode leave them out.
+    doctest::MakeHostDirs(tmp.hostPath("src/sub"));
+    std::vector<std::string> kept;
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "f" + std::to_string(i) + (i % 10 == 0 ? ".txt" : i % 2 ? ".log" : ".TMP");
+        ASSERT_TRUE(qvtest::WriteHostFile(tmp.hostPath((i % 3 ? "src/" : "src/sub/") + name), "x"));
+        if (i % 10 == 0) kept.push_back(tmp.winPath((i % 3 ? "src/" : "src/sub/") + name));
+    }
+    auto v = MakeVersion("2.0");
+    auto ref = MakeEntry(tmp.winPath("src"));
+    ref->FldRef = 1;
+    ref->Source = tmp.winPath("src");
+    ref->FileName = "*.log|*.tmp";
+    ref->MatchMode = 1;
+    ref->Recurse = 1;
+    v->Files.push_back(std::move(ref));
+    b.Versions.push_back(std::move(v));
+    ASSERT_EQ(b.ExpandFolderReferences(), 0) << b.LogText;
+    std::vector<std::string> added;
+    for (const auto& f : b.Versions[0]->Files) added.push_back(f->FullName);
+    std::sort(added.begin(), added.end());
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(added, kept);
 }
 
 TEST_F(BuildCopyStepTest, FolderReferencesOfVersionsInTheBuildAreExpanded) {

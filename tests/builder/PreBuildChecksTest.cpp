@@ -2,7 +2,12 @@
 
 #include "../document/DocumentTestSupport.h"
 
+#include "core/Md5Hasher.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stdexcept>
 
 #include <unistd.h>
 
@@ -361,6 +366,58 @@ TEST_F(VerifyFilesTest, FilesOfFourGigabytesOrMoreCannotGoIntoAPatch) {
                                         "Error 2051: File missing: " + dir.winPath("gone.bin")}));
 }
 
+// A document whose entries are read apart (on the workers), where reading
+// some of them throws: those are refreshed on the build's thread instead,
+// and come out, and are reported, as if nothing had failed.
+class ReadApartDocument : public FakeDocument {
+public:
+    bool ReadFileEntry(const CSetupFileData& entry, FileEntryRead& read) const override {
+        if (entry.FullName.find("throws") != std::string::npos) throw std::runtime_error("no memory");
+        CFileStatus status;
+        read.found = GetFileStatus(entry.FullName, status);
+        read.size = status.m_size;
+        return true;
+    }
+    bool TakeFileEntryRead(CSetupFileData& entry, const FileEntryRead& read) override {
+        ++taken;
+        if (read.found) entry.Size = read.size;
+        return read.found;
+    }
+    int taken = 0;
+};
+
+TEST_F(VerifyFilesTest, AnEntryWhoseReadFailedOnAWorkerIsRefreshedHere) {
+    ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("throws.txt"), "123"));
+    for (unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        ReadApartDocument apart;
+        CPatchBuilder builder(&apart);
+        builder.Request = &request;
+        builder.BuildThreads = threads;
+        CPatchVersion::FileList files;
+        for (int i = 0; i < 300; ++i) {
+            const char* name = i == 100 ? "throws.txt" : i == 200 ? "throws-gone.txt" : i == 250 ? "gone.txt" : "ok.txt";
+            files.push_back(MakeEntry(dir.winPath(name)));
+        }
+        EXPECT_EQ(builder.VerifyVersionFiles(files, "2.0"), 2051);
+        EXPECT_EQ(SplitLines(builder.LogText),
+                  (std::vector<std::string>{"Verifying files in version: 2.0",
+                                            "Error 2051: File missing: " + dir.winPath("throws-gone.txt"),
+                                            "Error 2051: File missing: " + dir.winPath("gone.txt")}));
+        for (int i = 0; i < 300; ++i) {
+            EXPECT_EQ(files[i]->Missing, i == 200 || i == 250 ? 1u : 0u) << i;
+            EXPECT_EQ(files[i]->Size, i == 100 ? 3u : i == 200 || i == 250 ? 0u : 5u) << i;
+        }
+        // Both failed entries were refreshed here, with their batches; the rest was taken.
+        EXPECT_NE(std::find(apart.refreshed.begin(), apart.refreshed.end(), "2.0:" + dir.winPath("throws.txt")),
+                  apart.refreshed.end());
+        EXPECT_NE(std::find(apart.refreshed.begin(), apart.refreshed.end(), "2.0:" + dir.winPath("throws-gone.txt")),
+                  apart.refreshed.end());
+        EXPECT_EQ(apart.taken + static_cast<int>(apart.refreshed.size()), 300);
+        EXPECT_GT(apart.taken, 150);
+    }
+}
+
 // ---- Legacy files ----------------------------------------------------------------------
 
 TEST(LegacyScanTest, FilesTheNewestVersionNoLongerHas) {
@@ -410,6 +467,41 @@ TEST(LegacyScanTest, FilesTheNewestVersionNoLongerHas) {
     EXPECT_EQ(b.LegacyFiles.size(), 4u);
 }
 
+TEST(LegacyScanTest, ManyFilesScannedOnWorkersComeOutInTheirOrder) {
+    // Two older versions of many files, every third of them gone from the
+    // newest, on one thread and on eight: the same files found, in order,
+    // each with its own digest.
+    qvtest::TempDir dir;
+    constexpr int kFiles = 700;
+    for (int i = 0; i < kFiles; ++i)
+        ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("f" + std::to_string(i)), "file " + std::to_string(i)));
+    auto scan = [&](unsigned threads) {
+        FakeDocument doc;
+        CPatchBuilder b(&doc);
+        b.BuildThreads = threads;
+        auto newest = MakeVersion("3.0");
+        for (int i = 0; i < kFiles; ++i)
+            if (i % 3) newest->Files.push_back(MakeEntry(dir.winPath("f" + std::to_string(i))));
+        b.Versions.push_back(std::move(newest));
+        for (const char* name : {"2.0", "1.0"}) {
+            auto older = MakeVersion(name);
+            for (int i = 0; i < kFiles; ++i) older->Files.push_back(MakeEntry(dir.winPath("f" + std::to_string(i))));
+            b.Versions.push_back(std::move(older));
+        }
+        EXPECT_EQ(b.ScanLegacyFiles(), 0);
+        std::vector<std::string> found;
+        for (const auto& f : b.LegacyFiles) found.push_back(f->FileName + " " + f->MD5);
+        return std::make_pair(found, b.LogText);
+    };
+    const auto one = scan(1);
+    ASSERT_EQ(one.first.size(), 2u * ((kFiles + 2) / 3));
+    for (size_t at = 0; at < one.first.size(); ++at) {
+        const int i = static_cast<int>(at % ((kFiles + 2) / 3)) * 3;
+        EXPECT_EQ(one.first[at], "f" + std::to_string(i) + " " + CMd5Hasher().HashString("file " + std::to_string(i)));
+    }
+    EXPECT_EQ(scan(8), one);
+}
+
 } // namespace
 
 // ---- Cancellation -------------------------------------------------------------------
@@ -449,6 +541,15 @@ TEST(StepCancellationTest, EveryLoopStopsAtItsFirstPollWithOneError) {
         {"configuration", [](CancelBuilder& b) { return b.LocateBuildConfiguration(); }, 1000, 0, ""},
         {"excluded files", [](CancelBuilder& b) { return b.ExcludeFilesByConfiguration(); }, 1000, 1,
          ">> 0 files excluded from build"},
+        {"excluded files, one gone",
+         [](CancelBuilder& b) {
+             b.Versions[0]->Files[0]->BuildConfigs = {"Debug"};
+             int32_t r = b.ExcludeFilesByConfiguration();
+             const auto& files = b.Versions[0]->Files;
+             // The rest kept, in order.
+             return files.size() == 2 && files[0]->FileName == "2.0b" && files[1]->FileName == "2.0c" ? r : -1;
+         },
+         1000, 1, ">> 1 files excluded from build"},
         {"screen scripts", [](CancelBuilder& b) { return b.CheckScreenListScripts(b.BeforeScreens, "B"); }, 1000, 0,
          ""},
         {"version contents", [](CancelBuilder& b) { return b.CheckVersionContents(); }, 1000, 0, ""},

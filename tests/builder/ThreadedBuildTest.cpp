@@ -7,6 +7,7 @@
 
 #include "builder/DiffGenerator.h"
 #include "builder/DiffWorkers.h"
+#include "builder/OrderedBatches.h"
 #include "builder/ParallelDeflate.h"
 #include "builder/WorkerPool.h"
 #include "builder/ZipArchive.h"
@@ -165,6 +166,60 @@ TEST(BuildThreads, ATaskThatThrowsEndsOnlyItselfAndItsTextIsKept) {
     one.Submit([](unsigned) { throw std::runtime_error("second"); });
     one.Wait();
     EXPECT_EQ(one.Failure(), "first");
+}
+
+TEST(OrderedBatches, CutsTakesInOrderAndLeavesNothingRunningBehind) {
+    // Cuts by count and by cost: an index dearer than the bound is alone.
+    EXPECT_EQ(COrderedBatches::Cut(7, 3), (std::vector<size_t>{3, 6, 7}));
+    EXPECT_EQ(COrderedBatches::Cut(0, 3), std::vector<size_t>{});
+    const std::vector<uint64_t> costs = {1, 1, 9, 1, 1, 1, 1};
+    EXPECT_EQ(COrderedBatches::Cut(7, 5, 3, [&](size_t i) { return costs[i]; }),
+              (std::vector<size_t>{2, 3, 6, 7}));
+
+    // Every index read once by its batch, taken in order; a batch that
+    // throws is answered false for each of its indices, the others true.
+    for (CWorkerPool* pool : {static_cast<CWorkerPool*>(nullptr), new CWorkerPool(4)}) {
+        SCOPED_TRACE(pool ? "4 threads" : "no pool");
+        std::vector<int> reads(1000, 0);
+        {
+            COrderedBatches batches(pool, COrderedBatches::Cut(reads.size(), 64), [&](size_t begin, size_t end) {
+                if (begin == 128) throw std::runtime_error("no memory");
+                for (size_t i = begin; i < end; ++i) ++reads[i];
+            });
+            for (size_t i = 0; i < reads.size(); ++i) {
+                const bool failed = i >= 128 && i < 192;
+                ASSERT_EQ(batches.WaitFor(i), !failed) << i;
+                EXPECT_EQ(reads[i], failed ? 0 : 1) << i;
+            }
+            EXPECT_FALSE(batches.WaitFor(reads.size()));
+        }
+        delete pool;
+    }
+
+    // Gone while its batches wait behind other work of a shared pool: the
+    // reads under way end first, and none starts later.
+    CWorkerPool pool(2);
+    std::atomic<bool> release{false};
+    std::atomic<int> started{0};
+    for (int i = 0; i < 2; ++i)
+        pool.Submit([&](unsigned) {
+            while (!release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+    auto alive = std::make_unique<std::atomic<bool>>(true);
+    {
+        COrderedBatches batches(&pool, COrderedBatches::Cut(100, 1), [&, flag = alive.get()](size_t, size_t) {
+            EXPECT_TRUE(flag->load());
+            ++started;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        });
+        release.store(true);
+        EXPECT_TRUE(batches.WaitFor(0));
+    }
+    const int atEnd = started.load();
+    alive->store(false);
+    pool.Wait();
+    EXPECT_EQ(started.load(), atEnd);
+    EXPECT_LT(atEnd, 100);
 }
 
 TEST(ParallelDeflate, ChunksJoinIntoOneStreamOfNearlyTheSize) {

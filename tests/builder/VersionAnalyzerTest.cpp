@@ -388,6 +388,46 @@ TEST_F(AnalyzerFixture, EachFileIsDigestedOncePerAnalysis) {
     EXPECT_EQ(entry->Updates.size(), 2u);
 }
 
+TEST_F(AnalyzerFixture, ManyFilesReadAheadInBatchesGiveTheOneThreadOutcome) {
+    // Enough files for many batches: changed, equal, new, a name twice in
+    // the newest version and twice in an older one (the first is its older
+    // form), files of other folders, and a version out of the build.
+    auto outcome = [&](unsigned threads) {
+        ProgressBuilder builder;
+        versions.clear();
+        CPatchVersion* v3 = AddVersion("3.0");
+        CPatchVersion* out = AddVersion("2.5");
+        out->BuildEnabled = 0;
+        CPatchVersion* v2 = AddVersion("2.0");
+        CPatchVersion* v1 = AddVersion("1.0");
+        for (int i = 0; i < 300; ++i) {
+            const std::string name = "f" + std::to_string(i) + ".bin";
+            const std::string dest = i % 7 ? "%AppFolder%" : "%AppFolder%\\sub";
+            AddFile(v3, name, "newest " + std::to_string(i / 2), dest);
+            AddFile(out, name, "out", dest);
+            if (i % 3) AddFile(v2, name, i % 2 ? "newest " + std::to_string(i / 2) : "older", dest);
+            if (i % 5) AddFile(v1, i % 11 ? name : "F" + name.substr(1), "oldest " + std::to_string(i % 4), dest);
+            if (i % 50 == 0) {
+                AddFile(v3, name, "twice " + std::to_string(i), dest);
+                AddFile(v1, name, "second " + std::to_string(i), dest);
+            }
+        }
+        builder.Versions = std::move(versions);
+        builder.BuildThreads = threads;
+        std::vector<std::string> lines{std::to_string(RunVersionAnalysis(builder)), builder.GetErrorsText()};
+        for (const auto& f : builder.Versions[0]->Files) {
+            std::string line = f->FileName + " " + f->Dest + " " + f->MD5;
+            for (const auto& u : f->Updates) line += " " + u->OldFilePath + "=" + u->OldFileMD5;
+            lines.push_back(line);
+        }
+        return lines;
+    };
+    const std::vector<std::string> one = outcome(1);
+    ASSERT_EQ(one[0], "0");
+    EXPECT_GT(one.size(), 200u);
+    for (unsigned threads : {2u, 8u}) EXPECT_EQ(outcome(threads), one) << threads << " threads";
+}
+
 TEST_F(AnalyzerFixture, DigestsComputedAheadOnThreadsGiveTheOneThreadOutcome) {
     // Changed, equal, new and unreadable files in three versions, analysed
     // on one thread and with the digests computed ahead on four.

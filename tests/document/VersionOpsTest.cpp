@@ -323,6 +323,57 @@ TEST(DocumentEntries, RefreshReadsTheFileAndItsVersionForListedExtensions) {
     }
 }
 
+TEST(DocumentEntries, AnEntryReadApartComesOutAsARefreshedOne) {
+    // Each entry refreshed at once and, as a twin, read into a record and
+    // then taken: the same fields and answer. A path that holds a constant
+    // is not read apart (it is expanded on the document's thread).
+    REQUIRE_PE_FIXTURE("app64.exe");
+    DocumentFolders folders(false);
+    CDesignDoc doc;
+    doc.Preferences.VersionFileExtensions = "exe";
+    ASSERT_TRUE(MakeHostDirs(folders.tmp.hostPath("1.0/sub")));
+    ASSERT_TRUE(WriteHostFile(folders.tmp.hostPath("1.0/app.exe"), ReadHostFile(PeFixture("app64.exe"))));
+    ASSERT_TRUE(WriteHostFile(folders.tmp.hostPath("1.0/small.exe"), "MZ"));
+    ASSERT_TRUE(WriteHostFile(folders.tmp.hostPath("1.0/notes.txt"), std::string(100, 'n')));
+    CDesignDoc::FileRefresh run;
+    doc.PrepareFileRefresh(run, "1.0");
+    struct Case {
+        const char* path;
+        bool fldRef, found;
+    } cases[] = {
+        {"1.0\\app.exe", false, true},   {"1.0\\small.exe", false, true}, {"1.0\\notes.txt", false, true},
+        {"1.0\\sub", true, true},        {"1.0\\sub", false, true},       {"1.0\\gone.exe", false, false},
+    };
+    auto fields = [](const CSetupFileData& e) {
+        return std::vector<uint64_t>{e.Size,      e.Attrib,    e.UseTrueVer, e.TmCreate,   e.TmAccess,  e.TmModify,
+                                     e.ProdVerMS, e.ProdVerLS, e.FileVerMS,  e.FileVerLS, e.FileDateMS, e.FileDateLS};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        CSetupFileData refreshed, apart;
+        for (CSetupFileData* e : {&refreshed, &apart}) {
+            e->FldRef = c.fldRef;
+            (c.fldRef ? e->Source : e->FullName) = folders.tmp.winPath(c.path);
+            e->Ext = "exe";
+            e->Size = 77;  // what a missing file leaves
+            e->FileDateMS = 9;
+        }
+        EXPECT_EQ(doc.RefreshFileEntry(&refreshed, run), c.found);
+        CDesignDoc::FileRead read;
+        ASSERT_TRUE(doc.ReadFileEntry(apart, run, read));
+        EXPECT_EQ(read.found, c.found);
+        EXPECT_EQ(fields(apart), (std::vector<uint64_t>{77, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9, 0}));  // not yet taken
+        EXPECT_EQ(doc.TakeFileRead(&apart, read), c.found);
+        EXPECT_EQ(fields(apart), fields(refreshed));
+    }
+    CSetupFileData named;
+    named.FullName = folders.tmp.winPath("#VERSIONTABNAME#\\app.exe");
+    CDesignDoc::FileRead read;
+    EXPECT_FALSE(doc.ReadFileEntry(named, run, read));
+    EXPECT_TRUE(doc.RefreshFileEntry(&named, run));
+    EXPECT_FALSE(doc.TakeFileRead(nullptr, read));
+}
+
 TEST(DocumentEntries, SelfRegistrationTestExpandsTheConstants) {
     REQUIRE_PE_FIXTURE("app64.exe");
     DocumentFolders folders(false);

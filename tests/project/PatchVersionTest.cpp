@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -177,6 +180,83 @@ TEST(PatchVersion, ExpandVariables) {
     EXPECT_EQ(f->Desc, "#VERSIONTABNAME#");
     EXPECT_EQ(vars.Find("#VERSIONTABNAME#"), nullptr);
     EXPECT_NE(vars.Find("%Product%"), nullptr);
+}
+
+TEST(PatchVersion, ExpandVariablesReachesANameInAnyTextOfAnEntry) {
+    // Entries that name a variable in one text only, among entries that
+    // name none: each of the seven texts expanded in place, the others as
+    // they were.
+    using Text = std::string CSetupFileData::*;
+    const Text texts[] = {&CSetupFileData::FullName, &CSetupFileData::FileName, &CSetupFileData::Source,
+                          &CSetupFileData::Ext,      &CSetupFileData::RTSource, &CSetupFileData::Dest,
+                          &CSetupFileData::RTCond};
+    CSessionVarManager vars;
+    vars.Set("#Root#", "C:\\Out", 10);
+    vars.Set("@Deep@", "#Root#\\deep", 10);  // expands into another name
+    CPatchVersion v;
+    v.VersionName = "2.0";
+    for (const char* name : {"#Root#", "@Deep@", "#VERSIONTABNAME#"}) {
+        for (Text text : texts) {
+            Add(v, "plain.txt", "C:\\Src\\plain.txt")->Dest = "%AppFolder%";
+            CSetupFileData* named = Add(v, "x");
+            named->*text = std::string("a\\") + name + "\\b";
+        }
+    }
+    v.ExpandVariables(vars);
+    size_t at = 0;
+    for (const char* value : {"C:\\Out", "C:\\Out\\deep", "2.0"}) {
+        for (Text text : texts) {
+            const CSetupFileData& plain = *v.Files[at++];
+            EXPECT_EQ(plain.FullName, "C:\\Src\\plain.txt");
+            EXPECT_EQ(plain.Dest, "%AppFolder%");
+            const CSetupFileData& named = *v.Files[at++];
+            EXPECT_EQ(named.*text, std::string("a\\") + value + "\\b") << at;
+        }
+    }
+}
+
+TEST(PatchVersion, ExpandVariablesThroughRangesOnThreadsAsOnOneThread) {
+    // Texts with names, with names formed only as others are expanded, with
+    // more name bytes than passes, and without names; the values plain, and
+    // then one that holds a name (nothing then goes through the ranges).
+    auto fill = [](CPatchVersion& v) {
+        v.VersionName = "2.0";
+        for (int i = 0; i < 600; ++i) {
+            CSetupFileData* f = Add(v, "f" + std::to_string(i) + ".txt", "#Root#\\#VERSIONTABNAME#\\f" + std::to_string(i));
+            f->Source = i % 3 ? "#Root#\\#VERSIONTABNAME#" : "C:\\plain";
+            f->Dest = i % 5 ? "%AppFolder%\\#Sub#" : "%AppFolder%\\##Sub##";
+            if (i % 97 == 0) f->RTCond = std::string(150, '#') + "#Root#";
+        }
+    };
+    // Each range on a thread of its own.
+    const CPatchVersion::ForEachRange onThreads = [](size_t count, const std::function<void(size_t, size_t)>& work) {
+        std::vector<std::thread> threads;
+        for (size_t begin = 0; begin < count; begin += 64)
+            threads.emplace_back([&work, begin, count] { work(begin, std::min(count, begin + 64)); });
+        for (auto& t : threads) t.join();
+    };
+    for (const char* sub : {"sub", "#Root#\\sub"}) {
+        SCOPED_TRACE(sub);
+        CSessionVarManager vars;
+        vars.Set("#Root#", "C:\\Out", 10);
+        vars.Set("#Sub#", sub, 10);
+        CPatchVersion alone, ranged;
+        fill(alone);
+        fill(ranged);
+        alone.ExpandVariables(vars);
+        ranged.ExpandVariables(vars, onThreads);
+        ASSERT_EQ(ranged.Files.size(), alone.Files.size());
+        for (size_t i = 0; i < alone.Files.size(); ++i) {
+            const CSetupFileData& a = *alone.Files[i];
+            const CSetupFileData& r = *ranged.Files[i];
+            EXPECT_EQ(std::vector<std::string>({r.FullName, r.Source, r.Dest, r.RTCond}),
+                      std::vector<std::string>({a.FullName, a.Source, a.Dest, a.RTCond}))
+                << i;
+        }
+        EXPECT_EQ(alone.Files[1]->FullName, "C:\\Out\\2.0\\f1");
+        EXPECT_EQ(alone.Files[1]->Dest, std::string("%AppFolder%\\") + (sub[0] == '#' ? "C:\\Out\\sub" : "sub"));
+        EXPECT_EQ(vars.Find("#VERSIONTABNAME#"), nullptr);
+    }
 }
 
 TEST(PatchVersion, Lookups) {
