@@ -418,14 +418,24 @@ bool CDeflateStreamCache::Make(int fd, const std::atomic<bool>* stop) {
     CMd5Hasher md5;
     md5.Reset();
     // Each chunk primed with the window before it, as the threads make them.
-    std::vector<uint8_t> in(kDeflateWindow + m_chunk), next(m_chunk), packed;
+    // A file smaller than a chunk gets buffers of its own size (one byte
+    // more to see its end), not a chunk's: most kept files are small.
+    struct stat st;
+    size_t room = m_chunk;
+    if (fstat(fd, &st) == 0 && st.st_size >= 0 && static_cast<uint64_t>(st.st_size) < m_chunk)
+        room = static_cast<size_t>(st.st_size) + 1;
+    const size_t windowRoom = room < m_chunk ? 0 : kDeflateWindow;
+    std::unique_ptr<uint8_t[]> inBuffer(new uint8_t[windowRoom + room]);
+    std::unique_ptr<uint8_t[]> nextBuffer(room < m_chunk ? nullptr : new uint8_t[room]);
+    uint8_t* const in = inBuffer.get() + windowRoom;
+    std::vector<uint8_t> packed;
     uLong crc = crc32(0L, Z_NULL, 0);
     size_t dict = 0, have = 0;
     bool ok = true, last = false;
     auto readChunk = [&](uint8_t* buf, size_t& got) {
         got = 0;
-        while (got < m_chunk) {
-            ssize_t n = read(fd, buf + got, m_chunk - got);
+        while (got < room) {
+            ssize_t n = read(fd, buf + got, room - got);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) return false;
             if (n == 0) break;
@@ -433,17 +443,18 @@ bool CDeflateStreamCache::Make(int fd, const std::atomic<bool>* stop) {
         }
         return true;
     };
-    ok = readChunk(in.data() + kDeflateWindow, have);
+    ok = readChunk(in, have);
     while (ok) {
         if (stop && stop->load()) {
             ok = false;
             break;
         }
         size_t nextHave = 0;
-        if (have == m_chunk) ok = readChunk(next.data(), nextHave);
+        // A file that grew past its size while read is kept as read.
+        if (have == m_chunk && nextBuffer) ok = readChunk(nextBuffer.get(), nextHave);
         last = nextHave == 0;
         if (!ok) break;
-        const uint8_t* data = in.data() + kDeflateWindow;
+        const uint8_t* data = in;
         md5.Update(data, have);
         crc = crc32(crc, data, static_cast<uInt>(have));
         packed.clear();
@@ -459,8 +470,8 @@ bool CDeflateStreamCache::Make(int fd, const std::atomic<bool>* stop) {
         if (!ok || last) break;
         // The last window of this chunk primes the next one.
         dict = std::min(kDeflateWindow, have);
-        std::memmove(in.data() + kDeflateWindow - dict, data + have - dict, dict);
-        std::memcpy(in.data() + kDeflateWindow, next.data(), nextHave);
+        std::memmove(in - dict, data + have - dict, dict);
+        std::memcpy(in, nextBuffer.get(), nextHave);
         have = nextHave;
     }
     close(out);
