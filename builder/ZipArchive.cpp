@@ -819,8 +819,9 @@ constexpr size_t kMaxHeldStreams = 1024;
 // the end of the list.
 constexpr size_t kEntryBatch = 32;
 // The deflated streams of small entries are held in memory up to this
-// much in all, each up to the second bound; the rest are read from files.
-constexpr uint64_t kStreamMemory = 64u << 20;
+// much in all (streams of at most the second bound of content); the rest
+// are read from files.
+constexpr uint64_t kStreamMemory = 32u << 20;
 constexpr size_t kStreamInMemoryMax = 256u << 10;
 
 struct EntryFailure {
@@ -983,10 +984,20 @@ int CZipArchiveWriter::CompressAhead(const std::vector<const std::string*>& path
         bool memory = f.size <= kStreamInMemoryMax && inMemory.fetch_add(reserve) + reserve <= kStreamMemory;
         if (!memory && f.size <= kStreamInMemoryMax)
             inMemory -= reserve;
+        // The budget counts what is held: the file's size until its stream
+        // is known, then the stream's.
+        auto holdStream = [&] {
+            const uint64_t holds = f.stream.size() + 64;
+            if (holds < reserve)
+                inMemory -= reserve - holds;
+            else
+                inMemory += holds - reserve;
+        };
         if (cache && memory && cache->FindInMemory(f.digest, f.size, f, f.stream)) {
             found[i] = 1;
             f.kept = true;
             f.inMemory = true;
+            holdStream();
             return;
         }
         if (cache && !memory) {
@@ -1009,6 +1020,7 @@ int CZipArchiveWriter::CompressAhead(const std::vector<const std::string*>& path
         if (memory) {
             f.inMemory = true;
             f.stream.shrink_to_fit();
+            holdStream();
         }
         // Held in memory: kept while the archive is written, below.
         if (cache && memory) {
