@@ -10,6 +10,7 @@
 #include "core/ProcessLauncher.h"
 #include "core/ProjectContext.h"
 #include "core/TimeFormat.h"
+#include "platform/AddressSpace.h"
 #include "platform/FileAttributes.h"
 #include "platform/HostFile.h"
 #include "platform/StatusCache.h"
@@ -217,6 +218,8 @@ int32_t CPatchBuilder::Build(CBuildRequest* request) {
 }
 
 void CPatchBuilder::EnterStage(int stage) {
+    // What the last stage freed goes back before the next one grows.
+    qv::platform::ReturnFreeHeapPages();
     m_stageStarts.emplace_back(
         stage, std::chrono::duration<double>(std::chrono::steady_clock::now() - m_buildStarted).count());
     SetStageText(FormatStageText(stage));

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -128,5 +129,12 @@ void* AllocatePages(size_t size) {
 void FreePages(void* p, size_t size) {
     if (p && size) munmap(p, size);
 }
+
+void KeepLargeAllocationsApart(size_t threshold, size_t trimBytes) {
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(threshold));
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(trimBytes));
+}
+
+void ReturnFreeHeapPages() { malloc_trim(0); }
 
 } // namespace qv::platform

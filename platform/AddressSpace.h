@@ -34,4 +34,12 @@ uintptr_t HighestUserAddress();
 void* AllocatePages(size_t size);
 void FreePages(void* p, size_t size);
 
+// For a long run that frees large passing buffers among long-lived small
+// objects: allocations of at least threshold bytes are mapped on their own
+// (a fixed bound, not one that grows with what was freed), and the heap's
+// free top goes back to the system beyond trimBytes.
+void KeepLargeAllocationsApart(size_t threshold, size_t trimBytes);
+// Gives the whole free pages inside the heap back to the system.
+void ReturnFreeHeapPages();
+
 } // namespace qv::platform

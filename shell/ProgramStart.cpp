@@ -1,6 +1,7 @@
 #include "shell/ProgramStart.h"
 
 #include "core/XmlDocument.h"
+#include "platform/AddressSpace.h"
 #include "platform/HostFile.h"
 #include "builder/DesignDocBuildDocument.h"
 #include "document/DesignDoc.h"
@@ -76,6 +77,11 @@ int RunProgram(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     uint64_t size = 0;
     if (!qv::platform::GetFileSize64(app.ProjectPath, size) || size == 0)
         return Fail(err, kExitNoProject, app.ProjectPath + ": Empty project file.");
+
+    // A build of many small files frees large passing buffers (file
+    // contents, streams, the project's text) among entries that live to
+    // the end: mapped apart, they leave no holes the heap keeps.
+    qv::platform::KeepLargeAllocationsApart(size_t(256) << 10, size_t(4) << 20);
 
     // The document opens headless: no host, no question waits for anyone,
     // and the project is never saved.
