@@ -70,14 +70,10 @@ bool ReadAllAt(int fd, uint8_t* buf, size_t length, uint64_t offset) {
     return qv::platform::ReadFullAt(fd, buf, length, offset) == static_cast<ssize_t>(length);
 }
 
-// The trailer of the stream file on fd, when the file ends in one that
-// fits its length.
-bool ReadTrailer(int fd, Trailer& t) {
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) < kTrailer) return false;
-    const uint64_t length = static_cast<uint64_t>(st.st_size) - kTrailer;
-    uint8_t raw[kTrailer];
-    if (!ReadAllAt(fd, raw, kTrailer, length) || std::memcmp(raw, kMagic, sizeof kMagic) != 0) return false;
+// The trailer's fields from its bytes; false unless it is one and names
+// a stream of the length before it.
+bool DecodeTrailer(const uint8_t* raw, uint64_t length, Trailer& t) {
+    if (std::memcmp(raw, kMagic, sizeof kMagic) != 0) return false;
     t.level = Get32(raw + 8);
     t.chunk = Get32(raw + 12);
     t.size = Get64(raw + 16);
@@ -87,18 +83,20 @@ bool ReadTrailer(int fd, Trailer& t) {
     return t.streamLength == length;
 }
 
+// The trailer of the stream file on fd, when the file ends in one that
+// fits its length.
+bool ReadTrailer(int fd, Trailer& t) {
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) < kTrailer) return false;
+    const uint64_t length = static_cast<uint64_t>(st.st_size) - kTrailer;
+    uint8_t raw[kTrailer];
+    return ReadAllAt(fd, raw, kTrailer, length) && DecodeTrailer(raw, length, t);
+}
+
 // The trailer at the end of a whole stream file read into memory.
 bool ParseTrailer(const uint8_t* file, size_t fileLength, Trailer& t) {
     if (fileLength < kTrailer) return false;
-    const uint8_t* raw = file + fileLength - kTrailer;
-    if (std::memcmp(raw, kMagic, sizeof kMagic) != 0) return false;
-    t.level = Get32(raw + 8);
-    t.chunk = Get32(raw + 12);
-    t.size = Get64(raw + 16);
-    t.crc = Get32(raw + 24);
-    t.streamCrc = Get32(raw + 28);
-    t.streamLength = Get64(raw + 32);
-    return t.streamLength == fileLength - kTrailer;
+    return DecodeTrailer(file + fileLength - kTrailer, fileLength - kTrailer, t);
 }
 
 // The CRC-32 of the first length bytes on fd.
