@@ -70,7 +70,42 @@ COutputLogEdit::COutputLogEdit(wxWindow* parent, wxWindowID id)
     static const auto setOverlay =
         reinterpret_cast<SetOverlayScrolling>(dlsym(RTLD_DEFAULT, "gtk_scrolled_window_set_overlay_scrolling"));
     if (setOverlay && GetHandle()) setOverlay(GetHandle(), 0);
+    RedrawRowsOnScroll();
     Bind(wxEVT_SET_FOCUS, &COutputLogEdit::OnSetFocus, this);
+}
+
+namespace {
+
+void QueueViewDraw(void* view) {
+    using QueueDraw = void (*)(void*);
+    static const auto queueDraw = reinterpret_cast<QueueDraw>(dlsym(RTLD_DEFAULT, "gtk_widget_queue_draw"));
+    if (queueDraw && view) queueDraw(view);
+}
+
+void* TextViewOf(void* scrolled) {
+    using ChildOf = void* (*)(void*);
+    static const auto childOf = reinterpret_cast<ChildOf>(dlsym(RTLD_DEFAULT, "gtk_bin_get_child"));
+    return childOf && scrolled ? childOf(scrolled) : nullptr;
+}
+
+// The adjustment's "value-changed", with the text view as its data.
+void OnViewScrolled(void*, void* view) { QueueViewDraw(view); }
+
+} // namespace
+
+void COutputLogEdit::RedrawRowsOnScroll() {
+    // The text view scrolls to a new end once it has measured the new rows,
+    // in its own idle time, after ShowNewEnd has asked for a fresh draw:
+    // each scroll asks again. The handler goes with the view.
+    using GetAdjustment = void* (*)(void*);
+    using ConnectObject = unsigned long (*)(void*, const char*, void (*)(), void*, int);
+    static const auto vadjustment =
+        reinterpret_cast<GetAdjustment>(dlsym(RTLD_DEFAULT, "gtk_scrolled_window_get_vadjustment"));
+    static const auto connect = reinterpret_cast<ConnectObject>(dlsym(RTLD_DEFAULT, "g_signal_connect_object"));
+    void* view = TextViewOf(GetHandle());
+    void* adjustment = vadjustment && GetHandle() ? vadjustment(GetHandle()) : nullptr;
+    if (connect && view && adjustment)
+        connect(adjustment, "value-changed", reinterpret_cast<void (*)()>(&OnViewScrolled), view, 0);
 }
 
 void COutputLogEdit::Pump() { qv::platform::GetServices().Pump(qv::platform::PumpMode::AllPending); }
@@ -89,12 +124,7 @@ void COutputLogEdit::ShowNewEnd() {
     // showed older rows until the log was scrolled, with or without a
     // redraw of the control. Asked to draw itself, the text view draws its
     // rows afresh.
-    using QueueDraw = void (*)(void*);
-    using ChildOf = void* (*)(void*);
-    static const auto queueDraw = reinterpret_cast<QueueDraw>(dlsym(RTLD_DEFAULT, "gtk_widget_queue_draw"));
-    static const auto childOf = reinterpret_cast<ChildOf>(dlsym(RTLD_DEFAULT, "gtk_bin_get_child"));
-    if (queueDraw && childOf && GetHandle())
-        if (void* view = childOf(GetHandle())) queueDraw(view);
+    QueueViewDraw(TextViewOf(GetHandle()));
 }
 
 void COutputLogEdit::ReplaceLastLine(const std::string& text, bool pump) {

@@ -34,6 +34,7 @@ private:
     void OnSetFocus(wxFocusEvent& event);
     void Pump();
     void ShowNewEnd();
+    void RedrawRowsOnScroll();
 
     bool m_handBackPending = false;  // a hand-back waits for the event to end
     bool m_handingBack = false;      // the focus is being handed back now

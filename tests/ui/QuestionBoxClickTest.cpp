@@ -144,17 +144,22 @@ private:
 
 // What the screen shows of the window's area, as the X server holds it
 // (another program reads it; this process does not draw meanwhile): the
-// picture once two in a row are the same, the loop run between them.
+// picture once three in a row are the same, the loop run between them.
 std::string SettledPicture(wxWindow* w, const std::string& file) {
     const wxRect r = w->GetScreenRect();
     const std::string crop = std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) +
                              "+" + std::to_string(r.y);
+    // Two alike can fall inside a redraw a busy machine has not finished.
     std::string last;
-    for (int n = 0; n < 50; ++n) {
+    int alike = 0;
+    for (int n = 0; n < 60; ++n) {
         Capture({"gm", "import", "-window", "root", "-crop", crop, file});
         std::string now = ReadHostFile(file);
-        if (!now.empty() && now == last) return now;
+        alike = !now.empty() && now == last ? alike + 1 : 0;
+        if (alike == 2) return now;
         last = std::move(now);
+        PumpUi();
+        wxMilliSleep(50);
         PumpUi();
     }
     return last;
