@@ -22,8 +22,8 @@ namespace {
 const char kInternalError[] = "An internal error has occured.";
 
 // What one task of the analysis reads ahead: the names of this many older
-// entries, the digests of this many newest files (and their older forms),
-// or of files of about this many bytes.
+// entries, the digests of this many files (a newest file or an older
+// form), or of files of about this many bytes.
 constexpr size_t kKeyBatch = 512;
 constexpr size_t kDigestBatch = 32;
 constexpr uint64_t kDigestBatchBytes = 4u << 20;
@@ -239,7 +239,10 @@ struct CBuildVersionAnalyzer::Ahead {
     // True when entry is the one planned at position and its batch has
     // been read.
     bool Planned(size_t position, const CSetupFileData* entry) {
-        return position < newestFiles.size() && newestFiles[position] == entry && batches->WaitFor(position);
+        if (position >= newestFiles.size() || newestFiles[position] != entry) return false;
+        for (size_t k = 0; k < Width(); ++k)
+            if (!batches->WaitFor(position * Width() + k)) return false;
+        return true;
     }
 };
 
@@ -326,28 +329,32 @@ void CBuildVersionAnalyzer::ComputeDigestsAhead(const VersionList& versions, uns
     a.olderAt.assign(count * a.older.size(), Ahead::kNone);
     a.digests.resize(count * a.Width());
     a.state.assign(count * a.Width(), Ahead::kNotRead);
-    // The newest file's size stands for what its batch reads of each version.
-    const uint64_t width = a.Width();
-    const auto cost = [&](size_t i) { return a.newestFiles[i] ? a.newestFiles[i]->Size * width : 0; };
-    // Whatever a task reads it puts only into its own positions' slots.
+    // One slot per file read: the newest file's, then its older form's in
+    // each older version, so that the forms of a large file are read side
+    // by side. The newest file's size stands for each of its slots.
+    const size_t width = a.Width();
+    const auto cost = [&](size_t s) { return a.newestFiles[s / width] ? a.newestFiles[s / width]->Size : 0; };
+    // Whatever a task reads it puts only into its own slots.
     a.batches = std::make_unique<COrderedBatches>(
-        a.pool.get(), COrderedBatches::Cut(count, kDigestBatch, kDigestBatchBytes, cost),
-        [&a, byName = std::move(byName)](size_t begin, size_t end) {
+        a.pool.get(), COrderedBatches::Cut(count * width, kDigestBatch, kDigestBatchBytes, cost),
+        [&a, width, byName = std::move(byName)](size_t begin, size_t end) {
             const size_t olderCount = a.older.size();
-            for (size_t i = begin; i < end; ++i) {
+            for (size_t s = begin; s < end; ++s) {
+                const size_t i = s / width, k = s % width;
                 const CSetupFileData* entry = a.newestFiles[i];
                 if (!entry) continue;
-                const std::string key = EntryNameKey(*entry);
-                a.digests[i * a.Width()] = CMd5Hasher().HashFile(entry->FullName);
-                a.state[i * a.Width()] = Ahead::kRead;
-                for (size_t v = 0; v < olderCount; ++v) {
-                    const auto found = byName[v].find(key);
-                    if (found == byName[v].end()) continue;
-                    a.olderAt[i * olderCount + v] = found->second;
-                    const CSetupFileData* other = a.older[v]->Files[found->second].get();
-                    a.digests[i * a.Width() + 1 + v] = CMd5Hasher().HashFile(other->FullName);
-                    a.state[i * a.Width() + 1 + v] = Ahead::kRead;
+                if (k == 0) {
+                    a.digests[s] = CMd5Hasher().HashFile(entry->FullName);
+                    a.state[s] = Ahead::kRead;
+                    continue;
                 }
+                const size_t v = k - 1;
+                const auto found = byName[v].find(EntryNameKey(*entry));
+                if (found == byName[v].end()) continue;
+                a.olderAt[i * olderCount + v] = found->second;
+                const CSetupFileData* other = a.older[v]->Files[found->second].get();
+                a.digests[s] = CMd5Hasher().HashFile(other->FullName);
+                a.state[s] = Ahead::kRead;
             }
         });
     m_ahead = std::move(ahead);
