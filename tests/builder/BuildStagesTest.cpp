@@ -434,7 +434,7 @@ TEST_F(ThreadedBuildStagesTest, OneAndFourThreadsGiveTheSameEntriesAndLog) {
 }
 
 TEST_F(ThreadedBuildStagesTest, ACancelledBuildEndsEveryWorkerAndLeavesNoPatch) {
-    const size_t before = ThreadsAlive();
+    const size_t before = ThreadsAliveSettled();
     doc.building.store(1);
     CancellingBuilder b(&doc);
     b.document = &doc;
@@ -445,7 +445,7 @@ TEST_F(ThreadedBuildStagesTest, ACancelledBuildEndsEveryWorkerAndLeavesNoPatch) 
     b.BuildThreads = 4;
     AddWork(*b.Versions[0]);
     EXPECT_EQ(b.Build(&request), 1000) << b.GetErrorsText();
-    EXPECT_EQ(ThreadsAliveOnceEnded(before), before);
+    EXPECT_LE(ThreadsAliveOnceEnded(before), before);
     EXPECT_EQ(std::find(b.steps.begin(), b.steps.end(), "CompressArchive"), b.steps.end());
     EXPECT_FALSE(qvtest::HostExists(out.hostPath("patch.exe")));
     EXPECT_EQ(ListHost(tmp.host()), std::vector<std::string>{});

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
@@ -202,9 +203,10 @@ private:
 // The console front-end learns of cancellation from the building flag.
 using RecordingBuilder = RecordingBuilderT<CConsoleBuilder>;
 
-// The threads of this process. A thread is started and ended first: a
-// sanitizer's own thread, begun with the process's second thread, is then
-// counted in every figure.
+// The threads of this process that still hold its memory: a thread whose
+// join has returned lets go of it, though its entry stays listed for a
+// moment. A thread is started and ended first: a sanitizer's own thread,
+// begun with the process's second thread, is then counted in every figure.
 inline size_t ThreadsAlive() {
     static const bool warm = [] {
         std::thread([] {}).join();
@@ -213,16 +215,36 @@ inline size_t ThreadsAlive() {
     (void)warm;
     size_t n = 0;
     if (DIR* d = opendir("/proc/self/task")) {
-        while (dirent* e = readdir(d))
-            if (e->d_name[0] != '.') ++n;
+        while (dirent* e = readdir(d)) {
+            if (e->d_name[0] == '.') continue;
+            const std::string statm = std::string("/proc/self/task/") + e->d_name + "/statm";
+            if (FILE* f = fopen(statm.c_str(), "r")) {
+                unsigned long pages = 0;
+                if (fscanf(f, "%lu", &pages) == 1 && pages != 0) ++n;
+                fclose(f);
+            }
+        }
         closedir(d);
     }
     return n;
 }
 
-// The threads of this process once those joined have gone: a joined
-// thread's entry stays listed for a moment after its join returns. The
-// count once it is at most expected, or after about two seconds.
+// The count to compare with later: once the threads that an earlier test
+// joined have gone, it reads the same twice 20 ms apart (or after about two
+// seconds).
+inline size_t ThreadsAliveSettled() {
+    size_t n = ThreadsAlive();
+    for (int i = 0; i < 100; ++i) {
+        usleep(20000);
+        const size_t again = ThreadsAlive();
+        if (again == n) break;
+        n = again;
+    }
+    return n;
+}
+
+// The threads of this process once those joined have gone: the count once
+// it is at most expected, or after about two seconds.
 inline size_t ThreadsAliveOnceEnded(size_t expected) {
     size_t n = ThreadsAlive();
     for (int i = 0; i < 200 && n > expected; ++i) {

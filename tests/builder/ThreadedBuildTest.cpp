@@ -45,6 +45,7 @@ namespace fs = std::filesystem;
 namespace qp = qv::platform;
 using buildtest::ListHost;
 using buildtest::ThreadsAlive;
+using buildtest::ThreadsAliveSettled;
 using buildtest::ThreadsAliveOnceEnded;
 using qvtest::Noise;
 using ziptools::Names;
@@ -101,7 +102,7 @@ TEST(BuildThreads, SettingTextsAndThePool) {
 
     // Tasks run once each; Wait returns when all have ended; the pool's
     // threads end with it.
-    const size_t before = ThreadsAlive();
+    const size_t before = ThreadsAliveSettled();
     std::atomic<int> sum{0};
     {
         CWorkerPool pool(3);
@@ -114,7 +115,7 @@ TEST(BuildThreads, SettingTextsAndThePool) {
         pool.Wait();
         EXPECT_EQ(sum.load(), 5050);
     }
-    EXPECT_EQ(ThreadsAliveOnceEnded(before), before);
+    EXPECT_LE(ThreadsAliveOnceEnded(before), before);
 }
 
 // A task that throws (no memory for a chunk, a broken file) ended the
@@ -132,7 +133,7 @@ TEST(BuildThreads, ATaskThatThrowsEndsOnlyItselfAndItsTextIsKept) {
         {"no text", [] { throw std::runtime_error(""); }, "an unknown failure"},
         {"not an exception class", [] { throw 42; }, "an unknown failure"},
     };
-    const size_t before = ThreadsAlive();
+    const size_t before = ThreadsAliveSettled();
     for (const auto& c : cases) {
         for (unsigned threads : {1u, 4u}) {
             SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(threads) + " threads");
@@ -157,7 +158,7 @@ TEST(BuildThreads, ATaskThatThrowsEndsOnlyItselfAndItsTextIsKept) {
                 pool.Wait();
                 EXPECT_EQ(sum.load(), 5050 - 550 + 1000);
             }
-            EXPECT_EQ(ThreadsAliveOnceEnded(before), before);
+            EXPECT_LE(ThreadsAliveOnceEnded(before), before);
         }
     }
     // The first failure is the one kept.
@@ -677,9 +678,9 @@ TEST_F(ThreadedDiffStageTest, AFailingFileFailsAsOnOneThreadAndLeavesNoWorkerFil
     auto v1 = failing();
     StageOutcome a = Run(1, "", v1.get());
     auto v4 = failing();
-    const size_t before = ThreadsAlive();
+    const size_t before = ThreadsAliveSettled();
     StageOutcome b = Run(4, "", v4.get());
-    EXPECT_EQ(ThreadsAliveOnceEnded(before), before);
+    EXPECT_LE(ThreadsAliveOnceEnded(before), before);
     EXPECT_FALSE(a.result);
     EXPECT_NE(a.notes.find("2 Could not create diff file: "), std::string::npos) << a.notes;
     ExpectSameOutcome(a, b);
@@ -688,10 +689,10 @@ TEST_F(ThreadedDiffStageTest, AFailingFileFailsAsOnOneThreadAndLeavesNoWorkerFil
 }
 
 TEST_F(ThreadedDiffStageTest, ACancelledStageEndsItsWorkersAndTheirFiles) {
-    const size_t before = ThreadsAlive();
+    const size_t before = ThreadsAliveSettled();
     StageOutcome b = Run(4, "cache", nullptr, 2);
     EXPECT_TRUE(b.result) << b.notes;
-    EXPECT_EQ(ThreadsAliveOnceEnded(before), before);
+    EXPECT_LE(ThreadsAliveOnceEnded(before), before);
     // The stage stopped at the third file; the workers had begun more.
     EXPECT_EQ(b.notes.find("changed2.txt"), std::string::npos) << b.notes;
     for (const auto& name : ListHost(dir.hostPath("cache")))
