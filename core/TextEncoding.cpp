@@ -2,6 +2,9 @@
 
 #include "platform/Utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace qv::text {
 
 namespace {
@@ -33,6 +36,14 @@ bool IsValidUtf8(std::string_view s) {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     size_t n = s.size(), i = 0;
     while (i < n) {
+        // Runs of ASCII eight bytes at a time: a project file is mostly that.
+        while (n - i >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if (word & 0x8080808080808080ull) break;
+            i += 8;
+        }
+        if (i >= n) break;
         size_t len = SequenceLength(p, n, i);
         if (!len) return false;
         i += len;

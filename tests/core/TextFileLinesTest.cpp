@@ -141,6 +141,37 @@ TEST(TextFileLines, EncodingsAreReadAsUtf8) {
     }
 }
 
+// A text is read as UTF-8 only when every sequence in it is well formed,
+// wherever it stands among runs of ASCII.
+TEST(TextFileLines, Utf8IsCheckedWhereverASequenceStands) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool valid;
+    } cases[] = {
+        {"two bytes", "\xC3\xA9", true},
+        {"three bytes", "\xE2\x82\xAC", true},
+        {"four bytes", "\xF0\x9F\x98\x80", true},
+        {"a lone continuation byte", "\x80", false},
+        {"an overlong two-byte form", "\xC0\x80", false},
+        {"an overlong three-byte form", "\xE0\x80\x80", false},
+        {"a surrogate", "\xED\xA0\x80", false},
+        {"above the last code point", "\xF4\x90\x80\x80", false},
+        {"a cut sequence", "\xE2\x82", false},
+        {"a byte never used", "\xFF", false},
+    };
+    const std::string ascii(40, 'a');
+    for (const auto& c : cases)
+        for (size_t at = 0; at <= 17; ++at) {
+            std::string text = ascii;
+            text.insert(at, c.bytes);
+            EXPECT_EQ(IsValidUtf8(text), c.valid) << c.name << " at " << at;
+            // At the very end too, where no full word of ASCII follows.
+            EXPECT_EQ(IsValidUtf8(ascii.substr(0, at) + c.bytes), c.valid) << c.name << " ending " << at;
+        }
+    EXPECT_TRUE(IsValidUtf8(std::string()));
+}
+
 TEST(TextFileLines, Utf16FileAcrossBlocksSplitsIntoLines) {
     // Each ASCII character of UTF-16 carries a zero byte; more than one read
     // block of them must all arrive.
