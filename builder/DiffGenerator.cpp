@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <unordered_set>
 
 namespace qp = qv::platform;
 
@@ -218,7 +219,7 @@ void CDiffGenerator::Plan(CPatchVersion* version, const std::string& folder) {
     // needed, every cached file's check and size. A guess that misses costs
     // work, never a result. The names of the new diffs and copies are given
     // here, in file order, the same whatever the number of threads.
-    std::set<std::string> pairs;
+    std::unordered_set<std::string> pairs;
     uint32_t known = 0;
     auto sizeKnown = [&](const std::string& key) {
         return m_cacheCompressedSizes && m_cache.FindCompressedSize(key, known);

@@ -165,14 +165,18 @@ CDiffWorkers::~CDiffWorkers() {
             removeNamed(*job->named);
 }
 
-std::shared_ptr<CDiffWorkers::NameJob> CDiffWorkers::PlanName(const std::string& name) {
+std::shared_ptr<CDiffWorkers::NameJob> CDiffWorkers::PlanNameLocked(const std::string& name) {
     auto job = std::make_shared<NameJob>();
     job->name = name;
-    std::lock_guard<std::mutex> lock(m_mutex);
     m_names.push_back(job);
     if (!m_namer.joinable())
         m_namer = std::thread([this] { RunNamer(); });
-    m_changed.notify_all();
+    // No worker waits for a name whose work is still only planned: the
+    // namer is told of those when they are handed out, or a batch at a time.
+    if (m_started || m_names.size() - m_namesAnnounced >= kNamesAtOnce) {
+        m_namesAnnounced = m_names.size();
+        m_namesPlanned.notify_one();
+    }
     return job;
 }
 
@@ -182,53 +186,72 @@ void CDiffWorkers::RunNamer() {
     std::string folder, host;
     int dfd = -1;
     size_t next = 0;
-    for (;;) {
-        std::shared_ptr<NameJob> job;
-        {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            m_changed.wait(lock, [&] { return m_stop.load() || m_closing || next < m_names.size(); });
-            if (m_stop || next >= m_names.size())
-                break;
-            job = m_names[next++];
-        }
+    struct Result {
         bool made = false;
         struct stat st {};
-        const size_t slash = job->name.rfind('\\');
-        if (slash != std::string::npos) {
-            const std::string in = job->name.substr(0, slash);
-            if (in != folder) {
-                if (dfd >= 0)
-                    close(dfd);
-                folder = in;
-                dfd = qp::WinToHostPath(folder.empty() ? std::string("\\") : folder, host)
-                          ? open(host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)
-                          : -1;
-            }
-            const std::string base = job->name.substr(slash + 1);
-            const int fd = dfd < 0 ? -1
-                                   : openat(dfd, base.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                            0644);
-            if (fd >= 0) {
-                made = fstat(fd, &st) == 0;
-                close(fd);
-                if (!made)
-                    unlinkat(dfd, base.c_str(), 0);
-            }
+    };
+    std::vector<std::shared_ptr<NameJob>> batch;
+    std::vector<Result> results;
+    for (;;) {
+        // A batch of names at a time, and their news to the workers at once.
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_namesPlanned.wait(lock, [&] {
+                return m_stop.load() || m_closing || next < m_namesAnnounced ||
+                       (m_started && next < m_names.size());
+            });
+            if (m_stop || next >= m_names.size())
+                break;
+            const size_t end = std::min(m_names.size(), next + kNamesAtOnce);
+            batch.assign(m_names.begin() + static_cast<std::ptrdiff_t>(next),
+                         m_names.begin() + static_cast<std::ptrdiff_t>(end));
+            next = end;
         }
+        results.assign(batch.size(), Result());
+        for (size_t i = 0; i < batch.size() && !m_stop; ++i)
+            results[i].made = MakeName(batch[i]->name, folder, host, dfd, results[i].st);
         std::lock_guard<std::mutex> lock(m_mutex);
-        job->made = made;
-        job->dev = st.st_dev;
-        job->ino = st.st_ino;
-        job->done = true;
-        m_changed.notify_all();
+        for (size_t i = 0; i < batch.size(); ++i) {
+            NameJob& job = *batch[i];
+            job.made = results[i].made;
+            job.dev = results[i].st.st_dev;
+            job.ino = results[i].st.st_ino;
+            job.done = true;
+        }
+        m_namesMade.notify_all();
     }
     if (dfd >= 0)
         close(dfd);
 }
 
+bool CDiffWorkers::MakeName(const std::string& name, std::string& folder, std::string& host, int& dfd,
+                            struct stat& st) {
+    const size_t slash = name.rfind('\\');
+    if (slash == std::string::npos)
+        return false;
+    const std::string in = name.substr(0, slash);
+    if (in != folder) {
+        if (dfd >= 0)
+            close(dfd);
+        folder = in;
+        dfd = qp::WinToHostPath(folder.empty() ? std::string("\\") : folder, host)
+                  ? open(host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)
+                  : -1;
+    }
+    const std::string base = name.substr(slash + 1);
+    const int fd = dfd < 0 ? -1 : openat(dfd, base.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool made = fstat(fd, &st) == 0;
+    close(fd);
+    if (!made)
+        unlinkat(dfd, base.c_str(), 0);
+    return made;
+}
+
 bool CDiffWorkers::WaitForName(NameJob& job) {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [&] { return m_stop.load() || job.done; });
+    m_namesMade.wait(lock, [&] { return m_stop.load() || job.done; });
     return job.done && job.made;
 }
 
@@ -240,7 +263,14 @@ void CDiffWorkers::Drain() {
 void CDiffWorkers::Stop() {
     m_stop = true;
     std::lock_guard<std::mutex> lock(m_mutex);
+    WakeAllLocked();
+}
+
+void CDiffWorkers::WakeAllLocked() {
     m_changed.notify_all();
+    m_namesPlanned.notify_all();
+    m_namesMade.notify_all();
+    m_memoryFreed.notify_all();
 }
 
 CDiffEngine& CDiffWorkers::EngineFor(unsigned worker) {
@@ -260,9 +290,11 @@ CDiffEngine& CDiffWorkers::EngineFor(unsigned worker) {
 
 void CDiffWorkers::AcquireMemory(uint64_t bytes) {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [&] {
+    ++m_memoryWaiters;
+    m_memoryFreed.wait(lock, [&] {
         return m_stop.load() || m_memoryUsed == 0 || m_memoryUsed + bytes <= m_settings.memoryBudget;
     });
+    --m_memoryWaiters;
     m_memoryUsed += bytes;
     m_peakPlanned = std::max(m_peakPlanned.load(), m_memoryUsed);
 }
@@ -270,28 +302,31 @@ void CDiffWorkers::AcquireMemory(uint64_t bytes) {
 void CDiffWorkers::ReleaseMemory(uint64_t bytes) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_memoryUsed -= bytes;
-    m_changed.notify_all();
+    if (m_memoryWaiters)
+        m_memoryFreed.notify_all();
 }
 
 void CDiffWorkers::PlanMeasure(const std::string& path, const std::string& key) {
-    std::shared_ptr<SizeJob> job;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (key.empty() || m_sizes.count(key))
-            return;
-        job = std::make_shared<SizeJob>();
-        job->path = path;
-        m_sizes[key] = job;
-    }
+    if (key.empty())
+        return;
     uint64_t bytes = 0;
     qp::GetFileSize64(path, bytes);
-    Queue([this, job](unsigned) { RunMeasure(*job); }, bytes);
+    auto job = std::make_shared<SizeJob>();
+    job->path = path;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_sizes.emplace(key, job).second)
+        return;
+    QueueLocked([this, job](unsigned) { RunMeasure(*job); }, bytes, false);
 }
 
 void CDiffWorkers::Queue(CWorkerPool::Task task, uint64_t bytes, bool last) {
     // Under the lock: a worker queueing a stream while the workers are
     // being ended leaves it.
     std::lock_guard<std::mutex> lock(m_mutex);
+    QueueLocked(std::move(task), bytes, last);
+}
+
+void CDiffWorkers::QueueLocked(CWorkerPool::Task task, uint64_t bytes, bool last) {
     if (m_closing)
         return;
     if (!m_started) {
@@ -301,7 +336,7 @@ void CDiffWorkers::Queue(CWorkerPool::Task task, uint64_t bytes, bool last) {
     m_pool->Submit(std::move(task), last ? 0 : bytes + 1);
 }
 
-void CDiffWorkers::QueueKeep(int fd) {
+void CDiffWorkers::QueueKeep(int fd, const std::string& digest) {
     if (fd < 0)
         return;
     // Each waiting stream holds its file open: past the bound the file is
@@ -331,12 +366,14 @@ void CDiffWorkers::QueueKeep(int fd) {
         });
         // Last of all: the stage waits for everything else.
         Queue(
-            [this, file](unsigned) {
+            [this, file, digest](unsigned) {
                 if (m_stop)
                     return;
                 // A stream not made here is made by the archive.
                 try {
                     CDeflateStreamCache cache(m_settings.streamCache, m_settings.streamLevel, kDeflateChunk);
+                    if (!digest.empty() && cache.Has(digest))
+                        return;
                     cache.Make(*file, &m_stop);
                 } catch (...) {
                 }
@@ -347,10 +384,9 @@ void CDiffWorkers::QueueKeep(int fd) {
 }
 
 void CDiffWorkers::PlanKeep(const std::string& path, const std::string& digest) {
-    if (m_settings.streamCache.empty() ||
-        CDeflateStreamCache(m_settings.streamCache, m_settings.streamLevel, kDeflateChunk).Has(digest))
-        return;
-    QueueKeep(qp::OpenFd(path, O_RDONLY | O_CLOEXEC));
+    // Whether the stream is kept already is the worker's look.
+    if (!m_settings.streamCache.empty())
+        QueueKeep(qp::OpenFd(path, O_RDONLY | O_CLOEXEC), digest);
 }
 
 void CDiffWorkers::Start() {
@@ -366,6 +402,11 @@ void CDiffWorkers::Flush() {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         planned.swap(m_planned);
+        // The work handed out waits for its names.
+        if (m_namesAnnounced < m_names.size()) {
+            m_namesAnnounced = m_names.size();
+            m_namesPlanned.notify_one();
+        }
     }
     // The pool orders what waits in it; a worker may take the first one
     // before the second is queued, so the first one is the largest.
@@ -415,38 +456,28 @@ void CDiffWorkers::PlanDiff(const std::string& source, const std::string& target
     job->source = source;
     job->target = target;
     job->name = name;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_diffs.count({source, target}))
-            return;
-        m_diffs[{source, target}] = job;
-        m_allDiffs.push_back(job);
-    }
-    job->named = PlanName(name);
-    QueueDiff(job);
-}
-
-void CDiffWorkers::QueueDiff(const std::shared_ptr<DiffJob>& job) {
-    qp::GetFileSize64(job->source, job->sourceSize);
-    qp::GetFileSize64(job->target, job->targetSize);
-    Queue([this, job](unsigned worker) { RunDiff(worker, *job); }, job->sourceSize + job->targetSize);
+    qp::GetFileSize64(source, job->sourceSize);
+    qp::GetFileSize64(target, job->targetSize);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_diffs.emplace(std::make_pair(source, target), job).second)
+        return;
+    m_allDiffs.push_back(job);
+    job->named = PlanNameLocked(name);
+    QueueLocked([this, job](unsigned worker) { RunDiff(worker, *job); }, job->sourceSize + job->targetSize, false);
 }
 
 void CDiffWorkers::PlanCopy(const std::string& source, const std::string& name) {
     auto job = std::make_shared<CopyJob>();
     job->source = source;
     job->name = name;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_copies.count(name))
-            return;
-        m_copies[name] = job;
-        m_allCopies.push_back(job);
-    }
-    job->named = PlanName(name);
     uint64_t bytes = 0;
     qp::GetFileSize64(source, bytes);
-    Queue([this, job](unsigned) { RunCopy(*job); }, bytes);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_copies.emplace(name, job).second)
+        return;
+    m_allCopies.push_back(job);
+    job->named = PlanNameLocked(name);
+    QueueLocked([this, job](unsigned) { RunCopy(*job); }, bytes, false);
 }
 
 void CDiffWorkers::PlanCheck(const std::string& path, const std::string& md5, bool fullCopy, bool measure) {
@@ -454,19 +485,17 @@ void CDiffWorkers::PlanCheck(const std::string& path, const std::string& md5, bo
     job->path = path;
     job->md5 = md5;
     job->fullCopy = fullCopy;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_checks.count({path, md5}))
-            return;
-        if (measure && !md5.empty() && !m_sizes.count(md5)) {
-            job->size = std::make_shared<SizeJob>();
-            job->size->path = path;
-            m_sizes[md5] = job->size;
-        }
-        m_checks[{path, md5}] = job;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_checks.count({path, md5}))
+        return;
+    if (measure && !md5.empty() && !m_sizes.count(md5)) {
+        job->size = std::make_shared<SizeJob>();
+        job->size->path = path;
+        m_sizes[md5] = job->size;
     }
+    m_checks[{path, md5}] = job;
     // Its size is not known without a look at the file: small work.
-    Queue([this, job](unsigned) { RunCheck(*job); }, 0);
+    QueueLocked([this, job](unsigned) { RunCheck(*job); }, 0, false);
 }
 
 void CDiffWorkers::RunCopy(CopyJob& job) {
@@ -616,7 +645,7 @@ void CDiffWorkers::RunDiff(unsigned worker, DiffJob& job) {
     }
     if (size)
         RunMeasure(*size);
-    QueueKeep(keep);
+    QueueKeep(keep, std::string());
 }
 
 bool CDiffWorkers::WaitFor(const std::function<bool()>& done, const TickFn& tick) {
@@ -631,7 +660,7 @@ bool CDiffWorkers::WaitFor(const std::function<bool()>& done, const TickFn& tick
             lock.lock();
             if (!go_on && !m_stop) {
                 m_stop = true;
-                m_changed.notify_all();
+                WakeAllLocked();
             }
         }
     }

@@ -10,6 +10,8 @@
 #include "builder/WorkerPool.h"
 #include "diff/DiffEngine.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -19,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -138,8 +141,15 @@ private:
     struct CopyJob;
     struct CheckJob;
     struct NameJob;
-    std::shared_ptr<NameJob> PlanName(const std::string& name);
+    // Under m_mutex.
+    std::shared_ptr<NameJob> PlanNameLocked(const std::string& name);
     void RunNamer();
+    // Makes name exclusively in its folder (dfd: that folder, opened for
+    // the last name); st: the file made.
+    static bool MakeName(const std::string& name, std::string& folder, std::string& host, int& dfd,
+                         struct stat& st);
+    // Names made and told of at once.
+    static constexpr size_t kNamesAtOnce = 32;
     // Waits until the name is made (true) or could not be (false), or the
     // workers stop (false).
     bool WaitForName(NameJob& job);
@@ -148,11 +158,14 @@ private:
     void RunMeasure(SizeJob& job);
     void RunCopy(CopyJob& job);
     void RunCheck(CheckJob& job);
-    void QueueDiff(const std::shared_ptr<DiffJob>& job);
     // last: after all other work (the streams).
     void Queue(CWorkerPool::Task task, uint64_t bytes, bool last = false);
-    // Queues the stream of the file open on fd (closed when done or dropped).
-    void QueueKeep(int fd);
+    void QueueLocked(CWorkerPool::Task task, uint64_t bytes, bool last);
+    // Under m_mutex: every waiter looks again (a stop).
+    void WakeAllLocked();
+    // Queues the stream of the file open on fd (closed when done or dropped);
+    // nothing is made when a stream is kept under digest.
+    void QueueKeep(int fd, const std::string& digest);
     CDiffEngine& EngineFor(unsigned worker);
     void AcquireMemory(uint64_t bytes);
     void ReleaseMemory(uint64_t bytes);
@@ -168,13 +181,28 @@ private:
     std::vector<std::unique_ptr<StopProgress>> m_progress;
 
     std::mutex m_mutex;
+    // Each waits for its own news, so that none wakes the others: the
+    // stage for results, the namer for names to make, the workers for
+    // their names and for memory.
     std::condition_variable m_changed;
-    std::map<std::pair<std::string, std::string>, std::shared_ptr<DiffJob>> m_diffs;
-    std::map<std::string, std::shared_ptr<SizeJob>> m_sizes;
+    std::condition_variable m_namesPlanned;
+    std::condition_variable m_namesMade;
+    std::condition_variable m_memoryFreed;
+    size_t m_memoryWaiters = 0;
+    // Names the namer was told of.
+    size_t m_namesAnnounced = 0;
+    struct PairHash {
+        size_t operator()(const std::pair<std::string, std::string>& p) const {
+            const size_t a = std::hash<std::string>()(p.first);
+            return a ^ (std::hash<std::string>()(p.second) + 0x9e3779b97f4a7c15ull + (a << 6) + (a >> 2));
+        }
+    };
+    std::unordered_map<std::pair<std::string, std::string>, std::shared_ptr<DiffJob>, PairHash> m_diffs;
+    std::unordered_map<std::string, std::shared_ptr<SizeJob>> m_sizes;
     std::vector<std::shared_ptr<DiffJob>> m_allDiffs;
-    std::map<std::string, std::shared_ptr<CopyJob>> m_copies;
+    std::unordered_map<std::string, std::shared_ptr<CopyJob>> m_copies;
     std::vector<std::shared_ptr<CopyJob>> m_allCopies;
-    std::map<std::pair<std::string, std::string>, std::shared_ptr<CheckJob>> m_checks;
+    std::unordered_map<std::pair<std::string, std::string>, std::shared_ptr<CheckJob>, PairHash> m_checks;
     // The planned names in order; the namer makes them (joined first).
     std::vector<std::shared_ptr<NameJob>> m_names;
     std::thread m_namer;
