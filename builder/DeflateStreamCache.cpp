@@ -483,21 +483,13 @@ bool CDeflateStreamCache::Make(int fd, const std::atomic<bool>* stop) {
     return false;
 }
 
-bool CDeflateStreamCache::Prune(const std::set<std::string>& keep) {
-    if (m_folder.empty()) return false;
-    // Never waited for: a build that holds the folder is writing its
-    // archive from the streams.
-    Release();
-    if (!Lock(LOCK_EX | LOCK_NB)) return false;
-    struct Unlock {
-        CDeflateStreamCache& cache;
-        ~Unlock() { cache.Release(); }
-    } unlock{*this};
+std::vector<std::string> CDeflateStreamCache::ListUnused(const std::unordered_set<std::string>& keep) const {
+    std::vector<std::string> unused;
+    if (m_folder.empty()) return unused;
     DIR* dir = opendir(m_folder.c_str());
-    if (!dir) return false;
+    if (!dir) return unused;
     const std::string prefix = "deflate" + std::to_string(m_level) + "_";
     const time_t now = time(nullptr);
-    std::vector<std::string> doomed;
     while (dirent* e = readdir(dir)) {
         const std::string name = e->d_name;
         if (name.rfind(prefix, 0) != 0) continue;
@@ -512,16 +504,34 @@ bool CDeflateStreamCache::Prune(const std::set<std::string>& keep) {
             if (e->d_type != DT_REG &&
                 (e->d_type != DT_UNKNOWN || lstat((m_folder + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)))
                 continue;
-            doomed.push_back(name);
+            unused.push_back(name);
             continue;
         }
         if (lstat((m_folder + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         if (now - st.st_mtime > 3600) {
             // Another build's stream being written is younger than this.
-            doomed.push_back(name);
+            unused.push_back(name);
         }
     }
     closedir(dir);
-    for (const auto& name : doomed) unlink((m_folder + name).c_str());
+    return unused;
+}
+
+bool CDeflateStreamCache::Prune(const std::unordered_set<std::string>& keep, const std::vector<std::string>& listed) {
+    if (m_folder.empty()) return false;
+    // Never waited for: a build that holds the folder is writing its
+    // archive from the streams.
+    Release();
+    if (!Lock(LOCK_EX | LOCK_NB)) return false;
+    struct Unlock {
+        CDeflateStreamCache& cache;
+        ~Unlock() { cache.Release(); }
+    } unlock{*this};
+    const size_t prefix = std::string("deflate" + std::to_string(m_level) + "_").size();
+    for (const auto& name : listed) {
+        // A stream kept since the listing stays.
+        if (name.size() == prefix + 32 + 4 && keep.count(name.substr(prefix, 32))) continue;
+        unlink((m_folder + name).c_str());
+    }
     return true;
 }

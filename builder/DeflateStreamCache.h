@@ -88,7 +88,12 @@ public:
     // folder, a link or a pipe of such a name. This object's own hold is
     // given up first; while any other build holds the folder nothing is
     // removed and false is returned.
-    bool Prune(const std::set<std::string>& keep);
+    bool Prune(const std::unordered_set<std::string>& keep) { return Prune(keep, ListUnused(keep)); }
+    // What Prune(keep) would remove, read from the folder without a hold:
+    // it may be listed on another thread while the archive is written.
+    std::vector<std::string> ListUnused(const std::unordered_set<std::string>& keep) const;
+    // Prune of the names listed, but for the streams keep holds by now.
+    bool Prune(const std::unordered_set<std::string>& keep, const std::vector<std::string>& listed);
 
     static constexpr const char* kLockName = "streams.lock";
 

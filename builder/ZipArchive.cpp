@@ -23,6 +23,8 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <thread>
+#include <unordered_set>
 #include <unordered_map>
 
 using qv::platform::EqualsNoCase;
@@ -443,7 +445,7 @@ struct CZipArchiveWriter::Pending {
     zip_t* za = nullptr;
     std::vector<DeflatedFile> compressed;
     std::unique_ptr<CDeflateStreamCache> cache;
-    std::set<std::string> used;
+    std::unordered_set<std::string> used;
     // The archive's entries by upper-case name: those it had, then those added.
     std::unordered_map<std::string, zip_uint64_t> existing;
     // The entries to encrypt, unless a plain file replaced them since.
@@ -740,6 +742,29 @@ int CZipArchiveWriter::Write(Pending& p) {
         za, 0.01, [](zip_t* z, double pr, void* u) { ProgressThunk(z, pr, u); }, nullptr, this);
     zip_register_cancel_callback_with_state(
         za, [](zip_t* z, void* u) { return CancelThunk(z, u); }, nullptr, this);
+    // The streams the archive does not use are listed while it is written;
+    // a listing that cannot have a thread is made after.
+    std::vector<std::string> unused;
+    std::thread lister;
+    if (p.cache) {
+        try {
+            lister = std::thread([&unused, &p] {
+                try {
+                    unused = p.cache->ListUnused(p.used);
+                } catch (...) {
+                    unused.clear();
+                }
+            });
+        } catch (...) {
+        }
+    }
+    const bool listing = lister.joinable();
+    struct Join {
+        std::thread& thread;
+        ~Join() {
+            if (thread.joinable()) thread.join();
+        }
+    } join{lister};
     if (zip_close(za) < 0) {
         // libzip writes to a temporary file: a failed or aborted close
         // leaves an existing archive as it was.
@@ -749,11 +774,17 @@ int CZipArchiveWriter::Write(Pending& p) {
         return code;
     }
     p.za = nullptr;
+    // Before the streams kept meanwhile join the used ones.
+    if (lister.joinable())
+        lister.join();
     p.EndKeeping();
     // Written: the streams this archive did not use go, unless another
     // build holds the folder now (a later build prunes then).
-    if (p.cache)
-        p.cache->Prune(p.used);
+    if (p.cache) {
+        if (!listing)
+            unused = p.cache->ListUnused(p.used);
+        p.cache->Prune(p.used, unused);
+    }
     return 0;
 }
 
