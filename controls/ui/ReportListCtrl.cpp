@@ -13,13 +13,13 @@ namespace {
 // The generic header resizes a column when pressed this close to its border.
 constexpr int kHeaderBorderTolerance = 2;
 // How often a heading drag looks at the Esc key.
-constexpr int kEscapePollMs = 20;
+constexpr int kDragPollMs = 20;
 } // namespace
 
 CReportListCtrl::CReportListCtrl(wxWindow* parent, wxWindowID id, std::unique_ptr<CReportListModel> model,
                                  const wxPoint& pos, const wxSize& size)
     : CObjectListCtrl(parent, id, &model->Rows(), pos, size, wxLC_REPORT | wxLC_NO_SORT_HEADER),
-      m_model(std::move(model)), m_escapePoll(this) {
+      m_model(std::move(model)), m_dragPoll(this) {
     wxWindow* rows = GetRowsWindow();
     rows->Bind(wxEVT_LEFT_DOWN, &CReportListCtrl::OnLeftDown, this);
     rows->Bind(wxEVT_RIGHT_DOWN, &CReportListCtrl::OnMouseOrKey, this);
@@ -27,7 +27,7 @@ CReportListCtrl::CReportListCtrl(wxWindow* parent, wxWindowID id, std::unique_pt
     rows->Bind(wxEVT_KEY_DOWN, &CReportListCtrl::OnMouseOrKey, this);
     rows->Bind(wxEVT_LEFT_DCLICK, &CReportListCtrl::OnDoubleClick, this);
     Bind(wxEVT_LIST_ITEM_ACTIVATED, &CReportListCtrl::OnActivated, this);
-    Bind(wxEVT_TIMER, &CReportListCtrl::OnEscapePoll, this, m_escapePoll.GetId());
+    Bind(wxEVT_TIMER, &CReportListCtrl::OnDragPoll, this, m_dragPoll.GetId());
 }
 
 CReportListCtrl::~CReportListCtrl() {
@@ -53,7 +53,7 @@ bool CReportListCtrl::InitColumns() {
         header->Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
             m_headDragging = false;
             m_headPress = -1;
-            m_escapePoll.Stop();
+            m_dragPoll.Stop();
             if (m_dropMarker) m_dropMarker->Hide();
             m_dropMarkerX = -1;
         });
@@ -162,10 +162,10 @@ std::vector<int> CReportListCtrl::PlaceWidths() const {
     return widths;
 }
 
-int CReportListCtrl::HeaderX(const wxMouseEvent& event) const {
+int CReportListCtrl::HeaderX(int headerX) const {
     // The header scrolls with the rows.
     int x = 0;
-    CalcUnscrolledPosition(event.GetX(), 0, &x, nullptr);
+    CalcUnscrolledPosition(headerX, 0, &x, nullptr);
     return x;
 }
 
@@ -173,7 +173,7 @@ void CReportListCtrl::OnHeaderLeftDown(wxMouseEvent& event) {
     event.Skip();
     m_headPress = -1;
     const std::vector<int> widths = PlaceWidths();
-    const int x = HeaderX(event);
+    const int x = HeaderX(event.GetX());
     if (m_order.GetCount() != static_cast<int>(widths.size()) ||
         CColumnOrder::IsOnBorder(x, widths, kHeaderBorderTolerance))
         return;  // the header resizes
@@ -204,9 +204,9 @@ void CReportListCtrl::OnHeaderMotion(wxMouseEvent& event) {
         m_headDragging = true;
         wxWindow* header = GetHeaderWindow();
         if (!header->HasCapture()) header->CaptureMouse();
-        m_escapePoll.Start(kEscapePollMs);
+        m_dragPoll.Start(kDragPollMs);
     }
-    ShowDropMarker(event);
+    ShowDropMarker(event.GetX());
     // The header's own handling (its pointer shapes) waits till the drop.
 }
 
@@ -214,11 +214,12 @@ int CReportListCtrl::GetDropMarkerX() const {
     return m_dropMarker && m_dropMarker->IsShown() ? m_dropMarkerX : -1;
 }
 
-void CReportListCtrl::ShowDropMarker(const wxMouseEvent& event) {
+void CReportListCtrl::ShowDropMarker(int headerX) {
     wxWindow* header = GetHeaderWindow();
     if (header == this) return;
+    m_dragPointerX = headerX;
     const std::vector<int> widths = PlaceWidths();
-    const int border = CColumnOrder::BorderX(CColumnOrder::NearestBorder(HeaderX(event), widths), widths);
+    const int border = CColumnOrder::BorderX(CColumnOrder::NearestBorder(HeaderX(headerX), widths), widths);
     int x = 0;
     CalcScrolledPosition(border, 0, &x, nullptr);
     const int height = header->GetClientSize().y;
@@ -242,15 +243,23 @@ void CReportListCtrl::EndHeadingDrag() {
     if (m_headDragging && header->HasCapture()) header->ReleaseMouse();
     m_headDragging = false;
     m_headPress = -1;
-    m_escapePoll.Stop();
+    m_dragPoll.Stop();
     if (m_dropMarker) m_dropMarker->Hide();
     m_dropMarkerX = -1;
 }
 
 // A pointer grab keeps the keys from the windows: Esc is read from the
-// keyboard while a heading is dragged.
-void CReportListCtrl::OnEscapePoll(wxTimerEvent&) {
-    if (m_headDragging && wxGetKeyState(WXK_ESCAPE)) EndHeadingDrag();
+// keyboard while a heading is dragged. Under the grab the motion events
+// can also stop coming (the marker then stayed where the drag began): the
+// pointer is read here too.
+void CReportListCtrl::OnDragPoll(wxTimerEvent&) {
+    if (!m_headDragging) return;
+    if (wxGetKeyState(WXK_ESCAPE)) {
+        EndHeadingDrag();
+        return;
+    }
+    const int x = GetHeaderWindow()->ScreenToClient(wxGetMousePosition()).x;
+    if (x != m_dragPointerX) ShowDropMarker(x);
 }
 
 void CReportListCtrl::OnHeaderLeftUp(wxMouseEvent& event) {
@@ -260,7 +269,7 @@ void CReportListCtrl::OnHeaderLeftUp(wxMouseEvent& event) {
         return;
     }
     const int from = m_headPress;
-    const int to = CColumnOrder::DropPlace(from, HeaderX(event), PlaceWidths());
+    const int to = CColumnOrder::DropPlace(from, HeaderX(event.GetX()), PlaceWidths());
     EndHeadingDrag();
     if (to == from) return;
     CColumnOrder moved = m_order;

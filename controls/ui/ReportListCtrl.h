@@ -71,13 +71,15 @@ private:
     void OnActivated(wxListEvent& event);
     // Heading drags.
     std::vector<int> PlaceWidths() const;
-    int HeaderX(const wxMouseEvent& event) const;
+    // A header window x as a place in the unscrolled header.
+    int HeaderX(int headerX) const;
     void OnHeaderLeftDown(wxMouseEvent& event);
     void OnHeaderMotion(wxMouseEvent& event);
     void OnHeaderLeftUp(wxMouseEvent& event);
     void EndHeadingDrag();
-    void ShowDropMarker(const wxMouseEvent& event);
-    void OnEscapePoll(wxTimerEvent& event);
+    // The marker on the border nearest a header window x.
+    void ShowDropMarker(int headerX);
+    void OnDragPoll(wxTimerEvent& event);
     bool ApplyColumnsOrder(const std::vector<int>& order);
 
     std::unique_ptr<CReportListModel> m_model;
@@ -88,7 +90,8 @@ private:
     bool m_headDragging = false;
     wxWindow* m_dropMarker = nullptr;  // a child of the header
     int m_dropMarkerX = -1;
-    wxTimer m_escapePoll;
+    int m_dragPointerX = 0;  // the header x the marker was last put for
+    wxTimer m_dragPoll;
     long m_activatedRow = -1;  // the row the last click landed on
     wxLongLong m_activatedAt = 0;
     bool m_sendingActivate = false;
