@@ -197,13 +197,9 @@ int32_t CPatchBuilder::ExpandDesignTimeConstants(CBuildConfig* config) {
     CPatchVersion::ForEachRange inRanges;
     if (BuildThreads > 1) {
         pool = std::make_unique<CWorkerPool>(BuildThreads);
+        // Expanding twice gives what expanding once gives.
         inRanges = [&pool](size_t count, const std::function<void(size_t, size_t)>& work) {
-            const std::vector<size_t> ends = COrderedBatches::Cut(count, kExpandBatch);
-            COrderedBatches batches(pool.get(), ends, work);
-            // A batch that failed is done here (expanding twice gives what
-            // expanding once gives).
-            for (size_t b = 0; b < ends.size(); ++b)
-                if (!batches.WaitFor(ends[b] - 1)) work(b == 0 ? 0 : ends[b - 1], ends[b]);
+            RunInBatches(pool.get(), count, kExpandBatch, work);
         };
     }
     int32_t result = 0;

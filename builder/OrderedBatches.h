@@ -148,3 +148,14 @@ private:
     std::shared_ptr<Shared> m_shared;
     CWorkerPool* m_pool;
 };
+
+// Runs work over 0 .. count-1 on the pool in batches of at most batch
+// indices and returns once all have run; a batch that failed there is run
+// again on this thread (work must give the same for a range run twice).
+inline void RunInBatches(CWorkerPool* pool, size_t count, size_t batch,
+                         const std::function<void(size_t begin, size_t end)>& work) {
+    const std::vector<size_t> ends = COrderedBatches::Cut(count, batch);
+    COrderedBatches batches(pool, ends, work);
+    for (size_t b = 0; b < ends.size(); ++b)
+        if (!batches.WaitFor(ends[b] - 1)) work(b == 0 ? 0 : ends[b - 1], ends[b]);
+}

@@ -256,6 +256,9 @@ public:
     // Set for an unattended build: no read-only question, no plugin notice.
     void SetUnattendedBuild(bool unattended) { m_unattendedBuild = unattended; }
     bool IsUnattendedBuild() const { return m_unattendedBuild; }
+    // How the next opens read the versions' entries (see
+    // CPatchVersion::ReadXml); none: one after another on this thread.
+    void SetEntryRanges(CPatchVersion::ForEachRange inRanges) { m_entryRanges = std::move(inRanges); }
     // An unattended build's document, once the build has its own copy, lets
     // the versions' file entries go: it is never shown or saved again, and
     // any save from then on fails rather than write a project without them.
@@ -443,6 +446,7 @@ private:
     std::string m_lastAutosavePath;
     std::string m_fileProductVersion;
     bool m_unattendedBuild = false;
+    CPatchVersion::ForEachRange m_entryRanges;
     bool m_fileEntriesReleased = false;
 
     IDocumentHost* m_host = nullptr;

@@ -230,6 +230,7 @@ bool CDesignDoc::LoadProjectXml(const std::string& path) {
     CKLNDocSerializeData bundle = SerializeData(*this);
     CProjectXmlSerializer serializer;
     serializer.Init(&bundle);
+    serializer.EntryRanges = m_entryRanges;
     const int result = serializer.Load(path);
     m_fileProductVersion = serializer.FileProductVersion;
     if (!result) {

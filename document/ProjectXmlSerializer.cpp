@@ -241,9 +241,9 @@ bool CProjectXmlSerializer::ReadSections(CXmlDocument& doc) {
     b.VersionList->clear();
     if (!doc.FindChildElement("Versions")) return FailSection("Versions");
     ToRoot(doc, rootParent, root);
-    ReadListSection(doc, "Versions", "PatchVersionData", *b.VersionList, [](CXmlDocument& d) {
+    ReadListSection(doc, "Versions", "PatchVersionData", *b.VersionList, [this](CXmlDocument& d) {
         auto version = std::make_unique<CPatchVersion>();
-        return version->ReadXml(d) ? std::move(version) : nullptr;
+        return version->ReadXml(d, EntryRanges) ? std::move(version) : nullptr;
     });
 
     ToRoot(doc, rootParent, root);

@@ -6,6 +6,7 @@
 // one, each section through the class that owns it.
 
 #include "core/RuntimeClass.h"
+#include "project/PatchVersion.h"
 #include "screens/ScreenLanguages.h"
 #include "screens/ScreenListXml.h"
 
@@ -63,6 +64,9 @@ public:
     std::string ProductVersion = "3.0.0.0";
     // ProductVersion of the last file read; empty until one had it.
     std::string FileProductVersion;
+    // When set, Load reads the versions' entries through it
+    // (CPatchVersion::ReadXml).
+    CPatchVersion::ForEachRange EntryRanges;
 
 private:
     // Everything but the versions, which WriteFile adds in place of the

@@ -104,16 +104,43 @@ void CPatchVersion::WriteXml(CXmlTextWriter& out) const {
     out.CloseElement();
 }
 
-int CPatchVersion::ReadXml(CXmlDocument& doc) {
+int CPatchVersion::ReadXml(CXmlDocument& doc, const ForEachRange& inRanges) {
     if (!XmlSeekChild(doc, "PatchVersionData") || !doc.EnterElement()) return 0;
     XmlReadString(doc, "VersionName", &VersionName);
     XmlReadString(doc, "BaseDir", &BaseDir);
     // Files may stand anywhere among the children.
     if (XmlSeekChild(doc, "Files") && doc.EnterElement()) {
         Files.clear();
-        while (doc.FindChildElement("FileData")) {
-            auto entry = std::make_unique<CSetupFileData>();
-            if (entry->ReadXml(doc)) Files.push_back(std::move(entry));
+        if (inRanges) {
+            // An entry reads nothing but its own element: each is parsed
+            // from a copy of its text, the spans taken here in order.
+            std::vector<std::pair<size_t, size_t>> spans;
+            size_t begin = 0, end = 0;
+            while (doc.FindChildElement("FileData"))
+                if (doc.GetElementSpan(doc.GetChildIndex(), begin, end)) spans.emplace_back(begin, end);
+            const std::string_view text = doc.GetDocumentView();
+            std::vector<std::unique_ptr<CSetupFileData>> read(spans.size());
+            inRanges(spans.size(), [&](size_t from, size_t to) {
+                // The entry under a root of its own, where the reader finds
+                // it as the child it is in the whole text.
+                CXmlDocument one;
+                std::string copy;
+                for (size_t i = from; i < to; ++i) {
+                    copy.assign("<Files>");
+                    copy.append(text.substr(spans[i].first, spans[i].second - spans[i].first));
+                    copy.append("</Files>");
+                    auto entry = std::make_unique<CSetupFileData>();
+                    if (one.SetDocument(copy) && entry->ReadXml(one)) read[i] = std::move(entry);
+                }
+            });
+            Files.reserve(read.size());
+            for (auto& entry : read)
+                if (entry) Files.push_back(std::move(entry));
+        } else {
+            while (doc.FindChildElement("FileData")) {
+                auto entry = std::make_unique<CSetupFileData>();
+                if (entry->ReadXml(doc)) Files.push_back(std::move(entry));
+            }
         }
         doc.LeaveElement();
     }

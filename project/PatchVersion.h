@@ -47,16 +47,17 @@ public:
     // The same element straight into text, byte for byte as the document
     // writes it.
     void WriteXml(CXmlTextWriter& out) const;
-    // Reads the PatchVersionData child (the current child when it has that
-    // name, else the first of that name); 0 without one. With a Files
-    // element the entries are replaced by its readable FileData children;
-    // without one they stay.
-    int ReadXml(CXmlDocument& doc);
-    void Serialize(CArchive& ar) override;
-
     // Runs work over the indices 0 .. count-1, cut as it likes, on any
     // threads, and returns once all of it has run.
     using ForEachRange = std::function<void(size_t count, const std::function<void(size_t begin, size_t end)>& work)>;
+
+    // Reads the PatchVersionData child (the current child when it has that
+    // name, else the first of that name); 0 without one. With a Files
+    // element the entries are replaced by its readable FileData children;
+    // without one they stay. With inRanges each entry is read from a copy
+    // of its own text, through it, while this thread waits.
+    int ReadXml(CXmlDocument& doc, const ForEachRange& inRanges = {});
+    void Serialize(CArchive& ar) override;
     // Expands the name, then every entry's texts with "#VERSIONTABNAME#" set
     // to the expanded name; the variable is gone from the list afterwards.
     // With inRanges the entries whose expansion cannot end in a runaway

@@ -4,6 +4,8 @@
 #include "platform/AddressSpace.h"
 #include "platform/HostFile.h"
 #include "builder/DesignDocBuildDocument.h"
+#include "builder/OrderedBatches.h"
+#include "builder/WorkerPool.h"
 #include "document/DesignDoc.h"
 #include "shell/AppSettings.h"
 #include "shell/CommandLineSwitches.h"
@@ -13,10 +15,15 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <memory>
 
 #include <unistd.h>
 
 namespace {
+
+// Entries a task when the project is read on several threads.
+constexpr size_t kEntryReadBatch = 256;
 
 int Fail(std::FILE* err, int status, const std::string& message) {
     std::fprintf(err, "quorvane: %s\n", message.c_str());
@@ -87,7 +94,18 @@ int RunProgram(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     // and the project is never saved.
     CDesignDoc document;
     document.SetUnattendedBuild(true);
-    if (!document.OnOpenDocument(app.ProjectPath))
+    // The versions' entries are read on as many threads as the build uses.
+    std::unique_ptr<CWorkerPool> readers;
+    if (const unsigned threads = BuildThreadCount(); threads > 1) {
+        readers = std::make_unique<CWorkerPool>(threads);
+        document.SetEntryRanges([&readers](size_t count, const std::function<void(size_t, size_t)>& work) {
+            RunInBatches(readers.get(), count, kEntryReadBatch, work);
+        });
+    }
+    const bool opened = document.OnOpenDocument(app.ProjectPath);
+    document.SetEntryRanges({});
+    readers.reset();
+    if (!opened)
         return Fail(err, kExitNoProject, app.ProjectPath + ": the project could not be opened.");
     CDesignDocBuildDocument buildDocument(document);
     buildDocument.ServeOneBuild();

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -652,19 +653,30 @@ TEST(ProjectFile, FileEntriesSaveExactlyAsTheReferenceAndReadBack) {
     ASSERT_FALSE(expected.empty());
     EXPECT_TRUE(SameBytes(Section(text, "Versions"), expected));
 
-    CDesignDoc other;
-    ASSERT_TRUE(other.OnOpenDocument(folders.tmp.winPath("entries.qv2")));
-    ASSERT_EQ(other.Versions.size(), doc.Versions.size());
-    for (size_t v = 0; v < doc.Versions.size(); ++v) {
-        const CPatchVersion& a = *doc.Versions[v];
-        const CPatchVersion& b = *other.Versions[v];
-        EXPECT_EQ(b.VersionName, a.VersionName);
-        EXPECT_EQ(b.BaseDir, a.BaseDir);
-        ASSERT_EQ(b.Files.size(), a.Files.size()) << v;
-        for (size_t i = 0; i < a.Files.size(); ++i) {
-            EXPECT_TRUE(b.Files[i]->IsEqual(*a.Files[i])) << v << " " << i;
+    // Read one after another, and each entry from a copy of its own text on
+    // other threads, one entry a range.
+    const CPatchVersion::ForEachRange onThreads = [](size_t count, const std::function<void(size_t, size_t)>& work) {
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < count; ++i) threads.emplace_back([&work, i] { work(i, i + 1); });
+        for (auto& t : threads) t.join();
+    };
+    for (const bool parallel : {false, true}) {
+        SCOPED_TRACE(parallel ? "entries read on threads" : "entries read in order");
+        CDesignDoc other;
+        if (parallel) other.SetEntryRanges(onThreads);
+        ASSERT_TRUE(other.OnOpenDocument(folders.tmp.winPath("entries.qv2")));
+        ASSERT_EQ(other.Versions.size(), doc.Versions.size());
+        for (size_t v = 0; v < doc.Versions.size(); ++v) {
+            const CPatchVersion& a = *doc.Versions[v];
+            const CPatchVersion& b = *other.Versions[v];
+            EXPECT_EQ(b.VersionName, a.VersionName);
+            EXPECT_EQ(b.BaseDir, a.BaseDir);
+            ASSERT_EQ(b.Files.size(), a.Files.size()) << v;
+            for (size_t i = 0; i < a.Files.size(); ++i) {
+                EXPECT_TRUE(b.Files[i]->IsEqual(*a.Files[i])) << v << " " << i;
+            }
         }
+        ASSERT_TRUE(other.SaveProjectXml(folders.tmp.winPath("again.qv2"), true));
+        EXPECT_TRUE(SameBytes(ReadHostFile(folders.tmp.hostPath("again.qv2")), text));
     }
-    ASSERT_TRUE(other.SaveProjectXml(folders.tmp.winPath("again.qv2"), true));
-    EXPECT_TRUE(SameBytes(ReadHostFile(folders.tmp.hostPath("again.qv2")), text));
 }
