@@ -249,6 +249,16 @@ bool CDiffWorkers::MakeName(const std::string& name, std::string& folder, std::s
     return made;
 }
 
+void CDiffWorkers::NoteRunFile(NameJob& job) {
+    std::string host;
+    struct stat st;
+    if (!qp::WinToHostPath(job.name, host) || lstat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    job.dev = st.st_dev;
+    job.ino = st.st_ino;
+}
+
 bool CDiffWorkers::WaitForName(NameJob& job) {
     std::unique_lock<std::mutex> lock(m_mutex);
     m_namesMade.wait(lock, [&] { return m_stop.load() || job.done; });
@@ -602,6 +612,10 @@ void CDiffWorkers::RunDiff(unsigned worker, DiffJob& job) {
                 code = kEngineNoMemory;
             }
             ReleaseMemory(planned);
+            // A later pass's better diff replaces the file at the name (a
+            // rename): what stands there now is this run's, and goes as
+            // such when the stage does not take it.
+            NoteRunFile(*job.named);
         }
     } catch (...) {
         code = kEngineNoMemory;

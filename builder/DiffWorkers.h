@@ -153,6 +153,9 @@ private:
     // Waits until the name is made (true) or could not be (false), or the
     // workers stop (false).
     bool WaitForName(NameJob& job);
+    // The file an engine run left at the made name becomes the one the name
+    // stands for.
+    void NoteRunFile(NameJob& job);
     class StopProgress;
     void RunDiff(unsigned worker, DiffJob& job);
     void RunMeasure(SizeJob& job);
