@@ -42,13 +42,7 @@ int32_t CPatchBuilder::CompressArchive(CZipArchiveWriter* writer, const std::str
     const int code = writer->Create();
     writer->SetProgressWindows(nullptr, nullptr, nullptr);
     writer->SetIdle(nullptr);
-    if (code == 0)
-        return 0;
-    if (IsCancelled())
-        return Report(BuildMessage::Cancelled);
-    if (!writer->LastError().empty())
-        Log(writer->LastError(), kLogDetail);
-    return Report(BuildMessage::CompressStage1Failed, code);
+    return ArchiveResult(*writer, code, BuildMessage::CompressStage1Failed);
 }
 
 int32_t CPatchBuilder::AddConfigurationFile(const std::string& archivePath, const std::string& configPath) {
@@ -60,13 +54,7 @@ int32_t CPatchBuilder::AddConfigurationFile(const std::string& archivePath, cons
             open->SetProgressWindows(MainProgressBar, nullptr, SecondProgressBar);
         const int code = open->AddLastFile(configPath, CZipArchiveWriter().CompressionLevel());
         open->SetProgressWindows(nullptr, nullptr, nullptr);
-        if (code == 0)
-            return 0;
-        if (IsCancelled())
-            return Report(BuildMessage::Cancelled);
-        if (!open->LastError().empty())
-            Log(open->LastError(), kLogDetail);
-        return Report(BuildMessage::CompressStage2Failed, code);
+        return ArchiveResult(*open, code, BuildMessage::CompressStage2Failed);
     }
     CZipArchiveWriter writer;
     writer.ClearFiles();
@@ -75,10 +63,15 @@ int32_t CPatchBuilder::AddConfigurationFile(const std::string& archivePath, cons
     writer.SetAbortFlag(AbortFlag);
     writer.AddFile(configPath);
     // Added to what stage 1 wrote, at the default level, unencrypted.
-    const int code = writer.Create();
+    return ArchiveResult(writer, writer.Create(), BuildMessage::CompressStage2Failed);
+}
+
+int32_t CPatchBuilder::ArchiveResult(const CZipArchiveWriter& writer, int code, BuildMessage failed) {
     if (code == 0)
         return 0;
+    if (IsCancelled())
+        return Report(BuildMessage::Cancelled);
     if (!writer.LastError().empty())
         Log(writer.LastError(), kLogDetail);
-    return Report(BuildMessage::CompressStage2Failed, code);
+    return Report(failed, code);
 }

@@ -302,6 +302,9 @@ private:
     void LogSummary(std::time_t startTime);
     void CleanUp();
     std::string ExpandForConfig(const std::string& text) const;
+    // An archive stage's answer: 0, the cancellation, or the stage's error
+    // after the writer's own text.
+    int32_t ArchiveResult(const CZipArchiveWriter& writer, int code, BuildMessage failed);
 
     std::string m_launcherPath;
     std::string m_runtimePath;
