@@ -440,7 +440,7 @@ void CPatchBuilder::CleanUp() {
 // ---- The build log -------------------------------------------------------------
 
 bool CPatchBuilder::ComposeBuildLog(const std::function<bool(std::string_view)>& sink) const {
-    if (!sink(LogText) || !sink("\r\n")) return false;
+    if (!LogText.ForEachPiece(sink) || !sink("\r\n")) return false;
     if (ErrorCount > 0 &&
         (!sink("\r\n--------- Errors ---------\r\n") || !sink(ErrorsText) || !sink("--------------------------\r\n")))
         return false;

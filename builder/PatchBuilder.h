@@ -17,6 +17,7 @@
 #include "builder/VersionResourceInfo.h"
 #include "builder/WorkerPool.h"
 #include "core/QXEvent.h"
+#include "core/SpooledText.h"
 #include "project/BuildConfigList.h"
 #include "project/DesignTimeConstants.h"
 #include "project/PatchVersion.h"
@@ -199,7 +200,7 @@ public:
 
     const std::string& GetWarningsText() const { return WarningsText; }
     const std::string& GetErrorsText() const { return ErrorsText; }
-    const std::string& GetLogText() const { return LogText; }
+    std::string GetLogText() const { return LogText.str(); }
     const std::string& GetLogFilePath() const { return LogFilePath; }
 
     // ---- Members.
@@ -222,7 +223,8 @@ public:
     CBuildRequest* Request = nullptr;  // not owned
     std::vector<std::string> CreatedFiles;
     std::vector<std::string> TempFiles;
-    std::string LogText;
+    // The lines logged, spooled to a scratch file beyond a part.
+    CSpooledText LogText;
     std::string StatusText;
     std::string WarningsText;
     std::string ErrorsText;

@@ -33,12 +33,16 @@ bool Template(const std::string& folderWin, const std::string& prefix, const std
     return true;
 }
 
+// $TMPDIR when it is an absolute path, else /tmp.
+std::string TempHostFolder() {
+    const char* env = getenv("TMPDIR");
+    return (env && env[0] == '/') ? env : "/tmp";
+}
+
 } // namespace
 
 std::string GetTempFolder() {
-    const char* env = getenv("TMPDIR");
-    std::string host = (env && env[0] == '/') ? env : "/tmp";
-    std::string win = HostToWinPath(host);
+    std::string win = HostToWinPath(TempHostFolder());
     return AddTrailingBackslash(win);
 }
 
@@ -53,6 +57,15 @@ bool CreateTempFile(const std::string& folderWin, const std::string& prefix, con
     if (fd) *fd = f;
     else close(f);
     return true;
+}
+
+int OpenScratchFile() {
+    const std::string host = TempHostFolder();
+    int fd;
+    do {
+        fd = open(host.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
 }
 
 bool CreateTempFolder(const std::string& folderWin, const std::string& prefix, std::string& pathWin) {

@@ -16,6 +16,11 @@ std::string GetTempFolder();
 bool CreateTempFile(const std::string& folderWin, const std::string& prefix, const std::string& suffix,
                     std::string& pathWin, int* fd = nullptr);
 
+// A read-write file without a name in the temporary folder: nothing to
+// remove, it goes when the descriptor is closed. -1 where the file system
+// cannot make one.
+int OpenScratchFile();
+
 // Creates a new folder folderWin\<prefix><6 random characters> (mode 0700).
 bool CreateTempFolder(const std::string& folderWin, const std::string& prefix, std::string& pathWin);
 

@@ -53,7 +53,7 @@ public:
     // The error lines of the log.
     std::vector<std::string> ErrorLines() const {
         std::vector<std::string> out;
-        for (const std::string& line : SplitLines(LogText))
+        for (const std::string& line : SplitLines(LogText.str()))
             if (line.rfind("Error ", 0) == 0) out.push_back(line);
         return out;
     }

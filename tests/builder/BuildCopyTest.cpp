@@ -127,7 +127,7 @@ TEST_F(RealProjectTest, TheBuildCopyHoldsTheDocumentsItemsByteForByte) {
 TEST_F(RealProjectTest, ABuildWorksOnItsCopyAndLeavesTheDocumentAsItWas) {
     const std::string before = StoreDocument(doc);
     ChecksBuilder b(&adapter);
-    ASSERT_EQ(b.Build(&request), 0) << b.LogText;
+    ASSERT_EQ(b.Build(&request), 0) << b.LogText.str();
     EXPECT_EQ(StoreDocument(doc), before);
     EXPECT_EQ(config->OutputFolder, "#OUT#\\bin");
     EXPECT_EQ(doc.AfterScreens[0]->Name, "Done #OUT#");
@@ -140,7 +140,7 @@ TEST_F(RealProjectTest, ABuildWorksOnItsCopyAndLeavesTheDocumentAsItWas) {
     EXPECT_EQ(b.ProjectData->Events[0]->Script, "x = \"" + out.win() + "\"");
     EXPECT_EQ(b.SessionVariables.GetValue("%Target%"), out.win() + "\\t");
 
-    const auto lines = SplitLines(b.LogText);
+    const auto lines = SplitLines(b.LogText.str());
     auto at = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
     const std::vector<std::string> inOrder = {
         "Creating build copy of data", "Locating build configuration", "> Using build configuration: Release",
@@ -221,7 +221,7 @@ TEST_F(RealProjectTest, ManyEntriesReadOnWorkersComeOutAsOnOneThread) {
             list.back()->Size = 3;
         }
         const int32_t rc = b.VerifyVersionFiles(list, "2.0");
-        std::vector<std::string> out{std::to_string(rc), b.LogText};
+        std::vector<std::string> out{std::to_string(rc), b.LogText.str()};
         for (const auto& e : list)
             out.push_back(std::to_string(e->Missing) + " " + std::to_string(e->Size) + " " +
                           std::to_string(e->Attrib) + " " + std::to_string(e->TmModify));
@@ -272,13 +272,13 @@ TEST_F(RealProjectTest, VersionOrderPreferenceAndVersionsInBuild) {
         doc.Versions[1]->VersionName = "v1.1";
         config->VersionsInBuild = {"1.0", "V1.1", "2.0"};
         ChecksBuilder b(&adapter);
-        ASSERT_EQ(b.Build(&request), 0) << b.LogText;
+        ASSERT_EQ(b.Build(&request), 0) << b.LogText.str();
         EXPECT_EQ(Names(b.Versions), (std::vector<std::string>{c.buildOrder[0], "v1.1", c.buildOrder[2]}))
             << c.versionOrder;
         EXPECT_EQ(b.Versions[0]->BuildEnabled, 1);
         EXPECT_EQ(b.Versions[1]->BuildEnabled, 0);
         EXPECT_EQ(b.Versions[2]->BuildEnabled, 1);
-        EXPECT_EQ(b.LogText.find("Verifying files in version: v1.1"), std::string::npos);
+        EXPECT_EQ(b.LogText.str().find("Verifying files in version: v1.1"), std::string::npos);
         doc.Versions[1]->VersionName = "1.1";
     }
 }
@@ -300,7 +300,7 @@ protected:
         b.BuildConfigurations.AddConfig("Release");
         b.BuildConfigurations.AddConfig("Debug");
     }
-    std::vector<std::string> Lines() const { return SplitLines(b.LogText); }
+    std::vector<std::string> Lines() const { return SplitLines(b.LogText.str()); }
 };
 
 TEST_F(BuildCopyStepTest, UnattendedConstantsAreSetInFileOrder) {
@@ -312,7 +312,7 @@ TEST_F(BuildCopyStepTest, UnattendedConstantsAreSetInFileOrder) {
                                       "#UNKNOWN#=x\r\n#a#=case\r\n#A#=1\r\n"));
     // Without the unattended switch nothing is read.
     EXPECT_EQ(b.ReadUnattendedConstants(), 0);
-    EXPECT_EQ(b.LogText, "");
+    EXPECT_EQ(b.LogText.str(), "");
 
     b.Unattended.BuildMode = true;
     b.Unattended.ConstantsPath = ini;
@@ -359,7 +359,7 @@ TEST_F(BuildCopyStepTest, UnattendedConstantsFileErrorsAndOddFiles) {
         if (c.error.empty()) {
             EXPECT_EQ(one.ErrorCount, 0) << c.file;
         } else {
-            EXPECT_NE(one.LogText.find(c.error + "\r\n"), std::string::npos) << one.LogText;
+            EXPECT_NE(one.LogText.str().find(c.error + "\r\n"), std::string::npos) << one.LogText.str();
         }
     }
     // A long value is cut to the value buffer.
@@ -473,7 +473,7 @@ TEST_F(BuildCopyStepTest, AReferenceThatExcludesItsMasksAddsEverythingElse) {
     ref->Recurse = 1;
     v->Files.push_back(std::move(ref));
     b.Versions.push_back(std::move(v));
-    ASSERT_EQ(b.ExpandFolderReferences(), 0) << b.LogText;
+    ASSERT_EQ(b.ExpandFolderReferences(), 0) << b.LogText.str();
     std::vector<std::string> added;
     for (const auto& f : b.Versions[0]->Files) added.push_back(f->FullName);
     std::sort(added.begin(), added.end());
@@ -496,7 +496,7 @@ TEST_F(BuildCopyStepTest, FolderReferencesOfVersionsInTheBuildAreExpanded) {
         v->Files.push_back(std::move(ref));
         b.Versions.push_back(std::move(v));
     }
-    ASSERT_EQ(b.ExpandFolderReferences(), 0) << b.LogText;
+    ASSERT_EQ(b.ExpandFolderReferences(), 0) << b.LogText.str();
     EXPECT_EQ(Lines().front(), "Expanding folder references...");
     ASSERT_EQ(b.Versions[0]->Files.size(), 2u);
     EXPECT_EQ(b.Versions[0]->Files[0]->FullName, tmp.winPath("src/sub/b.txt"));
@@ -540,7 +540,7 @@ TEST_F(GlobalScriptsTest, ScriptsAreLoadedAndTheConstantDefinitionsComeFirst) {
     AddScript(tmp.winPath("direct.lua"));
     AddScript("shared.lua");  // found only in the scripts folder
 
-    ASSERT_EQ(b.IncludeGlobalScripts(), 0) << b.LogText;
+    ASSERT_EQ(b.IncludeGlobalScripts(), 0) << b.LogText.str();
     EXPECT_EQ(Lines(), (std::vector<std::string>{"Including global script files...",
                                                  "> Script file included: " + tmp.winPath("direct.lua"),
                                                  "> Script file included: shared.lua"}));
@@ -564,7 +564,7 @@ TEST_F(GlobalScriptsTest, TheControlIdsFileMayBeMissingTheConstantsFileMayNot) {
         ASSERT_TRUE(qvtest::WriteHostFile(program.hostPath("Data/_constants.xml"), content));
         CPatchBuilder one(&doc);
         EXPECT_EQ(one.IncludeGlobalScripts(), 1023);
-        EXPECT_EQ(SplitLines(one.LogText).back(),
+        EXPECT_EQ(SplitLines(one.LogText.str()).back(),
                   "Error 1023: Could not locate constants file: " + program.win() + "\\Data\\_constants.xml");
         EXPECT_TRUE(one.GlobalIncludeScripts.Files.empty());
     }
@@ -581,7 +581,7 @@ TEST_F(GlobalScriptsTest, UnreadableGlobalScriptsStopTheBuild) {
         s->Filename = tmp.winPath(name);
         one.GlobalIncludeScripts.Files.push_back(std::move(s));
         EXPECT_EQ(one.IncludeGlobalScripts(), 1022) << name;
-        EXPECT_EQ(SplitLines(one.LogText).back(), "Error 1022: Failed to load global include file: " + tmp.winPath(name));
+        EXPECT_EQ(SplitLines(one.LogText.str()).back(), "Error 1022: Failed to load global include file: " + tmp.winPath(name));
         EXPECT_EQ(one.GlobalIncludeScripts.Files.size(), 1u);
     }
     AddScript(tmp.winPath("limit.lua"));
@@ -627,7 +627,7 @@ TEST(InstallOrderTest, OrderFileListSortsStably) {
     CPatchBuilder b(&doc);
     CPatchVersion::FileList list;
     EXPECT_EQ(b.OrderFileList(list), 0);
-    EXPECT_EQ(b.LogText, "");
+    EXPECT_EQ(b.LogText.str(), "");
 
     for (auto [name, order] : std::vector<std::pair<const char*, int32_t>>{
              {"a", 3000}, {"b", 1000}, {"c", 2000}, {"d", 1000}, {"e", 3000}}) {
@@ -640,7 +640,7 @@ TEST(InstallOrderTest, OrderFileListSortsStably) {
     for (const auto& e : list) names.push_back(e->FullName);
     EXPECT_EQ(names, (std::vector<std::string>{"b", "d", "c", "a", "e"}));
     EXPECT_EQ(list[3].get(), first);  // moved, not copied
-    EXPECT_EQ(b.LogText, "Ordering file list...\r\n");
+    EXPECT_EQ(b.LogText.str(), "Ordering file list...\r\n");
 }
 
 } // namespace

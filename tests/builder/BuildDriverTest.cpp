@@ -52,7 +52,7 @@ protected:
     }
 
     std::string Final(const RecordingBuilder& b) {
-        auto lines = SplitLines(b.LogText);
+        auto lines = SplitLines(b.LogText.str());
         return lines.empty() ? std::string() : lines.back();
     }
 };
@@ -94,7 +94,7 @@ TEST_F(BuildDriverTest, RunsEveryStepInOrderAndLogsTheRun) {
         "", "Build Summary:", "Output folder: " + out.win(), "Patch files created:",
         "> " + patch + " - 1 KB (1024 bytes)", "Total build time: 01:02:05", "",
         "Build completed successfully - 0 Error(s), 0 Warning(s)"};
-    EXPECT_EQ(SplitLines(b->LogText), expected);
+    EXPECT_EQ(SplitLines(b->LogText.str()), expected);
 
     // Every temporary file and the private folder are gone; the patch stays.
     EXPECT_TRUE(ListHost(tmp.host()).empty());
@@ -141,7 +141,7 @@ TEST_F(BuildDriverTest, AFailingOrCancelledStepStopsTheBuildAndCleansUp) {
                 EXPECT_EQ(b->ErrorCount, 1);
                 EXPECT_NE(b->ErrorsText.find(mode.error), std::string::npos) << b->ErrorsText;
                 EXPECT_EQ(Final(*b), "Build failed - 1 Error(s), 0 Warning(s)");
-                EXPECT_EQ(b->LogText.find("Build Summary:"), std::string::npos);
+                EXPECT_EQ(b->LogText.str().find("Build Summary:"), std::string::npos);
             }
             EXPECT_TRUE(ListHost(tmp.host()).empty());
         }
@@ -157,7 +157,7 @@ TEST_F(BuildDriverTest, EarlyErrorsStillAutosaveAndEndWithTheFinalLine) {
         EXPECT_EQ(b->Build(&request), 1001);
         EXPECT_EQ(b->steps, std::vector<std::string>{"WriteBuildLog"});
         EXPECT_NE(b->ErrorsText.find("Error 1001: Could not get temp path."), std::string::npos);
-        EXPECT_NE(b->LogText.find("Autosaving document\r\n"), std::string::npos);
+        EXPECT_NE(b->LogText.str().find("Autosaving document\r\n"), std::string::npos);
         EXPECT_EQ(Final(*b), "Build failed - 1 Error(s), 0 Warning(s)");
     }
     {
@@ -220,13 +220,13 @@ TEST_F(BuildDriverTest, StandInStepsStopWithTheirName) {
     EXPECT_NE(b.ErrorsText.find("Error 2099: Build step not available in this version: build copy"),
               std::string::npos)
         << b.ErrorsText;
-    EXPECT_NE(b.LogText.find("Build failed - 1 Error(s), 0 Warning(s)"), std::string::npos);
+    EXPECT_NE(b.LogText.str().find("Build failed - 1 Error(s), 0 Warning(s)"), std::string::npos);
     EXPECT_TRUE(ListHost(out.host()).empty());
     EXPECT_TRUE(ListHost(tmp.host()).empty());
 
     CPatchBuilder none(nullptr);
     EXPECT_EQ(none.Build(&request), 1010);
-    EXPECT_EQ(none.LogText, "");
+    EXPECT_EQ(none.LogText.str(), "");
 }
 
 TEST_F(BuildDriverTest, VersionListSteps) {

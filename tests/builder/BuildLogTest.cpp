@@ -70,6 +70,29 @@ TEST_F(BuildLogTest, LogFileLayoutWithBothBlocks) {
     EXPECT_EQ(b.LogFilePath, dir.winPath("given.txt"));
 }
 
+// A log of megabytes is spooled while the build runs; the file gets every
+// line in order, with the errors block behind them.
+TEST_F(BuildLogTest, ALongLogIsWrittenWhole) {
+    qvtest::ScopedEnv tmp{"TMPDIR", dir.host().c_str()};
+    ClockBuilder b(&doc);
+    b.Request = &request;
+    b.LogFilePath = dir.winPath("long.txt");
+    std::string expected;
+    for (int i = 0; i < 60000; ++i) {
+        const std::string line = "> Adding file: C:\\product\\folder " + std::to_string(i % 200) + "\\f" + std::to_string(i) + ".txt";
+        b.Log(line, 2);
+        expected += line + "\r\n";
+    }
+    b.Error("last", 2053);
+    ASSERT_GT(expected.size(), size_t(2) << 20);
+    EXPECT_EQ(b.GetLogText(), expected + "Error 2053: last\r\n");
+    ASSERT_TRUE(b.WriteBuildLog());
+    const std::string written = qvtest::ReadHostFile(dir.hostPath("long.txt"));
+    EXPECT_EQ(written.substr(0, expected.size()), expected);
+    EXPECT_EQ(written.substr(expected.size()), "Error 2053: last\r\n\r\n\r\n--------- Errors ---------\r\n"
+                                                "\r\nError 2053: last\r\n\r\n--------------------------\r\n");
+}
+
 TEST_F(BuildLogTest, GivenPathWinsOverTheModeAndReplacesTheOldFile) {
     ASSERT_TRUE(qvtest::WriteHostFile(dir.hostPath("given.txt"), "an old and longer log"));
     chmod(dir.hostPath("given.txt").c_str(), 0444);

@@ -416,6 +416,6 @@ TEST(ImageBuild, ConvertedInThePrivateFolderAndGoneAfterTheBuild) {
     EXPECT_EQ(b.Images.GetAt(0)->ConvertedPath, b.imageFolder + "\\QXIMG1.BMP");
     EXPECT_TRUE(b.Images.GetAt(1)->ConvertedPath.empty());
     EXPECT_EQ(b.Images.GetAt(2)->ConvertedPath, b.imageFolder + "\\QXIMG2.BMP");
-    EXPECT_EQ(SplitLines(b.LogText).back(), "Build completed successfully - 1 Error(s), 0 Warning(s)");
+    EXPECT_EQ(SplitLines(b.LogText.str()).back(), "Build completed successfully - 1 Error(s), 0 Warning(s)");
     EXPECT_TRUE(ListHost(tmp.host()).empty());
 }

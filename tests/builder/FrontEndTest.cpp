@@ -43,7 +43,7 @@ TEST(BuilderFrameTest, WarningAndErrorEntriesNameTheirStatusLine) {
     EXPECT_EQ(b.WarningsText, "\r\nWarning 7000: first\r\n\r\n");
     EXPECT_EQ(b.ErrorsText, "Compressing files\r\nError 2053: second\r\n\r\n");
     EXPECT_EQ(b.StatusText, "Compressing files");
-    EXPECT_EQ(b.LogText, "Warning 7000: first\r\nCompressing files\r\na detail\r\nError 2053: second\r\n");
+    EXPECT_EQ(b.LogText.str(), "Warning 7000: first\r\nCompressing files\r\na detail\r\nError 2053: second\r\n");
     EXPECT_EQ(b.WarningCount, 1);
     EXPECT_EQ(b.ErrorCount, 1);
 
@@ -53,13 +53,13 @@ TEST(BuilderFrameTest, WarningAndErrorEntriesNameTheirStatusLine) {
     EXPECT_EQ(b.Report(BuildMessage::CompressStage2Failed, 7), 2091);
     EXPECT_EQ(b.ErrorCount, 3);
     EXPECT_EQ(b.WarningCount, 2);
-    EXPECT_NE(b.LogText.find("Error 2051: File missing: C:\\a 100%.txt\r\n"), std::string::npos);
-    EXPECT_NE(b.LogText.find("Warning 7000: Screen \"Welcome\" uses top banner style but no image file specified"),
+    EXPECT_NE(b.LogText.str().find("Error 2051: File missing: C:\\a 100%.txt\r\n"), std::string::npos);
+    EXPECT_NE(b.LogText.str().find("Warning 7000: Screen \"Welcome\" uses top banner style but no image file specified"),
               std::string::npos);
-    EXPECT_NE(b.LogText.find("Error 2091: Failed to compress files (7) stage 2"), std::string::npos);
+    EXPECT_NE(b.LogText.str().find("Error 2091: Failed to compress files (7) stage 2"), std::string::npos);
 
     b.ResetBuildData();
-    EXPECT_EQ(b.LogText + b.StatusText + b.WarningsText + b.ErrorsText, "");
+    EXPECT_EQ(b.LogText.str() + b.StatusText + b.WarningsText + b.ErrorsText, "");
     EXPECT_EQ(b.ErrorCount, 3);  // the driver zeroes the counters itself
 }
 
@@ -89,7 +89,7 @@ TEST(ConsoleBuilderTest, LinesGoToStandardOutputVerbatimOnlyWhenAsked) {
     // Any line but a detail brings all before it out at once.
     b.Warning("w", 7250);
     EXPECT_EQ(ReadBack(out), "100% done %s %d\r\ndetail\r\nWarning 7250: w\r\n");
-    EXPECT_EQ(b.LogText, "silent %s %d\r\n100% done %s %d\r\ndetail\r\nWarning 7250: w\r\n");
+    EXPECT_EQ(b.LogText.str(), "silent %s %d\r\n100% done %s %d\r\ndetail\r\nWarning 7250: w\r\n");
     std::fclose(out);
 }
 
@@ -110,7 +110,7 @@ TEST_F(OutputPaneTest, EveryLineReachesThePaneAndMessagesArePumped) {
     RecordingSink pane;
     COutputPaneBuilder b(&doc, &pane);
     EXPECT_EQ(b.Build(&request), 1024);  // the configuration names no output folder
-    EXPECT_EQ(pane.lines, SplitLines(b.LogText));
+    EXPECT_EQ(pane.lines, SplitLines(b.LogText.str()));
     EXPECT_EQ(pane.lines.back(), "Build failed - 1 Error(s), 0 Warning(s)");
     ASSERT_FALSE(services.pumps.empty());
     for (auto mode : services.pumps) EXPECT_EQ(mode, qv::platform::PumpMode::AllPending);
@@ -118,7 +118,7 @@ TEST_F(OutputPaneTest, EveryLineReachesThePaneAndMessagesArePumped) {
 
     COutputPaneBuilder noPane(&doc, nullptr);
     EXPECT_EQ(noPane.Build(&request), 1024);
-    EXPECT_EQ(SplitLines(noPane.LogText).back(), "Build failed - 1 Error(s), 0 Warning(s)");
+    EXPECT_EQ(SplitLines(noPane.LogText.str()).back(), "Build failed - 1 Error(s), 0 Warning(s)");
 }
 
 TEST_F(OutputPaneTest, StopsWhenTheBuildingFlagIsCleared) {

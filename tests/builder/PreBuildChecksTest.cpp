@@ -171,9 +171,9 @@ TEST_F(BuildChecksTest, EachCheckStopsTheBuildWithItsLine) {
             Fill(builder);
             c.project(builder);
         };
-        EXPECT_EQ(b.Build(&request), c.result) << c.name << "\n" << b.LogText;
+        EXPECT_EQ(b.Build(&request), c.result) << c.name << "\n" << b.LogText.str();
         EXPECT_EQ(b.ErrorLines(), c.errors) << c.name;
-        EXPECT_EQ(SplitLines(b.LogText).back(),
+        EXPECT_EQ(SplitLines(b.LogText.str()).back(),
                   FormatBuildText("%s - %d Error(s), 0 Warning(s)",
                                   c.result ? "Build failed" : "Build completed successfully",
                                   static_cast<int>(c.errors.size())))
@@ -196,7 +196,7 @@ TEST_F(BuildChecksTest, ProgramsAndTheConstantDefinitionsOfAPassingBuild) {
     config.PreBuildProg = files.winPath("tools/pre.exe");
     ChecksBuilder b(&doc);
     b.fill = [&](ChecksBuilder& builder) { Fill(builder); };
-    ASSERT_EQ(b.Build(&request), 0) << b.LogText;
+    ASSERT_EQ(b.Build(&request), 0) << b.LogText.str();
     EXPECT_EQ(b.programs, (std::vector<std::string>{files.winPath("tools/pre.exe")}));
     // The shipped constants come first, in file order, then the control ids.
     ASSERT_FALSE(b.GlobalIncludeScripts.Files.empty());
@@ -276,7 +276,7 @@ TEST(ScriptErrorTest, ScriptsAreCompiledUnderTheirLocation) {
         }
         const std::string prefix = "Error 3100: Script Error: [Location=\"After Installing Screens: Finished [step 3 "
                                    "of 3]\", Event \"On Preload\", " + c.error;
-        const auto lines = SplitLines(b.LogText);
+        const auto lines = SplitLines(b.LogText.str());
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0].substr(0, prefix.size()), prefix) << lines[0];
     }
@@ -327,7 +327,7 @@ TEST_F(VerifyFilesTest, EveryMissingFileIsListedBeforeTheStepFails) {
     files[3]->Missing = 1;
 
     EXPECT_EQ(b.VerifyVersionFiles(files, "2.0"), 2051);
-    EXPECT_EQ(SplitLines(b.LogText),
+    EXPECT_EQ(SplitLines(b.LogText.str()),
               (std::vector<std::string>{"Verifying files in version: 2.0",
                                         "Error 2051: File missing: " + dir.winPath("gone1.txt"),
                                         "Error 2051: File missing: " + dir.winPath("folder"),
@@ -349,7 +349,7 @@ TEST_F(VerifyFilesTest, FilesOfFourGigabytesOrMoreCannotGoIntoAPatch) {
     files.push_back(MakeEntry(dir.winPath("fits.bin")));
     files.push_back(MakeEntry(dir.winPath("big.bin")));
     EXPECT_EQ(b.VerifyVersionFiles(files, "2.0"), 2052);
-    EXPECT_EQ(SplitLines(b.LogText),
+    EXPECT_EQ(SplitLines(b.LogText.str()),
               (std::vector<std::string>{"Verifying files in version: 2.0",
                                         "Error 2052: File too large for a patch (4 GB or more): " +
                                             dir.winPath("big.bin")}));
@@ -360,7 +360,7 @@ TEST_F(VerifyFilesTest, FilesOfFourGigabytesOrMoreCannotGoIntoAPatch) {
     CPatchBuilder again(&doc);
     again.Request = &request;
     EXPECT_EQ(again.VerifyVersionFiles(files, "2.0"), 2051);
-    EXPECT_EQ(SplitLines(again.LogText),
+    EXPECT_EQ(SplitLines(again.LogText.str()),
               (std::vector<std::string>{"Verifying files in version: 2.0",
                                         "Error 2052: File too large for a patch (4 GB or more): " + dir.winPath("big.bin"),
                                         "Error 2051: File missing: " + dir.winPath("gone.bin")}));
@@ -400,7 +400,7 @@ TEST_F(VerifyFilesTest, AnEntryWhoseReadFailedOnAWorkerIsRefreshedHere) {
             files.push_back(MakeEntry(dir.winPath(name)));
         }
         EXPECT_EQ(builder.VerifyVersionFiles(files, "2.0"), 2051);
-        EXPECT_EQ(SplitLines(builder.LogText),
+        EXPECT_EQ(SplitLines(builder.LogText.str()),
                   (std::vector<std::string>{"Verifying files in version: 2.0",
                                             "Error 2051: File missing: " + dir.winPath("throws-gone.txt"),
                                             "Error 2051: File missing: " + dir.winPath("gone.txt")}));
@@ -450,7 +450,7 @@ TEST(LegacyScanTest, FilesTheNewestVersionNoLongerHas) {
     for (auto* v : {&beta, &v2, &v11, &out, &v10}) b.Versions.push_back(std::move(*v));
 
     ASSERT_EQ(b.ScanLegacyFiles(), 0);
-    EXPECT_EQ(SplitLines(b.LogText), (std::vector<std::string>{"Error 3150: Not Enough versions in project.",
+    EXPECT_EQ(SplitLines(b.LogText.str()), (std::vector<std::string>{"Error 3150: Not Enough versions in project.",
                                                                "> Legacy file found: " + dir.winPath("old.dll"),
                                                                "> Legacy file found: " + dir.winPath("old.dll"),
                                                                "> Legacy file found: " + dir.winPath("moved.txt")}));
@@ -491,7 +491,7 @@ TEST(LegacyScanTest, ManyFilesScannedOnWorkersComeOutInTheirOrder) {
         EXPECT_EQ(b.ScanLegacyFiles(), 0);
         std::vector<std::string> found;
         for (const auto& f : b.LegacyFiles) found.push_back(f->FileName + " " + f->MD5);
-        return std::make_pair(found, b.LogText);
+        return std::make_pair(found, b.LogText.str());
     };
     const auto one = scan(1);
     ASSERT_EQ(one.first.size(), 2u * ((kFiles + 2) / 3));
@@ -582,7 +582,7 @@ TEST(StepCancellationTest, EveryLoopStopsAtItsFirstPollWithOneError) {
         b.BeforeScreens.push_back(MakeScreen("S2", "On Preload", ""));
         EXPECT_EQ(c.run(b), c.result) << c.name;
         int logged = 0, cancelled = 0;
-        for (const std::string& line : SplitLines(b.LogText)) {
+        for (const std::string& line : SplitLines(b.LogText.str())) {
             if (*c.prefix && line.rfind(c.prefix, 0) == 0) ++logged;
             if (line == "Error 1000: Build cancelled by user") ++cancelled;
         }

@@ -189,7 +189,7 @@ TEST(WizardBuilderTest, StageTextsDriveTheStatusAndTheSecondBar) {
     alone.SetProgressRange(3);
     alone.StepProgress();
     alone.Log("a line", CPatchBuilder::kLogStatus);
-    EXPECT_EQ(alone.LogText, "a line\r\n");
+    EXPECT_EQ(alone.LogText.str(), "a line\r\n");
     EXPECT_FALSE(alone.IsCancelled());
 }
 
@@ -211,7 +211,7 @@ TEST(WizardBuilderTest, LinesBarsAndSummaryReachThePage) {
     EXPECT_EQ(builder.WizardStatus, "Second heading");
     // Only detail lines go into the summary; the warning line does not.
     EXPECT_EQ(builder.SummaryText, "first detail\r\n100% done\r\n");
-    EXPECT_EQ(builder.LogText, "Stage heading\r\nfirst detail\r\nWarning 7000: odd\r\nSecond heading\r\n100% done\r\n");
+    EXPECT_EQ(builder.LogText.str(), "Stage heading\r\nfirst detail\r\nWarning 7000: odd\r\nSecond heading\r\n100% done\r\n");
     EXPECT_EQ(page.calls, (std::vector<std::string>{"range 2", "step", "step"}));
 }
 

@@ -35,7 +35,7 @@ class RoadBuilder : public RecordingBuilderT<CConsoleBuilder> {
 public:
     RoadBuilder(FakeDocument* doc, Seen* seen) : RecordingBuilderT(doc), m_seen(seen) {}
     ~RoadBuilder() override {
-        *m_seen = Seen{built, LogText, ErrorsText, ComposeBuildLog(), Unattended.ConstantsPath, steps,
+        *m_seen = Seen{built, LogText.str(), ErrorsText, ComposeBuildLog(), Unattended.ConstantsPath, steps,
                        Unattended.BuildMode};
     }
     int32_t LocateBuildConfiguration() override {
