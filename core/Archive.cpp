@@ -44,13 +44,13 @@ void CArchive::ForgetDestroyedObject(const CArchivable* object) noexcept {
 }
 
 void CArchive::Forget(const CArchivable* object) noexcept {
-    auto found = m_loadIndex.find(object);
-    if (found == m_loadIndex.end()) return;
-    LoadEntry& e = m_load[found->second];
+    const uint32_t* found = m_loadIndex.Find(object);
+    if (!found) return;
+    LoadEntry& e = m_load[*found];
     if (e.held.get() == object) (void)e.held.release();  // being deleted already
     e.obj = nullptr;
     e.destroyed = true;
-    m_loadIndex.erase(found);
+    m_loadIndex.Erase(object);
 }
 
 void CArchive::RegisterLoading() {
@@ -69,7 +69,7 @@ void CArchive::UnregisterLoading() {
     }
     m_registered = false;
     m_nextLoading = nullptr;
-    m_loadIndex.clear();
+    m_loadIndex.Clear();
 }
 
 CArchive::CArchive(CFile& file, Mode mode, size_t bufferSize)
@@ -321,16 +321,15 @@ void CArchive::WriteObjectRef(const CArchivable* object, bool owning) {
         return;
     }
     try {
-        auto found = m_storeObjects.find(object);
-        if (found != m_storeObjects.end()) {
+        if (StoreEntry* found = m_storeObjects.Find(object)) {
             if (owning) {
-                if (found->second.owned) {
+                if (found->owned) {
                     SetError(ArchiveError::DoubleOwner, "One object is stored in two owning lists.");
                     return;
                 }
-                found->second.owned = true;
+                found->owned = true;
             }
-            uint32_t index = found->second.index;
+            uint32_t index = found->index;
             if (index < kBigObjectTag) {
                 WriteWord(static_cast<uint16_t>(index));
             } else {
@@ -367,7 +366,7 @@ void CArchive::WriteObjectRef(const CArchivable* object, bool owning) {
             m_storeClasses.emplace(cls, m_mapCount);
             if (!AddIndex()) return;
         }
-        m_storeObjects.emplace(object, StoreEntry{m_mapCount, owning});
+        m_storeObjects.Set(object, StoreEntry{m_mapCount, owning});
         if (!AddIndex()) return;
         const_cast<CArchivable*>(object)->Serialize(*this);
     } catch (const std::bad_alloc&) {
@@ -647,7 +646,7 @@ CArchivable* CArchive::ReadObjectRef(const CRuntimeClass* expected, bool owning,
             if (!owning) e.held = std::move(obj);
             m_load.push_back(std::move(e));
         }
-        m_loadIndex[raw] = static_cast<uint32_t>(index);
+        m_loadIndex.Set(raw, static_cast<uint32_t>(index));
         if (owning) *ownedOut = std::move(obj);
 
         m_objectSchema = schema;

@@ -63,6 +63,7 @@
 // is used on the thread that made it.
 
 #include "core/File.h"
+#include "core/PointerMap.h"
 #include "core/RuntimeClass.h"
 
 #include <cstdint>
@@ -261,9 +262,9 @@ private:
 
     uint32_t m_mapCount = 1;  // next index of the shared table
     std::unordered_map<const CRuntimeClass*, uint32_t> m_storeClasses;
-    std::unordered_map<const CArchivable*, StoreEntry> m_storeObjects;
+    CPointerMap<StoreEntry> m_storeObjects;
     std::vector<LoadEntry> m_load;
-    std::unordered_map<const CArchivable*, uint32_t> m_loadIndex;  // object -> its entry
+    CPointerMap<uint32_t> m_loadIndex;  // object -> its entry
     CArchive* m_nextLoading = nullptr;  // the thread's list of loading archives
     bool m_registered = false;
     uint32_t m_objectSchema = 0xFFFFFFFFu;
