@@ -3,6 +3,8 @@
 // it (through a thin adapter here, since the document library sits below
 // the builder); tests give their own.
 
+#include "project/PatchVersion.h"
+
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -27,8 +29,9 @@ public:
     virtual const PreferencesData& GetPreferences() const = 0;
     // Every build configuration of the project.
     virtual CBuildConfigList& GetBuildConfigurations() = 0;
-    // Writes an autosave copy of the project (never the project file).
-    virtual void WriteAutoSaveCopy() = 0;
+    // Writes an autosave copy of the project (never the project file); the
+    // entries' text may be made through inRanges.
+    virtual void WriteAutoSaveCopy(const CPatchVersion::ForEachRange& inRanges) = 0;
     // Applies the project theme to the screens without asking for a theme
     // folder.
     virtual void ApplyProjectTheme() = 0;

@@ -11,7 +11,9 @@ const PreferencesData& CDesignDocBuildDocument::GetPreferences() const { return 
 
 CBuildConfigList& CDesignDocBuildDocument::GetBuildConfigurations() { return m_doc.BuildConfigs; }
 
-void CDesignDocBuildDocument::WriteAutoSaveCopy() { m_doc.AutoSaveProject(); }
+void CDesignDocBuildDocument::WriteAutoSaveCopy(const CPatchVersion::ForEachRange& inRanges) {
+    m_doc.AutoSaveProject(inRanges);
+}
 
 // Never asks for a theme folder.
 void CDesignDocBuildDocument::ApplyProjectTheme() { m_doc.Themes.ApplyProjectTheme(false, std::string()); }

@@ -16,7 +16,7 @@ public:
     std::string GetPathName() const override;
     const PreferencesData& GetPreferences() const override;
     CBuildConfigList& GetBuildConfigurations() override;
-    void WriteAutoSaveCopy() override;
+    void WriteAutoSaveCopy(const CPatchVersion::ForEachRange& inRanges) override;
     void ApplyProjectTheme() override;
     std::string ExpandDesignTimeConstants(const CBuildConfig& config, const std::string& text) override;
     std::atomic<int32_t>& BuildingFlag() override;

@@ -1,6 +1,7 @@
 #include "builder/PatchBuilder.h"
 
 #include "builder/BuildDocument.h"
+#include "builder/OrderedBatches.h"
 #include "builder/CodeSigning.h"
 #include "builder/VersionAnalyzer.h"
 #include "builder/ZipArchive.h"
@@ -298,7 +299,16 @@ int32_t CPatchBuilder::RunSteps(CMemFile& memFile, std::time_t startTime) {
 
     if (prefs.AutoSaveEnabled) {
         Log("Autosaving document", kLogDetail);
-        Document->WriteAutoSaveCopy();
+        // The entries' text is made on the build's threads.
+        std::unique_ptr<CWorkerPool> pool;
+        CPatchVersion::ForEachRange inRanges;
+        if (BuildThreads > 1) {
+            pool = std::make_unique<CWorkerPool>(BuildThreads);
+            inRanges = [&pool](size_t count, const std::function<void(size_t, size_t)>& work) {
+                RunInBatches(pool.get(), count, 1, work);
+            };
+        }
+        Document->WriteAutoSaveCopy(inRanges);
     }
     if (result) return result;
 

@@ -1046,6 +1046,12 @@ void CXmlTextWriter::CloseElement() {
     Written();
 }
 
+void CXmlTextWriter::AddXml(std::string_view xml) {
+    StartOpenElement();
+    m_text += xml;
+    Written();
+}
+
 bool CXmlTextWriter::Flush() {
     if (!m_sink) return !m_failed;
     if (!m_failed && !m_text.empty() && !m_sink(m_text)) m_failed = true;

@@ -299,10 +299,15 @@ public:
     // CloseElement; one left without any stays an empty-element tag.
     void OpenElement(std::string_view name);
     void CloseElement();
+    // Text that is whole elements already (another writer's), written as
+    // it is inside the open element.
+    void AddXml(std::string_view xml);
     // Hands what is left to the sink; false when the sink ever refused.
     bool Flush();
     bool Failed() const { return m_failed; }
     const std::string& GetText() const { return m_text; }
+    // Hands the text over and leaves the writer's empty.
+    std::string TakeText() { return std::move(m_text); }
 
 private:
     void StartOpenElement();

@@ -235,7 +235,9 @@ public:
     // a file.
     bool DoSave(const std::string& path, bool replace = true);
     bool LoadProjectXml(const std::string& path);
-    bool SaveProjectXml(const std::string& path, bool clearModified);
+    // With inRanges the entries' text is made through it.
+    bool SaveProjectXml(const std::string& path, bool clearModified,
+                        const CPatchVersion::ForEachRange& inRanges = {});
     // Fills the three screen lists from the default-screens file; only the
     // first while-patching screen stays.
     void LoadDefaultScreens();
@@ -248,7 +250,7 @@ public:
     void ShowUnusedPluginNotice();
     // Writes a copy of a saved project into the Autosave folder beside it,
     // keeping AutoSavePurgeLevel copies; nonzero when a copy was written.
-    int AutoSaveProject();
+    int AutoSaveProject(const CPatchVersion::ForEachRange& inRanges = {});
     // The path of the last copy AutoSaveProject wrote, or empty.
     const std::string& GetLastAutosavePath() const { return m_lastAutosavePath; }
     // ProductVersion of the last project file read.

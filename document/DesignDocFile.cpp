@@ -308,11 +308,13 @@ void CDesignDoc::ReleaseFileEntriesForBuild() {
 
 // ---------------------------------------------------------------- save
 
-bool CDesignDoc::SaveProjectXml(const std::string& path, bool clearModified) {
+bool CDesignDoc::SaveProjectXml(const std::string& path, bool clearModified,
+                                const CPatchVersion::ForEachRange& inRanges) {
     if (m_fileEntriesReleased) return false;
     CKLNDocSerializeData bundle = SerializeData(*this);
     CProjectXmlSerializer serializer;
     serializer.ProductVersion = Paths.ProgramVersion;
+    serializer.EntryRanges = inRanges;
     serializer.Init(&bundle);
     const int result = serializer.Save(path);
     if (!result)
@@ -362,7 +364,7 @@ bool CDesignDoc::DoSave(const std::string& path, bool replace) {
 
 // ---------------------------------------------------------------- autosave
 
-int CDesignDoc::AutoSaveProject() {
+int CDesignDoc::AutoSaveProject(const CPatchVersion::ForEachRange& inRanges) {
     m_lastAutosavePath.clear();
     const size_t slash = m_pathName.rfind('\\');
     if (slash == std::string::npos) return 0;
@@ -392,7 +394,7 @@ int CDesignDoc::AutoSaveProject() {
     char name[64];
     strftime(name, sizeof name, "autosave_%Y-%m-%d_%H-%M-%S.qv2", &local);
     const std::string target = folder + "\\" + name;
-    if (!SaveProjectXml(target, false)) return 0;
+    if (!SaveProjectXml(target, false, inRanges)) return 0;
     m_lastAutosavePath = target;
     return 1;
 }

@@ -141,7 +141,7 @@ bool CProjectXmlSerializer::WriteFile(const CXmlDocument& doc, int versions, con
         out.OpenElement("Versions");
         if (list)
             for (const auto& version : *list)
-                if (version) version->WriteXml(out);
+                if (version) version->WriteXml(out, EntryRanges);
         out.CloseElement();
         return out.Flush() && sink(text.substr(end));
     });

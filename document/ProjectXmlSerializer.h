@@ -65,7 +65,7 @@ public:
     // ProductVersion of the last file read; empty until one had it.
     std::string FileProductVersion;
     // When set, Load reads the versions' entries through it
-    // (CPatchVersion::ReadXml).
+    // (CPatchVersion::ReadXml) and Save makes their text through it.
     CPatchVersion::ForEachRange EntryRanges;
 
 private:

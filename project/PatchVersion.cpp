@@ -93,13 +93,44 @@ int CPatchVersion::WriteXml(CXmlDocument& doc) const {
     return 1;
 }
 
-void CPatchVersion::WriteXml(CXmlTextWriter& out) const {
+namespace {
+// Entries a part when the text is made on several threads.
+constexpr size_t kEntriesAPart = 64;
+} // namespace
+
+void CPatchVersion::WriteXml(CXmlTextWriter& out, const ForEachRange& inRanges) const {
     out.OpenElement("PatchVersionData");
     out.AddElement("VersionName", VersionName);
     out.AddElement("BaseDir", BaseDir);
     out.OpenElement("Files");
-    for (const auto& f : Files)
-        if (f) f->WriteXml(out);
+    if (inRanges && Files.size() > kEntriesAPart) {
+        // One window's parts are held at a time: a few megabytes, however
+        // many entries there are. An entry's text depends on nothing but
+        // the entry.
+        constexpr size_t kPartsAWindow = 64;
+        std::vector<std::string> parts(kPartsAWindow);
+        for (size_t first = 0; first < Files.size(); first += kPartsAWindow * kEntriesAPart) {
+            const size_t left = Files.size() - first;
+            const size_t count = std::min(kPartsAWindow, (left + kEntriesAPart - 1) / kEntriesAPart);
+            inRanges(count, [&](size_t begin, size_t end) {
+                for (size_t p = begin; p < end; ++p) {
+                    CXmlTextWriter part;
+                    const size_t from = first + p * kEntriesAPart;
+                    const size_t to = std::min(Files.size(), from + kEntriesAPart);
+                    for (size_t i = from; i < to; ++i)
+                        if (Files[i]) Files[i]->WriteXml(part);
+                    parts[p] = part.TakeText();
+                }
+            });
+            for (size_t p = 0; p < count; ++p) {
+                out.AddXml(parts[p]);
+                std::string().swap(parts[p]);
+            }
+        }
+    } else {
+        for (const auto& f : Files)
+            if (f) f->WriteXml(out);
+    }
     out.CloseElement();
     out.CloseElement();
 }

@@ -42,14 +42,16 @@ public:
     // Clear, then the name "New Version" and BuildEnabled 1.
     void Reset();
 
-    // Adds a PatchVersionData child under the current element; returns 1.
-    int WriteXml(CXmlDocument& doc) const;
-    // The same element straight into text, byte for byte as the document
-    // writes it.
-    void WriteXml(CXmlTextWriter& out) const;
     // Runs work over the indices 0 .. count-1, cut as it likes, on any
     // threads, and returns once all of it has run.
     using ForEachRange = std::function<void(size_t count, const std::function<void(size_t begin, size_t end)>& work)>;
+
+    // Adds a PatchVersionData child under the current element; returns 1.
+    int WriteXml(CXmlDocument& doc) const;
+    // The same element straight into text, byte for byte as the document
+    // writes it. With inRanges the entries' text is made through it, a
+    // window of parts at a time, and written in order.
+    void WriteXml(CXmlTextWriter& out, const ForEachRange& inRanges = {}) const;
 
     // Reads the PatchVersionData child (the current child when it has that
     // name, else the first of that name); 0 without one. With a Files

@@ -66,7 +66,7 @@ public:
 class DesignDocBuildDocument : public CDesignDocBuildDocument {
 public:
     explicit DesignDocBuildDocument(CDesignDoc& doc) : CDesignDocBuildDocument(doc) { doc.IsBuilding.store(1); }
-    void WriteAutoSaveCopy() override {}
+    void WriteAutoSaveCopy(const CPatchVersion::ForEachRange&) override {}
     void ApplyProjectTheme() override {}
 };
 

@@ -40,7 +40,7 @@ public:
     std::string GetPathName() const override { return path; }
     const PreferencesData& GetPreferences() const override { return prefs; }
     CBuildConfigList& GetBuildConfigurations() override { return configs; }
-    void WriteAutoSaveCopy() override { ++autosaves; }
+    void WriteAutoSaveCopy(const CPatchVersion::ForEachRange&) override { ++autosaves; }
     void ApplyProjectTheme() override { ++themes; }
     // "#OUT#" stands for the configuration's constant of that name.
     std::string ExpandDesignTimeConstants(const CBuildConfig& config, const std::string& text) override {

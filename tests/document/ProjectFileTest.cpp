@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
@@ -679,4 +680,39 @@ TEST(ProjectFile, FileEntriesSaveExactlyAsTheReferenceAndReadBack) {
         ASSERT_TRUE(other.SaveProjectXml(folders.tmp.winPath("again.qv2"), true));
         EXPECT_TRUE(SameBytes(ReadHostFile(folders.tmp.hostPath("again.qv2")), text));
     }
+}
+
+// A save that makes the entries' text on threads, a window of parts at a
+// time, writes the same bytes as one made in order: over several windows,
+// a last part cut short, and an empty slot among the entries.
+TEST(ProjectFile, EntriesWrittenOnThreadsGiveTheSameFile) {
+    DocumentFolders folders(false);
+    CDesignDoc doc;
+    doc.Clock = [] { return kFixedTime; };
+    ASSERT_TRUE(doc.OnNewDocument());
+    AddVariedEntries(doc);
+    auto& files = doc.Versions[1]->Files;
+    const size_t varied = files.size();
+    for (size_t i = 0; files.size() < 2 * 4096 + 77; ++i) {
+        auto e = std::make_unique<CSetupFileData>();
+        e->CopyFrom(*files[i % varied]);
+        e->FileName = "n" + std::to_string(i) + "-" + e->FileName;
+        e->InstallOrder = static_cast<int32_t>(i);
+        files.push_back(std::move(e));
+    }
+    files.insert(files.begin() + 5000, nullptr);
+    std::atomic<int> calls{0};
+    const CPatchVersion::ForEachRange onThreads = [&calls](size_t count,
+                                                           const std::function<void(size_t, size_t)>& work) {
+        ++calls;
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < count; i += 3) threads.emplace_back([&work, i, count] { work(i, std::min(count, i + 3)); });
+        for (auto& t : threads) t.join();
+    };
+    ASSERT_TRUE(doc.SaveProjectXml(folders.tmp.winPath("order.qv2"), false));
+    ASSERT_TRUE(doc.SaveProjectXml(folders.tmp.winPath("threads.qv2"), false, onThreads));
+    EXPECT_GE(calls.load(), 3) << "the entries were not written a window at a time";
+    const std::string inOrder = ReadHostFile(folders.tmp.hostPath("order.qv2"));
+    EXPECT_GT(inOrder.size(), size_t(4) << 20);
+    EXPECT_TRUE(SameBytes(ReadHostFile(folders.tmp.hostPath("threads.qv2")), inOrder));
 }
