@@ -192,16 +192,10 @@ int32_t CPatchBuilder::ExpandDesignTimeConstants(CBuildConfig* config) {
     for (std::string* text : texts) *text = DesignTimeConstants.Expand(*text);
 
     // The entries' texts are expanded on the build's workers, a batch of
-    // entries a task, while this thread waits.
-    std::unique_ptr<CWorkerPool> pool;
-    CPatchVersion::ForEachRange inRanges;
-    if (BuildThreads > 1) {
-        pool = std::make_unique<CWorkerPool>(BuildThreads);
-        // Expanding twice gives what expanding once gives.
-        inRanges = [&pool](size_t count, const std::function<void(size_t, size_t)>& work) {
-            RunInBatches(pool.get(), count, kExpandBatch, work);
-        };
-    }
+    // entries a task, while this thread waits (expanding twice gives what
+    // expanding once gives).
+    const CBatchRanges batches(BuildThreads, kExpandBatch);
+    const CPatchVersion::ForEachRange& inRanges = batches.Ranges();
     int32_t result = 0;
     for (auto& version : Versions) {
         if (version) version->ExpandVariables(DesignTimeConstants, inRanges);

@@ -159,3 +159,24 @@ inline void RunInBatches(CWorkerPool* pool, size_t count, size_t batch,
     for (size_t b = 0; b < ends.size(); ++b)
         if (!batches.WaitFor(ends[b] - 1)) work(b == 0 ? 0 : ends[b - 1], ends[b]);
 }
+
+// Work over 0 .. count-1 run through RunInBatches on a pool of its own
+// while this lives. With one thread there is no pool and Ranges() is
+// empty: the caller does the work in order itself.
+class CBatchRanges {
+public:
+    using Fn = std::function<void(size_t count, const std::function<void(size_t begin, size_t end)>& work)>;
+
+    CBatchRanges(unsigned threads, size_t batch) {
+        if (threads <= 1) return;
+        m_pool = std::make_unique<CWorkerPool>(threads);
+        m_ranges = [pool = m_pool.get(), batch](size_t count, const std::function<void(size_t, size_t)>& work) {
+            RunInBatches(pool, count, batch, work);
+        };
+    }
+    const Fn& Ranges() const { return m_ranges; }
+
+private:
+    std::unique_ptr<CWorkerPool> m_pool;
+    Fn m_ranges;
+};

@@ -300,15 +300,8 @@ int32_t CPatchBuilder::RunSteps(CMemFile& memFile, std::time_t startTime) {
     if (prefs.AutoSaveEnabled) {
         Log("Autosaving document", kLogDetail);
         // The entries' text is made on the build's threads.
-        std::unique_ptr<CWorkerPool> pool;
-        CPatchVersion::ForEachRange inRanges;
-        if (BuildThreads > 1) {
-            pool = std::make_unique<CWorkerPool>(BuildThreads);
-            inRanges = [&pool](size_t count, const std::function<void(size_t, size_t)>& work) {
-                RunInBatches(pool.get(), count, 1, work);
-            };
-        }
-        Document->WriteAutoSaveCopy(inRanges);
+        const CBatchRanges parts(BuildThreads, 1);
+        Document->WriteAutoSaveCopy(parts.Ranges());
     }
     if (result) return result;
 

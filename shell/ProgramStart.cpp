@@ -15,8 +15,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <functional>
-#include <memory>
 
 #include <unistd.h>
 
@@ -94,17 +92,14 @@ int RunProgram(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     // and the project is never saved.
     CDesignDoc document;
     document.SetUnattendedBuild(true);
-    // The versions' entries are read on as many threads as the build uses.
-    std::unique_ptr<CWorkerPool> readers;
-    if (const unsigned threads = BuildThreadCount(); threads > 1) {
-        readers = std::make_unique<CWorkerPool>(threads);
-        document.SetEntryRanges([&readers](size_t count, const std::function<void(size_t, size_t)>& work) {
-            RunInBatches(readers.get(), count, kEntryReadBatch, work);
-        });
+    bool opened = false;
+    {
+        // The versions' entries are read on as many threads as the build uses.
+        const CBatchRanges readers(BuildThreadCount(), kEntryReadBatch);
+        document.SetEntryRanges(readers.Ranges());
+        opened = document.OnOpenDocument(app.ProjectPath);
+        document.SetEntryRanges({});
     }
-    const bool opened = document.OnOpenDocument(app.ProjectPath);
-    document.SetEntryRanges({});
-    readers.reset();
     if (!opened)
         return Fail(err, kExitNoProject, app.ProjectPath + ": the project could not be opened.");
     CDesignDocBuildDocument buildDocument(document);

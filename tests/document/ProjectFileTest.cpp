@@ -638,6 +638,18 @@ void AddVariedEntries(CDesignDoc& doc) {
     doc.Versions[1]->Files.push_back(std::move(folder));
 }
 
+// Runs the work on a thread of its own for every `each` indices; counts
+// its calls in *calls when given.
+CPatchVersion::ForEachRange OnThreads(size_t each, std::atomic<int>* calls = nullptr) {
+    return [each, calls](size_t count, const std::function<void(size_t, size_t)>& work) {
+        if (calls) ++*calls;
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < count; i += each)
+            threads.emplace_back([&work, i, count, each] { work(i, std::min(count, i + each)); });
+        for (auto& t : threads) t.join();
+    };
+}
+
 } // namespace
 
 // The file entries' part of a project, written as the project file always
@@ -656,11 +668,7 @@ TEST(ProjectFile, FileEntriesSaveExactlyAsTheReferenceAndReadBack) {
 
     // Read one after another, and each entry from a copy of its own text on
     // other threads, one entry a range.
-    const CPatchVersion::ForEachRange onThreads = [](size_t count, const std::function<void(size_t, size_t)>& work) {
-        std::vector<std::thread> threads;
-        for (size_t i = 0; i < count; ++i) threads.emplace_back([&work, i] { work(i, i + 1); });
-        for (auto& t : threads) t.join();
-    };
+    const CPatchVersion::ForEachRange onThreads = OnThreads(1);
     for (const bool parallel : {false, true}) {
         SCOPED_TRACE(parallel ? "entries read on threads" : "entries read in order");
         CDesignDoc other;
@@ -702,13 +710,7 @@ TEST(ProjectFile, EntriesWrittenOnThreadsGiveTheSameFile) {
     }
     files.insert(files.begin() + 5000, nullptr);
     std::atomic<int> calls{0};
-    const CPatchVersion::ForEachRange onThreads = [&calls](size_t count,
-                                                           const std::function<void(size_t, size_t)>& work) {
-        ++calls;
-        std::vector<std::thread> threads;
-        for (size_t i = 0; i < count; i += 3) threads.emplace_back([&work, i, count] { work(i, std::min(count, i + 3)); });
-        for (auto& t : threads) t.join();
-    };
+    const CPatchVersion::ForEachRange onThreads = OnThreads(3, &calls);
     ASSERT_TRUE(doc.SaveProjectXml(folders.tmp.winPath("order.qv2"), false));
     ASSERT_TRUE(doc.SaveProjectXml(folders.tmp.winPath("threads.qv2"), false, onThreads));
     EXPECT_GE(calls.load(), 3) << "the entries were not written a window at a time";
